@@ -26,10 +26,7 @@ public:
     }
 };
 
-void say(const char* utf8)
-{
-    std::fprintf(stderr, "%s\n", utf8);
-}
+void say(const char* utf8) { std::fprintf(stderr, "%s\n", utf8); }
 
 void wipe(std::string& text)
 {
@@ -99,10 +96,11 @@ int setAdministratorPasswordOnTerminal()
         say("L'administrateur du système a déjà un mot de passe. Il le change dans la console, une fois entré\u00a0: "
             "Options/Sécurité/Changer mot de passe...");
     } else {
-        std::fprintf(stderr,
-                     "Mot de passe de l'administrateur du système (réglages de %s).\n"
-                     "Il entrera dans la console sous le nom «\u00a0Administrateur du système\u00a0». Au moins cinq caractères.\n",
-                     folder.c_str());
+        std::fprintf(
+            stderr,
+            "Mot de passe de l'administrateur du système (réglages de %s).\n"
+            "Il entrera dans la console sous le nom «\u00a0Administrateur du système\u00a0». Au moins cinq caractères.\n",
+            folder.c_str());
         std::string password;
         if (askPassword(password)) {
             switch (setBuiltInUserFirstPassword(gstr(password.data(), static_cast<int32_t>(password.size())))) {
@@ -114,7 +112,7 @@ int setAdministratorPasswordOnTerminal()
                 say("L'administrateur du système a déjà un mot de passe\u00a0: celui-ci n'a pas été pris.");
                 break;
             case firstPasswordResult::tooShort:
-            case firstPasswordResult::notSaved:  // the reason was shown
+            case firstPasswordResult::notSaved: // the reason was shown
                 break;
             }
             wipe(password);

@@ -91,10 +91,7 @@ CConsoleApp::stepObserver& observer()
     return instance;
 }
 
-gregistryKey keyAt(const std::string& path, registryHive hive)
-{
-    return gregistryKey::atPath(gstr(path.c_str()), hive);
-}
+gregistryKey keyAt(const std::string& path, registryHive hive) { return gregistryKey::atPath(gstr(path.c_str()), hive); }
 }
 
 struct CConsoleApp::shellServing {
@@ -110,32 +107,38 @@ std::span<const CConsoleApp::startStep> CConsoleApp::startSteps()
     static const std::vector<startStep> steps = {
         {"singleInstance", [](CConsoleApp& app) { return app.claimSingleInstance(); }},
         // What a console killed in the middle of a write left; a writer at work keeps its own.
-        {"removeUnfinishedFiles", [](CConsoleApp&) {
+        {"removeUnfinishedFiles",
+         [](CConsoleApp&) {
              removeUnfinishedUserStore();
              removeUnfinishedCacheFiles();
              return true;
          }},
-        {"quitOnTerminationSignals", [](CConsoleApp& app) {
-             app.watchingSignals = watchTerminationSignals([&app](int) { app.requestQuit(); },
-                                                           {exitTimeLimitMs.load(), journalUnclosedEnd});
+        {"quitOnTerminationSignals",
+         [](CConsoleApp& app) {
+             app.watchingSignals =
+                 watchTerminationSignals([&app](int) { app.requestQuit(); }, {exitTimeLimitMs.load(), journalUnclosedEnd});
              return true;
          }},
-        {"registerLongFileExtensions", [](CConsoleApp&) {
+        {"registerLongFileExtensions",
+         [](CConsoleApp&) {
              registerLongFileExtension(".stn", ".morvik-station");
              registerLongFileExtension(".uil", ".morvik-images");
              return true;
          }},
-        {"seedRandomGenerator", [](CConsoleApp&) {
+        {"seedRandomGenerator",
+         [](CConsoleApp&) {
              std::srand(static_cast<unsigned>(std::time(nullptr)));
              return true;
          }},
         // Sockets need no start-up of their own here.
         // The probe responder, started before the start-up, binds from here on.
-        {"signalNetworkReady", [](CConsoleApp&) {
+        {"signalNetworkReady",
+         [](CConsoleApp&) {
              signalNetworkReady();
              return true;
          }},
-        {"readHelpFilePath", [](CConsoleApp& app) {
+        {"readHelpFilePath",
+         [](CConsoleApp& app) {
              gregistryKey key = keyAt("SOFTWARE\\MORVIK Communications inc.", registryHive::machine);
              gstr folder;
              if (key.queryString(gstr("Help File Path"), folder) && folder.length <= helpPathLimit) {
@@ -148,33 +151,40 @@ std::span<const CConsoleApp::startStep> CConsoleApp::startSteps()
              }
              return true;
          }},
-        {"enableSplashWindow", [](CConsoleApp& app) {
+        {"enableSplashWindow",
+         [](CConsoleApp& app) {
              CSplashWindow::enable(app.showSplash);
              return true;
          }},
-        {"loadRecentStations", [](CConsoleApp& app) {
+        {"loadRecentStations",
+         [](CConsoleApp& app) {
              app.stationCommands.loadRecentStations();
              return true;
          }},
         // registerScreenTemplate
-        {"registerSoundEvents", [](CConsoleApp&) {
+        {"registerSoundEvents",
+         [](CConsoleApp&) {
              registerSoundEvents();
              return true;
          }},
-        {"createPalette", [](CConsoleApp& app) {
+        {"createPalette",
+         [](CConsoleApp& app) {
              app.colours = buildConsolePalette();
              return true;
          }},
-        {"setFontFaces", [](CConsoleApp&) {
+        {"setFontFaces",
+         [](CConsoleApp&) {
              setFontFaces();
              return true;
          }},
         // The pattern brushes are made on their first use.
-        {"initDateTimeFormats", [](CConsoleApp&) {
+        {"initDateTimeFormats",
+         [](CConsoleApp&) {
              initDateTimeFormats();
              return true;
          }},
-        {"readDialogFontMetrics", [](CConsoleApp&) {
+        {"readDialogFontMetrics",
+         [](CConsoleApp&) {
              readDialogFontMetrics();
              // The windows of the dialogs that scripts describe, measured in those units;
              // kept to the end of the process, as the script tasks that use it may be.
@@ -184,44 +194,53 @@ std::span<const CConsoleApp::startStep> CConsoleApp::startSteps()
              programErrorPresenter::install(&programErrorWindows());
              return true;
          }},
-        {"readSettings", [](CConsoleApp&) {
+        {"readSettings",
+         [](CConsoleApp&) {
              readSettings();
              return true;
          }},
         // It runs with or without a station, at the blink interval just read, until the main
         // frame's shut-down stops it.
-        {"startBlinkThread", [](CConsoleApp&) {
+        {"startBlinkThread",
+         [](CConsoleApp&) {
              if (!startBlinkThread())
-                 std::fprintf(stderr, "morvik: aucun fil d'exécution pour le clignotement\u00a0: les alarmes ne clignoteront pas\n");
+                 std::fprintf(stderr,
+                              "morvik: aucun fil d'exécution pour le clignotement\u00a0: les alarmes ne clignoteront pas\n");
              return true;
          }},
-        {"loadRemoteHostAddresses", [](CConsoleApp&) {
+        {"loadRemoteHostAddresses",
+         [](CConsoleApp&) {
              loadRemoteHostAddresses();
              return true;
          }},
         {"createMainFrame", [](CConsoleApp& app) { return app.windows.createMainWindow(app.stationCommands); }},
         {"openJournal", [](CConsoleApp&) { return openJournal() != 0; }},
-        {"loadImageLibrarySetting", [](CConsoleApp&) {
+        {"loadImageLibrarySetting",
+         [](CConsoleApp&) {
              loadImageLibrarySetting();
              return true;
          }},
         {"openJournalPrinterPort", [](CConsoleApp& app) { return app.startJournalPrinterPort(); }},
         // Before the security levels, so that nobody can sign on before the accounts are known.
-        {"loadUsers", [](CConsoleApp&) {
+        {"loadUsers",
+         [](CConsoleApp&) {
              loadUsers();
              return true;
          }},
         // Before a station's screens or a linked computer may ask what an action needs.
-        {"readSecurityLevels", [](CConsoleApp&) {
+        {"readSecurityLevels",
+         [](CConsoleApp&) {
              readSecurityLevels(localSecurityLevels());
              return true;
          }},
         // After the users and levels: a bus port's master may sign on as soon as its port opens.
-        {"setUpBusPorts", [](CConsoleApp&) {
+        {"setUpBusPorts",
+         [](CConsoleApp&) {
              setUpBusPorts();
              return true;
          }},
-        {"openCommandLineStation", [](CConsoleApp& app) {
+        {"openCommandLineStation",
+         [](CConsoleApp& app) {
              if (!app.commandLineFile.isEmpty())
                  app.stationCommands.openStation(gfileName(app.commandLineFile));
              return true;
@@ -229,7 +248,8 @@ std::span<const CConsoleApp::startStep> CConsoleApp::startSteps()
         // The stations remembered from the last run are followed again; their links start with
         // the link threads. The station of the command line is open already: its network
         // register links join them as they would join a station the operator adds.
-        {"loadRemoteStations", [](CConsoleApp& app) {
+        {"loadRemoteStations",
+         [](CConsoleApp& app) {
              installRemoteStationDirectory();
              app.reapStationsTask = gqtLayer::addIdleTask([] { reapEndedStations(remoteStationTable()); });
              for (auto& station : loadRememberedStations()) {
@@ -242,7 +262,8 @@ std::span<const CConsoleApp::startStep> CConsoleApp::startSteps()
              return true;
          }},
         // Once the remembered stations are in the table, so that it lists them.
-        {"openNetworkWindowAtStart", [](CConsoleApp& app) {
+        {"openNetworkWindowAtStart",
+         [](CConsoleApp& app) {
              app.windows.openNetworkWindowAtStart();
              return true;
          }},
@@ -250,7 +271,8 @@ std::span<const CConsoleApp::startStep> CConsoleApp::startSteps()
         // still to come: earlier ones wait in the socket's queue.
         {"serveShellCommands", [](CConsoleApp& app) { return app.startShellCommands(); }},
         // Asked once the console runs: the station supervises meanwhile.
-        {"offerAdministratorPassword", [](CConsoleApp& app) {
+        {"offerAdministratorPassword",
+         [](CConsoleApp& app) {
              app.windows.offerAdministratorPassword();
              return true;
          }},
@@ -266,7 +288,8 @@ std::span<const CConsoleApp::exitStep> CConsoleApp::exitSteps()
         {"destroyMainFrame", [](CConsoleApp& app) { app.windows.destroyMainWindow(); }},
         // The frame's shut-down is over: no window waits on a remote station any more, and the
         // station model they refer to is still there.
-        {"endAllStations", [](CConsoleApp& app) {
+        {"endAllStations",
+         [](CConsoleApp& app) {
              if (app.reapStationsTask != -1)
                  gqtLayer::removeIdleTask(app.reapStationsTask);
              app.reapStationsTask = -1;
@@ -277,7 +300,8 @@ std::span<const CConsoleApp::exitStep> CConsoleApp::exitSteps()
         {"closeStation", [](CConsoleApp&) { closeStation(); }},
         {"closeAllBusPorts", [](CConsoleApp&) { closeAllBusPorts(); }},
         {"closeJournal", [](CConsoleApp&) { plog::close(); }},
-        {"stopWatchingTerminationSignals", [](CConsoleApp& app) {
+        {"stopWatchingTerminationSignals",
+         [](CConsoleApp& app) {
              if (app.watchingSignals)
                  stopWatchingTerminationSignals();
              app.watchingSignals = false;
@@ -287,14 +311,10 @@ std::span<const CConsoleApp::exitStep> CConsoleApp::exitSteps()
     return steps;
 }
 
-void CConsoleApp::observeSteps(stepObserver o)
-{
-    observer() = std::move(o);
-}
+void CConsoleApp::observeSteps(stepObserver o) { observer() = std::move(o); }
 
 CConsoleApp::CConsoleApp(gconsoleWindows& windows, std::vector<std::string> arguments)
-    : windows(windows), stationCommands(windows), arguments(std::move(arguments)),
-      instance(std::make_unique<ginstance>())
+    : windows(windows), stationCommands(windows), arguments(std::move(arguments)), instance(std::make_unique<ginstance>())
 {
     for (const std::string& argument : this->arguments) {
         if (argument == "--nologo" || argument == "-nologo")
@@ -330,10 +350,7 @@ CConsoleApp::~CConsoleApp()
         gqtLayer::watchCharacterKeys({});
 }
 
-CConsoleApp* CConsoleApp::current()
-{
-    return theApp;
-}
+CConsoleApp* CConsoleApp::current() { return theApp; }
 
 bool CConsoleApp::initInstance()
 {
@@ -392,8 +409,7 @@ bool CConsoleApp::claimSingleInstance()
                      instance->problem().c_str());
         ownsConsole = true;
         return true;
-    case ginstance::claim::another:
-        break;
+    case ginstance::claim::another: break;
     }
     // The running console has its own working folder: it gets the absolute path.
     std::string line;
@@ -454,8 +470,8 @@ void CConsoleApp::registerLongFileExtension(const char* shortExtension, const ch
     if (registryKeyExists(registryHive::machine, longPath))
         return;
     registryValue type;
-    if (registryQueryValue(registryHive::machine, std::string(classesKey) + shortExtension, "", type) != 0 ||
-        type.data.empty() || (type.type == registryString && type.data == std::string(1, '\0')))
+    if (registryQueryValue(registryHive::machine, std::string(classesKey) + shortExtension, "", type) != 0 || type.data.empty() ||
+        (type.type == registryString && type.data == std::string(1, '\0')))
         return;
     registrySetValue(registryHive::machine, longPath, type);
 }

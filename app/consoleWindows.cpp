@@ -20,10 +20,7 @@ private:
 
 consoleWindows::consoleWindows() = default;
 
-consoleWindows::~consoleWindows()
-{
-    destroyMainWindow();
-}
+consoleWindows::~consoleWindows() { destroyMainWindow(); }
 
 bool consoleWindows::createMainWindow(gstationCommands& stations)
 {
@@ -79,10 +76,7 @@ void consoleWindows::repaintMainWindow()
         frame->redrawNow();
 }
 
-void consoleWindows::openNetworkWindowAtStart()
-{
-    ::openNetworkWindowAtStart();
-}
+void consoleWindows::openNetworkWindowAtStart() { ::openNetworkWindowAtStart(); }
 
 void consoleWindows::offerAdministratorPassword()
 {
@@ -91,15 +85,9 @@ void consoleWindows::offerAdministratorPassword()
         frame->offerAdministratorPasswordSoon();
 }
 
-void consoleWindows::refreshNetworkWindow()
-{
-    ::refreshNetworkWindow();
-}
+void consoleWindows::refreshNetworkWindow() { ::refreshNetworkWindow(); }
 
-std::unique_ptr<gconsoleWindows::scope> consoleWindows::showLoadingWindow()
-{
-    return std::make_unique<loadingWindow>();
-}
+std::unique_ptr<gconsoleWindows::scope> consoleWindows::showLoadingWindow() { return std::make_unique<loadingWindow>(); }
 
 bool consoleWindows::runClosingDialog()
 {

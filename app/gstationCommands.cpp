@@ -234,8 +234,7 @@ void gstationCommands::journalRefusal(const gstr& path, int result)
         journalReadFault(path, lastStationReadFault());
 }
 
-int gstationCommands::tellRefusal(const gstr& path, const gfileName& file, int result, const gstr& station,
-                                   supervision after)
+int gstationCommands::tellRefusal(const gstr& path, const gfileName& file, int result, const gstr& station, supervision after)
 {
     gstr text;
     uint32_t style = messageStyle::ok;

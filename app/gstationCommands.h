@@ -77,10 +77,10 @@ private:
     class commandScope;
     // What became of the open station when a file was refused.
     enum class supervision {
-        none,      // no station was open
-        kept,      // refused before the close: it never stopped
-        reopened,  // closed for the file, and open again
-        lost,      // closed for the file, and it could not be opened again
+        none,     // no station was open
+        kept,     // refused before the close: it never stopped
+        reopened, // closed for the file, and open again
+        lost,     // closed for the file, and it could not be opened again
     };
 
     // Closes the open station as the command asks (asked: the operator agreed already): false

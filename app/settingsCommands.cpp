@@ -41,14 +41,13 @@ int importSettingsFromFile(const char* file, std::FILE* messages)
     int rc = registryImportText(text, error, kept);
     registryClose();
     if (rc == EINVAL) {
-        std::fprintf(messages, "morvik: %s, ligne %d\u00a0: %s\u00a0; les réglages n'ont pas été modifiés\n", file,
-                     error.line, error.reason.c_str());
+        std::fprintf(messages, "morvik: %s, ligne %d\u00a0: %s\u00a0; les réglages n'ont pas été modifiés\n", file, error.line,
+                     error.reason.c_str());
     } else if (rc == EBUSY) {
         std::fprintf(messages, "morvik: une console utilise les réglages de %s\u00a0; fermez-la d'abord\n",
                      registryConfigFolder().c_str());
     } else if (rc != 0) {
-        std::fprintf(messages, "morvik: impossible d'importer les réglages de %s\u00a0: %s\n", file,
-                     systemErrorText(rc).c_str());
+        std::fprintf(messages, "morvik: impossible d'importer les réglages de %s\u00a0: %s\n", file, systemErrorText(rc).c_str());
     }
     return rc == 0 ? 0 : 1;
 }

@@ -32,8 +32,8 @@ private:
     size_t slotBytes;
     size_t perBlock;
     mutable std::mutex guard;
-    block* partial = nullptr;  // blocks with free room, most recently freed into first
-    block* spare = nullptr;    // an empty block kept rather than given back
+    block* partial = nullptr; // blocks with free room, most recently freed into first
+    block* spare = nullptr;   // an empty block kept rather than given back
     size_t blocks = 0;
 
     static block* blockOf(void* object);

@@ -5,8 +5,7 @@
 
 gbuffer::gbuffer(int32_t capacity)
     : block(std::make_unique<char[]>(static_cast<size_t>(capacity > 0 ? capacity : 0))), size(capacity > 0 ? capacity : 0)
-{
-}
+{}
 
 void gbuffer::append(const char* bytes, int32_t count)
 {

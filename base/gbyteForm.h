@@ -16,19 +16,19 @@
 namespace byteForm {
 
 enum class byteOrder : int32_t {
-    highFirst = 0,  // the first byte is the most significant
-    lowFirst = 1,   // the first byte is the least significant
+    highFirst = 0, // the first byte is the most significant
+    lowFirst = 1,  // the first byte is the least significant
 };
 
 enum class signedness : int32_t {
     unsignedValue = 0,
-    twosComplement = 1,  // of the field's width: its most significant bit weighs negative
+    twosComplement = 1, // of the field's width: its most significant bit weighs negative
 };
 
 // What a BCD nibble above 9 means.
 enum class bcdNibbles : int32_t {
-    refused = 0,    // the bytes are not BCD
-    faceValue = 1,  // it counts as the digit it would be: 0x1A reads as 20
+    refused = 0,   // the bytes are not BCD
+    faceValue = 1, // it counts as the digit it would be: 0x1A reads as 20
 };
 
 // The types a value may be read into: narrower integers would be promoted to int and overflow.
@@ -170,4 +170,4 @@ inline int digitValue(unsigned char c, int32_t base)
     return v < base ? v : -1;
 }
 
-}  // namespace byteForm
+} // namespace byteForm

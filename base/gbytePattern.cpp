@@ -11,16 +11,9 @@ namespace {
 // Groups nest at most this deep; a deeper pattern is refused rather than left to exhaust the stack.
 constexpr int maxGroupDepth = 64;
 
+int32_t saturate(int64_t n) { return n > gbytePattern::unbounded ? gbytePattern::unbounded : static_cast<int32_t>(n); }
 
-int32_t saturate(int64_t n)
-{
-    return n > gbytePattern::unbounded ? gbytePattern::unbounded : static_cast<int32_t>(n);
-}
-
-bool isQuantifierStart(char c, bool bracesLiteral)
-{
-    return c == '*' || c == '+' || c == '?' || (c == '{' && !bracesLiteral);
-}
+bool isQuantifierStart(char c, bool bracesLiteral) { return c == '*' || c == '+' || c == '?' || (c == '{' && !bracesLiteral); }
 
 // The byte that ends the item the pattern stands in.
 bool isItemTerminator(char c, const gpatternParseContext& context)
@@ -50,12 +43,9 @@ bool endsLiteralRun(char c, const gpatternParseContext& context)
     case '@':
     case '[':
     case '|':
-    case '~':
-        return true;
-    case '{':
-        return !context.bracesLiteral;
-    default:
-        return isItemTerminator(c, context);
+    case '~': return true;
+    case '{': return !context.bracesLiteral;
+    default: return isItemTerminator(c, context);
     }
 }
 
@@ -101,10 +91,8 @@ const char* parseQuantifier(const char* p, gbytePattern& element, bool bracesLit
         element.minRepeat = 0;
         element.maxRepeat = 1;
         return p + 1;
-    case '{':
-        break;
-    default:
-        return p;
+    case '{': break;
+    default: return p;
     }
     if (bracesLiteral)
         return p;
@@ -209,10 +197,9 @@ class patternSearch {
 public:
     patternSearch(const char* subject, uint32_t length, gbytePatternList* const* parts, int partCount, int mode,
                   std::unique_ptr<gpatternRecords>& records, uint64_t recordAfter, int32_t slots)
-        : s(subject), n(length), parts(parts), partCount(partCount), mode(mode), records(records),
-          recordAfter(recordAfter), slots(slots)
-    {
-    }
+        : s(subject), n(length), parts(parts), partCount(partCount), mode(mode), records(records), recordAfter(recordAfter),
+          slots(slots)
+    {}
 
     uint64_t steps = 0;
 
@@ -270,15 +257,9 @@ private:
         const size_t floor = frames.size();
         for (;;) {
             switch (a.what) {
-            case act::enterElement:
-                a = enterElement(*a.element, a.base, a.part, a.at);
-                break;
-            case act::enterPart:
-                a = enterPart(a.part, a.at);
-                break;
-            case act::advance:
-                a = advance();
-                break;
+            case act::enterElement: a = enterElement(*a.element, a.base, a.part, a.at); break;
+            case act::enterPart: a = enterPart(a.part, a.at); break;
+            case act::advance: a = advance(); break;
             case act::failed:
                 if (frames.size() == floor)
                     return noNode;
@@ -788,8 +769,8 @@ gbytePatternList::~gbytePatternList()
         delete head;
 }
 
-const char* gbytePatternList::parseAlternatives(const char* text, bool quoted, int32_t* minimumLengthOut,
-                                                bool quoteLiteral, bool bracesLiteral, int32_t allowEmptyOption)
+const char* gbytePatternList::parseAlternatives(const char* text, bool quoted, int32_t* minimumLengthOut, bool quoteLiteral,
+                                                bool bracesLiteral, int32_t allowEmptyOption)
 {
     const char* stop = parseNested(text, quoted, minimumLengthOut, quoteLiteral, bracesLiteral, allowEmptyOption, 0);
     // Numbered even after a syntax error, so that what was parsed never shares another's records.
@@ -802,9 +783,8 @@ const char* gbytePatternList::compile(const char* text, bool quoted, bool quoteL
     return parseAlternatives(text, quoted, &minimumLength, quoteLiteral, bracesLiteral, allowEmpty);
 }
 
-const char* gbytePatternList::parseNested(const char* text, bool quoted, int32_t* minimumLengthOut,
-                                          bool quoteLiteral, bool bracesLiteral, int32_t allowEmptyOption,
-                                          int depth)
+const char* gbytePatternList::parseNested(const char* text, bool quoted, int32_t* minimumLengthOut, bool quoteLiteral,
+                                          bool bracesLiteral, int32_t allowEmptyOption, int depth)
 {
     *minimumLengthOut = unbounded;
     const gpatternParseContext item{text, quoted, nullptr, quoteLiteral, bracesLiteral, depth};
@@ -879,8 +859,8 @@ const char* gbytePatternList::parse(gpatternParseContext context)
 {
     if (context.depth >= maxGroupDepth)
         return nullptr;
-    const char* p = parseNested(context.position + 1, context.quoted, &minimumLength, context.quoteLiteral,
-                                context.bracesLiteral, 0, context.depth + 1);
+    const char* p = parseNested(context.position + 1, context.quoted, &minimumLength, context.quoteLiteral, context.bracesLiteral,
+                                0, context.depth + 1);
     if (!p || *p != ')')
         return nullptr;
     *context.minimumLength = minimumLength;

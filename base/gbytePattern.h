@@ -113,8 +113,8 @@ public:
 
     // Parses the alternatives at text. Returns where parsing stopped (the end of the text, ")",
     // "," or a double quote) or null on a syntax error; the caller checks what may follow.
-    const char* parseAlternatives(const char* text, bool quoted, int32_t* minimumLengthOut, bool quoteLiteral,
-                                  bool bracesLiteral, int32_t allowEmpty);
+    const char* parseAlternatives(const char* text, bool quoted, int32_t* minimumLengthOut, bool quoteLiteral, bool bracesLiteral,
+                                  int32_t allowEmpty);
     // Parses a whole pattern into this list (its minimum length and option).
     const char* compile(const char* text, bool quoted, bool quoteLiteral = false, bool bracesLiteral = false);
     bool isGiven() const { return minimumLength >= 0; }
@@ -135,8 +135,8 @@ public:
     const gbytePatternList* group() const override { return this; }
 
 private:
-    const char* parseNested(const char* text, bool quoted, int32_t* minimumLengthOut, bool quoteLiteral,
-                            bool bracesLiteral, int32_t allowEmpty, int depth);
+    const char* parseNested(const char* text, bool quoted, int32_t* minimumLengthOut, bool quoteLiteral, bool bracesLiteral,
+                            int32_t allowEmpty, int depth);
 };
 
 struct gbyteSpan {

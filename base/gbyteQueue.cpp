@@ -58,8 +58,7 @@ void gbyteTransform::attach(std::unique_ptr<gbyteTransform>) {}
 
 gbyteQueue::gbyteQueue(uint32_t nodeSize)
     : nodeSize(nodeSize > 0 ? nodeSize : 1), head(std::make_unique<gbyteQueueNode>(this->nodeSize)), tail(head.get())
-{
-}
+{}
 
 // Unlinks the chain node by node: a long chain would otherwise be freed by recursion.
 gbyteQueue::~gbyteQueue()
@@ -155,8 +154,7 @@ int32_t gbyteQueue::nodeCount() const
 
 gbyteFilter::gbyteFilter(std::unique_ptr<gbyteTransform> output)
     : output(output ? std::move(output) : std::make_unique<gbyteQueue>(defaultNodeSize))
-{
-}
+{}
 
 void gbyteFilter::close()
 {

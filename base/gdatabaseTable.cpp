@@ -2,10 +2,7 @@
 
 #include "base/gexception.h"
 
-jhashDatabaseTable::~jhashDatabaseTable()
-{
-    deleteAllEntries();
-}
+jhashDatabaseTable::~jhashDatabaseTable() { deleteAllEntries(); }
 
 gobject* jhashDatabaseTable::crossReference(const gstr& name, int32_t& undefinedCount)
 {

@@ -43,8 +43,5 @@ public:
     {
         return elementOf(crossReference(name, undefinedCount));
     }
-    objectType* defineElement(const gstr& name, int32_t& undefinedCount)
-    {
-        return elementOf(defineObject(name, undefinedCount));
-    }
+    objectType* defineElement(const gstr& name, int32_t& undefinedCount) { return elementOf(defineObject(name, undefinedCount)); }
 };

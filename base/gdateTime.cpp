@@ -36,8 +36,8 @@ int32_t daysInMonth(int32_t month, int32_t year)
 bool isConvertible(const gdateTime& d)
 {
     return d.year >= 1601 && d.year <= 30827 && d.month >= 1 && d.month <= 12 && d.day >= 1 &&
-           d.day <= daysInMonth(d.month, d.year) && d.hour >= 0 && d.hour <= 23 && d.minute >= 0 &&
-           d.minute <= 59 && d.second >= 0 && d.second <= 59;
+           d.day <= daysInMonth(d.month, d.year) && d.hour >= 0 && d.hour <= 23 && d.minute >= 0 && d.minute <= 59 &&
+           d.second >= 0 && d.second <= 59;
 }
 
 // Days from 1 January 1601 to the date.
@@ -140,8 +140,8 @@ std::atomic<bool> textsBuilt{false};
 std::mutex buildMutex;
 
 // A date-time format and its placeholder for one date order and set of separators.
-void buildDateTime(int n, int order, const gstr& dateSeparator, const gstr& timeSeparator, bool hourZero,
-                   bool dayZero, bool monthZero)
+void buildDateTime(int n, int order, const gstr& dateSeparator, const gstr& timeSeparator, bool hourZero, bool dayZero,
+                   bool monthZero)
 {
     std::string dsep = literal(dateSeparator), tsep = literal(timeSeparator);
     std::string dshown(dateSeparator.c_str(), static_cast<size_t>(dateSeparator.length));
@@ -209,9 +209,21 @@ int formatIndex(int formatNumber) { return formatNumber ? 1 : 0; }
 void dateFields(int order, int32_t month, int32_t day, int32_t year, int32_t out[3])
 {
     switch (order) {
-    case 0: out[0] = month; out[1] = day; out[2] = year; break;
-    case 1: out[0] = day; out[1] = month; out[2] = year; break;
-    default: out[0] = year; out[1] = month; out[2] = day; break;
+    case 0:
+        out[0] = month;
+        out[1] = day;
+        out[2] = year;
+        break;
+    case 1:
+        out[0] = day;
+        out[1] = month;
+        out[2] = year;
+        break;
+    default:
+        out[0] = year;
+        out[1] = month;
+        out[2] = day;
+        break;
     }
 }
 
@@ -298,9 +310,9 @@ namespace {
 // Dates a text shows; the month's length is not looked at.
 bool isShowable(const gdateTime& d)
 {
-    return d.year >= 1900 && d.year <= 9999 && d.month >= 1 && d.month <= 12 && d.day >= 1 && d.day <= 31 &&
-           d.hour >= 0 && d.hour <= 23 && d.minute >= 0 && d.minute <= 59 && d.second >= 0 && d.second <= 59 &&
-           d.millisecond >= 0 && d.millisecond <= 999;
+    return d.year >= 1900 && d.year <= 9999 && d.month >= 1 && d.month <= 12 && d.day >= 1 && d.day <= 31 && d.hour >= 0 &&
+           d.hour <= 23 && d.minute >= 0 && d.minute <= 59 && d.second >= 0 && d.second <= 59 && d.millisecond >= 0 &&
+           d.millisecond <= 999;
 }
 
 char* putDigits(char* out, int32_t value, int count)
@@ -374,8 +386,7 @@ void gdateTime::readFrom(gbyteStream& stream)
 std::strong_ordering gdateTime::operator<=>(const gdateTime& other) const
 {
     const int32_t mine[7] = {year, month, day, hour, minute, second, millisecond};
-    const int32_t theirs[7] = {other.year, other.month, other.day, other.hour, other.minute, other.second,
-                               other.millisecond};
+    const int32_t theirs[7] = {other.year, other.month, other.day, other.hour, other.minute, other.second, other.millisecond};
     for (int i = 0; i < 7; ++i) {
         if (mine[i] != theirs[i])
             return mine[i] <=> theirs[i];
@@ -442,15 +453,9 @@ double convertedSeconds(double seconds, double largest, bool (*convert)(gfileTim
 }
 }
 
-double localSecondsToUniversal(double seconds)
-{
-    return convertedSeconds(seconds, 1.844674407371e19, localToUniversalTime);
-}
+double localSecondsToUniversal(double seconds) { return convertedSeconds(seconds, 1.844674407371e19, localToUniversalTime); }
 
-double universalSecondsToLocal(double seconds)
-{
-    return convertedSeconds(seconds, 1.84467440737e19, universalToLocalTime);
-}
+double universalSecondsToLocal(double seconds) { return convertedSeconds(seconds, 1.84467440737e19, universalToLocalTime); }
 
 void getTimeOfDay(int32_t& hour, int32_t& minute, int32_t& second, int32_t& millisecond, bool universal)
 {
@@ -503,8 +508,8 @@ void formatDuration(gstr& text, double seconds, bool withHours)
     std::string sign = s < 0 ? "-" : "";
     s = std::fabs(s);
     if (withHours)
-        assign(text, sign + formatted(t.durationWithHours.c_str(), std::floor(s / 3600),
-                                      std::floor(std::fmod(s, 3600) / 60), std::fmod(s, 60)));
+        assign(text, sign + formatted(t.durationWithHours.c_str(), std::floor(s / 3600), std::floor(std::fmod(s, 3600) / 60),
+                                      std::fmod(s, 60)));
     else
         assign(text, sign + formatted(t.durationWithoutHours.c_str(), std::floor(s / 60), std::fmod(s, 60)));
 }

@@ -33,11 +33,9 @@ public:
     int32_t millisecond = 0;
 
     gdateTime() = default;
-    gdateTime(int32_t month, int32_t day, int32_t year, int32_t hour, int32_t minute, int32_t second,
-              int32_t millisecond)
+    gdateTime(int32_t month, int32_t day, int32_t year, int32_t hour, int32_t minute, int32_t second, int32_t millisecond)
         : month(month), day(day), year(year), hour(hour), minute(minute), second(second), millisecond(millisecond)
-    {
-    }
+    {}
 
     // The current universal time, milliseconds included.
     void setToSystemTime();

@@ -186,8 +186,7 @@ void gsha1Digest::final(uint8_t* out)
 
 gcrc16Digest::gcrc16Digest(uint32_t initial, uint32_t finalXor)
     : initialValue(initial & 0xFFFF), finalXorValue(finalXor & 0xFFFF), crc(initial & 0xFFFF)
-{
-}
+{}
 
 void gcrc16Digest::update(const uint8_t* bytes, uint32_t count) { crc = reflectedCrc(crc16Table, crc, bytes, count); }
 
@@ -199,8 +198,7 @@ void gcrc16Digest::final(uint8_t* out)
 
 gcrcCcittDigest::gcrcCcittDigest(uint32_t initial, uint32_t finalXor)
     : initialValue(initial & 0xFFFF), finalXorValue(finalXor & 0xFFFF), crc(initial & 0xFFFF)
-{
-}
+{}
 
 void gcrcCcittDigest::update(const uint8_t* bytes, uint32_t count)
 {
@@ -216,10 +214,7 @@ void gcrcCcittDigest::final(uint8_t* out)
     crc = initialValue;
 }
 
-gcrc32Digest::gcrc32Digest(uint32_t initial, uint32_t finalXor)
-    : initialValue(initial), finalXorValue(finalXor), crc(initial)
-{
-}
+gcrc32Digest::gcrc32Digest(uint32_t initial, uint32_t finalXor) : initialValue(initial), finalXorValue(finalXor), crc(initial) {}
 
 void gcrc32Digest::update(const uint8_t* bytes, uint32_t count) { crc = reflectedCrc(crc32Table, crc, bytes, count); }
 

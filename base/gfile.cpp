@@ -58,17 +58,11 @@ void putLittleEndian(uint8_t* to, uint64_t value, int bytes)
 
 gstr writeFailureText(fileCause cause) { return gstr::loaded(writeFailureTextId(cause)); }
 
-int isBlankChar(char, char c)
-{
-    return c == ' ' || (c >= 9 && c <= 13);
-}
+int isBlankChar(char, char c) { return c == ' ' || (c >= 9 && c <= 13); }
 
 gfile::gfile() = default;
 
-gfile::~gfile()
-{
-    close();
-}
+gfile::~gfile() { close(); }
 
 int gfile::fail()
 {
@@ -191,10 +185,7 @@ int gfile::unread()
     return file.seek(-1, fileOrigin::current) ? 1 : fail();
 }
 
-int gfile::write(const void* bytes, uint32_t count)
-{
-    return file.write(bytes, count) ? 1 : fail();
-}
+int gfile::write(const void* bytes, uint32_t count) { return file.write(bytes, count) ? 1 : fail(); }
 
 uint32_t gfile::getPosition()
 {
@@ -260,10 +251,7 @@ int gfile::setLength(uint32_t length)
     return file.seek(0, fileOrigin::end) ? 1 : fail();
 }
 
-int gfile::flush()
-{
-    return file.flush() ? 1 : fail();
-}
+int gfile::flush() { return file.flush() ? 1 : fail(); }
 
 gfileName gfile::getNames() const
 {

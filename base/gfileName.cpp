@@ -16,10 +16,7 @@ const fileKind fileKinds[] = {
 };
 constexpr int fileTypeCount = sizeof fileKinds / sizeof fileKinds[0];
 
-std::string bytes(const gstr& s)
-{
-    return s.isNull() ? std::string() : std::string(s.data, static_cast<size_t>(s.length));
-}
+std::string bytes(const gstr& s) { return s.isNull() ? std::string() : std::string(s.data, static_cast<size_t>(s.length)); }
 }
 
 gfileName::gfileName(const gstr& fullPath) : path(fullPath)

@@ -4,15 +4,9 @@
 #include <string>
 
 namespace {
-bool matches(char delimiter, gdelimiterTest test, char c)
-{
-    return test ? test(delimiter, c) != 0 : c == delimiter;
-}
+bool matches(char delimiter, gdelimiterTest test, char c) { return test ? test(delimiter, c) != 0 : c == delimiter; }
 
-bool isBlankButLineFeed(char c)
-{
-    return c != '\n' && isBlankChar(0, c);
-}
+bool isBlankButLineFeed(char c) { return c != '\n' && isBlankChar(0, c); }
 
 enum class lineStart { endOfFile, blanksToTheEnd, character };
 
@@ -29,10 +23,7 @@ lineStart readPastBlanks(gfile& file, char& c)
 }
 }
 
-bool gfile::readCharacter(char& c)
-{
-    return read(&c, 1) == 1;
-}
+bool gfile::readCharacter(char& c) { return read(&c, 1) == 1; }
 
 gstr gfile::readUntil(char delimiter, gdelimiterTest test, char first, bool consume, bool keep)
 {

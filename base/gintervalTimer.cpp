@@ -15,15 +15,15 @@ namespace {
 // A reschedule marks the list changed under the wake lock before it notifies, so the thread,
 // which looks at the mark under that lock before it sleeps, never misses one.
 struct timerService {
-    gmutex listMutex;  // recursive: a firing timer may reschedule itself
+    gmutex listMutex; // recursive: a firing timer may reschedule itself
     gintervalTimer* head = nullptr;
     std::mutex wakeLock;
     std::condition_variable woken;
     bool changed = false;
     bool stop = true;
     std::atomic<bool> running{false};
-    uint32_t longest = 0;  // the longest interval: the thread never sleeps longer
-    gevent stopped{false, false};  // created signalled: a stop without a start returns at once
+    uint32_t longest = 0;         // the longest interval: the thread never sleeps longer
+    gevent stopped{false, false}; // created signalled: a stop without a start returns at once
 };
 
 timerService& service()
@@ -32,10 +32,7 @@ timerService& service()
     return s;
 }
 
-bool later(uint32_t a, uint32_t b)
-{
-    return static_cast<int32_t>(a - b) > 0;
-}
+bool later(uint32_t a, uint32_t b) { return static_cast<int32_t>(a - b) > 0; }
 
 void detachAll(timerService& s)
 {
@@ -162,7 +159,4 @@ void stopTimerService()
     detachAll(s);
 }
 
-bool isTimerServiceRunning()
-{
-    return service().running;
-}
+bool isTimerServiceRunning() { return service().running; }

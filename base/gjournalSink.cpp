@@ -12,10 +12,7 @@ namespace {
 std::atomic<gjournalSink*> installed{nullptr};
 }
 
-gjournalSink* gjournalSink::install(gjournalSink* sink)
-{
-    return installed.exchange(sink, std::memory_order_acq_rel);
-}
+gjournalSink* gjournalSink::install(gjournalSink* sink) { return installed.exchange(sink, std::memory_order_acq_rel); }
 
 namespace {
 void writeToStandardError(const gstr& message)
@@ -47,15 +44,9 @@ void writeThroughSink(const gstr& message, plogKind kind, bool forwarded)
 }
 }
 
-void writeJournalEntry(const gstr& message, plogKind kind)
-{
-    writeThroughSink(message, kind, false);
-}
+void writeJournalEntry(const gstr& message, plogKind kind) { writeThroughSink(message, kind, false); }
 
-void writeForwardedJournalEntry(const gstr& message, plogKind kind)
-{
-    writeThroughSink(message, kind, true);
-}
+void writeForwardedJournalEntry(const gstr& message, plogKind kind) { writeThroughSink(message, kind, true); }
 
 gstr describeCurrentException()
 {

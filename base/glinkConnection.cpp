@@ -29,6 +29,5 @@ bool glinkConnection::post(int32_t wantedState, const std::function<void(gbyteSt
 
 bool glinkConnection::postBytes(int32_t wantedState, const unsigned char* bytes, size_t count)
 {
-    return postLocked(wantedState,
-                      [&](gbyteStream& stream) { stream.writeBytes(bytes, static_cast<int32_t>(count)); });
+    return postLocked(wantedState, [&](gbyteStream& stream) { stream.writeBytes(bytes, static_cast<int32_t>(count)); });
 }

@@ -21,8 +21,8 @@ public:
     // What the connection's peer receives.
     enum : int32_t {
         dropped = 0,
-        loggedOn = 1,    // broadcasts to every logged-on computer
-        following = -1,  // subscriber messages of the registers it follows
+        loggedOn = 1,   // broadcasts to every logged-on computer
+        following = -1, // subscriber messages of the registers it follows
         // For post(): whatever the connection does, as long as it is not dropped.
         anyLiveState = 2,
         // For post(): whatever its state; the connection's own thread during its opening.

@@ -13,10 +13,9 @@
 #include "platform/cnumber.h"
 #include "platform/locale.h"
 
-const char gnumFormat::scriptTerminators[] =
-    " \t\n"
-    "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789"
-    "_+-*/^=<>%$&\"[]():;,.#\\";
+const char gnumFormat::scriptTerminators[] = " \t\n"
+                                             "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789"
+                                             "_+-*/^=<>%$&\"[]():;,.#\\";
 
 namespace {
 constexpr const char* fixedBaseError = "illegal base in gnumFormat::appendToString(gstr &,double,int)";
@@ -191,9 +190,18 @@ int parseNumber(const gnumFormat& format, const char* text, const char*& end, do
     int radix = format.base;
     if (radix == 0) {
         switch (*p) {
-        case '$': radix = 16; ++p; break;
-        case '%': radix = 2; ++p; break;
-        case '&': radix = 8; ++p; break;
+        case '$':
+            radix = 16;
+            ++p;
+            break;
+        case '%':
+            radix = 2;
+            ++p;
+            break;
+        case '&':
+            radix = 8;
+            ++p;
+            break;
         default: radix = 10; break;
         }
     }
@@ -353,10 +361,22 @@ void gnumFormat::appendToString(gstr& text, uint32_t value, int32_t digits) cons
     int32_t widest;
     char highest;
     switch (base) {
-    case 2: widest = 32; highest = '1'; break;
-    case 8: widest = 11; highest = '7'; break;
-    case 10: widest = 10; highest = '9'; break;
-    case 16: widest = 8; highest = 'F'; break;
+    case 2:
+        widest = 32;
+        highest = '1';
+        break;
+    case 8:
+        widest = 11;
+        highest = '7';
+        break;
+    case 10:
+        widest = 10;
+        highest = '9';
+        break;
+    case 16:
+        widest = 8;
+        highest = 'F';
+        break;
     default: throw gtextException("illegal base in gnumFormat::appendToString(gstr &,unsigned int)");
     }
     if (digits > widest) {
@@ -392,8 +412,7 @@ void gnumFormat::appendToString(gstr& text, int32_t value, int32_t signMode) con
     appendToString(text, magnitude, 0);
 }
 
-void gnumFormat::appendToString(gstr& text, double value, int32_t decimals, int32_t signMode,
-                                int32_t minimumDigits) const
+void gnumFormat::appendToString(gstr& text, double value, int32_t decimals, int32_t signMode, int32_t minimumDigits) const
 {
     if (base != 10)
         throw gtextException(fixedBaseError);
@@ -477,9 +496,7 @@ void gnumFormat::appendToStringExp(gstr& text, double value) const
     // Eleven significant digits, rounded half up; whether an exponent is written is decided on
     // the value before rounding.
     exactDigits x(value);
-    auto firstNonZero = [&] {
-        return static_cast<int>(x.digits.find_first_not_of('0'));
-    };
+    auto firstNonZero = [&] { return static_cast<int>(x.digits.find_first_not_of('0')); };
     int e = x.point - 1 - firstNonZero();
     bool withExponent = !(e > -6 && e < 9);
     x.roundTo(firstNonZero() + 11);

@@ -42,7 +42,7 @@ public:
     // that stands in none.
     void remove();
 
-    template<class T>
+    template <class T>
     T* get() const
     {
         return static_cast<T*>(object);

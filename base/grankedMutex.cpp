@@ -37,8 +37,8 @@ thread_local int32_t heldTakings = 0;
 [[noreturn]] void refuse(const char* what, glockRank rank, const heldLock* holding)
 {
     if (holding)
-        std::fprintf(stderr, "lock order: %s %s (%d) while holding %s (%d)\n", what, glockRankName(rank),
-                     static_cast<int>(rank), glockRankName(holding->rank), static_cast<int>(holding->rank));
+        std::fprintf(stderr, "lock order: %s %s (%d) while holding %s (%d)\n", what, glockRankName(rank), static_cast<int>(rank),
+                     glockRankName(holding->rank), static_cast<int>(holding->rank));
     else
         std::fprintf(stderr, "lock order: %s %s (%d)\n", what, glockRankName(rank), static_cast<int>(rank));
     fail();
@@ -103,9 +103,6 @@ void glockRanks::checkWaiting(glockRank rank)
         refuse("waiting on", rank, highest);
 }
 
-int32_t glockRanks::heldCount()
-{
-    return heldTakings;
-}
+int32_t glockRanks::heldCount() { return heldTakings; }
 
 #endif

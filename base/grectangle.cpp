@@ -9,10 +9,7 @@
 const grectangle grectangle::null{};
 
 namespace {
-int32_t held(int64_t v)
-{
-    return static_cast<int32_t>(std::clamp<int64_t>(v, INT32_MIN, INT32_MAX));
-}
+int32_t held(int64_t v) { return static_cast<int32_t>(std::clamp<int64_t>(v, INT32_MIN, INT32_MAX)); }
 
 // One axis of inset: the smaller edge moves up by d, the larger down by d; null when they cross.
 bool insetAxis(int32_t& a, int32_t& b, int32_t d)
@@ -83,8 +80,8 @@ void grectangle::setUnion(const grectangle& a, const grectangle& b)
         *this = a;
         return;
     }
-    *this = {std::min({a.x1, a.x2, b.x1, b.x2}), std::min({a.y1, a.y2, b.y1, b.y2}),
-             std::max({a.x1, a.x2, b.x1, b.x2}), std::max({a.y1, a.y2, b.y1, b.y2})};
+    *this = {std::min({a.x1, a.x2, b.x1, b.x2}), std::min({a.y1, a.y2, b.y1, b.y2}), std::max({a.x1, a.x2, b.x1, b.x2}),
+             std::max({a.y1, a.y2, b.y1, b.y2})};
 }
 
 void grectangle::extendTo(int32_t x, int32_t y)

@@ -177,10 +177,7 @@ enum : int {
 // File names and the lines of the file are UTF-8; the journal's texts are Windows-1252.
 gstr fileText(const std::string& name) { return gstr(utf8ToCp1252(name).c_str()); }
 
-void journalDamage(const registryDamage& damage)
-{
-    writeJournalEntry(registryDamageText(damage), journalFaultKind);
-}
+void journalDamage(const registryDamage& damage) { writeJournalEntry(registryDamageText(damage), journalFaultKind); }
 
 std::mutex damageJournalMutex;
 bool damageJournalOn = false;
@@ -270,12 +267,8 @@ bool decodeValueName(const gserialStoredObject& object, const std::string& name,
                 r = skipToNextItem(p + 3, next);
             }
             break;
-        case serialParameterKind::integer:
-            r = parseUnsignedItem(p, next, v.number);
-            break;
-        case serialParameterKind::real:
-            r = parseDoubleItem(p, next, v.real);
-            break;
+        case serialParameterKind::integer: r = parseUnsignedItem(p, next, v.number); break;
+        case serialParameterKind::real: r = parseDoubleItem(p, next, v.real); break;
         case serialParameterKind::text: {
             const char* q = p;
             while (*q == ' ' || *q == '\t')
@@ -284,8 +277,7 @@ bool decodeValueName(const gserialStoredObject& object, const std::string& name,
                 r = v.text.interpretItem(q, next);
             break;
         }
-        default:
-            break;
+        default: break;
         }
         bool last = i == count - 1;
         if (r == 0 || (last ? (r != 1 || next != end) : r != 2))
@@ -321,8 +313,7 @@ bool changeSerialValue(const gserialStoredObject& object, const gserialParameter
         decodedValues other;
         for (size_t i = 0; i < key.values.size();) {
             const std::string& n = key.values[i].name;
-            if (!registryNamesEqual(n, wanted) && decodable && decodeValueName(object, n, other) &&
-                sameValues(other, target)) {
+            if (!registryNamesEqual(n, wanted) && decodable && decodeValueName(object, n, other) && sameValues(other, target)) {
                 key.values.erase(key.values.begin() + static_cast<std::ptrdiff_t>(i));
                 changed = true;
                 continue;

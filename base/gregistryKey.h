@@ -98,7 +98,7 @@ constexpr int32_t text = 4;
 // A parameter value of a driver data object, of one of the serialParameterKind kinds.
 struct gserialParameterValue {
     int32_t kind = 0;
-    uint32_t number = 0;  // bistate (0 or 1) and integer
+    uint32_t number = 0; // bistate (0 or 1) and integer
     double real = 0;
     gstr text;
 
@@ -159,7 +159,7 @@ private:
 
     const gserialStoredObject& object;
     bool open = false;
-    registryKeyContents contents;  // the key as it was when the pass began
+    registryKeyContents contents; // the key as it was when the pass began
     size_t nextIndex = 0;
 };
 

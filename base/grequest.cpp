@@ -146,15 +146,9 @@ grequest::~grequest() = default;
 
 void grequest::cancel() {}
 
-grequestResult grequest::queue(bool waits)
-{
-    return hand(nullptr, waits);
-}
+grequestResult grequest::queue(bool waits) { return hand(nullptr, waits); }
 
-grequestResult grequest::queueWaiting(gevent* stop)
-{
-    return hand(stop, true);
-}
+grequestResult grequest::queueWaiting(gevent* stop) { return hand(stop, true); }
 
 grequestResult grequest::hand(gevent* stop, bool waits)
 {
@@ -221,10 +215,7 @@ grequestResult grequest::hand(gevent* stop, bool waits)
     return result;
 }
 
-void grequestDummy::execute()
-{
-    throw gtextException("grequestDummy::execute() was called");
-}
+void grequestDummy::execute() { throw gtextException("grequestDummy::execute() was called"); }
 
 bool startRequestQueue()
 {
@@ -352,15 +343,9 @@ bool isRequestQueueRunning()
     return s.workerRunning;
 }
 
-bool isRequestQueueThread()
-{
-    return onWorkerThread;
-}
+bool isRequestQueueThread() { return onWorkerThread; }
 
-void setChangedScreensHook(void (*hook)())
-{
-    grequestQueueState::get().changedScreensHook = hook;
-}
+void setChangedScreensHook(void (*hook)()) { grequestQueueState::get().changedScreensHook = hook; }
 
 int64_t requestQueueElapsedTime()
 {
@@ -368,7 +353,4 @@ int64_t requestQueueElapsedTime()
     return start == 0 ? 0 : getCurrentFileTime() - start;
 }
 
-double requestQueueCpuUsage()
-{
-    return grequestQueueState::get().workerCpuUsage;
-}
+double requestQueueCpuUsage() { return grequestQueueState::get().workerCpuUsage; }

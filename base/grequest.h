@@ -14,11 +14,11 @@
 
 // What became of a request handed to the queue.
 enum class grequestResult {
-    queued, // not waited for: the queue owns it and will run it
-    ran,    // waited for: it ran to its end
-    failed, // waited for: it ran and threw; the journal has the text
-    notRun, // deleted unrun: the queue was stopping, it was cancelled at the close, or a wait
-            // could not be served (no worker, or the sender is the worker itself)
+    queued,    // not waited for: the queue owns it and will run it
+    ran,       // waited for: it ran to its end
+    failed,    // waited for: it ran and threw; the journal has the text
+    notRun,    // deleted unrun: the queue was stopping, it was cancelled at the close, or a wait
+               // could not be served (no worker, or the sender is the worker itself)
     abandoned, // waited for, but the sender stopped waiting first (its stop event): the request
                // was cancelled unrun, or runs and is deleted without the sender
 };

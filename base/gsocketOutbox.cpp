@@ -50,8 +50,7 @@ void gsocketOutbox::releaseWakes()
 
 gsocketOutbox::gsocketOutbox(_fsocket& socket, bounds limits, failureHandler onFailure)
     : socket(socket), limits(limits), onFailure(std::move(onFailure))
-{
-}
+{}
 
 gsocketOutbox::~gsocketOutbox()
 {
@@ -298,10 +297,7 @@ void gsocketOutbox::shrinkLocked(std::vector<unsigned char>& spentSent, std::vec
         spentQueued.swap(queued);
 }
 
-void gsocketOutbox::runSender(void* self)
-{
-    static_cast<gsocketOutbox*>(self)->senderLoop();
-}
+void gsocketOutbox::runSender(void* self) { static_cast<gsocketOutbox*>(self)->senderLoop(); }
 
 void gsocketOutbox::senderLoop()
 {

@@ -54,8 +54,7 @@ public:
     }
 
     // The node of exactly this key, or null.
-    objectType* find(uint32_t key) const
-        requires std::same_as<decltype(objectType::key), uint32_t>
+    objectType* find(uint32_t key) const requires std::same_as<decltype(objectType::key), uint32_t>
     {
         objectType* node = first;
         while (node && node->key < key)
@@ -64,8 +63,7 @@ public:
     }
 
     // The last node whose key is smaller than value, or null.
-    objectType* findBelow(double value) const
-        requires std::same_as<decltype(objectType::key), double>
+    objectType* findBelow(double value) const requires std::same_as<decltype(objectType::key), double>
     {
         objectType* found = nullptr;
         for (objectType* node = first; node && node->key < value; node = node->next)
@@ -74,8 +72,7 @@ public:
     }
 
     // The last node whose key is smaller than or equal to value, or null.
-    objectType* findAtOrBelow(double value) const
-        requires std::same_as<decltype(objectType::key), double>
+    objectType* findAtOrBelow(double value) const requires std::same_as<decltype(objectType::key), double>
     {
         objectType* found = nullptr;
         for (objectType* node = first; node && node->key <= value; node = node->next)

@@ -28,12 +28,11 @@ const char* skipSpace(const char* p)
 
 // Transliteration of bytes 160-255 (191 becomes "?", an inverted question mark).
 const char* const asciiTable[96] = {
-    " ", "", "C", "Lb", "*", "Y", "|", "P", "*", "(C)", "a", "\"", "*", "-", "(R)", "*",
-    "*", "+/-", "^2", "^3", "'", "u", "P", "*", "*", "^1", "o", "\"", "1/4", "1/2", "3/4", "?",
-    "A", "A", "A", "A", "Ae", "A", "Ae", "C", "E", "E", "E", "E", "I", "I", "I", "I",
-    "Dh", "N", "O", "O", "O", "O", "Oe", "*", "Oe", "U", "U", "U", "Ue", "Y", "Th", "ss",
-    "a", "a", "a", "a", "ae", "ao", "ae", "c", "e", "e", "e", "e", "i", "i", "i", "i",
-    "dh", "n", "o", "o", "o", "o", "oe", "/", "oe", "u", "u", "u", "ue", "y", "th", "y",
+    " ",  "",  "C",  "Lb", "*", "Y",  "|",  "P",  "*",   "(C)", "a",   "\"", "*",  "-", "(R)", "*", "*",  "+/-", "^2", "^3",
+    "'",  "u", "P",  "*",  "*", "^1", "o",  "\"", "1/4", "1/2", "3/4", "?",  "A",  "A", "A",   "A", "Ae", "A",   "Ae", "C",
+    "E",  "E", "E",  "E",  "I", "I",  "I",  "I",  "Dh",  "N",   "O",   "O",  "O",  "O", "Oe",  "*", "Oe", "U",   "U",  "U",
+    "Ue", "Y", "Th", "ss", "a", "a",  "a",  "a",  "ae",  "ao",  "ae",  "c",  "e",  "e", "e",   "e", "i",  "i",   "i",  "i",
+    "dh", "n", "o",  "o",  "o", "o",  "oe", "/",  "oe",  "u",   "u",   "u",  "ue", "y", "th",  "y",
 };
 }
 
@@ -260,15 +259,9 @@ void gstr::borrow(const char* bytes, int32_t count)
     capacity = borrowedBytes;
 }
 
-gstr gstr::moveTo()
-{
-    return gstr(std::move(*this));
-}
+gstr gstr::moveTo() { return gstr(std::move(*this)); }
 
-gstrView::gstrView(const char* bytes, int32_t count)
-{
-    borrowed.borrow(bytes, count);
-}
+gstrView::gstrView(const char* bytes, int32_t count) { borrowed.borrow(bytes, count); }
 
 gstrView::gstrView(const char* text) : gstrView(text, text ? static_cast<int32_t>(std::strlen(text)) : 0) {}
 
@@ -285,9 +278,8 @@ gstr gstr::loaded(int id)
     return text;
 }
 
-void gstr::appendFormat(const gstr& pattern, const gstr& a1, const gstr& a2, const gstr& a3, const gstr& a4,
-                        const gstr& a5, const gstr& a6, const gstr& a7, const gstr& a8, const gstr& a9,
-                        const gstr& a0)
+void gstr::appendFormat(const gstr& pattern, const gstr& a1, const gstr& a2, const gstr& a3, const gstr& a4, const gstr& a5,
+                        const gstr& a6, const gstr& a7, const gstr& a8, const gstr& a9, const gstr& a0)
 {
     if (!pattern.data)
         return;
@@ -325,9 +317,8 @@ void gstr::appendFormat(const gstr& pattern, const gstr& a1, const gstr& a2, con
     }
 }
 
-void gstr::appendFormatNumber(const gstr& pattern, int32_t n, const gstr& a2, const gstr& a3, const gstr& a4,
-                              const gstr& a5, const gstr& a6, const gstr& a7, const gstr& a8, const gstr& a9,
-                              const gstr& a0)
+void gstr::appendFormatNumber(const gstr& pattern, int32_t n, const gstr& a2, const gstr& a3, const gstr& a4, const gstr& a5,
+                              const gstr& a6, const gstr& a7, const gstr& a8, const gstr& a9, const gstr& a0)
 {
     gstr number;
     number.appendInteger(n);

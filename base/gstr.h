@@ -47,7 +47,11 @@ public:
     // Room for n bytes without another allocation (a null string becomes empty).
     void reserve(int32_t n);
     void append(const char* bytes, int32_t count);
-    void append(const gstr& s) { if (s.length > 0) append(s.data, s.length); }
+    void append(const gstr& s)
+    {
+        if (s.length > 0)
+            append(s.data, s.length);
+    }
     void append(const char* text);
     void appendCharacter(char c);
     // Takes the other string's bytes (a move): the other string is left null.
@@ -63,17 +67,13 @@ public:
     static gstr loaded(int id);
 
     // "^1".."^9" and "^0" replaced by the arguments; a null argument appends nothing.
-    void appendFormat(const gstr& pattern,
-                      const gstr& a1 = nullString, const gstr& a2 = nullString,
-                      const gstr& a3 = nullString, const gstr& a4 = nullString,
-                      const gstr& a5 = nullString, const gstr& a6 = nullString,
-                      const gstr& a7 = nullString, const gstr& a8 = nullString,
-                      const gstr& a9 = nullString, const gstr& a0 = nullString);
-    void appendFormatNumber(const gstr& pattern, int32_t n,
-                            const gstr& a2 = nullString, const gstr& a3 = nullString,
-                            const gstr& a4 = nullString, const gstr& a5 = nullString,
-                            const gstr& a6 = nullString, const gstr& a7 = nullString,
-                            const gstr& a8 = nullString, const gstr& a9 = nullString,
+    void appendFormat(const gstr& pattern, const gstr& a1 = nullString, const gstr& a2 = nullString, const gstr& a3 = nullString,
+                      const gstr& a4 = nullString, const gstr& a5 = nullString, const gstr& a6 = nullString,
+                      const gstr& a7 = nullString, const gstr& a8 = nullString, const gstr& a9 = nullString,
+                      const gstr& a0 = nullString);
+    void appendFormatNumber(const gstr& pattern, int32_t n, const gstr& a2 = nullString, const gstr& a3 = nullString,
+                            const gstr& a4 = nullString, const gstr& a5 = nullString, const gstr& a6 = nullString,
+                            const gstr& a7 = nullString, const gstr& a8 = nullString, const gstr& a9 = nullString,
                             const gstr& a0 = nullString);
     int substitutePercent(const gstr& pattern, const gstr& s);
     void appendInteger(int32_t n);

@@ -37,8 +37,7 @@ uint32_t gstr::checksum(gchecksumKind kind, int variant, uint32_t initial, uint3
         } words[] = {{1, true}, {2, true}, {2, false}, {3, true}, {3, false}, {4, true}, {4, false}};
         if (variant < 0 || variant > 6)
             return 0;
-        return laneCombination(bytes, n, words[variant].width, words[variant].lowFirst,
-                               kind == gchecksumKind::exclusiveOr);
+        return laneCombination(bytes, n, words[variant].width, words[variant].lowFirst, kind == gchecksumKind::exclusiveOr);
     }
     case gchecksumKind::crc16: {
         gcrc16Digest crc(initial, finalXor);
@@ -68,7 +67,6 @@ uint32_t gstr::checksum(gchecksumKind kind, int variant, uint32_t initial, uint3
             sum += static_cast<uint32_t>(bytes[i]) - 32u;
         return sum % 95 + 32;
     }
-    default:
-        return 0;
+    default: return 0;
     }
 }

@@ -188,7 +188,8 @@ int32_t gevent::waitAny(gevent* const* events, int32_t count, gtimeout timeout)
             std::lock_guard<std::mutex> g(events[i]->guard);
             ++events[i]->uiWaits;
         }
-        ui->waitUntil([&] { return (got = takeFirst()) >= 0; }, timeout.isForever() ? -1 : static_cast<int32_t>(std::min<uint32_t>(timeout.milliseconds, INT32_MAX)));
+        ui->waitUntil([&] { return (got = takeFirst()) >= 0; },
+                      timeout.isForever() ? -1 : static_cast<int32_t>(std::min<uint32_t>(timeout.milliseconds, INT32_MAX)));
         for (int32_t i = 0; i < count; ++i) {
             std::lock_guard<std::mutex> g(events[i]->guard);
             --events[i]->uiWaits;

@@ -117,10 +117,7 @@ int32_t gthreadSynchCounter::operator--(int)
     throw gtextException("counter is zero in gthreadSynchCounter::operator --(int)");
 }
 
-bool gthreadSynchCounter::waitForZero(gtimeout timeout)
-{
-    return event.wait(timeout);
-}
+bool gthreadSynchCounter::waitForZero(gtimeout timeout) { return event.wait(timeout); }
 
 void gthreadSynchCounter::settle()
 {
@@ -128,15 +125,9 @@ void gthreadSynchCounter::settle()
     mutex.release();
 }
 
-gfileTime getCurrentFileTime()
-{
-    return getSystemFileTime();
-}
+gfileTime getCurrentFileTime() { return getSystemFileTime(); }
 
-int64_t getThreadCpuTime()
-{
-    return currentThreadCpuTime();
-}
+int64_t getThreadCpuTime() { return currentThreadCpuTime(); }
 
 double getThreadCpuUsage()
 {

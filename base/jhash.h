@@ -58,10 +58,7 @@ public:
     virtual int isEqual(keyType a, keyType b) const = 0;
 
     // Null when absent; a table without buckets holds nothing.
-    jhashKeyedObject* find(keyType key) const
-    {
-        return count > 0 ? findHashed(key, hash(key)) : nullptr;
-    }
+    jhashKeyedObject* find(keyType key) const { return count > 0 ? findHashed(key, hash(key)) : nullptr; }
 
     // 1 when entered at the end of its chain; 0 when an equal key is already present.
     int enter(jhashKeyedObject* e)

@@ -23,10 +23,7 @@ void jhashIndex::place(uint32_t hash, jhashKeyedObject* element)
     slots[i] = slot{element, hash};
 }
 
-void jhashIndex::grow()
-{
-    resize(slots.empty() ? firstBits : 33 - shift);
-}
+void jhashIndex::grow() { resize(slots.empty() ? firstBits : 33 - shift); }
 
 void jhashIndex::reserve(int32_t elements)
 {

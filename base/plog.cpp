@@ -242,10 +242,7 @@ class journalLine {
 public:
     static constexpr size_t unbounded = SIZE_MAX;
 
-    journalLine(std::string& buffer, size_t room)
-        : buffer(buffer), end(room == unbounded ? unbounded : buffer.size() + room)
-    {
-    }
+    journalLine(std::string& buffer, size_t room) : buffer(buffer), end(room == unbounded ? unbounded : buffer.size() + room) {}
     // Bytes of which any first part stands alone (printable ASCII).
     void appendRun(const char* bytes, size_t count)
     {
@@ -326,15 +323,9 @@ void appendEntryUtf8(journalLine& out, int textId, std::initializer_list<const g
     }
 }
 
-std::string utf8(const gstr& s)
-{
-    return cp1252ToUtf8(std::string_view(s.c_str(), static_cast<size_t>(s.length)));
-}
+std::string utf8(const gstr& s) { return cp1252ToUtf8(std::string_view(s.c_str(), static_cast<size_t>(s.length))); }
 
-bool isUtf8Continuation(unsigned char c)
-{
-    return (c & 0xC0) == 0x80;
-}
+bool isUtf8Continuation(unsigned char c) { return (c & 0xC0) == 0x80; }
 
 // The file a cut replaces: the copy goes beside the file the journal's path leads to, so that a
 // journal reached through a symbolic link stays where the link points.
@@ -550,10 +541,7 @@ void adjustSizeLocked(journalState& s)
 
 // The fixed date and time of a journal line, in a buffer of the caller's.
 struct lineDate {
-    explicit lineDate(const gdateTime& shown)
-    {
-        shown.formatFixed(bytes);
-    }
+    explicit lineDate(const gdateTime& shown) { shown.formatFixed(bytes); }
     char bytes[gdateTime::fixedTextLength];
     gstrView text{bytes, gdateTime::fixedTextLength};
 };
@@ -561,10 +549,7 @@ struct lineDate {
 // The most bytes of an entry's line before its mark: a quarter of the size limit, so that a cut
 // (which keeps the newest half) finds the newest lines whole. A program may log a text of
 // megabytes; the journal keeps its beginning and says how much it left out.
-size_t entryRoom(const journalState& s)
-{
-    return s.sizeLimit == 0 ? journalLine::unbounded : s.sizeLimit / 4;
-}
+size_t entryRoom(const journalState& s) { return s.sizeLimit == 0 ? journalLine::unbounded : s.sizeLimit / 4; }
 
 // The kind's letter, a blank, the entry's text within room, the mark of what the room left out
 // and a line feed.
@@ -606,8 +591,9 @@ void appendLine(journalState& s, plogKind kind, const textMaker& appendText)
         gstr message;
         message.appendFormatNumber(gstr::loaded(textEntriesLost), static_cast<int32_t>(std::min<uint32_t>(lost, INT32_MAX)));
         lineDate now(shownTime(universalNow()));
-        appendJournalLine(lines, journalLine::unbounded, journalFaultKind,
-                          [&](journalLine& out) { appendEntryUtf8(out, textEntry, {&now.text.str(), &message}); });
+        appendJournalLine(lines, journalLine::unbounded, journalFaultKind, [&](journalLine& out) {
+            appendEntryUtf8(out, textEntry, {&now.text.str(), &message});
+        });
     }
     appendJournalLine(lines, entryRoom(s), kind, appendText);
     platformFile& f = s.file->platform();
@@ -714,10 +700,7 @@ bool openLogPortDevice(journalState& s, const gstr& devicePath, int32_t baudRate
 }
 }
 
-char plog::kindLetter(plogKind kind)
-{
-    return kindLetters[plogKindNumber(knownKind(kind))];
-}
+char plog::kindLetter(plogKind kind) { return kindLetters[plogKindNumber(knownKind(kind))]; }
 
 int plog::open(const gfileName& name)
 {
@@ -790,10 +773,7 @@ bool plog::isOpen()
     return s.file != nullptr;
 }
 
-uint32_t plog::lostEntries()
-{
-    return state().lost.load(std::memory_order_acquire);
-}
+uint32_t plog::lostEntries() { return state().lost.load(std::memory_order_acquire); }
 
 gstr journalWriteNotice()
 {
@@ -856,8 +836,7 @@ void plog::write(const gstr& message, plogKind kind, bool logOnly, bool forward)
     lineDate date(shown);
     {
         guard lock(s.mutex);
-        appendLine(s, kind,
-                   [&](journalLine& out) { appendEntryUtf8(out, textEntry, {&date.text.str(), &message}); });
+        appendLine(s, kind, [&](journalLine& out) { appendEntryUtf8(out, textEntry, {&date.text.str(), &message}); });
         if (s.logPortOpen && forward && isPrinted(kind) && universal >= s.printGate) {
             gstr shortened;
             printLine(s, entryText(shown, 1, readable(message, shortened)));
@@ -909,8 +888,7 @@ void plog::receiveEntry(gbyteStream& stream, const gstr& remoteStation)
         }
 }
 
-void plog::sendEntry(gbyteStream& stream, const gdateTime& universalTime, const gstr& message, plogKind kind,
-                     bool logOnly)
+void plog::sendEntry(gbyteStream& stream, const gdateTime& universalTime, const gstr& message, plogKind kind, bool logOnly)
 {
     kind = knownKind(kind);
     if (stream.version <= 150) {
@@ -931,15 +909,9 @@ void plog::sendEntry(gbyteStream& stream, const gdateTime& universalTime, const 
     message.writeTo(stream);
 }
 
-void plog::setDisplay(plogDisplay* display)
-{
-    state().display.store(display);
-}
+void plog::setDisplay(plogDisplay* display) { state().display.store(display); }
 
-void plog::setLinks(plogLinks* links)
-{
-    state().links.store(links);
-}
+void plog::setLinks(plogLinks* links) { state().links.store(links); }
 
 void plog::setLogPortDevice(std::unique_ptr<plogPortDevice> device)
 {
@@ -972,8 +944,8 @@ void plog::reset()
     s.links.store(nullptr);
 }
 
-int openLogPort(const gstr& devicePath, int32_t baudRate, int32_t dataBits, int32_t parity, int32_t stopBits,
-                int32_t flowControl, int32_t lineTermKind, int32_t loadDelay)
+int openLogPort(const gstr& devicePath, int32_t baudRate, int32_t dataBits, int32_t parity, int32_t stopBits, int32_t flowControl,
+                int32_t lineTermKind, int32_t loadDelay)
 {
     journalState& s = state();
     bool opened;

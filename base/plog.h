@@ -45,8 +45,8 @@ public:
     virtual ~plogPortDevice() = default;
     // Parity 0 none, 1 even, 2 odd; stop bits 1 or 2; flow control 0 none, 1 RTS/CTS, 2 XON/XOFF,
     // 3 DTR/DSR; other codes keep the device's own.
-    virtual bool open(const gstr& devicePath, int32_t baudRate, int32_t dataBits, int32_t parity,
-                      int32_t stopBits, int32_t flowControl) = 0;
+    virtual bool open(const gstr& devicePath, int32_t baudRate, int32_t dataBits, int32_t parity, int32_t stopBits,
+                      int32_t flowControl) = 0;
     // False when the device did not take every byte in time.
     virtual bool write(const char* bytes, int32_t count) = 0;
     virtual void close() = 0;
@@ -89,8 +89,7 @@ public:
     // the journal and thrown on, so that the link stops reading.
     static void receiveEntry(gbyteStream& stream, const gstr& remoteStation);
     // Writes one entry in its link form (without flushing).
-    static void sendEntry(gbyteStream& stream, const gdateTime& universalTime, const gstr& message, plogKind kind,
-                          bool logOnly);
+    static void sendEntry(gbyteStream& stream, const gdateTime& universalTime, const gstr& message, plogKind kind, bool logOnly);
     // The letter that starts the journal line of an entry kind.
     static char kindLetter(plogKind kind);
 
@@ -127,8 +126,8 @@ int openJournal();
 // Opens the journal printer: the line terminator by kind (1 CR, 2 LF, 3 CR LF, others keep the
 // current one), then the device. A device that cannot be opened is reported to the user at once
 // and the journal goes on without a printer. 1 opened, 0 not.
-int openLogPort(const gstr& devicePath, int32_t baudRate, int32_t dataBits, int32_t parity, int32_t stopBits,
-                int32_t flowControl, int32_t lineTermKind, int32_t loadDelay);
+int openLogPort(const gstr& devicePath, int32_t baudRate, int32_t dataBits, int32_t parity, int32_t stopBits, int32_t flowControl,
+                int32_t lineTermKind, int32_t loadDelay);
 // A station starts to open: entries are not printed for the printer's load delay.
 void armLogPortGate();
 // Prints the current date and time, so that the printer line stays alive.

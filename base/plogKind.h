@@ -6,15 +6,15 @@
 #include <cstdint>
 
 enum class plogKind : int32_t {
-    ordinary = 0,       // N: a register below ALARM; news of a port, a device or a reply
-    alarmEntered = 1,   // R: an ALARM register goes to its set state
-    alarmLeft = 2,      // G: an ALARM register goes back to its reset state
-    acknowledged = 3,   // Y: the operator acknowledged an alarm
-    maskChanged = 4,    // N: the operator masked or unmasked an ALARM register
-    fault = 5,          // R: a fault the program went on from, a refused station, a port or link lost
-    recovered = 6,      // G: a port or a device that failed works again
-    station = 7,        // B: the station opened or closed, a computer link connected or lost
-    registerError = 8,  // R: a register lost its value
+    ordinary = 0,      // N: a register below ALARM; news of a port, a device or a reply
+    alarmEntered = 1,  // R: an ALARM register goes to its set state
+    alarmLeft = 2,     // G: an ALARM register goes back to its reset state
+    acknowledged = 3,  // Y: the operator acknowledged an alarm
+    maskChanged = 4,   // N: the operator masked or unmasked an ALARM register
+    fault = 5,         // R: a fault the program went on from, a refused station, a port or link lost
+    recovered = 6,     // G: a port or a device that failed works again
+    station = 7,       // B: the station opened or closed, a computer link connected or lost
+    registerError = 8, // R: a register lost its value
     // Kinds that nothing in this console writes yet, known by their colour.
     green = 9,
     blue = 10,

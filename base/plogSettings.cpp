@@ -35,16 +35,10 @@ bool sameFile(const gstr& a, const gstr& b)
     return !errorA && !errorB && resolvedA == resolvedB;
 }
 
-gregistryKey settingsKey()
-{
-    return gregistryKey(gstr("Settings"));
-}
+gregistryKey settingsKey() { return gregistryKey(gstr("Settings")); }
 }
 
-gstr journalFileSetting()
-{
-    return settingsKey().readString(gstr("LogFile"), gstr());
-}
+gstr journalFileSetting() { return settingsKey().readString(gstr("LogFile"), gstr()); }
 
 void applyJournalSizeSettings()
 {
@@ -69,10 +63,7 @@ int askForJournalFile(gfileName& file)
     return sameFile(file.path, current) ? 0 : 1;
 }
 
-bool rememberJournalFile(const gfileName& file)
-{
-    return settingsKey().writeString(gstr("LogFile"), file.path);
-}
+bool rememberJournalFile(const gfileName& file) { return settingsKey().writeString(gstr("LogFile"), file.path); }
 
 int openJournal()
 {

@@ -62,10 +62,7 @@ constexpr int floodRate = 1000; // changes a second
 constexpr int floodSeconds = 3;
 constexpr qint64 quietMs = 150; // no paint for this long: the windows have caught up
 
-QRect cell(int i)
-{
-    return QRect((i % columns) * cellWidth, (i / columns) * cellHeight, cellWidth - 3, cellHeight - 4);
-}
+QRect cell(int i) { return QRect((i % columns) * cellWidth, (i / columns) * cellHeight, cellWidth - 3, cellHeight - 4); }
 
 std::string stationText()
 {
@@ -77,9 +74,8 @@ std::string stationText()
             std::to_string(rows * cellHeight - 1) + "\n    SHOW YES\n";
     for (int i = 0; i < registerCount; ++i) {
         const QRect r = cell(i);
-        text += "    BISTATE_IND RECTANGLE\n        BOUNDS " + std::to_string(r.left()) + "," + std::to_string(r.top()) +
-                "," + std::to_string(r.right()) + "," + std::to_string(r.bottom()) + "\n        REGISTER A" +
-                std::to_string(i) +
+        text += "    BISTATE_IND RECTANGLE\n        BOUNDS " + std::to_string(r.left()) + "," + std::to_string(r.top()) + "," +
+                std::to_string(r.right()) + "," + std::to_string(r.bottom()) + "\n        REGISTER A" + std::to_string(i) +
                 "\n        OFF_STATE\n            LINE_STYLE SOLID, 1, 00-00-00\n"
                 "            FILL_STYLE COLOR, 00-C0-00\n        END\n"
                 "        ON_STATE\n            LINE_STYLE SOLID, 1, 00-00-00\n"
@@ -142,9 +138,9 @@ public:
 };
 
 struct runFigures {
-    double shownMs = 0;    // until the last paint that the changes caused
-    double uiCpuMs = 0;    // the user-interface thread's CPU until then
-    double floodFps = 0;   // the screen's paints a second while the changes came
+    double shownMs = 0;  // until the last paint that the changes caused
+    double uiCpuMs = 0;  // the user-interface thread's CPU until then
+    double floodFps = 0; // the screen's paints a second while the changes came
     double longestGapMs = 0;
     double floodCpuMsPerS = 0;
     double catchUpMs = 0; // from the last change made until the last paint
@@ -401,8 +397,7 @@ struct plainUnderTest {
         std::thread feed = feeder(count, rate, lastMadeMs, clock, [g, l, base, &handled](int i) {
             const int index = i % registerCount, state = (i / registerCount + base) % 2;
             const QString line = QStringLiteral("14/12/2026 11:00:00 - ") +
-                                 (state ? QStringLiteral("Alarme A") : QStringLiteral("Fin d'alarme A")) +
-                                 QString::number(index);
+                                 (state ? QStringLiteral("Alarme A") : QStringLiteral("Fin d'alarme A")) + QString::number(index);
             QMetaObject::invokeMethod(
                 g.data(),
                 [g, l, index, state, line, &handled] {
@@ -478,7 +473,4 @@ BENCHMARK_CAPTURE(burst, plainQWidget, false)->Unit(benchmark::kMillisecond)->Us
 BENCHMARK_CAPTURE(flood, console, true)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(1)->Repetitions(5);
 BENCHMARK_CAPTURE(flood, plainQWidget, false)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(1)->Repetitions(5);
 
-int main(int argc, char** argv)
-{
-    return runWindowBenchmarks(argc, argv, console, plain);
-}
+int main(int argc, char** argv) { return runWindowBenchmarks(argc, argv, console, plain); }

@@ -41,7 +41,8 @@ gscreen& alarmScreen(int64_t count, bool bistate)
     expect(screen->setAttribute(kwBOUNDS, gstr("0,0,2000,2000")), setter::accepted, "screen");
     for (int64_t i = 0; i < count; ++i) {
         const std::string name = (bistate ? "B" : "D") + std::to_string(i);
-        auto* reg = dynamic_cast<gregister*>((bistate ? bistateRegisterType : digitalRegisterType).createObject(gstr(name.c_str())));
+        auto* reg =
+            dynamic_cast<gregister*>((bistate ? bistateRegisterType : digitalRegisterType).createObject(gstr(name.c_str())));
         keywordLines block{{kwLEVEL, "ALARM"}};
         if (!bistate)
             block.push_back({kwALARM_VALUES, "1"});
@@ -49,14 +50,12 @@ gscreen& alarmScreen(int64_t count, bool bistate)
         expect(feed(*reg, block), setter::complete, "register");
 
         const int32_t x = static_cast<int32_t>(i % 40) * 50, y = static_cast<int32_t>(i / 40) * 50;
-        const std::string bounds = std::to_string(x) + "," + std::to_string(y) + "," + std::to_string(x + 40) + "," +
-                                   std::to_string(y + 40);
-        keywordLines indicator{{bistate ? kwBISTATE_IND : kwMULTISTATE_IND, "ELLIPSE"},
-                               {kwBOUNDS, bounds},
-                               {kwREGISTER, name}};
-        for (const auto& [keyword, fill] : {std::pair{bistate ? kwOFF_STATE : kwSTATE, "00-C0-00"},
-                                             std::pair{bistate ? kwON_STATE : kwSTATE, "FF-00-00"},
-                                             std::pair{kwBLINK_STATE, "FF-FF-00"}}) {
+        const std::string bounds =
+            std::to_string(x) + "," + std::to_string(y) + "," + std::to_string(x + 40) + "," + std::to_string(y + 40);
+        keywordLines indicator{{bistate ? kwBISTATE_IND : kwMULTISTATE_IND, "ELLIPSE"}, {kwBOUNDS, bounds}, {kwREGISTER, name}};
+        for (const auto& [keyword, fill] :
+             {std::pair{bistate ? kwOFF_STATE : kwSTATE, "00-C0-00"}, std::pair{bistate ? kwON_STATE : kwSTATE, "FF-00-00"},
+              std::pair{kwBLINK_STATE, "FF-FF-00"}}) {
             keywordLines state = ellipseState(keyword, fill);
             if (!bistate && keyword == kwSTATE)
                 state.front().second = fill[0] == '0' ? "0" : "1";

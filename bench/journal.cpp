@@ -18,15 +18,9 @@
 namespace {
 using clockType = std::chrono::steady_clock;
 
-double secondsSince(clockType::time_point start)
-{
-    return std::chrono::duration<double>(clockType::now() - start).count();
-}
+double secondsSince(clockType::time_point start) { return std::chrono::duration<double>(clockType::now() - start).count(); }
 
-std::string message(int i)
-{
-    return "Alarme POMPE_" + std::to_string(i % 97) + " normale";
-}
+std::string message(int i) { return "Alarme POMPE_" + std::to_string(i % 97) + " normale"; }
 
 struct figures {
     double journal = 0, plain = 0, unwritten = 0;

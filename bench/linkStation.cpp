@@ -45,9 +45,10 @@ std::string stationText(int64_t registers)
         for (int64_t r = s * registersPerScreen; r < (s + 1) * registersPerScreen && r < registers; ++r) {
             const int64_t x = (r % 10) * 90, y = ((r / 10) % 10) * 90;
             text.append("    BISTATE_IND TEXT\n        BOUNDS ")
-                .append(std::to_string(x) + "," + std::to_string(y) + "," + std::to_string(x + 80) + "," +
-                        std::to_string(y + 20))
-                .append("\n        REGISTER \"Pompe ").append(std::to_string(r)).append("\"\n");
+                .append(std::to_string(x) + "," + std::to_string(y) + "," + std::to_string(x + 80) + "," + std::to_string(y + 20))
+                .append("\n        REGISTER \"Pompe ")
+                .append(std::to_string(r))
+                .append("\"\n");
             text.append("        ON_STATE\n            TEXT \"En marche\"\n"
                         "            STYLE COURIER, NORMAL, 10, LEFT, 00-00-00\n        END\n    END\n");
         }

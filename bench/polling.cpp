@@ -41,22 +41,27 @@ std::string stationText(const std::string& devicePath, int64_t kind)
     std::string text = "DRIVER POMPE\n    COMMAND ETAT, \"S?\\r\", ETAT\n    RESPONSE ETAT, ETAT\n"
                        "    SUFFIX \"\\r\"\nEND\n"
                        "MASK ETAT\n    PREFIX \"ST=\"\n    PATTERN2 \"${16}\"\n    TIMEOUT 1\n    BUFFER_SIZE 32\nEND\n"
-                       "PORT LIGNE\n    DEVICE_PATH \"" + devicePath + "\"\n    SETTINGS 9600,8,NONE,1\n"
+                       "PORT LIGNE\n    DEVICE_PATH \"" +
+                       devicePath +
+                       "\"\n    SETTINGS 9600,8,NONE,1\n"
                        "    LINE_TERM CR\n    DEVICE POMPE\n    END\n    POLLING_SEQUENCE\n        POLL POMPE, ETAT\n"
                        "    END\nEND\n";
     if (kind == levelRegisters) {
         for (int i = 0; i < registerCount; ++i)
-            text += "ANALOG_REG LEVEL" + std::to_string(i) + "\n    LEVEL ALARM\n    MAXIMUM 90\n    SOURCE LEVEL\n"
-                    "        RESPONSE LIGNE, POMPE, ETAT\n        TYPE HEX\n        OFFSET " + std::to_string(i) +
+            text += "ANALOG_REG LEVEL" + std::to_string(i) +
+                    "\n    LEVEL ALARM\n    MAXIMUM 90\n    SOURCE LEVEL\n"
+                    "        RESPONSE LIGNE, POMPE, ETAT\n        TYPE HEX\n        OFFSET " +
+                    std::to_string(i) +
                     "\n        LENGTH 1\n        FACTOR 10\n    END\n    CALIBRATION\n        POINT 0, 0\n"
                     "        POINT 150, 100\n    END\n    VALUE_LOG_INFO\n        VALUES ALL\n        PRECISION 1\n"
                     "        MIN_CHANGE 1\n    END\nEND\n";
         return text;
     }
     for (int i = 0; i < registerCount; ++i)
-        text += "BISTATE_REG BIT" + std::to_string(i) + "\n    LEVEL ALARM\n    SOURCE BIT MASK\n"
-                "        RESPONSE LIGNE, POMPE, ETAT\n        TYPE HEX\n        OFFSET " + std::to_string(i) +
-                "\n        LENGTH 1\n        MASK 1\n    END\nEND\n";
+        text += "BISTATE_REG BIT" + std::to_string(i) +
+                "\n    LEVEL ALARM\n    SOURCE BIT MASK\n"
+                "        RESPONSE LIGNE, POMPE, ETAT\n        TYPE HEX\n        OFFSET " +
+                std::to_string(i) + "\n        LENGTH 1\n        MASK 1\n    END\nEND\n";
     return text;
 }
 

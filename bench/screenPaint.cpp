@@ -68,9 +68,8 @@ std::string stationText()
             "\n    SHOW YES\n";
     for (int i = 0; i < indicatorCount; ++i) {
         const QRect r = cell(i);
-        text += "    BISTATE_IND RECTANGLE\n        BOUNDS " + std::to_string(r.left()) + "," + std::to_string(r.top()) +
-                "," + std::to_string(r.right()) + "," + std::to_string(r.bottom()) + "\n        REGISTER B" +
-                std::to_string(i) +
+        text += "    BISTATE_IND RECTANGLE\n        BOUNDS " + std::to_string(r.left()) + "," + std::to_string(r.top()) + "," +
+                std::to_string(r.right()) + "," + std::to_string(r.bottom()) + "\n        REGISTER B" + std::to_string(i) +
                 "\n        OFF_STATE\n            LINE_STYLE SOLID, 1, 00-00-00\n"
                 "            FILL_STYLE COLOR, 00-C0-00\n        END\n"
                 "        ON_STATE\n            LINE_STYLE SOLID, 1, 00-00-00\n"
@@ -233,7 +232,4 @@ BENCHMARK(plainQPainterTexts)->Unit(benchmark::kMillisecond);
 BENCHMARK(screenWindowTexts)->Unit(benchmark::kMillisecond);
 BENCHMARK(indicatorsOnlyTexts)->Unit(benchmark::kMillisecond);
 
-int main(int argc, char** argv)
-{
-    return runWindowBenchmarks(argc, argv, console);
-}
+int main(int argc, char** argv) { return runWindowBenchmarks(argc, argv, console); }

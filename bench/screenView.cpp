@@ -102,16 +102,12 @@ void changes(benchmark::State& state, bool withWindow)
     int round = 0;
     for (auto _ : state)
         console->run(++round);
-    state.counters["changes/s"] =
-        benchmark::Counter(static_cast<double>(changeCount) * static_cast<double>(state.iterations()),
-                           benchmark::Counter::kIsRate);
+    state.counters["changes/s"] = benchmark::Counter(static_cast<double>(changeCount) * static_cast<double>(state.iterations()),
+                                                     benchmark::Counter::kIsRate);
 }
 }
 
 BENCHMARK_CAPTURE(changes, screenWindow, true)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK_CAPTURE(changes, noWindow, false)->Unit(benchmark::kMillisecond)->UseRealTime();
 
-int main(int argc, char** argv)
-{
-    return runWindowBenchmarks(argc, argv, console);
-}
+int main(int argc, char** argv) { return runWindowBenchmarks(argc, argv, console); }

@@ -24,37 +24,28 @@ struct program {
     std::string (*morvik)(long turns);
     std::string (*bwbasic)(long turns);
     std::string (*lua)(long turns);
-    long turns;       // for this interpreter
-    long basicTurns;  // bwbasic is much slower
-    long luaTurns;    // lua much faster: its run must outweigh its start
+    long turns;      // for this interpreter
+    long basicTurns; // bwbasic is much slower
+    long luaTurns;   // lua much faster: its run must outweigh its start
 };
 
 std::string n(long turns) { return std::to_string(turns); }
 
 const program programs[] = {
-    {"counting loop",
-     [](long t) { return "S = 0\nFOR I = 1 TO " + n(t) + "\nS = S + I * 2 - 1\nNEXT I\n"; },
+    {"counting loop", [](long t) { return "S = 0\nFOR I = 1 TO " + n(t) + "\nS = S + I * 2 - 1\nNEXT I\n"; },
      [](long t) { return "10 S = 0\n20 FOR I = 1 TO " + n(t) + "\n30 S = S + I * 2 - 1\n40 NEXT I\n50 SYSTEM\n"; },
-     [](long t) { return "local s = 0\nfor i = 1, " + n(t) + " do s = s + i * 2 - 1 end\n"; },
-     200000, 100000, 5000000},
-    {"text building",
-     [](long t) { return "S$ = \"\"\nFOR I = 1 TO " + n(t) + "\nS$ = LEFT$(S$ + \"abc\", 40)\nNEXT I\n"; },
-     [](long t) {
-         return "10 S$ = \"\"\n20 FOR I = 1 TO " + n(t) + "\n30 S$ = LEFT$(S$ + \"abc\", 40)\n40 NEXT I\n50 SYSTEM\n";
-     },
-     [](long t) { return "local s = \"\"\nfor i = 1, " + n(t) + " do s = string.sub(s .. \"abc\", 1, 40) end\n"; },
-     100000, 50000, 2000000},
+     [](long t) { return "local s = 0\nfor i = 1, " + n(t) + " do s = s + i * 2 - 1 end\n"; }, 200000, 100000, 5000000},
+    {"text building", [](long t) { return "S$ = \"\"\nFOR I = 1 TO " + n(t) + "\nS$ = LEFT$(S$ + \"abc\", 40)\nNEXT I\n"; },
+     [](long t) { return "10 S$ = \"\"\n20 FOR I = 1 TO " + n(t) + "\n30 S$ = LEFT$(S$ + \"abc\", 40)\n40 NEXT I\n50 SYSTEM\n"; },
+     [](long t) { return "local s = \"\"\nfor i = 1, " + n(t) + " do s = string.sub(s .. \"abc\", 1, 40) end\n"; }, 100000, 50000,
+     2000000},
     {"nested loop with IF",
-     [](long t) {
-         return "C = 0\nFOR I = 1 TO " + n(t) + "\nFOR J = 1 TO 10\nIF J > 5 THEN C = C + 1\nNEXT J\nNEXT I\n";
-     },
+     [](long t) { return "C = 0\nFOR I = 1 TO " + n(t) + "\nFOR J = 1 TO 10\nIF J > 5 THEN C = C + 1\nNEXT J\nNEXT I\n"; },
      [](long t) {
          return "10 C = 0\n20 FOR I = 1 TO " + n(t) +
                 "\n30 FOR J = 1 TO 10\n40 IF J > 5 THEN C = C + 1\n50 NEXT J\n60 NEXT I\n70 SYSTEM\n";
      },
-     [](long t) {
-         return "local c = 0\nfor i = 1, " + n(t) + " do for j = 1, 10 do if j > 5 then c = c + 1 end end end\n";
-     },
+     [](long t) { return "local c = 0\nfor i = 1, " + n(t) + " do for j = 1, 10 do if j > 5 then c = c + 1 end end end\n"; },
      20000, 10000, 500000},
 };
 
@@ -95,8 +86,8 @@ bool installed(const char* command)
 }
 
 // Seconds per turn of a peer: the program with its turns less the program with none.
-double peerSecondsPerTurn(const char* command, std::string (*make)(long), long turns,
-                          const std::filesystem::path& dir, const char* suffix)
+double peerSecondsPerTurn(const char* command, std::string (*make)(long), long turns, const std::filesystem::path& dir,
+                          const char* suffix)
 {
     auto timeOf = [&](long t) {
         std::filesystem::path file = dir / (std::string("program") + suffix);
@@ -116,8 +107,8 @@ void compareWithPeers()
     std::filesystem::create_directories(dir);
     bool haveBasic = installed("bwbasic");
     bool haveLua = installed("lua5.4");
-    std::printf("\n%-22s %14s %14s %14s %12s %12s\n", "program (ns per turn)", "morvik", "bwbasic", "lua5.4",
-                "bwbasic/us", "us/lua");
+    std::printf("\n%-22s %14s %14s %14s %12s %12s\n", "program (ns per turn)", "morvik", "bwbasic", "lua5.4", "bwbasic/us",
+                "us/lua");
     for (const program& p : programs) {
         std::string text = p.morvik(p.turns);
         double ours = secondsOf([&] { runOnce(text); }, 7) / static_cast<double>(p.turns);
@@ -142,8 +133,7 @@ void compareWithPeers()
 int main(int argc, char** argv)
 {
     for (const program& p : programs)
-        benchmark::RegisterBenchmark((std::string("script/") + p.name).c_str(), BM_script, &p)
-            ->Unit(benchmark::kMillisecond);
+        benchmark::RegisterBenchmark((std::string("script/") + p.name).c_str(), BM_script, &p)->Unit(benchmark::kMillisecond);
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();

@@ -25,9 +25,13 @@ std::string stationText(const std::string& devicePath)
 {
     return "DRIVER POMPE\n    COMMAND ETAT, \"S?\\r\", ETAT\n    RESPONSE ETAT, ETAT\n    SUFFIX \"\\r\"\nEND\n"
            "MASK ETAT\n    PREFIX \"ST=\"\n    PATTERN2 \"${16}\"\n    TIMEOUT 1\n    BUFFER_SIZE 32\nEND\n"
-           "PORT LIGNE\n    DEVICE_PATH \"" + devicePath + "\"\n    SETTINGS 9600,8,NONE,1\n"
+           "PORT LIGNE\n    DEVICE_PATH \"" +
+           devicePath +
+           "\"\n    SETTINGS 9600,8,NONE,1\n"
            "    LINE_TERM CR\n    DEVICE POMPE\n    END\nEND\n"
-           "PROGRAM ECHANGES\n    CODE \"10 FOR I = 1 TO " + std::to_string(exchangesPerRun) + "\"\n"
+           "PROGRAM ECHANGES\n    CODE \"10 FOR I = 1 TO " +
+           std::to_string(exchangesPerRun) +
+           "\"\n"
            "    CODE \"20 SENDSTR \\\"LIGNE\\\", \\\"S?\\\", \\\"POMPE\\\", \\\"ETAT\\\"\"\n"
            "    CODE \"30 NEXT I\"\nEND\n";
 }

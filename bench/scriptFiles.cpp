@@ -16,10 +16,7 @@
 namespace {
 using clockType = std::chrono::steady_clock;
 
-double secondsSince(clockType::time_point start)
-{
-    return std::chrono::duration<double>(clockType::now() - start).count();
-}
+double secondsSince(clockType::time_point start) { return std::chrono::duration<double>(clockType::now() - start).count(); }
 
 void printLines(benchmark::State& state)
 {
@@ -57,7 +54,7 @@ void limitLength(benchmark::State& state)
     content.reserve(10u << 20);
     for (int i = 0; content.size() < (10u << 20); ++i)
         content += "2026/12/13 02:17:00 mesure " + std::to_string(i) + " normale\n";
-    const uint32_t limit = 8u << 20;  // keeps the newest 4 MB
+    const uint32_t limit = 8u << 20; // keeps the newest 4 MB
     FILE* source = std::fopen(sourcePath.c_str(), "w");
     std::fwrite(content.data(), 1, content.size(), source);
     std::fclose(source);

@@ -22,10 +22,7 @@
 namespace {
 using clockType = std::chrono::steady_clock;
 
-double secondsSince(clockType::time_point start)
-{
-    return std::chrono::duration<double>(clockType::now() - start).count();
-}
+double secondsSince(clockType::time_point start) { return std::chrono::duration<double>(clockType::now() - start).count(); }
 
 gstr registerName(int i) { return gstr(("R" + std::to_string(i)).c_str()); }
 gstr nameText(int i) { return gstr(("Pump " + std::to_string(i) + " running").c_str()); }

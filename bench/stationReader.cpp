@@ -21,7 +21,11 @@ std::string stationText(int64_t registers)
         text.append("ANALOG_REG \"Niveau ").append(n).append("\"\n    TITLE \"Niveau de la cuve ").append(n);
         text.append("\"\nEND\n");
         if (i % 10 == 0)
-            text.append("# screen of ten registers\nSCREEN Vue").append(n).append("\n    TITLE Vue ").append(n).append("\n    BOUNDS 0, 0, 640, 480\nEND\n");
+            text.append("# screen of ten registers\nSCREEN Vue")
+                .append(n)
+                .append("\n    TITLE Vue ")
+                .append(n)
+                .append("\n    BOUNDS 0, 0, 640, 480\nEND\n");
     }
     return text;
 }

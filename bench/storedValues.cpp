@@ -60,7 +60,8 @@ void storeCombinations()
     for (int i = 0; i < objectCount; ++i) {
         const std::string path = program + "\\Serial Object Data\\stored.stn\\DRV\\D1\\" + objectName(i) + "\\Values";
         for (int c = 1; c <= combinations; ++c)
-            registrySetValue(registryHive::machine, path, registryValue::dword(std::to_string(c), static_cast<uint32_t>(100 + c)));
+            registrySetValue(registryHive::machine, path,
+                             registryValue::dword(std::to_string(c), static_cast<uint32_t>(100 + c)));
     }
 }
 

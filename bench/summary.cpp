@@ -89,7 +89,7 @@ BENCHMARK(withoutSummary)->Arg(1000)->Arg(10000)->UseRealTime()->Unit(benchmark:
 BENCHMARK(bistateSummary)->Arg(1000)->Arg(10000)->UseRealTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(digitalSummary)->Arg(1000)->Arg(10000)->UseRealTime()->Unit(benchmark::kMillisecond);
 
-}  // namespace
+} // namespace
 
 BENCHMARK_MAIN();
 

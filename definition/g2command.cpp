@@ -6,9 +6,7 @@
 #include "stationobjects/g2driverObjectBinding.h"
 #include "stationobjects/gdriver.h"
 
-namespace {
-
-}
+namespace {}
 
 int g2commandData::setAttribute(int32_t token, const gstr& value)
 {
@@ -27,12 +25,9 @@ int g2commandData::setAttribute(int32_t token, const gstr& value)
 int g2command::setAttribute(int32_t token, const gstr& value)
 {
     switch (token) {
-    case kwBUFFER_SIZE:
-        return parseIntegerOnce(value, bufferSize, 0, 1);
-    case kwRETRIES:
-        return parseIntegerOnce(value, retries, 0, 1);
-    case kwTIMEOUT:
-        return parseDelayOnce(value, timeout, true);
+    case kwBUFFER_SIZE: return parseIntegerOnce(value, bufferSize, 0, 1);
+    case kwRETRIES: return parseIntegerOnce(value, retries, 0, 1);
+    case kwTIMEOUT: return parseDelayOnce(value, timeout, true);
     case kwCR_TEMPLATE: {
         if (commandTemplate)
             return setter::givenTwice;
@@ -43,12 +38,9 @@ int g2command::setAttribute(int32_t token, const gstr& value)
         commandTemplate = owner->findTemplate(name);
         return setter::accepted;
     }
-    case kwPARAMETER:
-        return parameters.parseNewEntry(value, gparameterDeclaration::commandParameter, 0);
-    case kwINTERNAL_PARAM:
-        return parameters.parseNewEntry(value, gparameterDeclaration::commandParameter, 1);
-    case kwTEMPLATE_PARAM:
-        return parseParameterValueLine(value, templateValues);
+    case kwPARAMETER: return parameters.parseNewEntry(value, gparameterDeclaration::commandParameter, 0);
+    case kwINTERNAL_PARAM: return parameters.parseNewEntry(value, gparameterDeclaration::commandParameter, 1);
+    case kwTEMPLATE_PARAM: return parseParameterValueLine(value, templateValues);
     case kwDATA: {
         gstr name;
         if (!parseOneItem(value, name))
@@ -60,8 +52,7 @@ int g2command::setAttribute(int32_t token, const gstr& value)
         openChild = block;
         return setter::accepted;
     }
-    default:
-        return gparseObject::setAttribute(token, value);
+    default: return gparseObject::setAttribute(token, value);
     }
 }
 
@@ -84,10 +75,7 @@ void g2command::setDefaults()
     defined = 1;
 }
 
-int g2command::isComplete()
-{
-    return commandTemplate && gparseObject::isComplete() ? 1 : 0;
-}
+int g2command::isComplete() { return commandTemplate && gparseObject::isComplete() ? 1 : 0; }
 
 gtimeout g2command::replyWait() const
 {

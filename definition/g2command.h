@@ -22,7 +22,7 @@ class g2commandResponseTemplate;
 class g2commandData : public gobject, public gparseObject {
 public:
     g2command* owner = nullptr;
-    gptrArray<gcommandElement> elements;  // in line order; owned
+    gptrArray<gcommandElement> elements; // in line order; owned
 
     // COMMAND_ELEMENT kind: the element is made, appended and opened.
     int setAttribute(int32_t token, const gstr& value) override;
@@ -35,11 +35,11 @@ class g2command : public gobject, public gparseObject {
 public:
     gdriver* owner = nullptr;
     gparameterDeclarationList parameters{5};
-    g2commandResponseTemplate* commandTemplate = nullptr;  // not owned; null until CR_TEMPLATE
+    g2commandResponseTemplate* commandTemplate = nullptr; // not owned; null until CR_TEMPLATE
     // Forever marks a TIMEOUT not given: the reply wait is then the template's (replyWait).
     gtimeout timeout;
-    int32_t bufferSize = 0;         // 0 while not given
-    int32_t retries = 0;            // 0 while not given
+    int32_t bufferSize = 0; // 0 while not given
+    int32_t retries = 0;    // 0 while not given
     g2driverParameterValueHashtable templateValues{5};
     jhashTypedTable<g2commandData> dataBlocks{5};
 

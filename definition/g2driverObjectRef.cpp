@@ -51,12 +51,9 @@ int g2driverObjectRefBase::setAttribute(int32_t token, const gstr& value)
         offset = n;
         return setter::accepted;
     }
-    case kwOFFSET_PARAM:
-        return appendRotateParamLine(ownerContext(), value, offsetParameters);
-    case kwPARAMETER:
-        return parseParameterValueLine(value, parameterValues);
-    default:
-        return setter::unknown;
+    case kwOFFSET_PARAM: return appendRotateParamLine(ownerContext(), value, offsetParameters);
+    case kwPARAMETER: return parseParameterValueLine(value, parameterValues);
+    default: return setter::unknown;
     }
 }
 
@@ -71,7 +68,7 @@ void g2driverObjectRefBase::setDefaults()
     while (values.get(v)) {
         gparameterDeclaration* d = request->parameters.enterName(v->name, gparameterDeclaration::commandParameter);
         if (d->flag == 0)
-            d->flag = -1;  // given from outside the command
+            d->flag = -1; // given from outside the command
         if (d->flag == 1 || (d->type != valueKind::none && d->type != v->kind)) {
             request = nullptr;
             return;

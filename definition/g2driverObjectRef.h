@@ -24,11 +24,11 @@ class g2serialObject;
 // What every reference does whatever its owner.
 class g2driverObjectRefBase : public g2driverObjectRefCore {
 public:
-    g2command* request = nullptr;  // not owned; cleared when a PARAMETER does not fit it
-    g2dataEntry* dataEntry = nullptr;  // resolved from dataName; not owned
-    gstr dataName;                 // until resolved
-    gbytePatternList key{0};       // not given until KEY
-    int32_t offset = INT_MAX;      // not given until OFFSET; 0 by default
+    g2command* request = nullptr;     // not owned; cleared when a PARAMETER does not fit it
+    g2dataEntry* dataEntry = nullptr; // resolved from dataName; not owned
+    gstr dataName;                    // until resolved
+    gbytePatternList key{0};          // not given until KEY
+    int32_t offset = INT_MAX;         // not given until OFFSET; 0 by default
     gptrArray<grotateParam> offsetParameters;
 
     // DATA, KEY, OFFSET, OFFSET_PARAM and PARAMETER; 2 for any other keyword.

@@ -18,10 +18,8 @@ g2serialObject::~g2serialObject() = default;
 int g2serialObject::setAttribute(int32_t token, const gstr& value)
 {
     switch (token) {
-    case kwPARAMETER:
-        return setParameter(value);
-    case kwSOURCE:
-        return setSource(value);
+    case kwPARAMETER: return setParameter(value);
+    case kwSOURCE: return setSource(value);
     case kwVALUE_NAME:
         if (valueType != valueKind::digital)
             break;
@@ -122,10 +120,7 @@ void g2serialObject::setDefaults()
     defined = 1;
 }
 
-int g2serialObject::isComplete()
-{
-    return source && gparseObject::isComplete() ? 1 : 0;
-}
+int g2serialObject::isComplete() { return source && gparseObject::isComplete() ? 1 : 0; }
 
 int g2serialObject::parseType(const char* text)
 {
@@ -223,8 +218,7 @@ void g2serialObject::reportNoValue(g2serialObjectSourceData& holder, const g2dri
         holder.leaf->notifyRefresh(parameters);
 }
 
-void g2serialObject::setBistate(g2serialObjectSourceData& holder, const g2driverParameterValueHashtable& parameters,
-                                int32_t on)
+void g2serialObject::setBistate(g2serialObjectSourceData& holder, const g2driverParameterValueHashtable& parameters, int32_t on)
 {
     if (holder.leaf)
         holder.leaf->setBistate(parameters, on, 1);
@@ -244,8 +238,8 @@ void g2serialObject::setValueArrays(g2serialObjectSourceData& holder, const g2dr
         holder.leaf->setValueArrays(parameters, values, states, 1);
 }
 
-void g2serialObject::pushAnalog(g2serialObjectSourceData& holder, const g2driverParameterValueHashtable& parameters,
-                                double value, int8_t state)
+void g2serialObject::pushAnalog(g2serialObjectSourceData& holder, const g2driverParameterValueHashtable& parameters, double value,
+                                int8_t state)
 {
     if (holder.leaf)
         holder.leaf->pushAnalog(parameters, value, state, 1);

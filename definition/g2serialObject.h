@@ -44,14 +44,13 @@ public:
     // The source made the record not valid (noValue).
     virtual void reportNoValue(g2serialObjectSourceData& holder, const g2driverParameterValueHashtable& parameters) = 0;
 
-    virtual void setBistate(g2serialObjectSourceData& holder, const g2driverParameterValueHashtable& parameters,
-                            int32_t on) = 0;
+    virtual void setBistate(g2serialObjectSourceData& holder, const g2driverParameterValueHashtable& parameters, int32_t on) = 0;
     virtual void setDigital(g2serialObjectSourceData& holder, const g2driverParameterValueHashtable& parameters,
                             uint32_t value) = 0;
     virtual void setValueArrays(g2serialObjectSourceData& holder, const g2driverParameterValueHashtable& parameters,
                                 const garray<double>& values, const garray<int8_t>& states) = 0;
-    virtual void pushAnalog(g2serialObjectSourceData& holder, const g2driverParameterValueHashtable& parameters,
-                            double value, int8_t state) = 0;
+    virtual void pushAnalog(g2serialObjectSourceData& holder, const g2driverParameterValueHashtable& parameters, double value,
+                            int8_t state) = 0;
     virtual void setString(g2serialObjectSourceData& holder, const g2driverParameterValueHashtable& parameters,
                            const gstr& text) = 0;
 };
@@ -66,15 +65,15 @@ public:
         yes = 1,
     };
 
-    gdriver* owner = nullptr;  // the driver that last looked the object up
+    gdriver* owner = nullptr; // the driver that last looked the object up
     // PARAMETER declarations in declaration order (kind commandParameter), typed by their
     // default values, which `defaults` holds by name.
     gparameterDeclarationList parameters{5};
     g2driverParameterValueHashtable defaults{5};
-    valueKind valueType = valueKind::none;  // none until OBJECT
+    valueKind valueType = valueKind::none; // none until OBJECT
     internalMark internal = internalMark::notGiven;
-    gindexedPtrArray<gstr> valueNames;  // VALUE_NAME, by value number
-    int32_t elements = 0;   // analog history length; 0 until given
+    gindexedPtrArray<gstr> valueNames; // VALUE_NAME, by value number
+    int32_t elements = 0;              // analog history length; 0 until given
     std::unique_ptr<gvalueProcessor> source;
 
     g2serialObject();
@@ -117,14 +116,12 @@ public:
     g2serialObject* getDriverContext() override { return this; }
     void autoMaskChanged(g2serialObjectSourceData& holder, const g2driverParameterValueHashtable& parameters) override;
     void reportNoValue(g2serialObjectSourceData& holder, const g2driverParameterValueHashtable& parameters) override;
-    void setBistate(g2serialObjectSourceData& holder, const g2driverParameterValueHashtable& parameters,
-                    int32_t on) override;
-    void setDigital(g2serialObjectSourceData& holder, const g2driverParameterValueHashtable& parameters,
-                    uint32_t value) override;
+    void setBistate(g2serialObjectSourceData& holder, const g2driverParameterValueHashtable& parameters, int32_t on) override;
+    void setDigital(g2serialObjectSourceData& holder, const g2driverParameterValueHashtable& parameters, uint32_t value) override;
     void setValueArrays(g2serialObjectSourceData& holder, const g2driverParameterValueHashtable& parameters,
                         const garray<double>& values, const garray<int8_t>& states) override;
-    void pushAnalog(g2serialObjectSourceData& holder, const g2driverParameterValueHashtable& parameters,
-                    double value, int8_t state) override;
+    void pushAnalog(g2serialObjectSourceData& holder, const g2driverParameterValueHashtable& parameters, double value,
+                    int8_t state) override;
     void setString(g2serialObjectSourceData& holder, const g2driverParameterValueHashtable& parameters,
                    const gstr& text) override;
 

@@ -19,12 +19,6 @@ bool g2serialObjectSourceData::changeAutoMask(bool masked)
     return true;
 }
 
-g2serialObjectSourceData* g2serialObjectSourceData::element(int32_t)
-{
-    return nullptr;
-}
+g2serialObjectSourceData* g2serialObjectSourceData::element(int32_t) { return nullptr; }
 
-const gstr& g2serialObjectSourceData::getData() const
-{
-    throw gtextException("g2serialObjectSourceData::getData() was called");
-}
+const gstr& g2serialObjectSourceData::getData() const { throw gtextException("g2serialObjectSourceData::getData() was called"); }

@@ -10,13 +10,13 @@ class g2serialObjectParameterValueTreeLeaf;
 
 class g2serialObjectSourceData {
 public:
-    static constexpr uint8_t noValue = 1;   // not valid: no value, or a stale one
-    static constexpr uint8_t autoMask = 2;  // the source declares the value meaningless
-    static constexpr uint8_t onState = 4;   // the carried on/off state (SUMMARY members)
-    static constexpr uint8_t updated = 8;   // a new value the owner has not used yet
+    static constexpr uint8_t noValue = 1;  // not valid: no value, or a stale one
+    static constexpr uint8_t autoMask = 2; // the source declares the value meaningless
+    static constexpr uint8_t onState = 4;  // the carried on/off state (SUMMARY members)
+    static constexpr uint8_t updated = 8;  // a new value the owner has not used yet
 
-    g2serialObjectSourceData* ownerGroup = nullptr;  // the composite record it is part of; not owned
-    g2serialObjectParameterValueTreeLeaf* leaf = nullptr;  // the leaf that owns it; not owned
+    g2serialObjectSourceData* ownerGroup = nullptr;       // the composite record it is part of; not owned
+    g2serialObjectParameterValueTreeLeaf* leaf = nullptr; // the leaf that owns it; not owned
     uint8_t flags = noValue;
 
     g2serialObjectSourceData() = default;

@@ -8,9 +8,9 @@
 
 class gbitField {
 public:
-    uint32_t mask = 0;      // 0 while MASK is not given
-    uint32_t compare = 0;   // 0 when MASK gives no second number
-    gyesNo invert = gyesNo::notGiven;  // INVERT
+    uint32_t mask = 0;                // 0 while MASK is not given
+    uint32_t compare = 0;             // 0 when MASK gives no second number
+    gyesNo invert = gyesNo::notGiven; // INVERT
 
     // Setter codes: 0, 3 or 4 for INVERT and MASK, 2 for any other keyword.
     int setAttribute(int32_t token, const gstr& value);

@@ -18,10 +18,7 @@ public:
 
     // The colour as one word, as styles keep it: the given flag in the low byte, then red,
     // green and blue.
-    uint32_t word() const
-    {
-        return uint32_t{given} | uint32_t{red} << 8 | uint32_t{green} << 16 | uint32_t{blue} << 24;
-    }
+    uint32_t word() const { return uint32_t{given} | uint32_t{red} << 8 | uint32_t{green} << 16 | uint32_t{blue} << 24; }
 
     void writeTo(gbyteStream& stream) const;
     void readFrom(gbyteStream& stream);

@@ -24,10 +24,10 @@ public:
     static constexpr int32_t contains = 8;
     static constexpr int32_t doesNotContain = 9;
 
-    g2namedValue* valueEntry = nullptr;  // an entry of the list's named values; not owned
+    g2namedValue* valueEntry = nullptr; // an entry of the list's named values; not owned
     int32_t op = 0;
-    gbytePatternList pattern;  // operators 6 to 9
-    uint32_t constant = 0;     // operators 0 to 5
+    gbytePatternList pattern; // operators 6 to 9
+    uint32_t constant = 0;    // operators 0 to 5
 
     // 0, 1 or 2 as item readers answer. The value name (not empty) may be one that an element
     // of the list defines later (it is cross-referenced); a name has one type, number or text,

@@ -24,10 +24,7 @@ jhashWordTable& blockTypeTable()
     return table;
 }
 
-gdatabaseTableType* findBlockType(const gstr& word)
-{
-    return static_cast<gdatabaseTableType*>(blockTypeTable().find(word));
-}
+gdatabaseTableType* findBlockType(const gstr& word) { return static_cast<gdatabaseTableType*>(blockTypeTable().find(word)); }
 
 gdatabaseTableType::gdatabaseTableType(const char* word, jhashDatabaseTable& table) : table(table)
 {
@@ -36,10 +33,7 @@ gdatabaseTableType::gdatabaseTableType(const char* word, jhashDatabaseTable& tab
         throw gtextException("block word entered twice in gdatabaseTableType::gdatabaseTableType()");
 }
 
-gdatabaseTableType::~gdatabaseTableType()
-{
-    blockTypeTable().remove(this);
-}
+gdatabaseTableType::~gdatabaseTableType() { blockTypeTable().remove(this); }
 
 gdefinitionObject* gdatabaseTableType::createObject(const gstr& objectName)
 {
@@ -66,10 +60,7 @@ void emptyStationTables()
     ++tablesEmptied;
 }
 
-int32_t stationTablesEmptied()
-{
-    return tablesEmptied.load();
-}
+int32_t stationTablesEmptied() { return tablesEmptied.load(); }
 
 // The station database. The tables come first so that they exist before the types that point
 // at them; the types are built in the order of their block words' listing, each entered at the

@@ -495,10 +495,7 @@ const lexicon& theLexicon()
 }
 }
 
-const jhashWordTable& definitionKeywordTable()
-{
-    return theLexicon().table;
-}
+const jhashWordTable& definitionKeywordTable() { return theLexicon().table; }
 
 const char* definitionKeywordText(int32_t token)
 {

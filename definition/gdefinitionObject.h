@@ -13,7 +13,7 @@ class gdatabaseTableType;
 // reference stays recognisable as undefined until its own block has been read.
 class gtitledObject : public gparseObject {
 public:
-    gstr title;  // null until TITLE
+    gstr title; // null until TITLE
 
     explicit gtitledObject(int32_t& ownerDefined) : ownerDefined(ownerDefined) {}
 

@@ -38,8 +38,7 @@ int gdeviceObjectBinding::setAttribute(int32_t token, const gstr& value)
         openObjectBlock(objectBlock);
         return setter::accepted;
     }
-    default:
-        return setter::unknown;
+    default: return setter::unknown;
     }
 }
 

@@ -18,10 +18,10 @@ class gregister;
 
 class gdeviceObjectBinding : public g2leafObserver {
 public:
-    g2device* device = nullptr;  // not owned; null until DEVICE
-    g2driverObjectBinding objectBlock;  // opened by DRIVER
-    gdeviceObjectBinding* nextBinding = nullptr;  // the entry's chain of bindings; not owned
-    g2serialObjectParameterValueTreeLeaf* deliveredLeaf = nullptr;  // set when attached; not owned
+    g2device* device = nullptr;                                    // not owned; null until DEVICE
+    g2driverObjectBinding objectBlock;                             // opened by DRIVER
+    gdeviceObjectBinding* nextBinding = nullptr;                   // the entry's chain of bindings; not owned
+    g2serialObjectParameterValueTreeLeaf* deliveredLeaf = nullptr; // set when attached; not owned
 
     // What the embedding object supplies.
     virtual gregister& ownerRegister() = 0;

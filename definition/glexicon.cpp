@@ -3,8 +3,7 @@
 #include "base/gfile.h"
 #include "base/gstr.h"
 
-gdefinitionKeyword::gdefinitionKeyword(const char* text, int32_t token, jhashWordTable& table)
-    : gkeywordName(text), token(token)
+gdefinitionKeyword::gdefinitionKeyword(const char* text, int32_t token, jhashWordTable& table) : gkeywordName(text), token(token)
 {
     if (!table.enter(this))
         throw gtextException("keyword entered twice in gdefinitionKeyword::gdefinitionKeyword()");

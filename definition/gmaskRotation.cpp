@@ -32,8 +32,7 @@ int gmaskRotation::setAttribute(int32_t token, const gstr& value)
         rotateLeft = n & 31;
         return setter::accepted;
     }
-    default:
-        return setter::unknown;
+    default: return setter::unknown;
     }
 }
 

@@ -10,7 +10,7 @@ public:
     uint32_t mask = 0;
     uint32_t xorValue = 0;
     int32_t maskGiven = 0;
-    int32_t rotateLeft = -1;  // -1 until ROTATE_LEFT, then 0..31
+    int32_t rotateLeft = -1; // -1 until ROTATE_LEFT, then 0..31
 
     // MASK mask[, XOR value] (a mask that is not 0) and ROTATE_LEFT n, each once; 2 for other
     // keywords.

@@ -6,10 +6,8 @@
 
 // Made and destroyed here, where the elements' class is complete, so that the array can delete
 // them.
-gmessageElementList::gmessageElementList(g2commandResponseTemplate* owner, int32_t errorList)
-    : owner(owner), errorList(errorList)
-{
-}
+gmessageElementList::gmessageElementList(g2commandResponseTemplate* owner, int32_t errorList) : owner(owner), errorList(errorList)
+{}
 
 gmessageElementList::~gmessageElementList() = default;
 

@@ -16,28 +16,28 @@ class g2commandResponseTemplate;
 // A named value that a value element of a list reads from a reply.
 class g2namedValue : public gobject {
 public:
-    gmessageElement* element = nullptr;  // the defining element; not owned
-    fieldForm form = fieldForm::none;    // none until an element or a condition names it
+    gmessageElement* element = nullptr; // the defining element; not owned
+    fieldForm form = fieldForm::none;   // none until an element or a condition names it
 };
 
 // A named DATA block of a reply (DATA message elements) ...
 class g2dataEntry : public gobject {
 public:
-    gmessageElement* element = nullptr;  // the defining element; not owned
+    gmessageElement* element = nullptr; // the defining element; not owned
 };
 
 // ... and of a command (DATA command elements).
 class g2sendDataEntry : public gobject {
 public:
-    gcommandElement* element = nullptr;  // the bound element; not owned
+    gcommandElement* element = nullptr; // the bound element; not owned
 };
 
 class gmessageElementList {
 public:
     g2commandResponseTemplate* owner;
-    int32_t errorList;  // 0 the response elements, 1 the error elements
+    int32_t errorList; // 0 the response elements, 1 the error elements
     jhashTypedTable<g2namedValue> namedValues{5};
-    gptrArray<gmessageElement> elements;  // in line order; owned
+    gptrArray<gmessageElement> elements; // in line order; owned
 
     gmessageElementList(g2commandResponseTemplate* owner, int32_t errorList);
     gmessageElementList(const gmessageElementList&) = delete;

@@ -30,9 +30,9 @@ public:
 
 class gobserverGroup : public gobserver {
 public:
-    gobserverGroup* parentList = nullptr;  // the list this group is a member of; not owned
-    int32_t position = -1;                 // its place there
-    gptrArray<gobserver> members;          // destroyed last first
+    gobserverGroup* parentList = nullptr; // the list this group is a member of; not owned
+    int32_t position = -1;                // its place there
+    gptrArray<gobserver> members;         // destroyed last first
 
     // Takes the member over; answers its position.
     int32_t add(gobserver* member);

@@ -13,12 +13,12 @@ class gparameterDeclaration : public gobject {
 public:
     static constexpr int32_t driverParameter = 0;
     static constexpr int32_t templateParameter = 1;
-    static constexpr int32_t commandParameter = 2;  // also the parameters of data objects
+    static constexpr int32_t commandParameter = 2; // also the parameters of data objects
 
     int32_t kind = 0;
     valueKind type = valueKind::none;  // none until declared or bound
-    int32_t flag = 0;  // 1 for a declaration by INTERNAL_PARAM
-    gindexedPtrArray<gstr> valueNames;  // DIGITAL only, keyed by value number
+    int32_t flag = 0;                  // 1 for a declaration by INTERNAL_PARAM
+    gindexedPtrArray<gstr> valueNames; // DIGITAL only, keyed by value number
     gparameterDeclaration* nextInList = nullptr;
 
     // Reads the type word (and for DIGITAL its "n, name" pairs) and marks the declaration

@@ -13,12 +13,12 @@ class gtimeout;
 
 // Answers of setAttribute and parseAttribute.
 namespace setter {
-constexpr int accepted = 0;    // keyword taken, the object stays open
-constexpr int complete = 1;    // "END" taken and the object is complete: it closes
-constexpr int unknown = 2;     // not this class's keyword: the base class is asked next
-constexpr int badValue = 3;    // value refused (also "END" followed by text)
-constexpr int givenTwice = 4;  // the keyword was given before
-constexpr int incomplete = 5;  // "END" while something required is missing
+constexpr int accepted = 0;   // keyword taken, the object stays open
+constexpr int complete = 1;   // "END" taken and the object is complete: it closes
+constexpr int unknown = 2;    // not this class's keyword: the base class is asked next
+constexpr int badValue = 3;   // value refused (also "END" followed by text)
+constexpr int givenTwice = 4; // the keyword was given before
+constexpr int incomplete = 5; // "END" while something required is missing
 }
 
 class gparseObject {

@@ -38,10 +38,8 @@ class busCommandTask : private commandReplyHolder, public sclQlbusProgramTask {
 public:
     busCommandTask(const gargumentList& call, sclQlbusReplyChannel& port, const gqlbusRequest& request,
                    std::shared_ptr<commandReply> shared)
-        : commandReplyHolder(std::move(shared)),
-          sclQlbusProgramTask(call, port, request, commandReplyHolder::reply->completion)
-    {
-    }
+        : commandReplyHolder(std::move(shared)), sclQlbusProgramTask(call, port, request, commandReplyHolder::reply->completion)
+    {}
 
     int writeQlbusData(int32_t kind, const gstr& data) override
     {
@@ -69,7 +67,9 @@ bool portMayControl(gqlbusAnswerPort& port)
 
 void journalUnanswered(const gqlbusRequest& request, const gtimeout& bound)
 {
-    gstr pattern(utf8ToCp1252("Requête ^1 du bus série\u00a0: son programme n'a pas répondu en ^2\u00a0ms, «\u00a0OPC\u00a0» envoyé").c_str());
+    gstr pattern(
+        utf8ToCp1252("Requête ^1 du bus série\u00a0: son programme n'a pas répondu en ^2\u00a0ms, «\u00a0OPC\u00a0» envoyé")
+            .c_str());
     char milliseconds[16];
     std::snprintf(milliseconds, sizeof milliseconds, "%u", static_cast<unsigned>(bound.milliseconds));
     gstr text;
@@ -107,15 +107,11 @@ int gqlbusCommand::setAttribute(int32_t token, const gstr& value)
         call.linkProgram(name);
         return setter::accepted;
     }
-    default:
-        return gqlbusRequestType::setAttribute(token, value);
+    default: return gqlbusRequestType::setAttribute(token, value);
     }
 }
 
-int gqlbusCommand::isComplete()
-{
-    return call.program && gqlbusRequestType::isComplete() ? 1 : 0;
-}
+int gqlbusCommand::isComplete() { return call.program && gqlbusRequestType::isComplete() ? 1 : 0; }
 
 void gqlbusCommand::answer(gqlbusAnswerPort& port, const gstr& message, uint32_t position)
 {

@@ -29,7 +29,7 @@ public:
     void answer(gqlbusAnswerPort& port, const gstr& message, uint32_t position) override;
 
     gargumentList call;
-    gptrArray<grequestParameter> parameters;  // in the order written; owned
+    gptrArray<grequestParameter> parameters; // in the order written; owned
 
     // How long the port waits for the program's answer.
     static gtimeout answerBound;

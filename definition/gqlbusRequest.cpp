@@ -71,15 +71,11 @@ int gqlbusRequest::setAttribute(int32_t token, const gstr& value)
         openChild = type.get();
         return setter::accepted;
     }
-    default:
-        return gdefinitionObject::setAttribute(token, value);
+    default: return gdefinitionObject::setAttribute(token, value);
     }
 }
 
-int gqlbusRequest::isComplete()
-{
-    return type && opcode != 0 && gdefinitionObject::isComplete() ? 1 : 0;
-}
+int gqlbusRequest::isComplete() { return type && opcode != 0 && gdefinitionObject::isComplete() ? 1 : 0; }
 
 int gqlbusRequest::matchPrefix(const gstr& message, uint32_t& position) const
 {

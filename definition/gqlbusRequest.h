@@ -12,9 +12,9 @@
 
 class gqlbusRequest : public gdefinitionObject {
 public:
-    uint8_t opcode = 0;           // 0 until OPCODE
-    gptrArray<gstr> prefixTexts;  // PARAMETERS, in the order written; empty until given
-    std::unique_ptr<gqlbusRequestType> type;  // null until TYPE
+    uint8_t opcode = 0;                      // 0 until OPCODE
+    gptrArray<gstr> prefixTexts;             // PARAMETERS, in the order written; empty until given
+    std::unique_ptr<gqlbusRequestType> type; // null until TYPE
 
     gqlbusRequest();
     ~gqlbusRequest() override;

@@ -20,7 +20,7 @@ public:
     // just past the owner's fixed texts.
     virtual void answer(gqlbusAnswerPort& port, const gstr& message, uint32_t position) = 0;
 
-    gqlbusRequest& owner;  // not owned
+    gqlbusRequest& owner; // not owned
 };
 
 // The type object of a TYPE word: COMMAND or QUERY; null for any other word.

@@ -25,12 +25,9 @@ int parsePrintableTextOnce(const gstr& value, gstr& field)
 int gregisterTextFormat::setAttribute(int32_t token, const gstr& value)
 {
     switch (token) {
-    case kwERROR_STRING:
-        return parsePrintableTextOnce(value, errorText);
-    case kwMASKED_STRING:
-        return parsePrintableTextOnce(value, maskedText);
-    default:
-        return gdataItem::setAttribute(token, value);
+    case kwERROR_STRING: return parsePrintableTextOnce(value, errorText);
+    case kwMASKED_STRING: return parsePrintableTextOnce(value, maskedText);
+    default: return gdataItem::setAttribute(token, value);
     }
 }
 

@@ -8,8 +8,8 @@ class gregister;
 
 class gregisterTextFormat : public gdataItem {
 public:
-    gstr errorText;   // ERROR_STRING; null until given, empty by default
-    gstr maskedText;  // MASKED_STRING; null until given, empty by default
+    gstr errorText;  // ERROR_STRING; null until given, empty by default
+    gstr maskedText; // MASKED_STRING; null until given, empty by default
 
     // ERROR_STRING and MASKED_STRING, once each: one printable text item, which may be empty.
     int setAttribute(int32_t token, const gstr& value) override;

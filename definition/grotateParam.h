@@ -12,7 +12,7 @@ class gtypedValueTable;
 
 class grotateParam {
 public:
-    gparameterDeclaration* parameter = nullptr;  // not owned
+    gparameterDeclaration* parameter = nullptr; // not owned
     int32_t offset = 0;
     int32_t factor = 1;
     int32_t base = 0;

@@ -5,10 +5,8 @@
 int gselectiveValueLog::setAttribute(int32_t token, const gstr& value)
 {
     switch (token) {
-    case kwPREFIX:
-        return parseTextOnce(value, prefix);
-    case kwSUFFIX:
-        return parseTextOnce(value, suffix);
+    case kwPREFIX: return parseTextOnce(value, prefix);
+    case kwSUFFIX: return parseTextOnce(value, suffix);
     case kwVALUES: {
         int32_t word = -1;
         int read = 0;
@@ -23,8 +21,7 @@ int gselectiveValueLog::setAttribute(int32_t token, const gstr& value)
         mode = word == kwINCLUDE ? include : exclude;
         return setter::accepted;
     }
-    default:
-        return gparseObject::setAttribute(token, value);
+    default: return gparseObject::setAttribute(token, value);
     }
 }
 
@@ -44,17 +41,11 @@ void gselectiveValueLog::setDefaults()
 bool gselectiveValueLog::selects(bool alarm, bool listed) const
 {
     switch (mode) {
-    case all:
-        return true;
-    case onState:
-        return alarm;
-    case offState:
-        return !alarm;
-    case include:
-        return listed;
-    case exclude:
-        return !listed;
-    default:
-        return false;
+    case all: return true;
+    case onState: return alarm;
+    case offState: return !alarm;
+    case include: return listed;
+    case exclude: return !listed;
+    default: return false;
     }
 }

@@ -20,7 +20,7 @@ public:
     };
 
     int32_t mode = notGiven;
-    gstr prefix, suffix;  // null until given
+    gstr prefix, suffix; // null until given
 
     // PREFIX, SUFFIX, VALUES; END.
     int setAttribute(int32_t token, const gstr& value) override;

@@ -8,9 +8,8 @@
 #include "base/gregistryKey.h"
 
 const char* const gsignOnState::settingNames[actionCount] = {
-    "AcknowledgeLevel",    "ControlLevel",  "DiagnosticsLevel",     "DisableDriverLevel",
-    "MaskLevel",           "CalibrateLevel", "SetLimitsLevel",      "SetResponseTimeLevel",
-    "SetNameLevel",        "LogFileLevel",  "UplinkPortLevel",
+    "AcknowledgeLevel", "ControlLevel",         "DiagnosticsLevel", "DisableDriverLevel", "MaskLevel",       "CalibrateLevel",
+    "SetLimitsLevel",   "SetResponseTimeLevel", "SetNameLevel",     "LogFileLevel",       "UplinkPortLevel",
 };
 
 gsignOnState::gsignOnState(int32_t initialUserLevel, glockRank signOnRank)
@@ -64,8 +63,8 @@ void gsignOnState::readFrom(gbyteStream& stream)
     ends.readFrom(stream);
     // A level no account can have, or a date that is neither none nor a real one, is not a
     // record this console could have written.
-    if (level > userLevelAdministrator || acknowledge > userLevelAdministrator + 1 ||
-        control > userLevelAdministrator + 1 || (!(ends == gdateTime::invalid) && ends.validate() != -1))
+    if (level > userLevelAdministrator || acknowledge > userLevelAdministrator + 1 || control > userLevelAdministrator + 1 ||
+        (!(ends == gdateTime::invalid) && ends.validate() != -1))
         throw fsocketError::badData;
     userName = name;
     place = at;

@@ -77,8 +77,7 @@ public:
     void clear();
     // A sign-on (or, signingOff, its end: name and place kept, level 0, no time). userLevel is
     // left to the caller, which knows whether the local operator gains the level.
-    void setFromSession(const gstr& name, const gstr& signOnPlace, int32_t level, const gdateTime& ends,
-                        bool signingOff);
+    void setFromSession(const gstr& name, const gstr& signOnPlace, int32_t level, const gdateTime& ends, bool signingOff);
     // The link form: the name, the place for peers of 517 and later, the signed-on level, the
     // acknowledge and control levels, the sign-off time. readFrom takes only those two levels
     // and sets the user level from the byte; a damaged record throws fsocketError::badData.

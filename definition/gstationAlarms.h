@@ -22,8 +22,7 @@ class gstationAlarmRequest : public grequest {
 public:
     gstationAlarmRequest(int32_t hasAlarms, int32_t hasUnacknowledged, int32_t newUnacknowledged)
         : hasAlarms(hasAlarms), hasUnacknowledged(hasUnacknowledged), newUnacknowledged(newUnacknowledged)
-    {
-    }
+    {}
     void execute() override;
 
     int32_t hasAlarms;

@@ -26,21 +26,12 @@ std::atomic<int64_t> screenPixels{stationBounds::defaultScreenPixels};
 
 thread_local std::optional<gstationBound> noted;
 
-int64_t sideOf(int32_t a, int32_t b)
-{
-    return (a < b ? int64_t{b} - a : int64_t{a} - b) + 1;
+int64_t sideOf(int32_t a, int32_t b) { return (a < b ? int64_t{b} - a : int64_t{a} - b) + 1; }
+
+gstr number(int64_t n) { return gstr(std::to_string(n).c_str()); }
 }
 
-gstr number(int64_t n)
-{
-    return gstr(std::to_string(n).c_str());
-}
-}
-
-int64_t largestScreenPixels()
-{
-    return screenPixels.load();
-}
+int64_t largestScreenPixels() { return screenPixels.load(); }
 
 void loadScreenSizeSetting()
 {
@@ -60,8 +51,8 @@ bool isScreenSizeAcceptable(const grectangle& bounds)
 void shownScreenSize(const grectangle& bounds, int32_t& width, int32_t& height)
 {
     const int64_t w = std::min<int64_t>(sideOf(bounds.x1, bounds.x2), stationBounds::widestScreen);
-    const int64_t h = std::min<int64_t>({sideOf(bounds.y1, bounds.y2), stationBounds::widestScreen,
-                                         std::max<int64_t>(1, largestScreenPixels() / w)});
+    const int64_t h = std::min<int64_t>(
+        {sideOf(bounds.y1, bounds.y2), stationBounds::widestScreen, std::max<int64_t>(1, largestScreenPixels() / w)});
     width = static_cast<int32_t>(w);
     height = static_cast<int32_t>(h);
 }
@@ -72,18 +63,13 @@ int refuseBeyond(gstationBound bound)
     return setter::badValue;
 }
 
-std::optional<gstationBound> takeBoundRefusal()
-{
-    return std::exchange(noted, std::nullopt);
-}
+std::optional<gstationBound> takeBoundRefusal() { return std::exchange(noted, std::nullopt); }
 
 gstr stationBoundReason(gstationBound bound)
 {
     gstr text;
     switch (bound) {
-    case gstationBound::title:
-        text.appendFormat(gstr::loaded(textTitleTooLong), number(stationBounds::longestTitle));
-        break;
+    case gstationBound::title: text.appendFormat(gstr::loaded(textTitleTooLong), number(stationBounds::longestTitle)); break;
     case gstationBound::screenTitle:
         text.appendFormat(gstr::loaded(textTitleTooLong), number(stationBounds::longestScreenTitle));
         break;
@@ -91,8 +77,7 @@ gstr stationBoundReason(gstationBound bound)
         text.appendFormat(gstr::loaded(textScreenTextTooLong), number(stationBounds::longestScreenText));
         break;
     case gstationBound::screenSize:
-        text.appendFormat(gstr::loaded(textScreenTooLarge), number(stationBounds::widestScreen),
-                          number(largestScreenPixels()));
+        text.appendFormat(gstr::loaded(textScreenTooLarge), number(stationBounds::widestScreen), number(largestScreenPixels()));
         break;
     case gstationBound::fontSize:
         text.appendFormat(gstr::loaded(textFontTooLarge), number(stationBounds::largestFontSize));

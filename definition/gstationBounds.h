@@ -17,22 +17,22 @@
 class grectangle;
 
 enum class gstationBound {
-    title,        // the TITLE of a block other than a screen
-    screenTitle,  // the TITLE of a screen: its window's caption
-    screenText,   // a text that a screen shows (TEXT, CAPTION, PREFIX, SUFFIX, state texts)
-    screenSize,   // the BOUNDS of a SCREEN
-    fontSize,     // the size of a STYLE's font
-    pictureSize,  // the picture of an IMAGE block and its BITMAP data
+    title,       // the TITLE of a block other than a screen
+    screenTitle, // the TITLE of a screen: its window's caption
+    screenText,  // a text that a screen shows (TEXT, CAPTION, PREFIX, SUFFIX, state texts)
+    screenSize,  // the BOUNDS of a SCREEN
+    fontSize,    // the size of a STYLE's font
+    pictureSize, // the picture of an IMAGE block and its BITMAP data
 };
 
 namespace stationBounds {
-constexpr int32_t longestTitle = 4096;       // bytes
-constexpr int32_t longestScreenTitle = 255;  // bytes
-constexpr int32_t longestScreenText = 1024;  // bytes
-constexpr int32_t widestScreen = 32767;      // pixels on either side
+constexpr int32_t longestTitle = 4096;      // bytes
+constexpr int32_t longestScreenTitle = 255; // bytes
+constexpr int32_t longestScreenText = 1024; // bytes
+constexpr int32_t widestScreen = 32767;     // pixels on either side
 // The pixels of a screen unless "Settings\MaxScreenPixels" says otherwise: a picture of 64 MB.
 constexpr int64_t defaultScreenPixels = int64_t{1} << 24;
-constexpr int32_t largestFontSize = 1000;    // points
+constexpr int32_t largestFontSize = 1000; // points
 }
 
 // The most pixels a screen may have, as loadScreenSizeSetting last read them.

@@ -12,7 +12,7 @@ int32_t gstationHasConfigurable = 0;
 
 void clearStationFeatures()
 {
-    for (int32_t* flag : {&gstationHasSerialPorts, &gstationHasDrivers, &gstationHasMaskable,
-                          &gstationHasCalibratable, &gstationHasLimits, &gstationHasDelays, &gstationHasConfigurable})
+    for (int32_t* flag : {&gstationHasSerialPorts, &gstationHasDrivers, &gstationHasMaskable, &gstationHasCalibratable,
+                          &gstationHasLimits, &gstationHasDelays, &gstationHasConfigurable})
         *flag = 0;
 }

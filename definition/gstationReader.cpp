@@ -21,10 +21,7 @@ namespace {
 gstationReadFault lastFault;
 gstationLoadProgress* loadProgress = nullptr;
 
-bool holdsNul(const gstr& s)
-{
-    return s.length > 0 && std::memchr(s.data, 0, static_cast<size_t>(s.length)) != nullptr;
-}
+bool holdsNul(const gstr& s) { return s.length > 0 && std::memchr(s.data, 0, static_cast<size_t>(s.length)) != nullptr; }
 
 // The bound that a line passes before any object sees it: a title, or a text of a screen.
 std::optional<gstationBound> boundPassedBy(int32_t token, const gstr& value, bool inScreen)
@@ -44,10 +41,8 @@ std::optional<gstationBound> boundPassedBy(int32_t token, const gstr& value, boo
     case kwSUFFIX:
     case kwSUFFIX2:
     case kwERROR_STATE:
-    case kwMASKED_STATE:
-        return gstationBound::screenText;
-    default:
-        return std::nullopt;
+    case kwMASKED_STATE: return gstationBound::screenText;
+    default: return std::nullopt;
     }
 }
 
@@ -87,7 +82,7 @@ public:
         utf8 = isUtf8File();
         blocks = 0;
         bool inBlock = false;
-        bool ended = true;  // the last meaningful line is an END
+        bool ended = true; // the last meaningful line is an END
         int32_t lastLine = 0;
         for (;;) {
             gstr word = nextMeaningfulWord();
@@ -233,16 +228,10 @@ private:
             int32_t token = -1;
             gstr value;
             switch (readDefinitionKeyword(file, token, value)) {
-            case 0:
-                value = systemText(value);
-                break;
-            case 1:
-                line = headLine;
-                return fail(stationResult::endInsideBlock, object.name);
-            case 2:
-                continue;
-            default:
-                return fail(stationResult::unknownKeyword, object.name);
+            case 0: value = systemText(value); break;
+            case 1: line = headLine; return fail(stationResult::endInsideBlock, object.name);
+            case 2: continue;
+            default: return fail(stationResult::unknownKeyword, object.name);
             }
             // Setters read values as C texts: a NUL byte would hide the rest of the value.
             if (holdsNul(value))
@@ -254,19 +243,14 @@ private:
             // A bound noted by a setter that went on to take the value is no fault.
             const std::optional<gstationBound> bound = takeBoundRefusal();
             switch (code) {
-            case setter::accepted:
-                continue;
-            case setter::complete:
-                return stationResult::opened;
-            case setter::unknown:
-                return fail(stationResult::unknownKeyword, gstr(definitionKeywordText(token)));
+            case setter::accepted: continue;
+            case setter::complete: return stationResult::opened;
+            case setter::unknown: return fail(stationResult::unknownKeyword, gstr(definitionKeywordText(token)));
             case setter::badValue:
                 return fail(value.isEmpty() ? stationResult::missingValue : stationResult::badValue,
                             gstr(definitionKeywordText(token)), bound);
-            case setter::givenTwice:
-                return fail(stationResult::givenTwice, gstr(definitionKeywordText(token)));
-            case setter::incomplete:
-                return fail(stationResult::incomplete, object.name, bound);
+            case setter::givenTwice: return fail(stationResult::givenTwice, gstr(definitionKeywordText(token)));
+            case setter::incomplete: return fail(stationResult::incomplete, object.name, bound);
             default: {
                 gstr what("keyword ");
                 what.append(definitionKeywordText(token));
@@ -292,15 +276,9 @@ int readOpenFile(gfile& file)
 }
 }
 
-const gstationReadFault& lastStationReadFault()
-{
-    return lastFault;
-}
+const gstationReadFault& lastStationReadFault() { return lastFault; }
 
-void publishStationLoadProgress(gstationLoadProgress* progress)
-{
-    loadProgress = progress;
-}
+void publishStationLoadProgress(gstationLoadProgress* progress) { loadProgress = progress; }
 
 int openStationFile(const gstr& path)
 {

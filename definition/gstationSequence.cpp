@@ -62,10 +62,7 @@ int32_t& requestsBeforeModel()
     return count;
 }
 
-gstepResult doneIf(bool ok)
-{
-    return ok ? gstepResult::done : gstepResult::failed;
-}
+gstepResult doneIf(bool ok) { return ok ? gstepResult::done : gstepResult::failed; }
 
 // A service thread that runs only when it has work: 1 started, 0 nothing to run, -1 refused.
 gstepResult startedIf(int started)
@@ -220,7 +217,11 @@ std::span<const gstationReadCheck> stationReadChecks()
 {
     static const std::vector<gstationReadCheck> checks = {
         {"prepareAllPorts", [] { return prepareAllPorts() ? 0 : stationResult::incompletePorts; }},
-        {"releaseImageDefinitions", [] { releaseImageDefinitions(); return 0; }},
+        {"releaseImageDefinitions",
+         [] {
+             releaseImageDefinitions();
+             return 0;
+         }},
     };
     return checks;
 }
@@ -230,11 +231,20 @@ std::span<const gstationOpenStep> stationOpenSteps()
     static const std::vector<gstationOpenStep> steps = {
         {"computeStamp", computeStamp},
         {"markStationOpen", markStationOpen},
-        {"armLogPortGate", [](gstationOpening&) { armLogPortGate(); return gstepResult::done; }},
+        {"armLogPortGate",
+         [](gstationOpening&) {
+             armLogPortGate();
+             return gstepResult::done;
+         }},
         {"journalStationOpened", journalStationOpened},
-        {"redrawRegisterIndicators", [](gstationOpening&) { redrawRegisterIndicators(localStation); return gstepResult::done; }},
+        {"redrawRegisterIndicators",
+         [](gstationOpening&) {
+             redrawRegisterIndicators(localStation);
+             return gstepResult::done;
+         }},
         {"startRequestQueue", [](gstationOpening&) { return doneIf(startModelRequests()); }},
-        {"resetBookkeeping", [](gstationOpening&) {
+        {"resetBookkeeping",
+         [](gstationOpening&) {
              installRegisterEventTasks();
              sclThreadTask::resetBookkeeping();
              closeRemoteCommandConnections();
@@ -243,7 +253,8 @@ std::span<const gstationOpenStep> stationOpenSteps()
          }},
         {"initialiseAllDevices", [](gstationOpening&) { return doneIf(initialiseAllDevices()); }},
         {"queueStationStartRequest", queueStationStartRequest},
-        {"resolveRegisterLinks", [](gstationOpening&) {
+        {"resolveRegisterLinks",
+         [](gstationOpening&) {
              resolveRegisterLinks();
              return gstepResult::done;
          }},
@@ -252,21 +263,23 @@ std::span<const gstationOpenStep> stationOpenSteps()
         {"startPrograms", [](gstationOpening&) { return startPrograms() ? gstepResult::done : gstepResult::nothingToDo; }},
         {"startScheduler", [](gstationOpening&) { return startedIf(startScheduler()); }},
         {"startTimerService", [](gstationOpening&) { return startedIf(startTimerService()); }},
-        {"startLinkServer", [](gstationOpening&) { startLinkServer(); return gstepResult::done; }},
-        {"markBusPortsUsedByStation", [](gstationOpening&) {
+        {"startLinkServer",
+         [](gstationOpening&) {
+             startLinkServer();
+             return gstepResult::done;
+         }},
+        {"markBusPortsUsedByStation",
+         [](gstationOpening&) {
              markBusPortsUsedByStation();
              return gstepResult::done;
          }},
         {"queueStationAlarmRequest", queueStationAlarmRequest},
-        {"startRemoteValueConnections", [](gstationOpening&) {
-             return startRemoteValueConnections() ? gstepResult::done : gstepResult::nothingToDo;
-         }},
+        {"startRemoteValueConnections",
+         [](gstationOpening&) { return startRemoteValueConnections() ? gstepResult::done : gstepResult::nothingToDo; }},
         // Last: windows are made on the user-interface thread, and whatever they cost (a large
         // picture, a modal screen waiting for its operator) never delays polling, programs or
         // the link. A screen's window draws the values as they are when it attaches.
-        {"showScreens", [](gstationOpening&) {
-             return showStationScreens() ? gstepResult::done : gstepResult::nothingToDo;
-         }},
+        {"showScreens", [](gstationOpening&) { return showStationScreens() ? gstepResult::done : gstepResult::nothingToDo; }},
     };
     return steps;
 }
@@ -274,9 +287,9 @@ std::span<const gstationOpenStep> stationOpenSteps()
 std::span<const gstationCloseStep> stationCloseSteps()
 {
     static const std::vector<gstationCloseStep> steps = {
-        {"closeRegisterDialogs", [] { return closeRegisterDialogs() ? gstepResult::done : gstepResult::nothingToDo; },
-         nullptr},
-        {"endTasks", [] {
+        {"closeRegisterDialogs", [] { return closeRegisterDialogs() ? gstepResult::done : gstepResult::nothingToDo; }, nullptr},
+        {"endTasks",
+         [] {
              // A task waiting for a command on another computer is released by its link's end.
              stopRemoteCommands();
              closeRemoteCommandConnections();
@@ -284,24 +297,79 @@ std::span<const gstationCloseStep> stationCloseSteps()
          },
          [] { sclThreadTask::queryQuit(1); }, tasksOverranText},
         // Under the bus mutex: a bus request being answered ends before the station goes.
-        {"releaseBusPortsFromStation", [] { releaseBusPortsFromStation(); return gstepResult::done; }, nullptr},
-        {"stopLinkServer", [] { stopLinkServer(); return gstepResult::done; }, nullptr},
-        {"stopHostProbes", [] { stopHostProbes(); return gstepResult::done; }, nullptr},
-        {"stopTimerService", [] { stopTimerService(); return gstepResult::done; }, nullptr},
-        {"stopScheduler", [] { stopScheduler(); return gstepResult::done; }, nullptr},
-        {"closeScreenWindows", [] { closeScreenWindows(); return gstepResult::done; }, nullptr},
+        {"releaseBusPortsFromStation",
+         [] {
+             releaseBusPortsFromStation();
+             return gstepResult::done;
+         },
+         nullptr},
+        {"stopLinkServer",
+         [] {
+             stopLinkServer();
+             return gstepResult::done;
+         },
+         nullptr},
+        {"stopHostProbes",
+         [] {
+             stopHostProbes();
+             return gstepResult::done;
+         },
+         nullptr},
+        {"stopTimerService",
+         [] {
+             stopTimerService();
+             return gstepResult::done;
+         },
+         nullptr},
+        {"stopScheduler",
+         [] {
+             stopScheduler();
+             return gstepResult::done;
+         },
+         nullptr},
+        {"closeScreenWindows",
+         [] {
+             closeScreenWindows();
+             return gstepResult::done;
+         },
+         nullptr},
         // Before the ports go: a port whose thread never ran has nobody else to close its window.
-        {"closePortWindows", [] { closePortWindows(); return gstepResult::done; }, nullptr},
+        {"closePortWindows",
+         [] {
+             closePortWindows();
+             return gstepResult::done;
+         },
+         nullptr},
         {"stopAllPorts", [] { return stopAllPorts() ? gstepResult::done : gstepResult::overran; },
          [] { portThreadCounter().waitForZero(gtimeout::forever); }, portsOverranText},
         // From here the linked stations queue nothing more for the links, which go with the model.
-        {"releaseRegisterLinks", [] { releaseRegisterLinks(); return gstepResult::done; }, nullptr},
-        {"stopBistateDelayTimer", [] { gbistateDelayTimer::stop(); return gstepResult::done; }, nullptr},
+        {"releaseRegisterLinks",
+         [] {
+             releaseRegisterLinks();
+             return gstepResult::done;
+         },
+         nullptr},
+        {"stopBistateDelayTimer",
+         [] {
+             gbistateDelayTimer::stop();
+             return gstepResult::done;
+         },
+         nullptr},
         {"stopRequestQueue", [] { return doneIf(stopRequestQueue()); }, nullptr},
-        {"stopServerSessions", [] { closeLinkSessions(); return gstepResult::done; }, nullptr},
+        {"stopServerSessions",
+         [] {
+             closeLinkSessions();
+             return gstepResult::done;
+         },
+         nullptr},
         {"markStationClosed", markStationClosed, nullptr},
         {"destroyStationModel", [] { return doneIf(destroyStationModel()); }, nullptr},
-        {"clearStationPath", [] { gstationPath::set(gstr()); return gstepResult::done; }, nullptr},
+        {"clearStationPath",
+         [] {
+             gstationPath::set(gstr());
+             return gstepResult::done;
+         },
+         nullptr},
         {"journalStationClosed", journalStationClosed, nullptr},
     };
     return steps;
@@ -310,19 +378,56 @@ std::span<const gstationCloseStep> stationCloseSteps()
 std::span<const gstationCloseStep> stationDestroySteps()
 {
     static const std::vector<gstationCloseStep> steps = {
-        {"stopRemoteValueConnections", [] { stopRemoteValueConnections(); return gstepResult::done; }, nullptr},
+        {"stopRemoteValueConnections",
+         [] {
+             stopRemoteValueConnections();
+             return gstepResult::done;
+         },
+         nullptr},
         {"flushRequestQueue", flushRequests, nullptr},
-        {"emptyStationTables", [] { emptyStationTables(); return gstepResult::done; }, nullptr},
-        {"forgetRegisterSettingFailures", [] { forgetRegisterSettingFailures(); return gstepResult::done; }, nullptr},
-        {"forgetDeviceSettingFailures", [] { forgetDeviceSettingFailures(); return gstepResult::done; }, nullptr},
-        {"forgetParameterStoreFailures", [] { forgetParameterStoreFailures(); return gstepResult::done; }, nullptr},
-        {"forgetStoredValueFailures", [] { forgetStoredValueFailures(); return gstepResult::done; }, nullptr},
-        {"emptyImageLibrary", [] {
+        {"emptyStationTables",
+         [] {
+             emptyStationTables();
+             return gstepResult::done;
+         },
+         nullptr},
+        {"forgetRegisterSettingFailures",
+         [] {
+             forgetRegisterSettingFailures();
+             return gstepResult::done;
+         },
+         nullptr},
+        {"forgetDeviceSettingFailures",
+         [] {
+             forgetDeviceSettingFailures();
+             return gstepResult::done;
+         },
+         nullptr},
+        {"forgetParameterStoreFailures",
+         [] {
+             forgetParameterStoreFailures();
+             return gstepResult::done;
+         },
+         nullptr},
+        {"forgetStoredValueFailures",
+         [] {
+             forgetStoredValueFailures();
+             return gstepResult::done;
+         },
+         nullptr},
+        {"emptyImageLibrary",
+         [] {
              gmutexLock hold(stationLock);
              imageLibrary.empty();
              return gstepResult::done;
-         }, nullptr},
-        {"clearStationFeatures", [] { clearStationFeatures(); return gstepResult::done; }, nullptr},
+         },
+         nullptr},
+        {"clearStationFeatures",
+         [] {
+             clearStationFeatures();
+             return gstepResult::done;
+         },
+         nullptr},
     };
     return steps;
 }
@@ -364,12 +469,6 @@ bool destroyStationModel()
     return true;
 }
 
-void runStationSteps(const char* sequence, std::span<const gstationCloseStep> steps)
-{
-    runSteps(sequence, steps);
-}
+void runStationSteps(const char* sequence, std::span<const gstationCloseStep> steps) { runSteps(sequence, steps); }
 
-void observeStationSteps(gstationStepObserver o)
-{
-    observer() = std::move(o);
-}
+void observeStationSteps(gstationStepObserver o) { observer() = std::move(o); }

@@ -17,9 +17,9 @@
 
 enum class gstepResult {
     done,
-    nothingToDo,  // the service had nothing to start or stop (no timers, no grand summaries)
-    failed,       // journaled; the sequence goes on
-    overran,      // a bounded wait passed its bound; the sequence waits for the rest
+    nothingToDo, // the service had nothing to start or stop (no timers, no grand summaries)
+    failed,      // journaled; the sequence goes on
+    overran,     // a bounded wait passed its bound; the sequence waits for the rest
 };
 
 // What the open steps work on: the station file, still open, and its path.

@@ -6,10 +6,7 @@
 std::atomic<int32_t> gstationIsOpen{0};
 uint8_t gstationStamp[gfile::stampSize] = {};
 
-int32_t getStationChangeCounter()
-{
-    return gnetworkChangeCount.load();
-}
+int32_t getStationChangeCounter() { return gnetworkChangeCount.load(); }
 
 void advanceStationChangeCounters()
 {

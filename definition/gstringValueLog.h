@@ -14,7 +14,7 @@ class gregister;
 
 class gstringValueLog : public gselectiveValueLog {
 public:
-    gbytePatternList pattern;  // of INCLUDE and EXCLUDE
+    gbytePatternList pattern; // of INCLUDE and EXCLUDE
 
     gstringValueLog();
     ~gstringValueLog() override;

@@ -12,16 +12,12 @@ constexpr int32_t modeCR = 1;
 constexpr int32_t modeLF = 2;
 constexpr int32_t modeCRLF = 3;
 
-bool isLineMode(int32_t mode)
-{
-    return mode == modeCR || mode == modeLF || mode == modeCRLF;
-}
+bool isLineMode(int32_t mode) { return mode == modeCR || mode == modeLF || mode == modeCRLF; }
 }
 
 gtextRing::gtextRing(int32_t capacity, gterminalPort* terminal)
     : lines(static_cast<size_t>(std::max(capacity, 1))), terminal(terminal)
-{
-}
+{}
 
 gstr gtextRing::line(int32_t i) const
 {
@@ -31,10 +27,7 @@ gstr gtextRing::line(int32_t i) const
     return gstr(l.bytes.data(), l.length);
 }
 
-int32_t gtextRing::lineLength(int32_t i) const
-{
-    return i < 0 || i >= lineCount ? 0 : lines[slotOf(i)].length;
-}
+int32_t gtextRing::lineLength(int32_t i) const { return i < 0 || i >= lineCount ? 0 : lines[slotOf(i)].length; }
 
 // Only lines the ring holds: a gesture on an empty ring has nothing to redraw.
 void gtextRing::redraw(int32_t line, int32_t column) const
@@ -100,14 +93,9 @@ void gtextRing::add(int32_t c, int32_t& scrolled)
 void gtextRing::receive(unsigned char b, int32_t mode, int32_t& scrolled)
 {
     switch (mode) {
-    case modeCR:
-        add(b == cr ? newLine : b, scrolled);
-        return;
-    case modeLF:
-        add(b == lf ? newLine : b, scrolled);
-        return;
-    default:
-        break;
+    case modeCR: add(b == cr ? newLine : b, scrolled); return;
+    case modeLF: add(b == lf ? newLine : b, scrolled); return;
+    default: break;
     }
     if (crPending) {
         crPending = 0;

@@ -32,8 +32,8 @@ int gvalueSection::isComplete()
     return maskRotation.isComplete() && reference.isComplete() && encoding.isComplete() && gparseObject::isComplete() ? 1 : 0;
 }
 
-void gvalueSection::decode(g2serialObjectSourceData& holder, const g2driverParameterValueHashtable& parameters,
-                           const char* bytes, int32_t length)
+void gvalueSection::decode(g2serialObjectSourceData& holder, const g2driverParameterValueHashtable& parameters, const char* bytes,
+                           int32_t length)
 {
     uint32_t number = 0;
     const char* cursor = bytes;

@@ -23,8 +23,8 @@ public:
                                             int32_t argument) = 0;
     virtual void sectionNoValue(g2serialObjectSourceData& holder, const g2driverParameterValueHashtable& parameters,
                                 int32_t argument) = 0;
-    virtual void sectionValue(g2serialObjectSourceData& holder, const g2driverParameterValueHashtable& parameters,
-                              uint32_t value, int32_t argument) = 0;
+    virtual void sectionValue(g2serialObjectSourceData& holder, const g2driverParameterValueHashtable& parameters, uint32_t value,
+                              int32_t argument) = 0;
 };
 
 class gvalueSection : public gparseObject {

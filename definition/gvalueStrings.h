@@ -11,8 +11,7 @@
 // numbered entries): setter code 0 with the number and next at what follows the comma, 3 when
 // the value does not start so, 4 when the entries hold the number already.
 template <class objectType>
-int parseEntryNumber(const gstr& value, const gindexedPtrArray<objectType>& entries, uint32_t& number,
-                     const char*& next)
+int parseEntryNumber(const gstr& value, const gindexedPtrArray<objectType>& entries, uint32_t& number, const char*& next)
 {
     if (parseUnsignedItem(value.c_str(), next, number) != 2)
         return setter::badValue;
@@ -22,7 +21,7 @@ int parseEntryNumber(const gstr& value, const gindexedPtrArray<objectType>& entr
 class gvalueStrings {
 public:
     gindexedPtrArray<gstr> valueTexts;
-    gstr defaultText;  // null until DEFAULT_STRING
+    gstr defaultText; // null until DEFAULT_STRING
 
     // Setter codes 0, 3 or 4 for VALUE_STRING and DEFAULT_STRING; 2 for other keywords.
     int setAttribute(int32_t token, const gstr& value);

@@ -68,8 +68,7 @@ gstr errorDescription(const g2serialTransaction& run)
 
 g2commandRequest::g2commandRequest(jserialPort& port, int32_t pollingPosition) : g2portRequest(port, pollingPosition) {}
 
-g2commandRequest::g2commandRequest(g2device& device, const g2driverCommandEntry& entry)
-    : g2portRequest(*device.port, -1)
+g2commandRequest::g2commandRequest(g2device& device, const g2driverCommandEntry& entry) : g2portRequest(*device.port, -1)
 {
     keepWithNext = entry.keepWithNext;
     if (entry.target)
@@ -105,12 +104,9 @@ int g2commandRequest::parseTarget(const gstr& value)
 int g2commandRequest::setAttribute(int32_t token, const gstr& value)
 {
     switch (token) {
-    case kwKEEP_WITH_NEXT:
-        return parseIntegerOnce(value, keepWithNext, -1, 0);
-    case kwPARAMETER:
-        return parseParameterValueLine(value, parameters);
-    default:
-        return gparseObject::setAttribute(token, value);
+    case kwKEEP_WITH_NEXT: return parseIntegerOnce(value, keepWithNext, -1, 0);
+    case kwPARAMETER: return parseParameterValueLine(value, parameters);
+    default: return gparseObject::setAttribute(token, value);
     }
 }
 
@@ -244,20 +240,15 @@ void g2commandRequest::processReply()
     }
     result = outcome;
     switch (result) {
-    case exchangeOutcome::noReply:
-        judgeTimeout();
-        break;
+    case exchangeOutcome::noReply: judgeTimeout(); break;
     case exchangeOutcome::validReply:
         timeouts = 0;
         errorReplies = 0;
         port.setNextSendTime(0);
         if (port.capturing.load())
-            port.postElementsEntry(matcher->responseRecord(), gstr::loaded(validReplyText), true,
-                                       captureKind::header);
+            port.postElementsEntry(matcher->responseRecord(), gstr::loaded(validReplyText), true, captureKind::header);
         break;
-    case exchangeOutcome::errorReply:
-        judgeErrorReply();
-        break;
+    case exchangeOutcome::errorReply: judgeErrorReply(); break;
     default: break;
     }
     if (result != exchangeOutcome::retry)
@@ -320,9 +311,8 @@ void g2commandRequest::notifyResult()
 {
     // A reply handed on after its device was disabled gives nothing, as in a text device.
     if (target)
-        target->notifySubscribers(parameters, result == exchangeOutcome::validReply && isDeviceEnabled()
-                                                  ? transaction.get()
-                                                  : nullptr);
+        target->notifySubscribers(parameters,
+                                  result == exchangeOutcome::validReply && isDeviceEnabled() ? transaction.get() : nullptr);
 }
 
 void g2commandRequest::valuesNotCurrent()
@@ -356,11 +346,8 @@ exchangeOutcome runCommandNow(jserialPort& port, g2deviceCommand& command, g2dri
         case exchangeOutcome::notEnabled:
         case exchangeOutcome::portClosed:
         case exchangeOutcome::writeFailed:
-        case exchangeOutcome::aborted:
-            pollInfo->outcome = request->result;
-            break;
-        default:
-            break;
+        case exchangeOutcome::aborted: pollInfo->outcome = request->result; break;
+        default: break;
         }
     return request->result;
 }

@@ -67,11 +67,11 @@ public:
     void notifyResult() override;
     void valuesNotCurrent() override;
 
-    g2deviceCommand* target = nullptr;  // not owned
+    g2deviceCommand* target = nullptr; // not owned
     g2driverParameterValueHashtable parameters{5};
     gstr displayName;
-    int32_t errorReplies = 0;  // consecutive
-    int32_t timeouts = 0;      // consecutive
+    int32_t errorReplies = 0; // consecutive
+    int32_t timeouts = 0;     // consecutive
     // The record of the script task that runs the command (null for a sequence's entry); the
     // capture names its program.
     gcustomPollInfo* pollInfo = nullptr;

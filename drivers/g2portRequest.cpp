@@ -15,16 +15,11 @@ constexpr int32_t drainStep = 20;
 
 }
 
-g2portRequest::g2portRequest(jserialPort& port, int32_t pollingPosition)
-    : port(port), position{pollingPosition, -1, -1}
-{
-}
+g2portRequest::g2portRequest(jserialPort& port, int32_t pollingPosition) : port(port), position{pollingPosition, -1, -1} {}
 
 g2portRequest::g2portRequest(jserialPort& port, const g2portRequest& source)
-    : port(port), keepWithNext(source.keepWithNext),
-      position{source.position[0], source.position[1], source.position[2]}
-{
-}
+    : port(port), keepWithNext(source.keepWithNext), position{source.position[0], source.position[1], source.position[2]}
+{}
 
 g2portRequest::~g2portRequest() = default;
 

@@ -135,8 +135,7 @@ class gtimeoutListenerRequest : public grequest {
 public:
     gtimeoutListenerRequest(const gtimeoutListenerList& listeners, jserialPort* port, int32_t flag)
         : listeners(listeners), port(port), flag(flag)
-    {
-    }
+    {}
     void execute() override;
 
 private:

@@ -206,7 +206,8 @@ gstr g2replyMatcher::parameterText() const
     text.setLength(0);
     if (sorted.empty())
         return text;
-    std::sort(sorted.begin(), sorted.end(), [](const gtypedValue* a, const gtypedValue* b) { return a->name.compare(b->name) < 0; });
+    std::sort(sorted.begin(), sorted.end(),
+              [](const gtypedValue* a, const gtypedValue* b) { return a->name.compare(b->name) < 0; });
     text.append(" (");
     for (size_t k = 0; k < sorted.size(); ++k) {
         const gtypedValue* v = sorted[k];

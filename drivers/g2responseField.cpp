@@ -112,8 +112,7 @@ int g2responseField::setAttribute(int32_t token, const gstr& value, bool allowMa
         separator.swapPattern(compiled);
         return setter::accepted;
     }
-    default:
-        return gnumberEncoding::setAttribute(token, value, true);
+    default: return gnumberEncoding::setAttribute(token, value, true);
     }
 }
 
@@ -213,9 +212,7 @@ int g2responseField::decodeText(const unsigned char* p, int32_t n, int32_t base,
             while (i < n && isFillCharacter(leading, p[i]))
                 ++i;
         } else {
-            auto starts = [&](unsigned char c) {
-                return byteForm::digitValue(c, base) >= 0 || (base == 10 && isSymbol(c));
-            };
+            auto starts = [&](unsigned char c) { return byteForm::digitValue(c, base) >= 0 || (base == 10 && isSymbol(c)); };
             while (i < n && !starts(p[i]))
                 ++i;
         }
@@ -246,7 +243,7 @@ int g2responseField::decodeText(const unsigned char* p, int32_t n, int32_t base,
     if (base == 10)
         text = negative ? "-" : "";
     double number = 0;
-    bool digitSince = false;  // a digit since the start, the last separator or the point
+    bool digitSince = false; // a digit since the start, the last separator or the point
     bool pointSeen = false;
     if (base == 10 && i < n && is(decimalPoint, p[i])) {
         text += '.';
@@ -337,7 +334,7 @@ double g2responseField::scaled(double whole) const
     cFormat(digits, sizeof digits, "%.0f", whole);
     std::string text(digits);
     double v = 0;
-    nearest(text, -static_cast<int64_t>(decimals), v);  // a quotient never overflows
+    nearest(text, -static_cast<int64_t>(decimals), v); // a quotient never overflows
     return v;
 }
 

@@ -20,11 +20,11 @@ public:
     static constexpr uint8_t greater = 1;
     static constexpr uint8_t less = 255;
 
-    gfillCharacter plusSign, minusSign, groupSeparator, decimalPoint;  // SYMBOLS
-    gstr exponentPlus, exponentMinus;                                  // EXPONENT; null until given
-    int32_t decimals = -1;                                             // DECIMALS; -1 until given, then 0
-    gfillCharacter greaterMark, lessMark;                              // GREATER_LESS
-    gbytePatternList separator;                                        // SEPARATOR
+    gfillCharacter plusSign, minusSign, groupSeparator, decimalPoint; // SYMBOLS
+    gstr exponentPlus, exponentMinus;                                 // EXPONENT; null until given
+    int32_t decimals = -1;                                            // DECIMALS; -1 until given, then 0
+    gfillCharacter greaterMark, lessMark;                             // GREATER_LESS
+    gbytePatternList separator;                                       // SEPARATOR
 
     // DECIMALS, EXPONENT, SYMBOLS and, where the owner allows markers, GREATER_LESS and
     // SEPARATOR; then the encoding's TYPE (signed kinds too), WIDTH and LEADING.

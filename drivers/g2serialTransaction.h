@@ -24,8 +24,8 @@ class g2driverParameterValueHashtable;
 class g2transactionValue : public gnamedObject {
 public:
     fieldForm form = fieldForm::none;
-    uint32_t integer = 0;  // a number
-    gstr text;             // a text
+    uint32_t integer = 0; // a number
+    gstr text;            // a text
 };
 
 class g2serialTransaction : public g2replyRun {

@@ -10,8 +10,8 @@
 class ganalogNumberProcessor : public gvalueSource {
 public:
     g2responseField field;
-    double factor;  // HUGE_VAL until VALUE_FACTOR, 1 by default
-    double offset;  // HUGE_VAL until VALUE_OFFSET, 0 by default
+    double factor; // HUGE_VAL until VALUE_FACTOR, 1 by default
+    double offset; // HUGE_VAL until VALUE_OFFSET, 0 by default
 
     ganalogNumberProcessor();
 

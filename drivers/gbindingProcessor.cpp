@@ -27,10 +27,7 @@ void gbindingProcessor::setDefaults()
     gparseObject::setDefaults();
 }
 
-int gbindingProcessor::isComplete()
-{
-    return binding.isComplete() && isOwnComplete() && gparseObject::isComplete() ? 1 : 0;
-}
+int gbindingProcessor::isComplete() { return binding.isComplete() && isOwnComplete() && gparseObject::isComplete() ? 1 : 0; }
 
 void gbindingProcessor::resolve()
 {

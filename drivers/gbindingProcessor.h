@@ -40,7 +40,4 @@ protected:
 // object of another kind is dropped (the binding is then incomplete).
 void requireObjectKind(g2driverObjectBinding& binding, valueKind kind);
 // A value that a test may read: valid, not void, not masked. Another counts as 0, 0.0 or "".
-inline bool isUsableValue(const g2serialObjectParameterValueTreeLeaf& leaf)
-{
-    return leaf.isUsable() && !leaf.isMasked();
-}
+inline bool isUsableValue(const g2serialObjectParameterValueTreeLeaf& leaf) { return leaf.isUsable() && !leaf.isMasked(); }

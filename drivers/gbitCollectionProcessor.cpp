@@ -24,8 +24,7 @@ bool sameField(const g2driverObjectRefBase& a, const g2driverObjectRefBase& b)
 int gbitCollectionProcessor::setAttribute(int32_t token, const gstr& value)
 {
     switch (token) {
-    case kwMASK:
-        return parseMaskOnce(value, mask, maskGiven);
+    case kwMASK: return parseMaskOnce(value, mask, maskGiven);
     case kwSECTION: {
         if (value.length != 0)
             return setter::badValue;
@@ -56,10 +55,7 @@ void gbitCollectionProcessor::setDefaults()
     gparseObject::setDefaults();
 }
 
-int gbitCollectionProcessor::isComplete()
-{
-    return sections.count > 0 && gparseObject::isComplete() ? 1 : 0;
-}
+int gbitCollectionProcessor::isComplete() { return sections.count > 0 && gparseObject::isComplete() ? 1 : 0; }
 
 void gbitCollectionProcessor::resolve()
 {
@@ -90,10 +86,7 @@ void gbitCollectionProcessor::invalidate(g2serialObjectSourceData& holder)
         section->setFlag(g2serialObjectSourceData::noValue, true);
 }
 
-g2serialObject* gbitCollectionProcessor::ownerContext()
-{
-    return owner ? owner->getDriverContext() : nullptr;
-}
+g2serialObject* gbitCollectionProcessor::ownerContext() { return owner ? owner->getDriverContext() : nullptr; }
 
 void gbitCollectionProcessor::sectionAvailabilityChanged(g2serialObjectSourceData& holder,
                                                          const g2driverParameterValueHashtable& parameters, int32_t)
@@ -108,8 +101,8 @@ void gbitCollectionProcessor::sectionAvailabilityChanged(g2serialObjectSourceDat
         owner->autoMaskChanged(*group, parameters);
 }
 
-void gbitCollectionProcessor::sectionNoValue(g2serialObjectSourceData& holder,
-                                             const g2driverParameterValueHashtable& parameters, int32_t)
+void gbitCollectionProcessor::sectionNoValue(g2serialObjectSourceData& holder, const g2driverParameterValueHashtable& parameters,
+                                             int32_t)
 {
     g2serialObjectSourceData* group = holder.ownerGroup;
     if (!group || group->hasFlag(g2serialObjectSourceData::noValue))

@@ -17,9 +17,9 @@
 
 class gbitCollectionProcessor : public gvalueProcessor, public gvalueSectionOwner {
 public:
-    gptrArray<gvalueSection> sections;  // in the order given
-    garray<int32_t> sharedIndex;        // by section, from the defaults
-    uint32_t mask = 0;                  // XORed into the bits
+    gptrArray<gvalueSection> sections; // in the order given
+    garray<int32_t> sharedIndex;       // by section, from the defaults
+    uint32_t mask = 0;                 // XORed into the bits
     int32_t maskGiven = 0;
     gvalueMap valueMap;
 

@@ -17,5 +17,5 @@ public:
     int isComplete() override;
     int read(sclTask& task, const char* bytes, uint32_t length, uint32_t& position, int32_t& number) override;
 
-    std::array<gstr, bitCount> variables;  // null where a bit is not named
+    std::array<gstr, bitCount> variables; // null where a bit is not named
 };

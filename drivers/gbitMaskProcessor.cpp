@@ -6,16 +6,11 @@
 int gbitMaskProcessor::setOwnAttribute(int32_t token, const gstr& value)
 {
     switch (token) {
-    case kwMASK:
-        return mask.setAttribute(token, value);
-    case kwINVERT:
-        return parseYesNo(value, invert);
-    case kwROTATE_PARAM:
-        return appendRotateParamLine(ownerContext(), value, rotateParameters);
-    case kwROTATE_LEFT:
-        return setter::unknown;
-    default:
-        return encoding.setAttribute(token, value, false);
+    case kwMASK: return mask.setAttribute(token, value);
+    case kwINVERT: return parseYesNo(value, invert);
+    case kwROTATE_PARAM: return appendRotateParamLine(ownerContext(), value, rotateParameters);
+    case kwROTATE_LEFT: return setter::unknown;
+    default: return encoding.setAttribute(token, value, false);
     }
 }
 

@@ -12,8 +12,8 @@
 class gbitMaskProcessor : public gvalueSource {
 public:
     gnumberEncoding encoding;
-    gmaskRotation mask;  // MASK only: the processor takes no ROTATE_LEFT
-    gyesNo invert = gyesNo::notGiven;  // INVERT
+    gmaskRotation mask;               // MASK only: the processor takes no ROTATE_LEFT
+    gyesNo invert = gyesNo::notGiven; // INVERT
     gptrArray<grotateParam> rotateParameters;
 
     int acceptsKind(valueKind kind) const override { return kind == valueKind::bistate; }

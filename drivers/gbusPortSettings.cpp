@@ -46,10 +46,7 @@ bool readSeparator(const char*& at, const char* end)
     return true;
 }
 
-gstr cp1252(const std::string& utf8)
-{
-    return gstr(utf8ToCp1252(utf8).c_str());
-}
+gstr cp1252(const std::string& utf8) { return gstr(utf8ToCp1252(utf8).c_str()); }
 
 }
 
@@ -125,8 +122,8 @@ gstr formatCommSettings(const gbusPortSettings& s)
 {
     const char parity = s.parity >= 0 && s.parity < 3 ? parityLetters[s.parity] : 'N';
     const char* flow = s.flow >= 0 && s.flow < 4 ? flowNames[s.flow] : flowNames[0];
-    std::string text = std::to_string(s.baud) + ", " + std::to_string(s.dataBits) + parity +
-                       std::to_string(s.stopBits) + ", " + flow;
+    std::string text =
+        std::to_string(s.baud) + ", " + std::to_string(s.dataBits) + parity + std::to_string(s.stopBits) + ", " + flow;
     return gstr(text.c_str());
 }
 
@@ -161,7 +158,4 @@ void writeBusPortSettings(const gstr& portName, const gbusPortSettings& s, int o
     gregistryKey(busPortKeyPath(portName)).writeInt(gstr("Open"), opened ? 1 : 0);
 }
 
-void markBusPortClosed(const gstr& portName)
-{
-    gregistryKey(busPortKeyPath(portName)).writeInt(gstr("Open"), 0);
-}
+void markBusPortClosed(const gstr& portName) { gregistryKey(busPortKeyPath(portName)).writeInt(gstr("Open"), 0); }

@@ -10,13 +10,13 @@
 
 // How a piece is shown.
 namespace captureKind {
-constexpr int32_t header = 0;    // time of day, " - " and, in some entries, the label
-constexpr int32_t label = 1;     // a label that is a piece of its own
-constexpr int32_t data = 2;      // received bytes that are not marked
-constexpr int32_t sent = 3;      // sent bytes
-constexpr int32_t around = 4;    // around a matched reply value, a prefix or a suffix
-constexpr int32_t matched = 5;   // a reply value that carries named data, or the found text
-constexpr int32_t message = 6;   // an error code element, a matched pattern, a recognised message
+constexpr int32_t header = 0;  // time of day, " - " and, in some entries, the label
+constexpr int32_t label = 1;   // a label that is a piece of its own
+constexpr int32_t data = 2;    // received bytes that are not marked
+constexpr int32_t sent = 3;    // sent bytes
+constexpr int32_t around = 4;  // around a matched reply value, a prefix or a suffix
+constexpr int32_t matched = 5; // a reply value that carries named data, or the found text
+constexpr int32_t message = 6; // an error code element, a matched pattern, a recognised message
 }
 
 class gcaptureLine {

@@ -41,14 +41,10 @@ gstr portName(const jserialPort* port) { return port ? port->name : gstr(""); }
 int gdevice::setAttribute(int32_t token, const gstr& value)
 {
     switch (token) {
-    case kwENABLE_CONTROL:
-        return enableControl.openAsChild(*this, value);
-    case kwDISABLE_CONTROL:
-        return disableControl.openAsChild(*this, value);
-    case kwMESSAGE_CONTROL:
-        return messageControl.openAsChild(*this, value);
-    default:
-        return gtitledObject::setAttribute(token, value);
+    case kwENABLE_CONTROL: return enableControl.openAsChild(*this, value);
+    case kwDISABLE_CONTROL: return disableControl.openAsChild(*this, value);
+    case kwMESSAGE_CONTROL: return messageControl.openAsChild(*this, value);
+    default: return gtitledObject::setAttribute(token, value);
     }
 }
 

@@ -6,8 +6,7 @@
 
 gdriverCommand::gdriverCommand(uint32_t context, gdriverResponse* response)
     : owner(response ? response->device : nullptr), response(response), context(context)
-{
-}
+{}
 
 void gdriverCommand::setEnabled(int32_t flag)
 {

@@ -11,7 +11,7 @@
 class gfilterProcessor : public gvalueSource {
 public:
     gpatternSearch search;
-    gptrArray<gbytePatternList> allowed;  // in the order given
+    gptrArray<gbytePatternList> allowed; // in the order given
 
     int acceptsKind(valueKind kind) const override { return kind == valueKind::string; }
 

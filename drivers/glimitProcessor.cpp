@@ -21,20 +21,14 @@ order compare(double x, double limit)
     return x > limit ? order::above : order::below;
 }
 
-order compare(uint32_t x, uint32_t limit)
-{
-    return x == limit ? order::equal : x < limit ? order::below : order::above;
-}
+order compare(uint32_t x, uint32_t limit) { return x == limit ? order::equal : x < limit ? order::below : order::above; }
 
 bool awaited(const g2serialObjectSourceData& limit)
 {
     return limit.hasFlag(g2serialObjectSourceData::noValue) && !limit.hasFlag(g2serialObjectSourceData::autoMask);
 }
 
-bool absent(const g2serialObjectSourceData& limit)
-{
-    return limit.hasFlag(g2serialObjectSourceData::autoMask);
-}
+bool absent(const g2serialObjectSourceData& limit) { return limit.hasFlag(g2serialObjectSourceData::autoMask); }
 
 glimitValueData* recordAt(g2serialObjectSourceData& instance, int32_t position)
 {
@@ -144,15 +138,11 @@ int glimitProcessor::setAttribute(int32_t token, const gstr& value)
         return setter::accepted;
     }
     case kwMIN_VALUE:
-    case kwMAX_VALUE:
-        return setBound(token, value);
+    case kwMAX_VALUE: return setBound(token, value);
     case kwMIN_OBJECT:
-    case kwMAX_OBJECT:
-        return openBound(token, value);
-    case kwEND:
-        return gparseObject::setAttribute(token, value);
-    default:
-        return testedBinding.setAttribute(token, value);
+    case kwMAX_OBJECT: return openBound(token, value);
+    case kwEND: return gparseObject::setAttribute(token, value);
+    default: return testedBinding.setAttribute(token, value);
     }
 }
 
@@ -332,10 +322,8 @@ void glimitProcessor::evaluate(g2serialObjectSourceData& instance, const g2drive
             double x = tested->values[i];
             bool elementLower = hasLower && lower->values.count > 0;
             bool elementUpper = hasUpper && upper->values.count > 0;
-            order toLower =
-                elementLower ? compare(x, lower->values[std::min(i, lower->values.count - 1)]) : order::above;
-            order toUpper =
-                elementUpper ? compare(x, upper->values[std::min(i, upper->values.count - 1)]) : order::below;
+            order toLower = elementLower ? compare(x, lower->values[std::min(i, lower->values.count - 1)]) : order::above;
+            order toUpper = elementUpper ? compare(x, upper->values[std::min(i, upper->values.count - 1)]) : order::below;
             mark(elementLower || elementUpper, toLower, toUpper, elementLower, elementUpper);
         }
     }

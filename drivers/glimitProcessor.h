@@ -19,8 +19,8 @@
 // For a limit: autoMask set, absent; noValue set and autoMask clear, awaited.
 class glimitValueData : public g2serialObjectSourceData {
 public:
-    uint32_t number = 0;     // a digital value
-    garray<double> values;   // an analog value, over and under range as +/- HUGE_VAL
+    uint32_t number = 0;   // a digital value
+    garray<double> values; // an analog value, over and under range as +/- HUGE_VAL
 
     g2serialObjectSourceData* clone() const override;
 };
@@ -39,12 +39,12 @@ public:
     g2driverObjectBinding testedBinding;
     g2driverObjectBinding minBinding;
     g2driverObjectBinding maxBinding;
-    valueKind testedKind = valueKind::none;  // digital or analog, from the SOURCE line
+    valueKind testedKind = valueKind::none; // digital or analog, from the SOURCE line
     uint32_t minUnsigned = 0;
     uint32_t maxUnsigned = 0;
-    double minValue;         // -HUGE_VAL while no lower number is given
-    double maxValue;         // +HUGE_VAL while no upper number is given
-    int32_t limitType = 0;   // 0 until LIMIT_TYPE
+    double minValue;       // -HUGE_VAL while no lower number is given
+    double maxValue;       // +HUGE_VAL while no upper number is given
+    int32_t limitType = 0; // 0 until LIMIT_TYPE
 
     glimitProcessor();
 
@@ -73,7 +73,7 @@ public:
     void reportNoValue(g2serialObjectSourceData& holder, const g2driverParameterValueHashtable& parameters) override;
 
 private:
-    int32_t minimumMode = 0;  // 0 not given, 1 a number, 2 an object
+    int32_t minimumMode = 0; // 0 not given, 1 a number, 2 an object
     int32_t maximumMode = 0;
 
     bool lowerGiven() const { return minimumMode == 1 || (minimumMode == 2 && minBinding.dataObject); }

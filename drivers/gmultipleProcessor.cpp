@@ -8,8 +8,7 @@
 int gmultipleProcessor::setAttribute(int32_t token, const gstr& value)
 {
     switch (token) {
-    case kwAUTO_MASK:
-        return parseBooleanKeyword(value, autoMaskRule, kwALL, kwSINGLE);
+    case kwAUTO_MASK: return parseBooleanKeyword(value, autoMaskRule, kwALL, kwSINGLE);
     case kwSOURCE: {
         gvalueProcessor* member = createValueProcessor(value, *this, false);
         if (!member)
@@ -20,8 +19,7 @@ int gmultipleProcessor::setAttribute(int32_t token, const gstr& value)
         openChild = member;
         return setter::accepted;
     }
-    default:
-        return gparseObject::setAttribute(token, value);
+    default: return gparseObject::setAttribute(token, value);
     }
 }
 
@@ -32,10 +30,7 @@ void gmultipleProcessor::setDefaults()
     gparseObject::setDefaults();
 }
 
-int gmultipleProcessor::isComplete()
-{
-    return members.count > 0 && gparseObject::isComplete() ? 1 : 0;
-}
+int gmultipleProcessor::isComplete() { return members.count > 0 && gparseObject::isComplete() ? 1 : 0; }
 
 void gmultipleProcessor::setDriver(gdriver* driver)
 {
@@ -78,10 +73,7 @@ g2deviceDataObject* gmultipleProcessor::dataObjectOf(g2serialObjectSourceData& h
     return owner && holder.ownerGroup ? owner->dataObjectOf(*holder.ownerGroup) : nullptr;
 }
 
-g2serialObject* gmultipleProcessor::getDescriptor()
-{
-    return owner ? owner->getDescriptor() : nullptr;
-}
+g2serialObject* gmultipleProcessor::getDescriptor() { return owner ? owner->getDescriptor() : nullptr; }
 
 void gmultipleProcessor::autoMaskChanged(g2serialObjectSourceData& holder, const g2driverParameterValueHashtable& parameters)
 {

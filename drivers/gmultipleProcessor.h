@@ -15,8 +15,8 @@ public:
     static constexpr int32_t single = 0;
     static constexpr int32_t all = 1;
 
-    gptrArray<gvalueProcessor> members;  // in the order of their SOURCE lines
-    int32_t autoMaskRule = -1;           // -1 until AUTO_MASK
+    gptrArray<gvalueProcessor> members; // in the order of their SOURCE lines
+    int32_t autoMaskRule = -1;          // -1 until AUTO_MASK
 
     // AUTO_MASK (ALL or SINGLE, once) and SOURCE (any number; each opens its member); END.
     int setAttribute(int32_t token, const gstr& value) override;
@@ -36,14 +36,12 @@ public:
     g2serialObject* getDriverContext() override { return getDescriptor(); }
     void autoMaskChanged(g2serialObjectSourceData& holder, const g2driverParameterValueHashtable& parameters) override;
     void reportNoValue(g2serialObjectSourceData& holder, const g2driverParameterValueHashtable& parameters) override;
-    void setBistate(g2serialObjectSourceData& holder, const g2driverParameterValueHashtable& parameters,
-                    int32_t on) override;
-    void setDigital(g2serialObjectSourceData& holder, const g2driverParameterValueHashtable& parameters,
-                    uint32_t value) override;
+    void setBistate(g2serialObjectSourceData& holder, const g2driverParameterValueHashtable& parameters, int32_t on) override;
+    void setDigital(g2serialObjectSourceData& holder, const g2driverParameterValueHashtable& parameters, uint32_t value) override;
     void setValueArrays(g2serialObjectSourceData& holder, const g2driverParameterValueHashtable& parameters,
                         const garray<double>& values, const garray<int8_t>& states) override;
-    void pushAnalog(g2serialObjectSourceData& holder, const g2driverParameterValueHashtable& parameters,
-                    double value, int8_t state) override;
+    void pushAnalog(g2serialObjectSourceData& holder, const g2driverParameterValueHashtable& parameters, double value,
+                    int8_t state) override;
     void setString(g2serialObjectSourceData& holder, const g2driverParameterValueHashtable& parameters,
                    const gstr& text) override;
 

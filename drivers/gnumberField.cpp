@@ -39,14 +39,10 @@ bool writes(const gfillCharacter& c) { return c.state == gfillCharacter::givenCh
 int gnumberField::setAttribute(int32_t token, const gstr& value)
 {
     switch (token) {
-    case kwDECIMALS:
-        return setDecimals(value);
-    case kwEXPONENT:
-        return setExponent(value);
-    case kwSYMBOLS:
-        return setSymbols(value);
-    default:
-        break;
+    case kwDECIMALS: return setDecimals(value);
+    case kwEXPONENT: return setExponent(value);
+    case kwSYMBOLS: return setSymbols(value);
+    default: break;
     }
     int result = format.setAttribute(token, value, true);
     // A DECIMAL text has no form for a negative number of decimals.
@@ -171,7 +167,8 @@ int gnumberField::isComplete() const
     if (!format.isComplete())
         return 0;
     if (format.type != numberType::decimal)
-        return plusSign.state == gfillCharacter::notGiven && decimalPoint.state == gfillCharacter::notGiven && exponentDigits == -1;
+        return plusSign.state == gfillCharacter::notGiven && decimalPoint.state == gfillCharacter::notGiven &&
+               exponentDigits == -1;
     if (plusSign.state == gfillCharacter::notGiven || decimals < 0)
         return 0;
     if (decimals > 0 && decimalPoint.state == gfillCharacter::notGiven)

@@ -18,16 +18,16 @@
 class gnumberField {
 public:
     gdataFieldFormat format;
-    gfillCharacter plusSign;        // SYMBOLS item 1
-    gfillCharacter minusSign;       // SYMBOLS item 2
-    gfillCharacter groupSeparator;  // SYMBOLS item 3
-    int32_t decimals = -1;          // DECIMAL: fraction digits; other types: power of ten applied
+    gfillCharacter plusSign;       // SYMBOLS item 1
+    gfillCharacter minusSign;      // SYMBOLS item 2
+    gfillCharacter groupSeparator; // SYMBOLS item 3
+    int32_t decimals = -1;         // DECIMAL: fraction digits; other types: power of ten applied
     gfillCharacter decimalPoint;
-    int32_t exponentDigits = -1;    // 0: no exponent
-    int32_t mantissaDigits = 0;     // integer digits of the mantissa
-    gstr exponentPlus;              // written before an exponent of 0 or more
-    gstr exponentMinus;             // written before the magnitude of a negative exponent
-    double scale = 1;               // DECIMAL: the rounding step; other types: the multiplier
+    int32_t exponentDigits = -1; // 0: no exponent
+    int32_t mantissaDigits = 0;  // integer digits of the mantissa
+    gstr exponentPlus;           // written before an exponent of 0 or more
+    gstr exponentMinus;          // written before the magnitude of a negative exponent
+    double scale = 1;            // DECIMAL: the rounding step; other types: the multiplier
     double mantissaLimit = 1;
     // DECIMALS -1 divides by ten, so the -1 above cannot also mean "not given".
     bool decimalsGiven = false;

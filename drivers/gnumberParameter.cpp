@@ -26,16 +26,11 @@ bool refusedStatus(int status)
 int gnumberParameter::setAttribute(int32_t token, const gstr& value)
 {
     switch (token) {
-    case kwVARIABLE:
-        return parseVariableOnce(value, variable, sclValue::numberKind);
-    case kwFORMAT:
-        return setFormat(value);
-    case kwFACTOR:
-        return parseNumberOnce(value, factor, HUGE_VAL);
-    case kwOFFSET:
-        return parseNumberOnce(value, offset, HUGE_VAL);
-    default:
-        return grequestParameter::setAttribute(token, value);
+    case kwVARIABLE: return parseVariableOnce(value, variable, sclValue::numberKind);
+    case kwFORMAT: return setFormat(value);
+    case kwFACTOR: return parseNumberOnce(value, factor, HUGE_VAL);
+    case kwOFFSET: return parseNumberOnce(value, offset, HUGE_VAL);
+    default: return grequestParameter::setAttribute(token, value);
     }
 }
 
@@ -76,10 +71,7 @@ void gnumberParameter::setDefaults()
         offset = 0.0;
 }
 
-int gnumberParameter::isComplete()
-{
-    return !variable.isNull() && base != 0 && grequestParameter::isComplete() ? 1 : 0;
-}
+int gnumberParameter::isComplete() { return !variable.isNull() && base != 0 && grequestParameter::isComplete() ? 1 : 0; }
 
 int gnumberParameter::read(sclTask& task, const char* bytes, uint32_t length, uint32_t& position, int32_t& number)
 {

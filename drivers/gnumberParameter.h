@@ -22,8 +22,8 @@ public:
     int read(sclTask& task, const char* bytes, uint32_t length, uint32_t& position, int32_t& number) override;
 
     gstr variable;
-    int32_t width = 0;  // 0: up to the end of the message
-    int32_t base = 0;   // 0 until FORMAT
+    int32_t width = 0; // 0: up to the end of the message
+    int32_t base = 0;  // 0 until FORMAT
     int32_t decimalPoint = 0;
     int32_t isSigned = 0;
     double factor = HUGE_VAL;

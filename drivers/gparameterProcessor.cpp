@@ -39,16 +39,13 @@ int gparameterProcessor::setAttribute(int32_t token, const gstr& value)
             defaultText.adopt(text);
             break;
         }
-        default:
-            return setter::badValue;
+        default: return setter::badValue;
         }
         defaultGiven = 1;
         return setter::accepted;
     }
-    case kwPERSISTENT:
-        return parseYesNo(value, persistent);
-    default:
-        return gparseObject::setAttribute(token, value);
+    case kwPERSISTENT: return parseYesNo(value, persistent);
+    default: return gparseObject::setAttribute(token, value);
     }
 }
 

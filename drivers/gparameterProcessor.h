@@ -19,10 +19,10 @@
 class gparameterProcessor : public gvalueProcessor {
 public:
     int32_t defaultGiven = 0;
-    uint32_t defaultInteger = 0;  // a bistate (0 OFF, 1 ON) or digital DEFAULT
-    double defaultReal = 0;       // an analog DEFAULT
-    gstr defaultText;             // a string DEFAULT
-    gyesNo persistent = gyesNo::notGiven;  // PERSISTENT
+    uint32_t defaultInteger = 0;          // a bistate (0 OFF, 1 ON) or digital DEFAULT
+    double defaultReal = 0;               // an analog DEFAULT
+    gstr defaultText;                     // a string DEFAULT
+    gyesNo persistent = gyesNo::notGiven; // PERSISTENT
 
     // DEFAULT (ON or OFF, an unsigned number, a number or one text, by the owner's kind; once)
     // and PERSISTENT (YES or NO, once); END.

@@ -10,19 +10,13 @@
 int gpatternParameter::setAttribute(int32_t token, const gstr& value)
 {
     switch (token) {
-    case kwVARIABLE:
-        return parseVariableOnce(value, variable, sclValue::stringKind);
-    case kwPATTERN:
-        return parsePatternOnce(value, pattern);
-    default:
-        return grequestParameter::setAttribute(token, value);
+    case kwVARIABLE: return parseVariableOnce(value, variable, sclValue::stringKind);
+    case kwPATTERN: return parsePatternOnce(value, pattern);
+    default: return grequestParameter::setAttribute(token, value);
     }
 }
 
-int gpatternParameter::isComplete()
-{
-    return pattern.isGiven() && grequestParameter::isComplete() ? 1 : 0;
-}
+int gpatternParameter::isComplete() { return pattern.isGiven() && grequestParameter::isComplete() ? 1 : 0; }
 
 int gpatternParameter::read(sclTask& task, const char* bytes, uint32_t length, uint32_t& position, int32_t& number)
 {

@@ -15,6 +15,6 @@ public:
     int isComplete() override;
     int read(sclTask& task, const char* bytes, uint32_t length, uint32_t& position, int32_t& number) override;
 
-    gstr variable;  // null until VARIABLE
+    gstr variable; // null until VARIABLE
     gbytePatternList pattern;
 };

@@ -6,19 +6,13 @@
 int gpatternProcessor::setOwnAttribute(int32_t token, const gstr& value)
 {
     switch (token) {
-    case kwPATTERN:
-        return parsePatternOnce(value, pattern);
-    case kwINVERT:
-        return parseYesNo(value, invert);
-    default:
-        return setter::unknown;
+    case kwPATTERN: return parsePatternOnce(value, pattern);
+    case kwINVERT: return parseYesNo(value, invert);
+    default: return setter::unknown;
     }
 }
 
-void gpatternProcessor::setOwnDefaults()
-{
-    settleYesNo(invert, gyesNo::no);
-}
+void gpatternProcessor::setOwnDefaults() { settleYesNo(invert, gyesNo::no); }
 
 void gpatternProcessor::onValue(g2serialObjectSourceData& holder, const g2driverParameterValueHashtable& parameters,
                                 const g2serialObjectParameterValueTreeLeaf& leaf)

@@ -12,7 +12,7 @@ public:
     // Not given until PATTERN. An empty text is a value a string object may hold, so the
     // pattern may accept it.
     gbytePatternList pattern{1};
-    gyesNo invert = gyesNo::notGiven;          // INVERT
+    gyesNo invert = gyesNo::notGiven; // INVERT
 
     void onValue(g2serialObjectSourceData& holder, const g2driverParameterValueHashtable& parameters,
                  const g2serialObjectParameterValueTreeLeaf& leaf) override;

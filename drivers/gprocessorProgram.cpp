@@ -64,8 +64,7 @@ void gprocessorProgram::computeFor(gvalueSink& owner, const g2serialObject& obje
             owner.setString(holder, parameters, text);
         break;
     }
-    default:
-        break;
+    default: break;
     }
 }
 

@@ -18,7 +18,7 @@ class g2serialObjectSourceData;
 class gprocessorProgram : public gparseObject, public sclSource {
 public:
     gstr name;
-    gdriver* driver = nullptr;  // not owned
+    gdriver* driver = nullptr; // not owned
 
     int setAttribute(int32_t token, const gstr& value) override;
     void setDefaults() override;

@@ -13,12 +13,9 @@ void gprogramProcessor::setDriver(gdriver* d)
 int gprogramProcessor::setOwnAttribute(int32_t token, const gstr& value)
 {
     switch (token) {
-    case kwLENGTH:
-        return parseIntegerOnce(value, length, 0, 1);
-    case kwPROGRAM:
-        return openProcessorProgram(value, program, driver, descriptor(), openChild);
-    default:
-        return setter::unknown;
+    case kwLENGTH: return parseIntegerOnce(value, length, 0, 1);
+    case kwPROGRAM: return openProcessorProgram(value, program, driver, descriptor(), openChild);
+    default: return setter::unknown;
     }
 }
 

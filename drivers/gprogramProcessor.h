@@ -10,8 +10,8 @@
 
 class gprogramProcessor : public gvalueSource {
 public:
-    std::unique_ptr<gprocessorProgram> program;  // from PROGRAM
-    int32_t length = 0;                          // LENGTH; kept, the computation does not use it
+    std::unique_ptr<gprocessorProgram> program; // from PROGRAM
+    int32_t length = 0;                         // LENGTH; kept, the computation does not use it
 
     int acceptsKind(valueKind kind) const override { return isValueKind(kind); }
     void setDriver(gdriver* driver) override;

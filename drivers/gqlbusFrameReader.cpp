@@ -5,8 +5,7 @@
 bool gqlbusFrameReader::take(uint8_t byte)
 {
     switch (step) {
-    case waitingForStart:
-        break;
+    case waitingForStart: break;
     case waitingForAddress:
         forUs = byte == address;
         sum = static_cast<uint8_t>(stx ^ byte);
@@ -29,9 +28,7 @@ bool gqlbusFrameReader::take(uint8_t byte)
         }
         // A control byte or one byte too many: the frame is dropped here.
         break;
-    case waitingForChecksum:
-        step = waitingForStart;
-        return forUs && sum == byte;
+    case waitingForChecksum: step = waitingForStart; return forUs && sum == byte;
     }
     step = byte == stx ? waitingForAddress : waitingForStart;
     return false;

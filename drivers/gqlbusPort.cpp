@@ -64,8 +64,8 @@ int gqlbusPort::open(const gbusPortSettings& s, int store)
     stopThread();
     gserialDevice::close();
     if (!gserialDevice::open(name, s.baud, s.dataBits, s.parity, s.stopBits, s.flow)) {
-        if (wasRunning && gserialDevice::open(name, current.baud, current.dataBits, current.parity, current.stopBits,
-                                              current.flow))
+        if (wasRunning &&
+            gserialDevice::open(name, current.baud, current.dataBits, current.parity, current.stopBits, current.flow))
             startThread();
         return 0;
     }
@@ -130,10 +130,7 @@ void gqlbusPort::stopThread()
     clearAbort();
 }
 
-void gqlbusPort::threadMain(void* port)
-{
-    static_cast<gqlbusPort*>(port)->run();
-}
+void gqlbusPort::threadMain(void* port) { static_cast<gqlbusPort*>(port)->run(); }
 
 void gqlbusPort::run()
 {
@@ -205,15 +202,9 @@ void gqlbusPort::dispatch(const gstr& payload)
         return;
     }
     switch (payload.data[0]) {
-    case 'U':
-        userFunctions(payload);
-        break;
-    case 'A':
-        acknowledgeAlarms(payload);
-        break;
-    default:
-        stationRequest(payload);
-        break;
+    case 'U': userFunctions(payload); break;
+    case 'A': acknowledgeAlarms(payload); break;
+    default: stationRequest(payload); break;
     }
 }
 
@@ -224,18 +215,10 @@ void gqlbusPort::userFunctions(const gstr& payload)
         const gsignOnOrigin o = signOnOriginFor(session);
         gstr text;
         switch (o.from) {
-        case gsignOnOrigin::nobody:
-            text = gstr("-");
-            break;
-        case gsignOnOrigin::local:
-            text = gstr("L");
-            break;
-        case gsignOnOrigin::unnamed:
-            text = gstr("N");
-            break;
-        case gsignOnOrigin::thisPort:
-            text = gstr("R");
-            break;
+        case gsignOnOrigin::nobody: text = gstr("-"); break;
+        case gsignOnOrigin::local: text = gstr("L"); break;
+        case gsignOnOrigin::unnamed: text = gstr("N"); break;
+        case gsignOnOrigin::thisPort: text = gstr("R"); break;
         case gsignOnOrigin::elsewhere:
             text = gstr("U");
             for (int32_t i = 0; i < o.place.length; ++i)
@@ -286,8 +269,7 @@ void gqlbusPort::acknowledgeAlarms(const gstr& payload)
         gmutexLock hold(localSecurityLevels().signOnLock);
         level = session.user.level;
     }
-    if (!busPortHoldsSignOn(session) ||
-        level < localSecurityLevels().actionLevel(actionAcknowledge)) {
+    if (!busPortHoldsSignOn(session) || level < localSecurityLevels().actionLevel(actionAcknowledge)) {
         sendReply(refusal, opcode, gstr(notAllowed));
         return;
     }

@@ -31,10 +31,7 @@ serviceState& service()
 
 }
 
-const std::vector<gqlbusPort*>& busPorts()
-{
-    return service().ports;
-}
+const std::vector<gqlbusPort*>& busPorts() { return service().ports; }
 
 gqlbusPort* findBusPort(const gstr& name)
 {
@@ -44,20 +41,11 @@ gqlbusPort* findBusPort(const gstr& name)
     return nullptr;
 }
 
-gmutex& busMutex()
-{
-    return service().mutex;
-}
+gmutex& busMutex() { return service().mutex; }
 
-bool busStationActive()
-{
-    return service().stationActive;
-}
+bool busStationActive() { return service().stationActive; }
 
-gthreadSynchCounter& busPortThreads()
-{
-    return service().threads;
-}
+gthreadSynchCounter& busPortThreads() { return service().threads; }
 
 void setUpBusPorts()
 {

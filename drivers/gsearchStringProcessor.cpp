@@ -6,21 +6,14 @@
 int gsearchStringProcessor::setOwnAttribute(int32_t token, const gstr& value)
 {
     switch (token) {
-    case kwSEARCH_STRING:
-        return parsePatternOnce(value, pattern);
-    case kwINVERT:
-        return parseYesNo(value, invert);
-    case kwLENGTH:
-        return parseIntegerOnce(value, length, 0, 1);
-    default:
-        return setter::unknown;
+    case kwSEARCH_STRING: return parsePatternOnce(value, pattern);
+    case kwINVERT: return parseYesNo(value, invert);
+    case kwLENGTH: return parseIntegerOnce(value, length, 0, 1);
+    default: return setter::unknown;
     }
 }
 
-void gsearchStringProcessor::setOwnDefaults()
-{
-    settleYesNo(invert, gyesNo::no);
-}
+void gsearchStringProcessor::setOwnDefaults() { settleYesNo(invert, gyesNo::no); }
 
 void gsearchStringProcessor::onText(g2serialObjectSourceData& holder, const g2driverParameterValueHashtable& parameters,
                                     const char* bytes, int32_t available)

@@ -8,9 +8,9 @@
 
 class gsearchStringProcessor : public gvalueSource {
 public:
-    gbytePatternList pattern{0};  // not given until SEARCH_STRING
-    gyesNo invert = gyesNo::notGiven;          // INVERT
-    int32_t length = 0;           // 0 until LENGTH: the whole field
+    gbytePatternList pattern{0};      // not given until SEARCH_STRING
+    gyesNo invert = gyesNo::notGiven; // INVERT
+    int32_t length = 0;               // 0 until LENGTH: the whole field
 
     int acceptsKind(valueKind kind) const override { return kind == valueKind::bistate; }
 

@@ -6,10 +6,7 @@
 #include "platform/clock.h"
 #include "platform/textcodec.h"
 
-gserialDevice::~gserialDevice()
-{
-    close();
-}
+gserialDevice::~gserialDevice() { close(); }
 
 int gserialDevice::open(const gstr& path, int32_t baudRate, int32_t dataBits, int32_t parity, int32_t stopBits,
                         int32_t flowControl)
@@ -69,8 +66,8 @@ bool gserialDevice::write(const void* bytes, int32_t count)
 
 int gserialDevice::readByte(unsigned char& byte, uint32_t timeoutMs)
 {
-    int32_t wait = timeoutMs == 0 ? serialPort::noLimit
-                                  : (timeoutMs > 0x7fffffffu ? 0x7fffffff : static_cast<int32_t>(timeoutMs));
+    int32_t wait =
+        timeoutMs == 0 ? serialPort::noLimit : (timeoutMs > 0x7fffffffu ? 0x7fffffff : static_cast<int32_t>(timeoutMs));
     if (takeAhead(&byte, 1) == 1) {
         lastRead = serialEnd::complete;
         return 1;

@@ -26,8 +26,7 @@ public:
     // path: a device path (Windows-1252 bytes, like every text of the system). Parity and flow
     // control are the codes of serialParity and serialFlowControl; stop bits 1 or 2; other
     // parity, stop-bit and flow-control values keep the device's own. 1 opened, 0 not.
-    int open(const gstr& path, int32_t baudRate, int32_t dataBits, int32_t parity, int32_t stopBits,
-             int32_t flowControl);
+    int open(const gstr& path, int32_t baudRate, int32_t dataBits, int32_t parity, int32_t stopBits, int32_t flowControl);
     void close();
     // Any thread.
     bool isOpen() const { return port.isOpen(); }

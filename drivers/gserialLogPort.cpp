@@ -4,21 +4,15 @@
 
 #include "base/gregistryKey.h"
 
-bool gserialLogPort::open(const gstr& devicePath, int32_t baudRate, int32_t dataBits, int32_t parity,
-                          int32_t stopBits, int32_t flowControl)
+bool gserialLogPort::open(const gstr& devicePath, int32_t baudRate, int32_t dataBits, int32_t parity, int32_t stopBits,
+                          int32_t flowControl)
 {
     return device.open(devicePath, baudRate, dataBits, parity, stopBits, flowControl) == 1;
 }
 
-bool gserialLogPort::write(const char* bytes, int32_t count)
-{
-    return device.write(bytes, count);
-}
+bool gserialLogPort::write(const char* bytes, int32_t count) { return device.write(bytes, count); }
 
-void gserialLogPort::close()
-{
-    device.close();
-}
+void gserialLogPort::close() { device.close(); }
 
 int32_t openJournalPrinterPort()
 {
@@ -28,7 +22,6 @@ int32_t openJournalPrinterPort()
     plog::setLogPortDevice(std::make_unique<gserialLogPort>());
     openLogPort(key.readString(gstr("DevicePath"), gstr("/dev/ttyS0")), key.readInt(gstr("BaudRate"), 9600),
                 key.readInt(gstr("DataBits"), 8), key.readInt(gstr("Parity"), 0), key.readInt(gstr("StopBits"), 1),
-                key.readInt(gstr("FlowControl"), 0), key.readInt(gstr("LineTerm"), 1),
-                key.readInt(gstr("LoadDelay"), 60000));
+                key.readInt(gstr("FlowControl"), 0), key.readInt(gstr("LineTerm"), 1), key.readInt(gstr("LoadDelay"), 60000));
     return key.readInt(gstr("DummyInterval"), -1);
 }

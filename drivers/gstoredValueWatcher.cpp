@@ -46,8 +46,7 @@ public:
     storedParameters() : table(std::make_unique<g2driverParameterValueHashtable>(5)) {}
     explicit storedParameters(const g2driverParameterValueHashtable& values)
         : table(std::make_unique<g2driverParameterValueHashtable>(values))
-    {
-    }
+    {}
 
     const gserialParameterValue* findParameterValue(const gstr& name, int32_t kind) const override
     {
@@ -233,8 +232,7 @@ void gstoredValueWatcher::loadStored(std::unordered_set<std::string>& loaded)
             });
         break;
     }
-    default:
-        break;
+    default: break;
     }
     key.close();
 }
@@ -259,7 +257,8 @@ bool gstoredValueWatcher::equalsDefault(const g2serialObjectParameterValueTreeLe
     }
 }
 
-bool gstoredValueWatcher::store(const g2serialObjectParameterValueTreeLeaf& leaf, const g2driverParameterValueHashtable& parameters)
+bool gstoredValueWatcher::store(const g2serialObjectParameterValueTreeLeaf& leaf,
+                                const g2driverParameterValueHashtable& parameters)
 {
     const storedParameters values(parameters);
     if (equalsDefault(leaf))

@@ -75,9 +75,9 @@ private:
     int32_t position = -1;
     // Set once by the start walk; instances may be made on other threads meanwhile.
     std::atomic<bool> started{false};
-    std::atomic<bool> loading{false};  // values being loaded (or DEFAULT imposed) are not written back
+    std::atomic<bool> loading{false}; // values being loaded (or DEFAULT imposed) are not written back
     gmutex knownMutex;
-    std::vector<std::unique_ptr<g2driverParameterValueHashtable>> known;  // guarded by knownMutex
+    std::vector<std::unique_ptr<g2driverParameterValueHashtable>> known; // guarded by knownMutex
 };
 
 // The newest watcher, or null.

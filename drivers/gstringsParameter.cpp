@@ -11,8 +11,7 @@
 int gstringsParameter::setAttribute(int32_t token, const gstr& value)
 {
     switch (token) {
-    case kwVARIABLE:
-        return parseVariableOnce(value, variable, sclValue::numberKind);
+    case kwVARIABLE: return parseVariableOnce(value, variable, sclValue::numberKind);
     case kwSTRING: {
         const char* next = nullptr;
         uint32_t key = 0;
@@ -26,15 +25,11 @@ int gstringsParameter::setAttribute(int32_t token, const gstr& value)
         texts.emplace(key, std::move(text));
         return setter::accepted;
     }
-    default:
-        return grequestParameter::setAttribute(token, value);
+    default: return grequestParameter::setAttribute(token, value);
     }
 }
 
-int gstringsParameter::isComplete()
-{
-    return !variable.isNull() && !texts.empty() && grequestParameter::isComplete() ? 1 : 0;
-}
+int gstringsParameter::isComplete() { return !variable.isNull() && !texts.empty() && grequestParameter::isComplete() ? 1 : 0; }
 
 int gstringsParameter::read(sclTask& task, const char* bytes, uint32_t length, uint32_t& position, int32_t& number)
 {

@@ -23,10 +23,8 @@ int gsummaryProcessor::setAttribute(int32_t token, const gstr& value)
         openChild = item.release();
         return setter::accepted;
     }
-    case kwPROGRAM:
-        return openProcessorProgram(value, program, driver, descriptor(), openChild);
-    default:
-        return gparseObject::setAttribute(token, value);
+    case kwPROGRAM: return openProcessorProgram(value, program, driver, descriptor(), openChild);
+    default: return gparseObject::setAttribute(token, value);
     }
 }
 
@@ -49,10 +47,7 @@ void gsummaryProcessor::setDefaults()
     gparseObject::setDefaults();
 }
 
-int gsummaryProcessor::isComplete()
-{
-    return items.count > 0 && gparseObject::isComplete() ? 1 : 0;
-}
+int gsummaryProcessor::isComplete() { return items.count > 0 && gparseObject::isComplete() ? 1 : 0; }
 
 void gsummaryProcessor::setDriver(gdriver* d)
 {
@@ -155,12 +150,8 @@ void gsummaryProcessor::summarise(g2serialObjectSourceData& instance, const g2dr
             names.push_back(&items.data[i]->dataObject->name);
     }
     switch (kind) {
-    case valueKind::bistate:
-        owner->setBistate(instance, parameters, counted ? 1 : 0);
-        break;
-    case valueKind::digital:
-        owner->setDigital(instance, parameters, counted);
-        break;
+    case valueKind::bistate: owner->setBistate(instance, parameters, counted ? 1 : 0); break;
+    case valueKind::digital: owner->setDigital(instance, parameters, counted); break;
     case valueKind::analog: {
         int32_t n = std::max(object->elements, 1);
         garray<double> values;
@@ -183,7 +174,6 @@ void gsummaryProcessor::summarise(g2serialObjectSourceData& instance, const g2dr
         owner->setString(instance, parameters, text);
         break;
     }
-    default:
-        break;
+    default: break;
     }
 }

@@ -19,7 +19,7 @@
 
 class gsummaryProcessor : public gvalueProcessor, public g2driverObjectBindingOwner {
 public:
-    gptrArray<g2driverObjectBinding> items;  // in the order given
+    gptrArray<g2driverObjectBinding> items; // in the order given
     std::unique_ptr<gprocessorProgram> program;
 
     // OBJECT (no value: opens the item's block), PROGRAM (no value: opens the program's block,

@@ -237,8 +237,8 @@ void gtextCommandRequest::notifyResult()
         r->finishCommands();
 }
 
-exchangeOutcome runTextCommandNow(jserialPort& port, gtextDevice* device, gdriverCommand& command,
-                                  gcustomPollInfo& pollInfo, const gstr* frame, gevent* stop)
+exchangeOutcome runTextCommandNow(jserialPort& port, gtextDevice* device, gdriverCommand& command, gcustomPollInfo& pollInfo,
+                                  const gstr* frame, gevent* stop)
 {
     pollInfo.clear();
     auto request = std::make_shared<gtextCommandRequest>(port, -1);
@@ -268,11 +268,8 @@ exchangeOutcome runTextCommandNow(jserialPort& port, gtextDevice* device, gdrive
     case exchangeOutcome::notEnabled:
     case exchangeOutcome::portClosed:
     case exchangeOutcome::writeFailed:
-    case exchangeOutcome::aborted:
-        pollInfo.outcome = request->result;
-        break;
-    default:
-        break;
+    case exchangeOutcome::aborted: pollInfo.outcome = request->result; break;
+    default: break;
     }
     return request->result;
 }

@@ -71,5 +71,5 @@ private:
 // ends the exchange's waits and reads when it is signalled (gportHold), and the wait for the
 // reply's hand-over ends with it too: the exchange then records aborted, and the request, which
 // the reply shares, never refers to the caller's command afterwards.
-exchangeOutcome runTextCommandNow(jserialPort& port, gtextDevice* device, gdriverCommand& command,
-                                  gcustomPollInfo& pollInfo, const gstr* frame = nullptr, gevent* stop = nullptr);
+exchangeOutcome runTextCommandNow(jserialPort& port, gtextDevice* device, gdriverCommand& command, gcustomPollInfo& pollInfo,
+                                  const gstr* frame = nullptr, gevent* stop = nullptr);

@@ -63,8 +63,7 @@ int gtextDevice::bindDriver()
         r->device = this;
         r->driver = driver;
         r->mask = e->mask;
-        r->reply = e->replyName.isEmpty() ? nullptr
-                                          : commands.crossReferenceElement(e->replyName, undefinedReferenceCount);
+        r->reply = e->replyName.isEmpty() ? nullptr : commands.crossReferenceElement(e->replyName, undefinedReferenceCount);
         if (e->kind == gdriverResponse::message) {
             hasMessages = true;
             if (port && e->mask)
@@ -80,8 +79,7 @@ int gtextDevice::bindDriver()
 int gtextDevice::setAttribute(int32_t token, const gstr& value)
 {
     switch (token) {
-    case kwINIT_ON_TIMEOUT:
-        return parseYesNo(value, initOnTimeout);
+    case kwINIT_ON_TIMEOUT: return parseYesNo(value, initOnTimeout);
     case kwINIT_SEQUENCE:
         if (initialisationSequence && initialisationSequence->first)
             return setter::givenTwice;
@@ -92,10 +90,8 @@ int gtextDevice::setAttribute(int32_t token, const gstr& value)
         openChild = initialisationSequence.get();
         initialisationMode = 1;
         return setter::accepted;
-    case kwTOLERANCE:
-        return parseIntegerOnce(value, tolerance, -1, 0);
-    default:
-        return gdevice::setAttribute(token, value);
+    case kwTOLERANCE: return parseIntegerOnce(value, tolerance, -1, 0);
+    default: return gdevice::setAttribute(token, value);
     }
 }
 
@@ -109,10 +105,7 @@ void gtextDevice::setDefaults()
 }
 
 namespace {
-gstr titleOrName(const gtitledObject& titled, const gstr& name)
-{
-    return titled.title.isNull() ? name : titled.title;
-}
+gstr titleOrName(const gtitledObject& titled, const gstr& name) { return titled.title.isNull() ? name : titled.title; }
 } // namespace
 
 gstr gtextDevice::fullName() const
@@ -200,8 +193,7 @@ int gtextDevice::receive(const char* bytes, int32_t length)
     jhashIterator it(responses);
     gdriverResponse* r = nullptr;
     while (it.get(r))
-        if (r->kind == gdriverResponse::message && r->mask && r->mask->pattern.isGiven() &&
-            handleMessage(bytes, length, *r))
+        if (r->kind == gdriverResponse::message && r->mask && r->mask->pattern.isGiven() && handleMessage(bytes, length, *r))
             return 1;
     if (driver && driver->errorPattern.isGiven())
         return handleErrorMessage(bytes, length, driver->errorPattern);

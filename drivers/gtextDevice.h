@@ -16,9 +16,9 @@ class gdriverDefinition;
 
 class gtextDevice : public gdevice, public gportReceiver {
 public:
-    gdriverDefinition* driver = nullptr;  // not owned
-    int32_t tolerance = -1;               // -1 until TOLERANCE
-    gyesNo initOnTimeout = gyesNo::notGiven;  // INIT_ON_TIMEOUT; not given counts as YES
+    gdriverDefinition* driver = nullptr;     // not owned
+    int32_t tolerance = -1;                  // -1 until TOLERANCE
+    gyesNo initOnTimeout = gyesNo::notGiven; // INIT_ON_TIMEOUT; not given counts as YES
     // Run-time responses, messages and commands, made when the driver is bound.
     jhashTypedTable<gdriverResponse> responses{20};
     jhashTypedTable<gdriverCommand> commands{30};

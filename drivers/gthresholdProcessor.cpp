@@ -11,7 +11,7 @@ int gthresholdProcessor::setOwnAttribute(int32_t token, const gstr& value)
 }
 
 void gthresholdProcessor::onText(g2serialObjectSourceData& holder, const g2driverParameterValueHashtable& parameters,
-                                  const char* bytes, int32_t length)
+                                 const char* bytes, int32_t length)
 {
     double number = 0;
     uint8_t mark = g2responseField::notMarked;

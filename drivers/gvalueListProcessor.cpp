@@ -17,17 +17,12 @@ int gvalueListProcessor::setOwnAttribute(int32_t token, const gstr& value)
         values.assign(read.begin(), read.end());
         return setter::accepted;
     }
-    case kwINVERT:
-        return parseYesNo(value, invert);
-    default:
-        return setter::unknown;
+    case kwINVERT: return parseYesNo(value, invert);
+    default: return setter::unknown;
     }
 }
 
-void gvalueListProcessor::setOwnDefaults()
-{
-    settleYesNo(invert, gyesNo::no);
-}
+void gvalueListProcessor::setOwnDefaults() { settleYesNo(invert, gyesNo::no); }
 
 void gvalueListProcessor::onValue(g2serialObjectSourceData& holder, const g2driverParameterValueHashtable& parameters,
                                   const g2serialObjectParameterValueTreeLeaf& leaf)

@@ -9,8 +9,8 @@
 
 class gvalueListProcessor : public gbindingProcessor {
 public:
-    std::vector<uint32_t> values;  // empty until VALUES
-    gyesNo invert = gyesNo::notGiven;           // INVERT
+    std::vector<uint32_t> values;     // empty until VALUES
+    gyesNo invert = gyesNo::notGiven; // INVERT
 
     void onValue(g2serialObjectSourceData& holder, const g2driverParameterValueHashtable& parameters,
                  const g2serialObjectParameterValueTreeLeaf& leaf) override;

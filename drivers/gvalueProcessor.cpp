@@ -24,20 +24,11 @@
 #include "drivers/gthresholdProcessor.h"
 #include "drivers/gvalueListProcessor.h"
 
-g2serialObjectSourceData* gvalueProcessor::createSourceData()
-{
-    return new g2serialObjectSourceData;
-}
+g2serialObjectSourceData* gvalueProcessor::createSourceData() { return new g2serialObjectSourceData; }
 
-void gvalueProcessor::invalidate(g2serialObjectSourceData& holder)
-{
-    holder.setFlag(g2serialObjectSourceData::noValue, true);
-}
+void gvalueProcessor::invalidate(g2serialObjectSourceData& holder) { holder.setFlag(g2serialObjectSourceData::noValue, true); }
 
-g2serialObject* gvalueProcessor::descriptor() const
-{
-    return owner ? owner->getDescriptor() : nullptr;
-}
+g2serialObject* gvalueProcessor::descriptor() const { return owner ? owner->getDescriptor() : nullptr; }
 
 bool matchesWhole(gbytePatternList& pattern, const char* bytes, int64_t length)
 {

@@ -24,7 +24,7 @@ class g2serialObjectSourceData;
 
 class gvalueProcessor : public gparseObject {
 public:
-    gvalueSink* owner = nullptr;  // not owned
+    gvalueSink* owner = nullptr; // not owned
 
     // The rest of the SOURCE value after the kind word; the kind word's item result (1: it
     // ended the value) comes back unless a kind takes more items.

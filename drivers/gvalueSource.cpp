@@ -19,15 +19,9 @@ void gvalueSource::setDefaults()
     gparseObject::setDefaults();
 }
 
-int gvalueSource::isComplete()
-{
-    return reference.isComplete() && isOwnComplete() && gparseObject::isComplete() ? 1 : 0;
-}
+int gvalueSource::isComplete() { return reference.isComplete() && isOwnComplete() && gparseObject::isComplete() ? 1 : 0; }
 
-g2serialObject* gvalueSource::ownerContext()
-{
-    return owner ? owner->getDriverContext() : nullptr;
-}
+g2serialObject* gvalueSource::ownerContext() { return owner ? owner->getDriverContext() : nullptr; }
 
 void gvalueSource::autoMaskChanged(g2serialObjectSourceData& holder, const g2driverParameterValueHashtable& parameters)
 {

@@ -37,8 +37,8 @@ protected:
     virtual void setOwnDefaults() {}
     virtual int isOwnComplete() = 0;
     // The field: `length` bytes from its start to the end of its block.
-    virtual void onText(g2serialObjectSourceData& holder, const g2driverParameterValueHashtable& parameters,
-                        const char* bytes, int32_t length) = 0;
+    virtual void onText(g2serialObjectSourceData& holder, const g2driverParameterValueHashtable& parameters, const char* bytes,
+                        int32_t length) = 0;
     // The field holds no value for the kind: the owner hears it once until a value returns.
     void lose(g2serialObjectSourceData& holder, const g2driverParameterValueHashtable& parameters)
     {

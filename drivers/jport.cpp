@@ -37,10 +37,7 @@ gstr jport::entryHeader()
     return header;
 }
 
-void jport::postEntry(std::unique_ptr<gcaptureEntry> entry, int32_t lineCount)
-{
-    windowLink.post(std::move(entry), lineCount);
-}
+void jport::postEntry(std::unique_ptr<gcaptureEntry> entry, int32_t lineCount) { windowLink.post(std::move(entry), lineCount); }
 
 void jport::postTraceEntry(const char* data, int32_t dataLength, const gstr& label, int32_t labelKind)
 {
@@ -68,8 +65,7 @@ void jport::postMatchEntry(const char* data, const char* matchStart, const char*
     postEntry(std::move(entry), 2);
 }
 
-void jport::postSearchEntry(const char* data, const char* const p[4], bool hasPrefix, bool hasSuffix,
-                            const gstr& label)
+void jport::postSearchEntry(const char* data, const char* const p[4], bool hasPrefix, bool hasSuffix, const gstr& label)
 {
     auto entry = std::make_unique<gcaptureEntry>(2);
     gstr header = entryHeader();
@@ -108,7 +104,9 @@ void jport::postElementsEntry(const gmatchRecord& match, const gstr& label, bool
         if (!end)
             continue;
         const gmessageElement* e = match.elements->elements.data[i];
-        int32_t kind = e->namedDataEntry() ? captureKind::matched : e->errorCodeEntry() ? captureKind::message : captureKind::around;
+        int32_t kind = e->namedDataEntry()   ? captureKind::matched
+                       : e->errorCodeEntry() ? captureKind::message
+                                             : captureKind::around;
         add(match.positionBefore(i), end, kind);
     }
     postEntry(std::move(entry), 2);
@@ -319,15 +317,9 @@ void jport::copyLines(gstr& out, const gstr& separator, bool selectedOnly) const
     }
 }
 
-void jport::copySelectedLines(gstr& out, const gstr& separator) const
-{
-    copyLines(out, separator, true);
-}
+void jport::copySelectedLines(gstr& out, const gstr& separator) const { copyLines(out, separator, true); }
 
-void jport::copyAllLines(gstr& out, const gstr& separator) const
-{
-    copyLines(out, separator, false);
-}
+void jport::copyAllLines(gstr& out, const gstr& separator) const { copyLines(out, separator, false); }
 
 void jport::suspend()
 {

@@ -40,14 +40,12 @@ public:
     void addData(gcaptureLine& line, const char* from, const char* to, int32_t kind) const;
     // Line 1: header and label; line 2 only when there are data. Nothing when a length is negative.
     // The label is shown as a fault (captureKind::label) unless labelKind says otherwise.
-    void postTraceEntry(const char* data, int32_t dataLength, const gstr& label,
-                        int32_t labelKind = captureKind::label);
+    void postTraceEntry(const char* data, int32_t dataLength, const gstr& label, int32_t labelKind = captureKind::label);
     // Line 2: the bytes from data up to matchStart unmarked, then matchStart..matchEnd as a match.
     void postMatchEntry(const char* data, const char* matchStart, const char* matchEnd, const gstr& label);
     // A text found between a prefix and a suffix: p0..p1 prefix (when hasPrefix), p1..p2 the text,
     // p2..p3 suffix (when hasSuffix). The label joins the header piece.
-    void postSearchEntry(const char* data, const char* const positions[4], bool hasPrefix, bool hasSuffix,
-                         const gstr& label);
+    void postSearchEntry(const char* data, const char* const positions[4], bool hasPrefix, bool hasSuffix, const gstr& label);
     // A reply taken apart into the elements that matched it: the bytes before the match, then
     // each matched element's bytes, marked as named data, an error code or another element.
     // The label is a piece of its own (separateLabel) of labelKind, or joins the header piece.

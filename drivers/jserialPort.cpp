@@ -113,8 +113,7 @@ int jserialPort::setAttribute(int32_t token, const gstr& value)
         delay = static_cast<int32_t>(std::min<uint32_t>(t.milliseconds, INT32_MAX));
         return setter::accepted;
     }
-    case kwWAIT_FOR_DATA:
-        return parseYesNo(value, waitForDataMode);
+    case kwWAIT_FOR_DATA: return parseYesNo(value, waitForDataMode);
     case kwDEVICE:
     case kwG2DEVICE: {
         gstr deviceName;
@@ -146,8 +145,7 @@ int jserialPort::setAttribute(int32_t token, const gstr& value)
         pollingList = std::make_unique<gcommandList>(gcommandList::portMode, this);
         openChild = pollingList.get();
         return setter::accepted;
-    case kwMESSAGE_CONTROL:
-        return messageControl.openAsChild(*this, value);
+    case kwMESSAGE_CONTROL: return messageControl.openAsChild(*this, value);
     case kwPORT: {
         if (portReference)
             return setter::givenTwice;
@@ -157,8 +155,7 @@ int jserialPort::setAttribute(int32_t token, const gstr& value)
         portReference = gportTable.crossReferenceElement(portName, undefinedReferenceCount);
         return setter::accepted;
     }
-    default:
-        return jport::setAttribute(token, value);
+    default: return jport::setAttribute(token, value);
     }
 }
 
@@ -242,7 +239,4 @@ void jserialPort::applyLineTerm(gstr& text) const
         text.replaceCharacter('\r', gstr("\r\n"));
 }
 
-bool jserialPort::isShownInDialog() const
-{
-    return getSelectedPort() == this;
-}
+bool jserialPort::isShownInDialog() const { return getSelectedPort() == this; }

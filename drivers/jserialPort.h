@@ -200,7 +200,7 @@ public:
     int32_t flowControl = 0;
     bool flowControlGiven = false;
     int32_t lineTerm = 0;
-    int32_t delay = -1;        // ms; -1 until DELAY, 0 after END without it
+    int32_t delay = -1;                        // ms; -1 until DELAY, 0 after END without it
     gyesNo waitForDataMode = gyesNo::notGiven; // WAIT_FOR_DATA
     gargumentList messageControl;
     jserialPort* portReference = nullptr;

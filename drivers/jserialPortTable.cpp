@@ -92,9 +92,8 @@ void sendDisabledDeviceEntries(gregisterLinkSession& session)
             text.appendFormat(pattern, device->fullName());
             gdateTime now;
             now.setToSystemTime();
-            session.post(gregisterLinkSession::loggedOn, [&](gbyteStream& stream) {
-                plog::sendEntry(stream, now, text, plogKind::ordinary, false);
-            });
+            session.post(gregisterLinkSession::loggedOn,
+                         [&](gbyteStream& stream) { plog::sendEntry(stream, now, text, plogKind::ordinary, false); });
         }
     });
 }

@@ -19,20 +19,14 @@ constexpr int stringDeviceMoved = 59305;
 
 std::atomic<bool> slowPolling{false};
 
-int32_t ticksUntil(uint32_t deadline)
-{
-    return static_cast<int32_t>(deadline - getTickCount());
-}
+int32_t ticksUntil(uint32_t deadline) { return static_cast<int32_t>(deadline - getTickCount()); }
 
 }
 
 void setSlowPolling(bool on) { slowPolling = on; }
 bool isSlowPolling() { return slowPolling; }
 
-void loadSlowPollingSetting()
-{
-    setSlowPolling(gregistryKey(gstr("Settings")).readInt(gstr("SlowPolling"), 0) != 0);
-}
+void loadSlowPollingSetting() { setSlowPolling(gregistryKey(gstr("Settings")).readInt(gstr("SlowPolling"), 0) != 0); }
 
 void jserialPort::journal(int stringId, plogKind kind, const gstr& second) const
 {
@@ -162,10 +156,7 @@ jserialPort::runTimeState jserialPort::snapshot() const
     return s;
 }
 
-bool jserialPort::needsReopening() const
-{
-    return !closeRequested && !device.isOpen();
-}
+bool jserialPort::needsReopening() const { return !closeRequested && !device.isOpen(); }
 
 int jserialPort::open(int first, int announce)
 {
@@ -376,10 +367,7 @@ uint32_t jserialPort::setNextSendTime(int32_t ms)
     return next;
 }
 
-bool jserialPort::waitForSendTime()
-{
-    return pauseUntil(nextSendTime);
-}
+bool jserialPort::waitForSendTime() { return pauseUntil(nextSendTime); }
 
 bool jserialPort::waitForEventUntil(gevent& event, uint32_t deadline)
 {
@@ -400,10 +388,7 @@ bool jserialPort::waitForEventUntil(gevent& event, uint32_t deadline)
     return got;
 }
 
-bool jserialPort::pauseUntil(uint32_t deadline)
-{
-    return !waitForEventUntil(abortEvent, deadline);
-}
+bool jserialPort::pauseUntil(uint32_t deadline) { return !waitForEventUntil(abortEvent, deadline); }
 
 bool jserialPort::waitUnlessAborted(gevent& event)
 {

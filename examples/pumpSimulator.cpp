@@ -147,7 +147,7 @@ int main(int argc, char** argv)
 
     commands c;
     std::thread reader(readCommands, std::ref(c));
-    reader.detach();  // a blocked read of the standard input cannot be ended; the process can
+    reader.detach(); // a blocked read of the standard input cannot be ended; the process can
 
     auto nextFlip = std::chrono::steady_clock::now() + std::chrono::seconds(interval);
     auto nextStep = std::chrono::steady_clock::now() + std::chrono::seconds(1);

@@ -7,10 +7,7 @@
 
 gcomputerSearch::gcomputerSearch(gownAddresses own) : own(std::move(own)) {}
 
-gcomputerSearch::~gcomputerSearch()
-{
-    stop();
-}
+gcomputerSearch::~gcomputerSearch() { stop(); }
 
 bool gcomputerSearch::start(const probeSettings& settings)
 {

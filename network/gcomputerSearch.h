@@ -21,8 +21,8 @@
 #include "platform/uithread.h"
 
 struct gfoundComputer {
-    std::string fullName;  // the host name, or the dotted address when numericName
-    uint32_t address = 0;  // network order
+    std::string fullName; // the host name, or the dotted address when numericName
+    uint32_t address = 0; // network order
     bool numericName = false;
 };
 
@@ -53,7 +53,7 @@ private:
     gcallCancel lookupCancel;
     std::thread thread;
     mutable std::mutex foundLock;
-    std::vector<gfoundComputer> found;  // oldest first
-    bool stopped = false;               // under foundLock
-    bool running = false;               // under foundLock
+    std::vector<gfoundComputer> found; // oldest first
+    bool stopped = false;              // under foundLock
+    bool running = false;              // under foundLock
 };

@@ -65,14 +65,10 @@ uint32_t asAddress(uint32_t number)
 gstr bindFailureReason(int error)
 {
     switch (error) {
-    case EADDRINUSE:
-        return gstr::loaded(portTakenText);
-    case EADDRNOTAVAIL:
-        return gstr::loaded(notOurAddressText);
-    case EACCES:
-        return gstr::loaded(accessDeniedText);
-    default:
-        return gstr(utf8ToCp1252(systemErrorText(error)).c_str());
+    case EADDRINUSE: return gstr::loaded(portTakenText);
+    case EADDRNOTAVAIL: return gstr::loaded(notOurAddressText);
+    case EACCES: return gstr::loaded(accessDeniedText);
+    default: return gstr(utf8ToCp1252(systemErrorText(error)).c_str());
     }
 }
 
@@ -154,7 +150,7 @@ bool gprobeGate::isAcceptableSender(uint32_t address, uint16_t port)
     // The first byte in memory is the first number of the dotted form.
     uint8_t bytes[4];
     std::memcpy(bytes, &address, sizeof bytes);
-    if (address == 0 || address == 0xFFFFFFFFu || bytes[0] >= 224)  // multicast and reserved
+    if (address == 0 || address == 0xFFFFFFFFu || bytes[0] >= 224) // multicast and reserved
         return false;
     return port != probePort && port != 0;
 }
@@ -266,15 +262,9 @@ gprobeResponder& programResponder()
 }
 }
 
-bool startProbeResponder()
-{
-    return programResponder().start(0, true);
-}
+bool startProbeResponder() { return programResponder().start(0, true); }
 
-void stopProbeResponder()
-{
-    programResponder().stop();
-}
+void stopProbeResponder() { programResponder().stop(); }
 
 bool gconsoleFinder::run(const probeSettings& settings, const found& report, bool lookUpNames)
 {

@@ -21,14 +21,14 @@
 #include "platform/udpsocket.h"
 
 constexpr char probeText[] = "Just say \"NO\" to Zorb!";
-constexpr size_t probeLength = sizeof probeText - 1;  // 22: sent without its NUL
+constexpr size_t probeLength = sizeof probeText - 1; // 22: sent without its NUL
 constexpr uint16_t probePort = 8700;
 
 // Where sendProbe sends: "Settings\ShowLocalOnly" (1: the broadcast address only) and
 // "Settings\BroadcastAddress" (dotted; missing or bad: 255.255.255.255).
 struct probeSettings {
     bool localOnly = false;
-    uint32_t broadcastAddress = 0;  // network order; 0: 255.255.255.255
+    uint32_t broadcastAddress = 0; // network order; 0: 255.255.255.255
 
     static probeSettings read();
 };
@@ -49,8 +49,7 @@ bool sendProbe(_fudpSocket& socket, const probeSettings& settings, const hostAdd
 // send the probe's 22 bytes to a searching console, from anywhere.
 class gprobeTargets {
 public:
-    gprobeTargets(const probeSettings& settings, const hostAddressList& remembered,
-                  const std::vector<ipv4Network>& interfaces);
+    gprobeTargets(const probeSettings& settings, const hostAddressList& remembered, const std::vector<ipv4Network>& interfaces);
     bool isTarget(uint32_t address, uint16_t port) const;
 
 private:
@@ -114,7 +113,7 @@ private:
     uint32_t localAddress = 0;
     bool addressFromSetting = false;
     gevent ended{true, false};
-    gevent stopRequested{true, false};  // wakes a thread still waiting for the network
+    gevent stopRequested{true, false}; // wakes a thread still waiting for the network
 };
 
 // The responder thread's function.

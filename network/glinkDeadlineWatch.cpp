@@ -40,10 +40,7 @@ void glinkDeadlineWatch::disarm(_fsocket& socket)
     std::erase_if(deadlines, [&](const deadline& d) { return d.socket == &socket; });
 }
 
-void glinkDeadlineWatch::runWatch(void* self)
-{
-    static_cast<glinkDeadlineWatch*>(self)->watch();
-}
+void glinkDeadlineWatch::runWatch(void* self) { static_cast<glinkDeadlineWatch*>(self)->watch(); }
 
 void glinkDeadlineWatch::watch()
 {

@@ -30,8 +30,7 @@ public:
     // id: this console's number for the request on the relay link.
     glinkDialogDescriptionRequest(glinkChannel* relayHandler, gremoteStation* origin, int32_t id)
         : glinkObjectRequest(relayHandler, origin, id, linkCode::dialogDescription)
-    {
-    }
+    {}
 
     // The origin's number, then the description (code 50's payload). An unknown item kind, a
     // bad text, a button kind above 2, more items, buttons or values than a dialog holds, or

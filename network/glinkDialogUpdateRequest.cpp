@@ -6,8 +6,7 @@
 
 glinkDialogUpdateRequest::glinkDialogUpdateRequest(glinkChannel* relayHandler, gremoteStation* origin)
     : glinkObjectRequest(relayHandler, origin, newId(), linkCode::dialogUpdate)
-{
-}
+{}
 
 glinkDialogUpdateRequest::~glinkDialogUpdateRequest() = default;
 

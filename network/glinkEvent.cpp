@@ -120,10 +120,7 @@ void glinkEvent::process()
         s->postToLink([&](gbyteStream& out) { writeReply(out); }, station.linkGeneration);
 }
 
-void glinkMessageEvent::perform()
-{
-    gshowMessage(caption, code - linkCode::informationMessage, text, station.station);
-}
+void glinkMessageEvent::perform() { gshowMessage(caption, code - linkCode::informationMessage, text, station.station); }
 
 void glinkConfirmationEvent::perform()
 {
@@ -142,10 +139,7 @@ void glinkInputEvent::readFrom(gbyteStream& stream)
     value = readString(stream);
 }
 
-void glinkInputEvent::perform()
-{
-    answer = gaskInput(caption, text, value, station.station) == 1 ? 0 : 1;
-}
+void glinkInputEvent::perform() { answer = gaskInput(caption, text, value, station.station) == 1 ? 0 : 1; }
 
 void glinkInputEvent::writeReply(gbyteStream& stream)
 {
@@ -178,8 +172,7 @@ void gsignOnConflict::ask()
     // The state and the serial are atomics: read without the lock, which a writer may hold
     // while its peer does not read. A link that went while the conflict waited is not asked
     // about; one that goes while the question shows is left to the writer's own check.
-    if (getStationLinkState(&s) != gremoteStation::linkConnected ||
-        s.linkEstablishments.load() != station.linkGeneration)
+    if (getStationLinkState(&s) != gremoteStation::linkConnected || s.linkEstablishments.load() != station.linkGeneration)
         return;
     gstr question;
     question.appendFormat(gstr::loaded(forceSignOnQuestion), s.name);

@@ -52,8 +52,7 @@ class glinkConfirmationEvent : public glinkEvent {
 public:
     glinkConfirmationEvent(gremoteStation* station, int32_t yesNo)
         : glinkEvent(station, yesNo ? linkCode::yesNoQuestion : linkCode::okCancelQuestion)
-    {
-    }
+    {}
     void perform() override;
     void writeReply(gbyteStream& stream) override;
 

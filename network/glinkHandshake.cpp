@@ -22,10 +22,7 @@ namespace {
 
 constexpr int32_t ownVersion = gbyteStream::ownVersion;
 
-std::string french(const char* utf8)
-{
-    return utf8ToCp1252(utf8);
-}
+std::string french(const char* utf8) { return utf8ToCp1252(utf8); }
 
 // ---- client side ----
 
@@ -236,8 +233,8 @@ void signOnAtComputer(gremoteStation& station, gbyteStream& link)
             return;
         }
         gstr text;
-        text.appendFormat(gstr(french("Le nom d'usager et le mot de passe pour ^1 ne sont pas valides.").c_str()),
-                          station.name, gstr());
+        text.appendFormat(gstr(french("Le nom d'usager et le mot de passe pour ^1 ne sont pas valides.").c_str()), station.name,
+                          gstr());
         showMessage(text.c_str(), messageStyle::ok | messageStyle::iconExclamation);
         exchange.answerOffer(guserVerificationExchange::answer::refused);
     }
@@ -276,10 +273,7 @@ void openRemoteValueLink(gremoteStation& connection, gbyteStream& link)
 
 // ---- server side ----
 
-gsocketHandshakeSession::~gsocketHandshakeSession()
-{
-    linkDeadlines().disarm(link.socket);
-}
+gsocketHandshakeSession::~gsocketHandshakeSession() { linkDeadlines().disarm(link.socket); }
 
 void gsocketHandshakeSession::answerDue(int32_t milliseconds)
 {
@@ -352,10 +346,7 @@ void sendStationAndUser(gbyteStream& out, bool withLibrary)
 // stay silent for as long as it likes); on a failure the session ends anyway.
 class boundedReads {
 public:
-    boundedReads(ghandshakeSession& session, int32_t milliseconds) : session(session)
-    {
-        session.boundReads(milliseconds);
-    }
+    boundedReads(ghandshakeSession& session, int32_t milliseconds) : session(session) { session.boundReads(milliseconds); }
     void release() { session.boundReads(0); }
 
 private:

@@ -24,7 +24,7 @@ class gremoteStation;
 
 // The first byte a client sends.
 enum class linkKind : uint8_t {
-    olderViewer = 1,        // no version follows: served as 501, then as a viewer
+    olderViewer = 1, // no version follows: served as 501, then as a viewer
     viewer = 2,
     remoteCommand = 3,
     singleRequest = 4,
@@ -51,8 +51,8 @@ constexpr uint8_t imageDigest = 1;
 
 // The versions at which the opening changes.
 namespace linkVersion {
-constexpr int32_t olderViewer = 501;   // assumed for kind 1
-constexpr int32_t withoutOffer = 510;  // this one and older: the station at once, no library
+constexpr int32_t olderViewer = 501;  // assumed for kind 1
+constexpr int32_t withoutOffer = 510; // this one and older: the station at once, no library
 constexpr int32_t shortOffer = 511;
 constexpr int32_t reservedByte = 513;
 constexpr int32_t stampedOffer = 514;
@@ -64,9 +64,9 @@ constexpr int32_t userPlace = 517;
 struct linkVersionRules {
     enum class offer { none, shortOffer, stamped };
     offer stationOffer = offer::none;
-    bool reservedByte = false;   // the short offer carries it (the stamped one always does)
-    bool logOnlyAlarms = false;  // the client sends its LogOnlyAlarms byte after the handshake
-    bool userPlace = false;      // the signed-on user record carries its second string
+    bool reservedByte = false;  // the short offer carries it (the stamped one always does)
+    bool logOnlyAlarms = false; // the client sends its LogOnlyAlarms byte after the handshake
+    bool userPlace = false;     // the signed-on user record carries its second string
 };
 linkVersionRules linkRulesFor(int32_t peerVersion);
 
@@ -123,15 +123,15 @@ private:
 };
 
 struct handshakeBounds {
-    int32_t typedAnswer = 300000;  // ms for the sign-on packet that the operator types
-    int32_t anyOtherRead = 30000;  // each read; the whole answer to the station's offer
-    int32_t answer = 5000;         // ms for the whole of what a program answers at once
-    int32_t refusals = 5;          // refused sign-ons before the connection is closed
+    int32_t typedAnswer = 300000; // ms for the sign-on packet that the operator types
+    int32_t anyOtherRead = 30000; // each read; the whole answer to the station's offer
+    int32_t answer = 5000;        // ms for the whole of what a program answers at once
+    int32_t refusals = 5;         // refused sign-ons before the connection is closed
 };
 
 enum class handshakeEnd {
-    served,  // the session goes on
-    closed,  // the session ends now, nothing more sent
+    served, // the session goes on
+    closed, // the session ends now, nothing more sent
 };
 
 // Kinds 1 and 2, after the kind byte: the version (assumed 501 for kind 1), the sign-on when

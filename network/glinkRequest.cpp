@@ -88,10 +88,7 @@ void glinkTwoStringRequest::transmitState(gbyteStream& stream)
     second.writeTo(stream);
 }
 
-void glinkObjectRequest::readRequest(gbyteStream& stream)
-{
-    peerId = stream.readInt32();
-}
+void glinkObjectRequest::readRequest(gbyteStream& stream) { peerId = stream.readInt32(); }
 
 void glinkObjectRequest::writeAnswer(gbyteStream& stream)
 {
@@ -120,24 +117,14 @@ void glinkSetParentVariableRequest::transmitState(gbyteStream& stream)
     glinkRequest::transmitState(stream);
     name.writeTo(stream);
     switch (form) {
-    case valueForm::text:
-        text.writeTo(stream);
-        break;
-    case valueForm::number:
-        stream.writeDouble(number);
-        break;
-    case valueForm::boolean:
-        stream.writeByte(boolean ? 1 : 0);
-        break;
-    case valueForm::none:
-        break;
+    case valueForm::text: text.writeTo(stream); break;
+    case valueForm::number: stream.writeDouble(number); break;
+    case valueForm::boolean: stream.writeByte(boolean ? 1 : 0); break;
+    case valueForm::none: break;
     }
 }
 
-void glinkSetParentVariableRequest::onReply(gbyteStream& stream)
-{
-    wasSet = stream.readByte() != 0;
-}
+void glinkSetParentVariableRequest::onReply(gbyteStream& stream) { wasSet = stream.readByte() != 0; }
 
 void completeLinkRequest(gqueue& pendingList, gbyteStream& stream)
 {

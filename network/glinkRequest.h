@@ -66,8 +66,7 @@ class glinkTwoStringRequest : public glinkRequest {
 public:
     glinkTwoStringRequest(int32_t id, int32_t code, gstr first, gstr second)
         : glinkRequest(id, code), first(std::move(first)), second(std::move(second))
-    {
-    }
+    {}
     void transmitState(gbyteStream& stream) override;
 
     gstr first;
@@ -81,8 +80,7 @@ class glinkObjectRequest : public glinkRequest {
 public:
     glinkObjectRequest(glinkChannel* relayHandler, gremoteStation* origin, int32_t id, int32_t code)
         : glinkRequest(id, code), relayHandler(relayHandler), origin(origin)
-    {
-    }
+    {}
 
     // True when no answer is expected.
     virtual bool isOneWay() { return false; }

@@ -51,9 +51,8 @@ public:
     void forwardEntry(const gdateTime& universalTime, const gstr& message, plogKind kind, bool logOnly) override
     {
         linkSessions().forEach(glinkSessionRegistry::kind::listed, [&](glinkSession& session) {
-            session.post(glinkConnection::loggedOn, [&](gbyteStream& stream) {
-                plog::sendEntry(stream, universalTime, message, kind, logOnly);
-            });
+            session.post(glinkConnection::loggedOn,
+                         [&](gbyteStream& stream) { plog::sendEntry(stream, universalTime, message, kind, logOnly); });
         });
     }
 };
@@ -229,10 +228,7 @@ void runLinkServer(void*)
     s.stopped.set();
 }
 
-int32_t isLinkServerRunning()
-{
-    return server().stopped.wait(gtimeout(0)) ? 0 : 1;
-}
+int32_t isLinkServerRunning() { return server().stopped.wait(gtimeout(0)) ? 0 : 1; }
 
 void stopLinkServer()
 {

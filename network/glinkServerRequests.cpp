@@ -32,10 +32,7 @@ namespace {
 constexpr int32_t digestSignOnVersion = 511;
 constexpr int32_t entryNumberVersion = 514;
 
-bool clearTextSignOnAllowed()
-{
-    return gregistryKey(gstr("Security")).readInt(gstr("AllowClearTextSignOn"), 0) == 1;
-}
+bool clearTextSignOnAllowed() { return gregistryKey(gstr("Security")).readInt(gstr("AllowClearTextSignOn"), 0) == 1; }
 
 // A program entry number as older peers send it: a string of exactly its four bytes, low first.
 int32_t readEntryNumber(gbyteStream& stream)
@@ -85,10 +82,8 @@ bool isAnswerCode(uint8_t code)
     case linkCode::informationMessage:
     case linkCode::plainMessage:
     case linkCode::stopMessage:
-    case linkCode::dialogUpdate:
-        return true;
-    default:
-        return false;
+    case linkCode::dialogUpdate: return true;
+    default: return false;
     }
 }
 
@@ -193,24 +188,13 @@ void glinkSession::serveRequests(requestMode mode)
             if (!viewer)
                 throw fsocketError::badData;
             switch (code) {
-            case linkCode::signOnChallenge:
-                answerChallenge(*this);
-                break;
+            case linkCode::signOnChallenge: answerChallenge(*this); break;
             case linkCode::signOn:
-            case linkCode::forcedSignOn:
-                serveSignOn(*this, code == linkCode::forcedSignOn);
-                break;
-            case linkCode::signOff:
-                signOff(this, nullptr);
-                break;
-            case linkCode::runProgram:
-                runScreenProgram(*this);
-                break;
-            case linkCode::acknowledgeScreen:
-                acknowledgeScreen(*this);
-                break;
-            default:
-                throw fsocketError::badData;
+            case linkCode::forcedSignOn: serveSignOn(*this, code == linkCode::forcedSignOn); break;
+            case linkCode::signOff: signOff(this, nullptr); break;
+            case linkCode::runProgram: runScreenProgram(*this); break;
+            case linkCode::acknowledgeScreen: acknowledgeScreen(*this); break;
+            default: throw fsocketError::badData;
             }
         }
     } catch (fsocketError) {

@@ -90,8 +90,7 @@ bool linkPeerMayRun(bool signedOn, bool openToAll, int32_t level)
     return signedOn && (openToAll || level >= localSecurityLevels().levels[actionControl].load());
 }
 
-glinkSession::glinkSession(std::unique_ptr<_fsocketStream> accepted)
-    : socketLink(std::move(accepted)), link(socketLink.get())
+glinkSession::glinkSession(std::unique_ptr<_fsocketStream> accepted) : socketLink(std::move(accepted)), link(socketLink.get())
 {
     uint16_t port = 0;
     if (!socketLink->socket.peerAddress(peer, port))
@@ -275,8 +274,9 @@ bool glinkSession::startOutbox()
         if (why == gsocketOutbox::failure::lost)
             return;
         gstr line("");
-        line.appendFormat(gstr(utf8ToCp1252("Branchement de l'ordinateur ^1 coupé\u00a0: il ne prend plus ce qui lui est envoyé").c_str()),
-                          peerAddress());
+        line.appendFormat(
+            gstr(utf8ToCp1252("Branchement de l'ordinateur ^1 coupé\u00a0: il ne prend plus ce qui lui est envoyé").c_str()),
+            peerAddress());
         writeJournalEntry(line, plogKind::fault);
     });
 }
@@ -301,21 +301,11 @@ void glinkSession::receiveFirstMessage()
     try {
         switch (kind) {
         case linkKind::olderViewer:
-        case linkKind::viewer:
-            serveViewer(kind);
-            break;
-        case linkKind::remoteCommand:
-            serveRemoteCommand();
-            break;
-        case linkKind::singleRequest:
-            serveRemoteRequests(false);
-            break;
-        case linkKind::persistentRequests:
-            serveRemoteRequests(true);
-            break;
-        case linkKind::remoteValues:
-            serveRemoteValues();
-            break;
+        case linkKind::viewer: serveViewer(kind); break;
+        case linkKind::remoteCommand: serveRemoteCommand(); break;
+        case linkKind::singleRequest: serveRemoteRequests(false); break;
+        case linkKind::persistentRequests: serveRemoteRequests(true); break;
+        case linkKind::remoteValues: serveRemoteValues(); break;
         }
     } catch (fsocketError) {
         if (viewer)
@@ -437,8 +427,7 @@ bool glinkSession::startRemoteCommand()
     // Where every kind signs on, the peer signed on as it connected: its user runs what it
     // could run from a screen. The refusal reads as an unknown program, as older peers know it.
     const bool belowLevel = program && AuthenticateAllKinds.load() &&
-                            !linkPeerMayRun(signedOnInHandshake.load(), isYes(program->showAlways),
-                                            accountLevel(userName));
+                            !linkPeerMayRun(signedOnInHandshake.load(), isYes(program->showAlways), accountLevel(userName));
     post(anyState, [&](gbyteStream& out) { out.writeByte(program && !belowLevel ? 1 : 0); });
     if (!program) {
         journalCall(requestUnknownText, name, *this);

@@ -39,10 +39,7 @@ struct glinkValueWatch {
     std::unique_ptr<gregisterSubscription> entry;
 };
 
-class glinkSession : public glinkChannel,
-                     public gsignOnSession,
-                     public sclLinkSession,
-                     public ghandshakeSession {
+class glinkSession : public glinkChannel, public gsignOnSession, public sclLinkSession, public ghandshakeSession {
 public:
     // What the request loop accepts: a viewer's requests, or the answers a remote command's
     // peer gives to the questions of its task.
@@ -197,8 +194,8 @@ bool linkPeerMayRun(bool signedOn, bool openToAll, int32_t level);
 
 // The bounds the server keeps to.
 struct glinkServerLimits {
-    int32_t sessions = 64;          // connections served at once; beyond, closed at once
-    int32_t fromOneAddress = 8;     // of those, from one peer address
+    int32_t sessions = 64;      // connections served at once; beyond, closed at once
+    int32_t fromOneAddress = 8; // of those, from one peer address
     // Of those, sessions not signed on: from one address, and in all. Past the second a
     // connection is served only when it signs on in its opening, at once, so that the last
     // places are kept for followers that sign on: one whose kind is not asked to is closed
@@ -215,7 +212,7 @@ struct glinkServerLimits {
     // A viewer link hears that this console is alive this often, whatever else it is sent
     // (ms; 0: never).
     int32_t heartbeatMs = 1000;
-    int32_t kindByteMs = 10000;     // the first byte must come within this
+    int32_t kindByteMs = 10000; // the first byte must come within this
     // What a peer owes of its opening (its kind, version and sign-on, a remote call, the watch
     // list) and a remote request once begun: each answer whole within this, however it is sent.
     // A viewer's operator who types the sign-on, within the anonymous share, has longer.

@@ -159,7 +159,4 @@ void glinkSessionRegistry::serverStopped()
         l.session->tellServerStopped();
 }
 
-bool glinkSessionRegistry::waitUntilNoneListed(gtimeout timeout)
-{
-    return listedCount.waitForZero(timeout);
-}
+bool glinkSessionRegistry::waitUntilNoneListed(gtimeout timeout) { return listedCount.waitForZero(timeout); }

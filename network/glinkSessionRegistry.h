@@ -24,8 +24,8 @@ struct glinkServerLimits;
 class glinkSessionRegistry : public gregisterLinkSessions {
 public:
     enum class kind {
-        all,           // admitted, of every kind, in the order admitted
-        listed,        // viewers and remote-value peers, in the order listed
+        all,    // admitted, of every kind, in the order admitted
+        listed, // viewers and remote-value peers, in the order listed
         viewer,
         remoteValues,
     };

@@ -22,9 +22,9 @@ public:
 class glinkErrorRequest : public glistRequest {
 public:
     enum : int32_t {
-        errorUntilValue = 0,  // just attached: in error, unmasked, until the first value
-        masked = 1,           // no remote station, or disconnected on request: masked automatically
-        lost = 2,             // the link was lost: in error
+        errorUntilValue = 0, // just attached: in error, unmasked, until the first value
+        masked = 1,          // no remote station, or disconnected on request: masked automatically
+        lost = 2,            // the link was lost: in error
     };
     explicit glinkErrorRequest(int32_t mode) : mode(mode) {}
     void execute() override;
@@ -38,8 +38,7 @@ class gstationAlarmsRequest : public glistRequest {
 public:
     gstationAlarmsRequest(int32_t inAlarm, int32_t unacknowledged, int32_t changed)
         : inAlarm(inAlarm), unacknowledged(unacknowledged), changed(changed)
-    {
-    }
+    {}
     void execute() override;
 
     int32_t inAlarm;

@@ -14,15 +14,9 @@ void registerMainWindow(gwindowHandle window)
     registered = window;
 }
 
-bool mainWindowWasMade()
-{
-    return everRegistered.load();
-}
+bool mainWindowWasMade() { return everRegistered.load(); }
 
-gwindowHandle mainWindow()
-{
-    return registered.load();
-}
+gwindowHandle mainWindow() { return registered.load(); }
 
 bool postToMainWindow(uint32_t message, uint64_t wParam, int64_t lParam, std::unique_ptr<gmessagePayload> payload)
 {

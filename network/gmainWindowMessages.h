@@ -10,7 +10,6 @@
 #include "base/gwindowMessages.h"
 #include "platform/windowpost.h"
 
-
 void registerMainWindow(gwindowHandle window);
 gwindowHandle mainWindow();
 // Whether a main window has registered since the program started, even one gone since.

@@ -15,8 +15,7 @@ bool isLoopback(uint32_t address)
 
 gownAddresses::gownAddresses(uint32_t listenAddress, std::vector<uint32_t> machine)
     : listenAddress(listenAddress), machine(std::move(machine))
-{
-}
+{}
 
 gownAddresses gownAddresses::ofThisConsole()
 {

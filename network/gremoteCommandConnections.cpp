@@ -28,9 +28,8 @@ constexpr uint8_t argumentsEnd = 0;
 
 }
 
-sclRemoteCommands::startAnswer runRemoteCommand(uint32_t address, const gstr& command,
-                                                const gptrArray<gargument>& arguments, int32_t flag,
-                                                sclTask* callingTask)
+sclRemoteCommands::startAnswer runRemoteCommand(uint32_t address, const gstr& command, const gptrArray<gargument>& arguments,
+                                                int32_t flag, sclTask* callingTask)
 {
     gremoteCommandConnections& all = remoteCommandConnections();
     auto connection = std::make_unique<gremoteStation>();
@@ -121,9 +120,8 @@ void stopRemoteCommands()
         connection->allowsUserInterface = false;
 }
 
-sclRemoteCommands::startAnswer startRemoteCommand(uint32_t address, const gstr& command,
-                                                  const gptrArray<gargument>& arguments, bool mayTalkToUser,
-                                                  sclTask* callingTask)
+sclRemoteCommands::startAnswer startRemoteCommand(uint32_t address, const gstr& command, const gptrArray<gargument>& arguments,
+                                                  bool mayTalkToUser, sclTask* callingTask)
 {
     try {
         return runRemoteCommand(address, command, arguments, mayTalkToUser ? 1 : 0, callingTask);

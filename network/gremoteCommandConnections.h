@@ -47,13 +47,11 @@ void stopRemoteCommands();
 // closing (the connection is made, then closed with nothing sent), unknownProgram when the
 // computer has no such command, started otherwise. A link failure while asking is thrown as
 // fsocketError. The connection object is deleted on every path but started.
-sclRemoteCommands::startAnswer runRemoteCommand(uint32_t address, const gstr& command,
-                                                const gptrArray<gargument>& arguments, int32_t flag,
-                                                sclTask* callingTask);
+sclRemoteCommands::startAnswer runRemoteCommand(uint32_t address, const gstr& command, const gptrArray<gargument>& arguments,
+                                                int32_t flag, sclTask* callingTask);
 // The script's service: runRemoteCommand, with a failure while asking answered as failed.
-sclRemoteCommands::startAnswer startRemoteCommand(uint32_t address, const gstr& command,
-                                                  const gptrArray<gargument>& arguments, bool mayTalkToUser,
-                                                  sclTask* callingTask);
+sclRemoteCommands::startAnswer startRemoteCommand(uint32_t address, const gstr& command, const gptrArray<gargument>& arguments,
+                                                  bool mayTalkToUser, sclTask* callingTask);
 
 // The station closes (or the tasks' bookkeeping is reset): no command starts, and every running
 // one has its link shut.

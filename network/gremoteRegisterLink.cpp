@@ -60,10 +60,7 @@ void gremoteRegisterLink::setDefaults()
     gparseObject::setDefaults();
 }
 
-int gremoteRegisterLink::isComplete()
-{
-    return !stationName.isNull() && gparseObject::isComplete() ? 1 : 0;
-}
+int gremoteRegisterLink::isComplete() { return !stationName.isNull() && gparseObject::isComplete() ? 1 : 0; }
 
 void gremoteRegisterLink::applyRegisterState(int32_t active, int32_t acknowledged, int32_t inError, int32_t masked,
                                              int32_t changed)
@@ -98,10 +95,7 @@ void gremoteRegisterLink::applyStationAlarms(int32_t inAlarm, int32_t unacknowle
         owner.owner.acknowledge();
 }
 
-gregister& gremoteRegisterLink::followingRegister()
-{
-    return owner.owner;
-}
+gregister& gremoteRegisterLink::followingRegister() { return owner.owner; }
 
 std::vector<gremoteRegisterLink*> listNetworkRegisterLinks()
 {

@@ -30,8 +30,8 @@ public:
     explicit gremoteRegisterLink(gregisterBistateSupplement& owner) : gvalueField(owner) {}
     ~gremoteRegisterLink() override;
 
-    gstr stationName;   // STATION; null until given
-    gstr registerName;  // REGISTER; null: the whole station
+    gstr stationName;  // STATION; null until given
+    gstr registerName; // REGISTER; null: the whole station
 
     // STATION and REGISTER; then END.
     int setAttribute(int32_t token, const gstr& value) override;
@@ -45,8 +45,7 @@ public:
     // automatically and nothing else; otherwise the automatic mask goes, and an error there is
     // an error here, an active register sets this one when it has just gone on (changed) and
     // acknowledges it once acknowledged there, an inactive one sets it off.
-    void applyRegisterState(int32_t active, int32_t acknowledged, int32_t inError, int32_t masked,
-                            int32_t changed) override;
+    void applyRegisterState(int32_t active, int32_t acknowledged, int32_t inError, int32_t masked, int32_t changed) override;
     // On the request-queue thread: the remote station's alarm situation, as a grand summary
     // follows this station's: nothing in alarm sets the register off; a new alarm (changed)
     // sets it on, and none left unacknowledged acknowledges it.

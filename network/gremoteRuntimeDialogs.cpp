@@ -27,7 +27,7 @@ bool gremoteStation::hasRuntimeDialog(const gruntimeDialog* dialog) const
 
 bool gpostRuntimeDialog(uint32_t message, gremoteStation* station, gruntimeDialog* dialog)
 {
-    return postToMainWindow(message, 0, static_cast<int64_t>(reinterpret_cast<intptr_t>(dialog)),
-                            std::make_unique<gpayload<std::unique_ptr<gremoteStationRef>>>(
-                                std::make_unique<gremoteStationRef>(station)));
+    return postToMainWindow(
+        message, 0, static_cast<int64_t>(reinterpret_cast<intptr_t>(dialog)),
+        std::make_unique<gpayload<std::unique_ptr<gremoteStationRef>>>(std::make_unique<gremoteStationRef>(station)));
 }

@@ -12,6 +12,5 @@
 class gremoteStation;
 class gruntimeDialog;
 
-
 // Any thread. False, the reference released, without a main window.
 bool gpostRuntimeDialog(uint32_t message, gremoteStation* station, gruntimeDialog* dialog);

@@ -34,25 +34,13 @@ gstr indexName(int32_t i)
 
 gremoteStation localStationMark;
 
-int32_t getLocalStationGeneration()
-{
-    return localGeneration.load();
-}
+int32_t getLocalStationGeneration() { return localGeneration.load(); }
 
-void advanceLocalStationGeneration()
-{
-    ++localGeneration;
-}
+void advanceLocalStationGeneration() { ++localGeneration; }
 
-int32_t getLocalStationOpening()
-{
-    return localOpening.load();
-}
+int32_t getLocalStationOpening() { return localOpening.load(); }
 
-void advanceLocalStationOpening()
-{
-    ++localOpening;
-}
+void advanceLocalStationOpening() { ++localOpening; }
 
 int32_t getStationLinkState(const gremoteStation* station)
 {
@@ -63,15 +51,9 @@ int32_t getStationLinkState(const gremoteStation* station)
     return station->link.connectedEntry() >= 0 ? gremoteStation::linkConnected : gremoteStation::linkDown;
 }
 
-void gremoteStation::markLinkUp(int32_t index, gbyteStream* through)
-{
-    link.markConnected(index, through);
-}
+void gremoteStation::markLinkUp(int32_t index, gbyteStream* through) { link.markConnected(index, through); }
 
-void gremoteStation::markLinkDown()
-{
-    link.markDown();
-}
+void gremoteStation::markLinkDown() { link.markDown(); }
 
 void gremoteStation::setComputerCount(int32_t n)
 {
@@ -226,10 +208,7 @@ int gremoteStation::loadSettings(gremoteStationSettings& values, int32_t& connec
     return 1;
 }
 
-void gremoteStation::saveConnectNow(int32_t value)
-{
-    settingsKey().writeInt(gstr("ConnectNow"), value);
-}
+void gremoteStation::saveConnectNow(int32_t value) { settingsKey().writeInt(gstr("ConnectNow"), value); }
 
 void gremoteStation::deleteSettings()
 {

@@ -187,8 +187,7 @@ public:
     // link or the cache file. Link thread, before the tables are shown; what was read before a
     // failure stays.
     enum class imageSource { link, cacheFile };
-    void receiveStationData(gbyteStream& stream, int withLibrary, uint8_t firstByte,
-                            imageSource from = imageSource::link);
+    void receiveStationData(gbyteStream& stream, int withLibrary, uint8_t firstByte, imageSource from = imageSource::link);
     // Items of the image being read (a picture, a screen's, a register): its progress, and the
     // bound on its items (fsocketError::badData past it, journaled). A name referred to before
     // its record counts against the bound too.

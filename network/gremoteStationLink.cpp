@@ -30,10 +30,7 @@
 namespace {
 std::atomic<void (*)(gremoteStation&, int32_t)> attemptObserver{nullptr};
 
-gstr french(const char* utf8)
-{
-    return gstr(utf8ToCp1252(utf8).c_str());
-}
+gstr french(const char* utf8) { return gstr(utf8ToCp1252(utf8).c_str()); }
 
 void journal(const char* utf8Pattern, const gstr& station, const gstr& computer, plogKind kind)
 {
@@ -56,10 +53,7 @@ void runLinkThread(void* argument)
     reference->station->runLink();
 }
 
-void runWatchdogThread(void* argument)
-{
-    linkWatchdog(static_cast<gremoteStationRef*>(argument));
-}
+void runWatchdogThread(void* argument) { linkWatchdog(static_cast<gremoteStationRef*>(argument)); }
 
 void runRemoteValueThread(void* argument)
 {
@@ -68,10 +62,7 @@ void runRemoteValueThread(void* argument)
 }
 }
 
-void observeLinkAttempts(void (*observer)(gremoteStation& station, int32_t entry))
-{
-    attemptObserver = observer;
-}
+void observeLinkAttempts(void (*observer)(gremoteStation& station, int32_t entry)) { attemptObserver = observer; }
 
 gthreadSynchCounter& remoteValueThreadCount()
 {
@@ -149,8 +140,7 @@ void gremoteStation::handleLinkFailure(fsocketError failure)
         gstr text;
         text.appendFormat(french("Une erreur s'est produite en chargeant la station ^1 de l'ordinateur ^2."), name,
                           entryName(tried));
-        postToMainWindow(msgShowMessageBox, 0, messageStyle::ok | messageStyle::iconStop,
-                         std::make_unique<gpayload<gstr>>(text));
+        postToMainWindow(msgShowMessageBox, 0, messageStyle::ok | messageStyle::iconStop, std::make_unique<gpayload<gstr>>(text));
         link.setTryEntry(-1);
     }
     link.expectImage(0);
@@ -301,8 +291,7 @@ void gremoteStation::receiveRemoteValues(gbyteStream& stream)
     }
 }
 
-void gremoteStation::updateAlarmCounts(bool oldInAlarm, bool oldUnacknowledged, bool newInAlarm,
-                                       bool newUnacknowledged)
+void gremoteStation::updateAlarmCounts(bool oldInAlarm, bool oldUnacknowledged, bool newInAlarm, bool newUnacknowledged)
 {
     bool crossed[2] = {false, false};
     const bool olds[2] = {oldInAlarm, oldUnacknowledged};

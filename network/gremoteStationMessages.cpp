@@ -69,36 +69,38 @@ struct messageTable {
 
     constexpr messageTable()
     {
-        for (int32_t code : {linkCode::registerValue, linkCode::registerAcknowledgement, linkCode::registerError,
-                              linkCode::operatorMask, linkCode::automaticMask, linkCode::registerFullState,
-                              linkCode::displayName, linkCode::analogUnits, linkCode::analogDecimals,
-                              linkCode::registerHidden, linkCode::analogRange, linkCode::analogRangeCleared})
+        for (int32_t code :
+             {linkCode::registerValue, linkCode::registerAcknowledgement, linkCode::registerError, linkCode::operatorMask,
+              linkCode::automaticMask, linkCode::registerFullState, linkCode::displayName, linkCode::analogUnits,
+              linkCode::analogDecimals, linkCode::registerHidden, linkCode::analogRange, linkCode::analogRangeCleared})
             rows[code] = {messageKind::registerChange, true};
         rows[linkCode::journalEntry] = {messageKind::journalEntry, true};
         rows[linkCode::olderMessage] = {messageKind::message, false};
         rows[linkCode::yesNoQuestion] = {messageKind::question, false};
         rows[linkCode::okCancelQuestion] = {messageKind::question, false};
         rows[linkCode::textInput] = {messageKind::input, false};
-        rows[linkCode::signOnTakenOver] = {messageKind::warning, true,
-                    "Quelqu'un avec une autorisation supérieure vient d'entrer à ^1. Vous avez été forcé de sortir."};
+        rows[linkCode::signOnTakenOver] = {
+            messageKind::warning, true,
+            "Quelqu'un avec une autorisation supérieure vient d'entrer à ^1. Vous avez été forcé de sortir."};
         rows[linkCode::signOnExpired] = {messageKind::warning, true,
-                    "Votre poste sur ^1 s'est terminé. Vous avez été sorti automatiquement."};
+                                         "Votre poste sur ^1 s'est terminé. Vous avez été sorti automatiquement."};
         rows[linkCode::otherSignedOn] = {messageKind::signedOnElsewhere, true};
         rows[linkCode::yourSignOn] = {messageKind::signedOnHere, true};
         rows[linkCode::nobodySignedOn] = {messageKind::signedOff, true};
         rows[linkCode::signOnRefused] = {messageKind::signOnRefused, true,
-                    "Le nom d'usager et le mot de passe pour ^1 ne sont pas valides."};
+                                         "Le nom d'usager et le mot de passe pour ^1 ne sont pas valides."};
         rows[linkCode::signOnConflict] = {messageKind::signOnConflict, true};
         rows[linkCode::signOnOutranked] = {messageKind::signOnRefused, true,
-                    "Quelqu'un avec une autorisation égale ou supérieure est déjà entré à ^1."};
+                                           "Quelqu'un avec une autorisation égale ou supérieure est déjà entré à ^1."};
         rows[linkCode::signOnNotAllowed] = {messageKind::signOnRefused, true, "^1 n'accepte pas d'entrées à distance."};
         rows[linkCode::programEnded] = {messageKind::programEnded, false};
         rows[linkCode::programFailed] = {messageKind::programFailed, false};
         rows[linkCode::programRefused] = {messageKind::programRefused, true,
-                    "Vous n'avez pas la permission d'exécuter la télécommande demandée sur la station ^1."};
+                                          "Vous n'avez pas la permission d'exécuter la télécommande demandée sur la station ^1."};
         rows[linkCode::stationClosing] = {messageKind::userInterfaceOff, false};
-        rows[linkCode::localSignOnTookOver] = {messageKind::warning, true,
-                    "Quelqu'un vient d'entrer à ^1 à partir de l'ordinateur local. Vous avez été forcé de sortir."};
+        rows[linkCode::localSignOnTookOver] = {
+            messageKind::warning, true,
+            "Quelqu'un vient d'entrer à ^1 à partir de l'ordinateur local. Vous avez été forcé de sortir."};
         rows[linkCode::informationMessage] = {messageKind::message, false};
         rows[linkCode::plainMessage] = {messageKind::message, false};
         rows[linkCode::stopMessage] = {messageKind::message, false};
@@ -124,10 +126,7 @@ const messageRow& rowOf(int32_t code)
     return catalogue.rows[code];
 }
 
-gstr french(const char* utf8)
-{
-    return gstr(utf8ToCp1252(utf8).c_str());
-}
+gstr french(const char* utf8) { return gstr(utf8ToCp1252(utf8).c_str()); }
 
 gstr readText(gbyteStream& stream)
 {
@@ -138,8 +137,7 @@ gstr readText(gbyteStream& stream)
 
 void postBox(const gstr& text, uint32_t icon)
 {
-    postToMainWindow(msgShowMessageBox, 0, static_cast<int64_t>(messageStyle::ok | icon),
-                     std::make_unique<gpayload<gstr>>(text));
+    postToMainWindow(msgShowMessageBox, 0, static_cast<int64_t>(messageStyle::ok | icon), std::make_unique<gpayload<gstr>>(text));
 }
 
 // A remote program's error: the script error's text by its number, then the sentence that
@@ -192,9 +190,7 @@ void gremoteStation::receiveMessages(int32_t remoteCommandMode)
         if (remoteCommandMode && row.refusedOnCommandLink)
             throw fsocketError::badData;
         switch (row.kind) {
-        case messageKind::registerChange:
-            try {
-                receiveRegisterMessage(*this, stream, code);
+        case messageKind::registerChange: try { receiveRegisterMessage(*this, stream, code);
             } catch (const gtextException&) {
                 // A part that the register's kind has not (a value list for a bistate): the two
                 // sides disagree about the station, and the link reports it like any bad data.
@@ -203,22 +199,17 @@ void gremoteStation::receiveMessages(int32_t remoteCommandMode)
             // Only the areas this message changed are waiting: the views redraw just those.
             postChangedAreas();
             break;
-        case messageKind::journalEntry:
-            plog::receiveEntry(stream, name);
-            break;
+        case messageKind::journalEntry: plog::receiveEntry(stream, name); break;
         case messageKind::message:
-            forwardEvent(std::make_unique<glinkMessageEvent>(
-                this, code == linkCode::olderMessage ? static_cast<int32_t>(gmessageKind::plain) : code - linkCode::informationMessage));
+            forwardEvent(std::make_unique<glinkMessageEvent>(this, code == linkCode::olderMessage
+                                                                       ? static_cast<int32_t>(gmessageKind::plain)
+                                                                       : code - linkCode::informationMessage));
             break;
         case messageKind::question:
             forwardEvent(std::make_unique<glinkConfirmationEvent>(this, code == linkCode::yesNoQuestion));
             break;
-        case messageKind::input:
-            forwardEvent(std::make_unique<glinkInputEvent>(this));
-            break;
-        case messageKind::warning:
-            warn(row.text);
-            break;
+        case messageKind::input: forwardEvent(std::make_unique<glinkInputEvent>(this)); break;
+        case messageKind::warning: warn(row.text); break;
         case messageKind::signedOnElsewhere:
         case messageKind::signedOnHere:
         case messageKind::signedOff:
@@ -238,15 +229,9 @@ void gremoteStation::receiveMessages(int32_t remoteCommandMode)
                              std::make_unique<gpayload<std::unique_ptr<gsignOnConflict>>>(std::move(conflict)));
             break;
         }
-        case messageKind::signOnAccepted:
-            postToMainWindow(msgSignOnAnswer, 1);
-            break;
-        case messageKind::signOnChallenge:
-            answerSignOnChallenge(stream);
-            break;
-        case messageKind::programRefused:
-            warn(row.text);
-            [[fallthrough]];
+        case messageKind::signOnAccepted: postToMainWindow(msgSignOnAnswer, 1); break;
+        case messageKind::signOnChallenge: answerSignOnChallenge(stream); break;
+        case messageKind::programRefused: warn(row.text); [[fallthrough]];
         case messageKind::programEnded: {
             const int32_t number = stream.readInt32();
             if (remoteCommandMode) {
@@ -267,8 +252,8 @@ void gremoteStation::receiveMessages(int32_t remoteCommandMode)
             const gstr program = readText(stream);
             const uint8_t errorCode = stream.readByte();
             const bool named = !name.isNull();
-            postBox(programErrorMessage(line, program, named ? name : dottedAddress(addresses.empty() ? 0 : addresses[0]),
-                                        !named, errorCode),
+            postBox(programErrorMessage(line, program, named ? name : dottedAddress(addresses.empty() ? 0 : addresses[0]), !named,
+                                        errorCode),
                     messageStyle::iconStop);
             if (remoteCommandMode)
                 throw fsocketError::linkEnded;
@@ -294,8 +279,7 @@ void gremoteStation::receiveMessages(int32_t remoteCommandMode)
             else
                 gremoteDialog::receiveUpdateFor(*this, stream);
             break;
-        case messageKind::serverStopped:
-            throw fsocketError::linkEnded;
+        case messageKind::serverStopped: throw fsocketError::linkEnded;
         case messageKind::callerVariable: {
             if (!remoteCommandMode)
                 throw fsocketError::badData;
@@ -308,8 +292,7 @@ void gremoteStation::receiveMessages(int32_t remoteCommandMode)
             if (remoteCommandMode)
                 throw fsocketError::linkEnded;
             break;
-        case messageKind::none:
-            throw fsocketError::badData;
+        case messageKind::none: throw fsocketError::badData;
         }
     }
 }
@@ -331,8 +314,7 @@ void gremoteStation::forwardEvent(std::unique_ptr<glinkEvent> event)
             if (call.handOver(event, false))
                 return;
         } else {
-            postToMainWindow(msgLinkEvent, 0, 0,
-                             std::make_unique<gpayload<std::unique_ptr<glinkEvent>>>(std::move(event)));
+            postToMainWindow(msgLinkEvent, 0, 0, std::make_unique<gpayload<std::unique_ptr<glinkEvent>>>(std::move(event)));
             return;
         }
     }

@@ -3,25 +3,13 @@
 #include "base/gjournalSink.h"
 #include "network/gremoteStation.h"
 
-gremoteStationRef::gremoteStationRef(gremoteStation* station)
-{
-    attach(station);
-}
+gremoteStationRef::gremoteStationRef(gremoteStation* station) { attach(station); }
 
-gremoteStationRef::gremoteStationRef(const gremoteStationRef& other)
-{
-    attach(other.station);
-}
+gremoteStationRef::gremoteStationRef(const gremoteStationRef& other) { attach(other.station); }
 
-gremoteStationRef::~gremoteStationRef()
-{
-    detach();
-}
+gremoteStationRef::~gremoteStationRef() { detach(); }
 
-bool gremoteStationRef::isRemote() const
-{
-    return station && station != localStation;
-}
+bool gremoteStationRef::isRemote() const { return station && station != localStation; }
 
 void gremoteStationRef::attach(gremoteStation* to)
 {

@@ -28,7 +28,7 @@ public:
     bool linkedObjectsCurrent() const;
 
     gremoteStation* station = nullptr;
-    int32_t linkGeneration = 0;  // for this computer's station: its opening
+    int32_t linkGeneration = 0; // for this computer's station: its opening
     int32_t modelGeneration = 0;
 
 private:

@@ -20,10 +20,7 @@ public:
 remoteStationDirectory directory;
 }
 
-gremoteStationTable::~gremoteStationTable()
-{
-    names.deleteAllEntries();
-}
+gremoteStationTable::~gremoteStationTable() { names.deleteAllEntries(); }
 
 gremoteStation* gremoteStationTable::find(const gstr& name) const
 {
@@ -157,10 +154,7 @@ public:
 remoteAlarmCounters alarmCounters;
 }
 
-void installRemoteAlarmCounters()
-{
-    gstationAlarmCounters::install(&alarmCounters);
-}
+void installRemoteAlarmCounters() { gstationAlarmCounters::install(&alarmCounters); }
 
 void uninstallRemoteAlarmCounters()
 {

@@ -5,10 +5,10 @@
 namespace {
 
 struct sessionTimer {
-    gmutex hostLock;  // the main-window lock: the frame may go while a worker arms the timer
+    gmutex hostLock; // the main-window lock: the frame may go while a worker arms the timer
     gsessionTimerHost* host = nullptr;
     std::atomic<gsessionSignOn*> signOn{nullptr};
-    uint32_t armedFor = 0;  // the sign-on count when the timer was armed; under the sign-on lock
+    uint32_t armedFor = 0; // the sign-on count when the timer was armed; under the sign-on lock
 };
 
 sessionTimer& timer()
@@ -41,10 +41,7 @@ void gsessionTimerHost::remove(gsessionTimerHost* host)
         t.host = nullptr;
 }
 
-void gsessionSignOn::install(gsessionSignOn* signOn)
-{
-    timer().signOn = signOn;
-}
+void gsessionSignOn::install(gsessionSignOn* signOn) { timer().signOn = signOn; }
 
 void armSessionTimer()
 {

@@ -34,11 +34,11 @@ public:
 // Guarded by the sign-on lock.
 struct signOnState {
     guser* user = nullptr;
-    gsignOnSession* owner = nullptr;  // null: local (or nobody)
+    gsignOnSession* owner = nullptr; // null: local (or nobody)
     gbusSignOnPort* port = nullptr;
-    gstr place;                       // the peer's name or the bus port's
+    gstr place; // the peer's name or the bus port's
     uint32_t count = 0;
-    gdateTime end;                    // the automatic sign-off time; invalid: none
+    gdateTime end; // the automatic sign-off time; invalid: none
     gsignOnWindows* windows = nullptr;
     gsignOnGuard guard;
     sessionTimerLink timerLink;
@@ -64,10 +64,7 @@ private:
     gmemoryStream none;
 };
 
-gstr french(const char* utf8)
-{
-    return gstr(utf8ToCp1252(utf8).c_str());
-}
+gstr french(const char* utf8) { return gstr(utf8ToCp1252(utf8).c_str()); }
 
 void journalLine(const char* utf8Pattern, const gstr& first, const gstr& second = gstr())
 {
@@ -110,10 +107,7 @@ bool sendCode(gsignOnSession& session, uint8_t code)
     return sendCode(session, code, [](gbyteStream&) {});
 }
 
-gsignOnWindows* windows()
-{
-    return state().windows;
-}
+gsignOnWindows* windows() { return state().windows; }
 
 void updateControls()
 {
@@ -135,8 +129,7 @@ void warnRefused()
 
 bool askLocal(const char* utf8)
 {
-    return showMessage(utf8ToCp1252(utf8).c_str(), messageStyle::okCancel | messageStyle::iconExclamation) ==
-           messageAnswer::ok;
+    return showMessage(utf8ToCp1252(utf8).c_str(), messageStyle::okCancel | messageStyle::iconExclamation) == messageAnswer::ok;
 }
 
 std::string originOf(gsignOnSession* session)
@@ -173,14 +166,11 @@ uint32_t unknownNameWord(const gstr& name)
     if (name.length > 0)
         d.update(reinterpret_cast<const uint8_t*>(name.data), static_cast<uint32_t>(name.length));
     d.final(out);
-    return static_cast<uint32_t>(out[0]) << 24 | static_cast<uint32_t>(out[1]) << 16 |
-           static_cast<uint32_t>(out[2]) << 8 | out[3];
+    return static_cast<uint32_t>(out[0]) << 24 | static_cast<uint32_t>(out[1]) << 16 | static_cast<uint32_t>(out[2]) << 8 |
+           out[3];
 }
 
-bool isDefaultDigest(const guser& user)
-{
-    return user.builtIn && user.hasPassword(builtInDefaultPassword());
-}
+bool isDefaultDigest(const guser& user) { return user.builtIn && user.hasPassword(builtInDefaultPassword()); }
 
 enum class checkedSignOn { refused, declined, signedOn };
 
@@ -188,10 +178,7 @@ checkedSignOn signOnChecked(const gstr& name, const uint8_t* digest, gsignOnSess
 
 }
 
-bool sessionTimerLink::isSignedOn()
-{
-    return state().user != nullptr;
-}
+bool sessionTimerLink::isSignedOn() { return state().user != nullptr; }
 
 uint32_t sessionTimerLink::sessionDuration()
 {
@@ -199,10 +186,7 @@ uint32_t sessionTimerLink::sessionDuration()
     return s.user ? s.user->sessionDuration : 0;
 }
 
-uint32_t sessionTimerLink::signOnCount()
-{
-    return state().count;
-}
+uint32_t sessionTimerLink::signOnCount() { return state().count; }
 
 void gsignOnWindows::install(gsignOnWindows* w)
 {
@@ -217,10 +201,7 @@ void gsignOnWindows::remove(gsignOnWindows* w)
         state().windows = nullptr;
 }
 
-gbusSignOnPort::gbusSignOnPort(const gstr& portName, int32_t level) : portName(portName), user(false)
-{
-    user.level = level;
-}
+gbusSignOnPort::gbusSignOnPort(const gstr& portName, int32_t level) : portName(portName), user(false) { user.level = level; }
 
 gsignOnSession* busOwner()
 {
@@ -469,12 +450,9 @@ bool signOnWithDigest(const gstr& name, const uint8_t* digest, gsignOnSession* s
 sessionSignOnResult signOnFromSession(const gstr& name, const uint8_t* digest, gsignOnSession& session, bool force)
 {
     switch (signOnChecked(name, digest, &session, force)) {
-    case checkedSignOn::refused:
-        return sessionSignOnResult::refused;
-    case checkedSignOn::declined:
-        return sessionSignOnResult::declined;
-    case checkedSignOn::signedOn:
-        break;
+    case checkedSignOn::refused: return sessionSignOnResult::refused;
+    case checkedSignOn::declined: return sessionSignOnResult::declined;
+    case checkedSignOn::signedOn: break;
     }
     return sessionSignOnResult::signedOn;
 }
@@ -510,17 +488,13 @@ localSignOnResult signOnLocal(const gstr& name, const gstr& password)
         gmutexLock hold(localSecurityLevels().signOnLock);
         if (guser* user = userTable().find(name)) {
             digestWithWords(userSalt(), user->digestWord, password.data, password.length, digest);
-            builtInDefault = user->builtIn && isDefaultDigest(*user) &&
-                             std::memcmp(user->digest, digest, guser::digestSize) == 0;
+            builtInDefault = user->builtIn && isDefaultDigest(*user) && std::memcmp(user->digest, digest, guser::digestSize) == 0;
         }
     }
     switch (signOnChecked(name, digest, nullptr, false)) {
-    case checkedSignOn::refused:
-        return localSignOnResult::refused;
-    case checkedSignOn::declined:
-        return localSignOnResult::cancelled;
-    case checkedSignOn::signedOn:
-        break;
+    case checkedSignOn::refused: return localSignOnResult::refused;
+    case checkedSignOn::declined: return localSignOnResult::cancelled;
+    case checkedSignOn::signedOn: break;
     }
     return builtInDefault ? localSignOnResult::signedOnDefault : localSignOnResult::signedOn;
 }

@@ -56,10 +56,10 @@ public:
 
 // How a local sign-on ended.
 enum class localSignOnResult {
-    refused,          // unknown name or wrong password (the operator was warned)
-    cancelled,        // the operator declined to force someone out
+    refused,   // unknown name or wrong password (the operator was warned)
+    cancelled, // the operator declined to force someone out
     signedOn,
-    signedOnDefault,  // signed on with the built-in user's default password: ask for a new one
+    signedOnDefault, // signed on with the built-in user's default password: ask for a new one
 };
 
 localSignOnResult signOnLocal(const gstr& name, const gstr& password);
@@ -69,10 +69,10 @@ localSignOnResult signOnLocal(const gstr& name, const gstr& password);
 // (at the start, before the first sign-on, or on the command line). Both take the sign-on lock.
 bool builtInUserNeedsPassword();
 enum class firstPasswordResult {
-    set,         // given and saved
-    alreadySet,  // the built-in user has a password of its own: nothing changed
-    tooShort,    // fewer than five characters: nothing changed
-    notSaved,    // in force for this run, but the accounts could not be saved (told already)
+    set,        // given and saved
+    alreadySet, // the built-in user has a password of its own: nothing changed
+    tooShort,   // fewer than five characters: nothing changed
+    notSaved,   // in force for this run, but the accounts could not be saved (told already)
 };
 firstPasswordResult setBuiltInUserFirstPassword(const gstr& password);
 // From a link session (session not null) or the local operator (null). True when signed on.

@@ -17,9 +17,9 @@
 class gsignOnGuard {
 public:
     static constexpr int32_t freeRefusals = 3;
-    static constexpr uint32_t firstDelay = 1000;  // ms
+    static constexpr uint32_t firstDelay = 1000; // ms
     static constexpr uint32_t longestDelay = 30000;
-    static constexpr gfileTime quietTime = 10LL * 60 * 10000000;  // ten minutes in 100 ns units
+    static constexpr gfileTime quietTime = 10LL * 60 * 10000000; // ten minutes in 100 ns units
 
     // Counts a refusal at the clock's time; answers how long (ms) the answer must wait.
     uint32_t refused(const std::string& origin);

@@ -27,10 +27,7 @@ bool addressInUse(const gremoteStation& station, uint32_t& address)
 
 }
 
-std::string cacheFolder()
-{
-    return userCacheFolder() + "/morvik";
-}
+std::string cacheFolder() { return userCacheFolder() + "/morvik"; }
 
 gfileName cacheFileName(uint32_t address)
 {
@@ -68,8 +65,8 @@ void gremoteStation::writeCacheFile(const uint8_t stamp[gfile::stampSize])
     transmitStationRecords(out, screens, registers);
     out.flush();
     // A cache that cannot be written is no cache: the next link sends the station again.
-    replaceWholeFile(cacheFileName(address).path.c_str(),
-                     std::string(reinterpret_cast<const char*>(out.bytes()), out.size()), 0600);
+    replaceWholeFile(cacheFileName(address).path.c_str(), std::string(reinterpret_cast<const char*>(out.bytes()), out.size()),
+                     0600);
 }
 
 bool gremoteStation::loadCacheFile(const uint8_t stamp[gfile::stampSize])

@@ -92,8 +92,8 @@ struct imageDigest {
 
     bool sameStation(const imageDigest& now) const
     {
-        return version == now.version && opening == now.opening && registers == now.registers &&
-               screens == now.screens && pictures == now.pictures;
+        return version == now.version && opening == now.opening && registers == now.registers && screens == now.screens &&
+               pictures == now.pictures;
     }
     void take(const imageDigest& now)
     {
@@ -121,10 +121,7 @@ constexpr int64_t indexSlotBytes = 32;
 constexpr int32_t fewestMegabytes = 16;
 constexpr int32_t mostMegabytes = 1 << 20;
 
-gstr french(const char* utf8)
-{
-    return gstr(utf8ToCp1252(utf8).c_str());
-}
+gstr french(const char* utf8) { return gstr(utf8ToCp1252(utf8).c_str()); }
 
 }
 
@@ -137,11 +134,10 @@ gstationImageLimits& stationImageLimits()
 void loadStationImageSettings()
 {
     const gstationImageLimits defaults;
-    const int32_t megabytes = gregistryKey(gstr("Settings"))
-                                  .readInt(gstr("RemoteStationMemory"), static_cast<int32_t>(defaults.memory >> 20));
-    stationImageLimits().memory = megabytes >= fewestMegabytes && megabytes <= mostMegabytes
-                                      ? int64_t{megabytes} << 20
-                                      : defaults.memory;
+    const int32_t megabytes =
+        gregistryKey(gstr("Settings")).readInt(gstr("RemoteStationMemory"), static_cast<int32_t>(defaults.memory >> 20));
+    stationImageLimits().memory =
+        megabytes >= fewestMegabytes && megabytes <= mostMegabytes ? int64_t{megabytes} << 20 : defaults.memory;
 }
 
 void transmitStationData(gbyteStream& stream, int withLibrary)
@@ -249,8 +245,8 @@ void gremoteStation::refuseImage(const std::string& bound)
         const int32_t index = link.tryEntry();
         if (index >= 0 && index < computerCount())
             address = addresses[static_cast<size_t>(index)];
-        line.appendFormat(french("^1 : le fichier cache ^2 dépasse ^3\u00a0; la station est demandée à l'ordinateur."),
-                          name, cacheFileName(address).path, gstr(bound.c_str()));
+        line.appendFormat(french("^1 : le fichier cache ^2 dépasse ^3\u00a0; la station est demandée à l'ordinateur."), name,
+                          cacheFileName(address).path, gstr(bound.c_str()));
     } else {
         line.appendFormat(french("^1 : l'image de la station envoyée par l'ordinateur ^2 dépasse ^3\u00a0; elle est refusée."),
                           name, entryName(link.tryEntry()), gstr(bound.c_str()));
@@ -334,15 +330,9 @@ objectType* gremoteStation::defineIn(jhashTypedTable<objectType>& table, const g
     return object;
 }
 
-gscreen* gremoteStation::defineScreen(const gstr& name)
-{
-    return defineIn(screens, name);
-}
+gscreen* gremoteStation::defineScreen(const gstr& name) { return defineIn(screens, name); }
 
-gregister* gremoteStation::defineRegister(const gstr& name)
-{
-    return defineIn(registers, name);
-}
+gregister* gremoteStation::defineRegister(const gstr& name) { return defineIn(registers, name); }
 
 template <typename objectType>
 objectType* gremoteStation::referTo(jhashTypedTable<objectType>& table, const gstr& name)
@@ -361,15 +351,9 @@ objectType* gremoteStation::referTo(jhashTypedTable<objectType>& table, const gs
     return object;
 }
 
-gscreen* gremoteStation::referToScreen(const gstr& name)
-{
-    return referTo(screens, name);
-}
+gscreen* gremoteStation::referToScreen(const gstr& name) { return referTo(screens, name); }
 
-gregister* gremoteStation::referToRegister(const gstr& name)
-{
-    return referTo(registers, name);
-}
+gregister* gremoteStation::referToRegister(const gstr& name) { return referTo(registers, name); }
 
 void gremoteStation::dropLinkedObjects()
 {

@@ -30,7 +30,7 @@ constexpr uint8_t endByte = 2;
 // hold is bounded too, each object counted as it is made. Past any bound the image is refused
 // (fsocketError::badData) and journaled once.
 struct gstationImageLimits {
-    int64_t items = 1000000;             // pictures, screens' items and registers
+    int64_t items = 1000000;              // pictures, screens' items and registers
     int64_t bytes = 256LL * 1024 * 1024;  // room for a library of large pictures
     int64_t memory = 256LL * 1024 * 1024; // the largest real station, made whole, counts 140 MB
 };

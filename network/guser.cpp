@@ -19,11 +19,11 @@
 namespace {
 
 constexpr int32_t storedBuiltInLevel = 5;
-constexpr size_t entryTail = 29;  // digest word 4, digest 20, level 1, duration 4
+constexpr size_t entryTail = 29; // digest word 4, digest 20, level 1, duration 4
 constexpr size_t checkSize = 20;
 // One entry with an empty name and the check come to 50 bytes; a store always holds more.
 constexpr size_t smallestStore = 51;
-constexpr uint64_t oneHour = 36000000000ull;  // in 100 ns units
+constexpr uint64_t oneHour = 36000000000ull; // in 100 ns units
 // The fixed part of every binding value.
 constexpr uint8_t keyMaterial[8] = {0x6d, 0x3a, 0xc1, 0x17, 0x92, 0x4e, 0x08, 0xb5};
 constexpr char legacyMarkerFormat[] = "Qm41&7730-912##58%X9C205-4416&7@@19";
@@ -32,10 +32,10 @@ constexpr int32_t levelNone = 1;
 constexpr int32_t levelAdministrator = 4;
 
 struct storeState {
-    gmachineBinding binding;  // as computed at the last load
+    gmachineBinding binding; // as computed at the last load
     bool haveSalt = false;
     uint32_t salt = 0;
-    bool keepAside = false;  // the file on disk was refused or unreadable
+    bool keepAside = false; // the file on disk was refused or unreadable
 };
 
 storeState& state()
@@ -44,15 +44,9 @@ storeState& state()
     return s;
 }
 
-gstr french(const char* utf8)
-{
-    return gstr(utf8ToCp1252(utf8).c_str());
-}
+gstr french(const char* utf8) { return gstr(utf8ToCp1252(utf8).c_str()); }
 
-gregistryKey securityKey()
-{
-    return gregistryKey(gstr("Security"));
-}
+gregistryKey securityKey() { return gregistryKey(gstr("Security")); }
 
 void putLittle(std::string& out, uint32_t v)
 {
@@ -102,15 +96,9 @@ guser* recordForLevel(int8_t level, bool& sawBuiltIn)
 }
 
 // The NUL that ends a text starting at `at`, or npos.
-size_t textEnd(const std::string& data, size_t at)
-{
-    return at < data.size() ? data.find('\0', at) : std::string::npos;
-}
+size_t textEnd(const std::string& data, size_t at) { return at < data.size() ? data.find('\0', at) : std::string::npos; }
 
-void journal(const char* utf8)
-{
-    plog::write(french(utf8), plogKind::ordinary, false, false);
-}
+void journal(const char* utf8) { plog::write(french(utf8), plogKind::ordinary, false, false); }
 
 // What holds the accounts' digests (a digest signs on as its user, password or not) or older
 // passwords in clear: the store, a refused store set aside, and the settings database (the
@@ -192,10 +180,8 @@ void digestWithWords(uint32_t word1, uint32_t word2, const char* bytes, int32_t 
     d.final(out);
 }
 
-guser::guser(bool builtIn)
-    : digestWord(randomWord()), level(builtIn ? levelAdministrator : levelNone), builtIn(builtIn ? 1 : 0)
-{
-}
+guser::guser(bool builtIn) : digestWord(randomWord()), level(builtIn ? levelAdministrator : levelNone), builtIn(builtIn ? 1 : 0)
+{}
 
 guser::guser(const guser& other)
     : gnamedObject(), digestWord(other.digestWord), level(other.level), sessionDuration(other.sessionDuration),
@@ -205,10 +191,7 @@ guser::guser(const guser& other)
     std::memcpy(digest, other.digest, digestSize);
 }
 
-void guser::setPassword(const gstr& password)
-{
-    digestWithWords(userSalt(), digestWord, password.data, password.length, digest);
-}
+void guser::setPassword(const gstr& password) { digestWithWords(userSalt(), digestWord, password.data, password.length, digest); }
 
 bool guser::hasPassword(const gstr& password) const
 {
@@ -219,20 +202,11 @@ bool guser::hasPassword(const gstr& password) const
     return same;
 }
 
-guserTable::~guserTable()
-{
-    deleteAllEntries();
-}
+guserTable::~guserTable() { deleteAllEntries(); }
 
-guser* guserTable::find(const gstr& name) const
-{
-    return static_cast<guser*>(jhashNameTable::find(name));
-}
+guser* guserTable::find(const gstr& name) const { return static_cast<guser*>(jhashNameTable::find(name)); }
 
-bool guserTable::enter(guser* user)
-{
-    return jhashNameTable::enter(user) != 0;
-}
+bool guserTable::enter(guser* user) { return jhashNameTable::enter(user) != 0; }
 
 std::vector<guser*> guserTable::all() const
 {
@@ -245,10 +219,7 @@ std::vector<guser*> guserTable::all() const
     return users;
 }
 
-void guserTable::clearAll()
-{
-    deleteAllEntries();
-}
+void guserTable::clearAll() { deleteAllEntries(); }
 
 guserTable& userTable()
 {
@@ -294,10 +265,7 @@ bool computeMachineBinding(gmachineBinding& out)
 
 // ---- the stored forms ----
 
-std::string userStorePath()
-{
-    return registryConfigFolder() + "/users.dat";
-}
+std::string userStorePath() { return registryConfigFolder() + "/users.dat"; }
 
 void removeUnfinishedUserStore() { removeUnfinishedReplacement(userStorePath()); }
 
@@ -444,11 +412,8 @@ guserStoreOutcome loadUsers(const gmachineBinding& binding)
 
     switch (outcome) {
     case guserStoreOutcome::loaded:
-    case guserStoreOutcome::loadedLegacy:
-        return outcome;
-    case guserStoreOutcome::missing:
-        journal("Aucun usager enregistré\u00a0: seul l'administrateur du système est connu.");
-        break;
+    case guserStoreOutcome::loadedLegacy: return outcome;
+    case guserStoreOutcome::missing: journal("Aucun usager enregistré\u00a0: seul l'administrateur du système est connu."); break;
     case guserStoreOutcome::refused:
         journal("Les informations d'usagers ont été refusées\u00a0: seul l'administrateur du système est connu.");
         s.keepAside = true;

@@ -18,15 +18,13 @@ class cLocaleScope {
 public:
     cLocaleScope() : previous(uselocale(cLocale())) {}
     ~cLocaleScope() { uselocale(previous); }
+
 private:
     locale_t previous;
 };
 }
 
-double cStrtod(const char* text, char** end)
-{
-    return strtod_l(text, end, cLocale());
-}
+double cStrtod(const char* text, char** end) { return strtod_l(text, end, cLocale()); }
 
 int cFormat(char* buffer, size_t size, const char* format, ...)
 {

@@ -74,12 +74,6 @@ int compareForDisplay(std::string_view a, std::string_view b)
     return collation ? collation(a, b) : compareByLibrary(a, b);
 }
 
-void setDisplayCollation(gdisplayCollation collation)
-{
-    installed.store(collation, std::memory_order_release);
-}
+void setDisplayCollation(gdisplayCollation collation) { installed.store(collation, std::memory_order_release); }
 
-void rereadCollationLocale()
-{
-    userLocale().reread();
-}
+void rereadCollationLocale() { userLocale().reread(); }

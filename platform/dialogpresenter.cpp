@@ -24,15 +24,9 @@ const gdialogControl* gdialogForm::find(int32_t id) const
     return nullptr;
 }
 
-dialogPresenter* dialogPresenter::install(dialogPresenter* presenter)
-{
-    return presenterInForce.exchange(presenter);
-}
+dialogPresenter* dialogPresenter::install(dialogPresenter* presenter) { return presenterInForce.exchange(presenter); }
 
-dialogPresenter* dialogPresenter::current()
-{
-    return presenterInForce.load();
-}
+dialogPresenter* dialogPresenter::current() { return presenterInForce.load(); }
 
 bool openDialogWindow(const gdialogForm& form, gdialogSession& session)
 {

@@ -21,28 +21,28 @@
 enum class gdialogRole : int32_t {
     label = 0,
     separator = 1,
-    realField = 2,             // must hold text
-    integerField = 3,          // must hold text; with an up-down control
-    passwordField = 4,         // must hold text
+    realField = 2,     // must hold text
+    integerField = 3,  // must hold text; with an up-down control
+    passwordField = 4, // must hold text
     optionalPasswordField = 5,
-    textField = 6,             // must hold text
+    textField = 6, // must hold text
     optionalTextField = 7,
     fieldLabel = 8,
     fieldUnits = 9,
     upDown = 10,
     checkBox = 11,
-    radioButton = 12,          // its group needs a choice
+    radioButton = 12, // its group needs a choice
     optionalRadioButton = 13,
-    listBox = 14,              // needs a selection
-    sortedListBox = 15,        // needs a selection
+    listBox = 14,       // needs a selection
+    sortedListBox = 15, // needs a selection
     optionalListBox = 16,
     optionalSortedListBox = 17,
     listLabel = 18,
-    comboBox = 19,             // needs a selection
+    comboBox = 19, // needs a selection
     optionalComboBox = 20,
     comboLabel = 21,
-    button = 22,               // enabled only while every control that needs content has it
-    uncheckedButton = 23,      // always enabled
+    button = 22,          // enabled only while every control that needs content has it
+    uncheckedButton = 23, // always enabled
     cancelButton = 24,
 };
 
@@ -53,12 +53,12 @@ struct gdialogEntry {
 };
 
 struct gdialogControl {
-    int32_t id = 0;            // item number * 256 (+ n); 0xFF00 + id for the buttons; 65535 labels
+    int32_t id = 0; // item number * 256 (+ n); 0xFF00 + id for the buttons; 65535 labels
     gdialogRole role = gdialogRole::label;
     grect rect;
     std::string text;
     std::vector<gdialogEntry> entries;
-    int32_t low = 0;           // range of an up-down control
+    int32_t low = 0; // range of an up-down control
     int32_t high = 0;
     // What it holds: a field's text; 1 for a checked box or radio button; the selected entry's
     // data + 1 for a list or combo box (0 none).
@@ -70,7 +70,7 @@ struct gdialogForm {
     std::string title;
     gsize client;
     std::vector<gdialogControl> controls;
-    int32_t focusId = -1;      // the control that gets the focus after an update; -1 none
+    int32_t focusId = -1; // the control that gets the focus after an update; -1 none
 
     gdialogControl* find(int32_t id);
     const gdialogControl* find(int32_t id) const;
@@ -89,9 +89,9 @@ public:
 
 // The units and text measures of run-time dialogs (the default GUI font).
 struct gdialogMetrics {
-    int32_t x = 0;          // average character width + 1
-    int32_t y = 0;          // character height
-    int32_t scrollBar = 0;  // width of a vertical scroll bar
+    int32_t x = 0;         // average character width + 1
+    int32_t y = 0;         // character height
+    int32_t scrollBar = 0; // width of a vertical scroll bar
 };
 
 class dialogPresenter {

@@ -15,9 +15,9 @@ enum class gcontrolKind {
     groupBox,
     listBox,
     comboBox,
-    custom, // a window of a registered class, named by className
-    icon,   // a system icon named by its text: "#32513" stop, "#32514" question, "#32515"
-            // exclamation, "#32516" information
+    custom,     // a window of a registered class, named by className
+    icon,       // a system icon named by its text: "#32513" stop, "#32514" question, "#32515"
+                // exclamation, "#32516" information
     spinButton, // an up arrow over a down arrow; each press is a notification (dialog.h)
 };
 

@@ -11,10 +11,7 @@
 // (0x02000000) may be set; colours are plain RGB here, so it is ignored.
 using gcolour = uint32_t;
 
-constexpr gcolour rgbColour(unsigned r, unsigned g, unsigned b)
-{
-    return (r & 0xff) | ((g & 0xff) << 8) | ((b & 0xff) << 16);
-}
+constexpr gcolour rgbColour(unsigned r, unsigned g, unsigned b) { return (r & 0xff) | ((g & 0xff) << 8) | ((b & 0xff) << 16); }
 constexpr unsigned colourRed(gcolour c) { return c & 0xff; }
 constexpr unsigned colourGreen(gcolour c) { return (c >> 8) & 0xff; }
 constexpr unsigned colourBlue(gcolour c) { return (c >> 16) & 0xff; }
@@ -102,7 +99,7 @@ struct gpenObject {
     gpenStyle style = gpenStyle::solid;
     int32_t width = 1; // 0 and 1 draw one pixel wide
     gcolour colour = 0;
-    bool geometric = false; // geometric pens scale their width; cosmetic ones stay one pixel
+    bool geometric = false;       // geometric pens scale their width; cosmetic ones stay one pixel
     std::vector<uint32_t> dashes; // userStyle: on, off, on, off... in pixels
 };
 
@@ -246,8 +243,8 @@ public:
     virtual gtextMetrics textMetrics() = 0;
 
     // Copies width x height pixels of the bitmap, from (sx, sy), to (x, y).
-    virtual void bitBlt(int32_t x, int32_t y, int32_t width, int32_t height, const gbitmapObject& bitmap,
-                        int32_t sx, int32_t sy, grasterOp op) = 0;
+    virtual void bitBlt(int32_t x, int32_t y, int32_t width, int32_t height, const gbitmapObject& bitmap, int32_t sx, int32_t sy,
+                        grasterOp op) = 0;
 
     // Inverts the colours of the pixels of the rectangle (a mark that drawing it again
     // removes); a context that has no pixels ignores it.

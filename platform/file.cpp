@@ -53,10 +53,7 @@ bool platformFile::fail(fileCause c)
     return false;
 }
 
-bool platformFile::failErrno(int error)
-{
-    return fail(fileCauseFromErrno(error));
-}
+bool platformFile::failErrno(int error) { return fail(fileCauseFromErrno(error)); }
 
 bool platformFile::isDirectory(const std::string& path)
 {
@@ -140,12 +137,8 @@ bool platformFile::open(const char* name, fileOpenMode mode, uint32_t permission
         flags |= O_RDONLY;
         lock = LOCK_SH;
         break;
-    case fileOpenMode::write:
-        flags |= O_WRONLY | O_CREAT;
-        break;
-    case fileOpenMode::readWrite:
-        flags |= O_RDWR | O_CREAT;
-        break;
+    case fileOpenMode::write: flags |= O_WRONLY | O_CREAT; break;
+    case fileOpenMode::readWrite: flags |= O_RDWR | O_CREAT; break;
     case fileOpenMode::createNew:
         flags |= O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW;
         permissions = 0600;
@@ -308,10 +301,7 @@ bool platformFile::seek(int64_t offset, fileOrigin origin, uint64_t* newPosition
     return true;
 }
 
-bool platformFile::getPosition(uint64_t& position)
-{
-    return seek(0, fileOrigin::current, &position);
-}
+bool platformFile::getPosition(uint64_t& position) { return seek(0, fileOrigin::current, &position); }
 
 bool platformFile::getLength(uint64_t& length)
 {

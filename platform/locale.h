@@ -20,10 +20,32 @@ struct localeConventions {
     bool dayLeadingZero = true;
     bool monthLeadingZero = true;
     // Names of the months (January first) and of the days (Monday first), full and short.
-    std::array<std::string, 12> monthNames = {"janvier", "f\xe9vrier", "mars", "avril", "mai", "juin", "juillet",
-                                              "ao\xfbt", "septembre", "octobre", "novembre", "d\xe9" "cembre"};
-    std::array<std::string, 12> monthAbbreviations = {"janv.", "f\xe9vr.", "mars", "avril", "mai", "juin",
-                                                      "juil.", "ao\xfbt", "sept.", "oct.", "nov.", "d\xe9" "c."};
+    std::array<std::string, 12> monthNames = {"janvier",
+                                              "f\xe9vrier",
+                                              "mars",
+                                              "avril",
+                                              "mai",
+                                              "juin",
+                                              "juillet",
+                                              "ao\xfbt",
+                                              "septembre",
+                                              "octobre",
+                                              "novembre",
+                                              "d\xe9"
+                                              "cembre"};
+    std::array<std::string, 12> monthAbbreviations = {"janv.",
+                                                      "f\xe9vr.",
+                                                      "mars",
+                                                      "avril",
+                                                      "mai",
+                                                      "juin",
+                                                      "juil.",
+                                                      "ao\xfbt",
+                                                      "sept.",
+                                                      "oct.",
+                                                      "nov.",
+                                                      "d\xe9"
+                                                      "c."};
     std::array<std::string, 7> dayNames = {"lundi", "mardi", "mercredi", "jeudi", "vendredi", "samedi", "dimanche"};
     std::array<std::string, 7> dayAbbreviations = {"lun.", "mar.", "mer.", "jeu.", "ven.", "sam.", "dim."};
 };

@@ -11,7 +11,7 @@
 
 namespace {
 constexpr uint64_t unixEpochIn1601 = 116444736000000000ull;
-constexpr long fatMagic = 0x4d44;  // MSDOS_SUPER_MAGIC
+constexpr long fatMagic = 0x4d44; // MSDOS_SUPER_MAGIC
 }
 
 bool randomBytes(void* buffer, size_t count)

@@ -57,7 +57,4 @@ namespace {
 [[maybe_unused]] const int trimThresholdFixed = mallopt(M_TRIM_THRESHOLD, 128 * 1024);
 }
 
-void returnFreeHeapMemory()
-{
-    malloc_trim(0);
-}
+void returnFreeHeapMemory() { malloc_trim(0); }

@@ -11,24 +11,15 @@ namespace {
 std::atomic<bool> mainWindowOwnsBoxes{false};
 }
 
-void setMainWindowOwnsMessageBoxes(bool on)
-{
-    mainWindowOwnsBoxes = on;
-}
+void setMainWindowOwnsMessageBoxes(bool on) { mainWindowOwnsBoxes = on; }
 
-bool mainWindowOwnsMessageBoxes()
-{
-    return mainWindowOwnsBoxes;
-}
+bool mainWindowOwnsMessageBoxes() { return mainWindowOwnsBoxes; }
 
 namespace {
 std::atomic<messagePresenter*> presenterInForce{nullptr};
 }
 
-bool messagePresenter::chooseFile(const gfileRequest&, std::string&)
-{
-    return false;
-}
+bool messagePresenter::chooseFile(const gfileRequest&, std::string&) { return false; }
 
 messageAnswer messagePresenter::showBound(const gboundMessage& box)
 {
@@ -37,20 +28,11 @@ messageAnswer messagePresenter::showBound(const gboundMessage& box)
     return show((box.caption + "\n\n" + box.text).c_str(), box.style);
 }
 
-bool messagePresenter::askText(const gtextInputRequest&, std::string&)
-{
-    return false;
-}
+bool messagePresenter::askText(const gtextInputRequest&, std::string&) { return false; }
 
-messagePresenter* messagePresenter::install(messagePresenter* presenter)
-{
-    return presenterInForce.exchange(presenter);
-}
+messagePresenter* messagePresenter::install(messagePresenter* presenter) { return presenterInForce.exchange(presenter); }
 
-messagePresenter* messagePresenter::current()
-{
-    return presenterInForce.load();
-}
+messagePresenter* messagePresenter::current() { return presenterInForce.load(); }
 
 uint32_t completeMessageStyle(uint32_t style)
 {
@@ -60,12 +42,9 @@ uint32_t completeMessageStyle(uint32_t style)
     switch (style & buttonsMask) {
     case ok:
     case okCancel:
-    case yesNoCancel:
-        return style | iconExclamation;
-    case yesNo:
-        return style | iconQuestion;
-    default:
-        return style;
+    case yesNoCancel: return style | iconExclamation;
+    case yesNo: return style | iconQuestion;
+    default: return style;
     }
 }
 

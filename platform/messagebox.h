@@ -60,8 +60,8 @@ struct gfileRequest {
 
 // A line of text that a program asks of the user.
 struct gtextInputRequest {
-    std::string caption;  // empty: the input box's own
-    std::string prompt;   // any length; the box grows to show it
+    std::string caption; // empty: the input box's own
+    std::string prompt;  // any length; the box grows to show it
     // Asked on the user-interface thread every 500 ms while the box shows: false closes it
     // as cancelled (the program that asked is being ended).
     std::function<bool()> stay;
@@ -70,9 +70,9 @@ struct gtextInputRequest {
 // A box that belongs to something that may go away while it shows (a station's link, the
 // program that asked).
 struct gboundMessage {
-    std::string caption;  // empty: the program's own
+    std::string caption; // empty: the program's own
     std::string text;
-    uint32_t style = 0;   // as given: no icon named, none shown
+    uint32_t style = 0; // as given: no icon named, none shown
     // Asked on the user-interface thread every 500 ms while the box shows: false closes it
     // with the answer that changes nothing (Cancel, No; OK for a box with OK alone).
     std::function<bool()> stay;

@@ -60,15 +60,9 @@ int threadMessageQueue::exitCode() const
     return quitCode;
 }
 
-std::shared_ptr<threadMessageQueue> threadMessageQueue::current()
-{
-    return ownQueue;
-}
+std::shared_ptr<threadMessageQueue> threadMessageQueue::current() { return ownQueue; }
 
-void threadMessageQueue::installForCurrentThread()
-{
-    ownQueue = std::make_shared<threadMessageQueue>();
-}
+void threadMessageQueue::installForCurrentThread() { ownQueue = std::make_shared<threadMessageQueue>(); }
 
 void threadMessageQueue::closeForCurrentThread()
 {

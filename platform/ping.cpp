@@ -63,8 +63,7 @@ struct echoPacket {
 
 // True when the datagram is the reply to our echo of that sequence (and identifier, which the
 // system chooses and checks itself for a datagram socket).
-bool isOurReply(const uint8_t* bytes, size_t n, bool raw, uint16_t id, uint16_t sequence, uint32_t from,
-                uint32_t address)
+bool isOurReply(const uint8_t* bytes, size_t n, bool raw, uint16_t id, uint16_t sequence, uint32_t from, uint32_t address)
 {
     if (from != address)
         return false;
@@ -114,7 +113,7 @@ int pingHost(uint32_t address, uint32_t timeoutMs)
         sent = ::sendto(s.fd, &packet, sizeof packet, 0, reinterpret_cast<sockaddr*>(&to), sizeof to);
     while (sent < 0 && errno == EINTR);
     if (sent != static_cast<ssize_t>(sizeof packet))
-        return 0;  // the host cannot be reached: as silent
+        return 0; // the host cannot be reached: as silent
 
     gclock& clock = gclock::current();
     const uint32_t start = clock.tickCount();

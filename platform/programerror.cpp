@@ -13,10 +13,7 @@ programErrorPresenter* programErrorPresenter::install(programErrorPresenter* pre
     return presenterInForce.exchange(presenter);
 }
 
-programErrorPresenter* programErrorPresenter::current()
-{
-    return presenterInForce.load();
-}
+programErrorPresenter* programErrorPresenter::current() { return presenterInForce.load(); }
 
 void showProgramError(const gprogramErrorReport& report)
 {

@@ -138,4 +138,3 @@ std::string registryHiveFile(registryHive hive)
     (void)hive;
     return folder + "/settings.db";
 }
-

@@ -78,8 +78,8 @@ bool registryNamesEqual(std::string_view a, std::string_view b);
 
 // One key as a read or an edit sees it.
 struct registryKeyContents {
-    std::vector<registryValue> values;  // in creation order
-    std::vector<std::string> subkeys;   // names of the direct sub-keys, in creation order
+    std::vector<registryValue> values; // in creation order
+    std::vector<std::string> subkeys;  // names of the direct sub-keys, in creation order
 
     registryValue* find(std::string_view name);
     const registryValue* find(std::string_view name) const;
@@ -108,8 +108,7 @@ int registryKeyWritable(registryHive hive, std::string_view path);
 // contents (a missing key is created first when create is set, else the result is ENOENT
 // and the edit is not called) and changes its values; the changes are stored when it
 // returns true. Sub-key names are for reading only. The edit must not use the store.
-int registryEditKey(registryHive hive, std::string_view path, bool create,
-                    const std::function<bool(registryKeyContents&)>& edit);
+int registryEditKey(registryHive hive, std::string_view path, bool create, const std::function<bool(registryKeyContents&)>& edit);
 
 // Drops what the store keeps of both hives and closes its database (at shutdown, and before
 // a process forks); the next use opens it again.
@@ -132,10 +131,10 @@ std::string registryHiveFile(registryHive hive);
 
 // A file of the store that could not be read.
 struct registryDamage {
-    std::string file;       // the database
-    int line = 0;           // where reading stopped in a text form (0 for a database)
+    std::string file; // the database
+    int line = 0;     // where reading stopped in a text form (0 for a database)
     std::string reason;
-    std::string keptAs;     // where the file was set aside; empty when it could not be moved
+    std::string keptAs; // where the file was set aside; empty when it could not be moved
 };
 // Where damaged files are reported: standard error until someone (the journal) takes it.
 // Reports are delivered on the thread that found the damage, outside the store's locks.

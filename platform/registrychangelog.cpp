@@ -156,7 +156,7 @@ void freshen(storeState& s)
         inReadTransaction(s, [&] { catchUp(s); });
     s.dataVersion = version;
     if (!s.header && !s.readOnly)
-        mapHeader(s);  // a database made by this process has its wal-index only from now on
+        mapHeader(s); // a database made by this process has its wal-index only from now on
     if (known) {
         std::memcpy(s.seenHeader, header, walHeaderSize);
         s.headerSeen = true;

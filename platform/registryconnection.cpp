@@ -77,7 +77,7 @@ void closeStore(storeState& s)
         sqlite3_close_v2(s.db);
     s.db = nullptr;
     if (s.lockFd >= 0)
-        close(s.lockFd);  // releases this process's share of the lock file
+        close(s.lockFd); // releases this process's share of the lock file
     s.lockFd = -1;
     s.lockTried = false;
     s.readOnly = false;
@@ -88,13 +88,12 @@ void closeStore(storeState& s)
 }
 
 namespace {
-const char schema[] =
-    "CREATE TABLE keys(id INTEGER PRIMARY KEY, parent INTEGER, name BLOB NOT NULL);"
-    "CREATE TABLE vals(key INTEGER NOT NULL, seq INTEGER NOT NULL, name BLOB NOT NULL, type INTEGER NOT NULL,"
-    " data BLOB NOT NULL, PRIMARY KEY(key, seq)) WITHOUT ROWID;"
-    "CREATE TABLE changes(generation INTEGER PRIMARY KEY, key INTEGER NOT NULL, kind INTEGER NOT NULL);"
-    "INSERT INTO keys(id, parent, name) VALUES(1, NULL, 'HKEY_LOCAL_MACHINE'), (2, NULL, 'HKEY_CURRENT_USER');"
-    "PRAGMA user_version = 1;";
+const char schema[] = "CREATE TABLE keys(id INTEGER PRIMARY KEY, parent INTEGER, name BLOB NOT NULL);"
+                      "CREATE TABLE vals(key INTEGER NOT NULL, seq INTEGER NOT NULL, name BLOB NOT NULL, type INTEGER NOT NULL,"
+                      " data BLOB NOT NULL, PRIMARY KEY(key, seq)) WITHOUT ROWID;"
+                      "CREATE TABLE changes(generation INTEGER PRIMARY KEY, key INTEGER NOT NULL, kind INTEGER NOT NULL);"
+                      "INSERT INTO keys(id, parent, name) VALUES(1, NULL, 'HKEY_LOCAL_MACHINE'), (2, NULL, 'HKEY_CURRENT_USER');"
+                      "PRAGMA user_version = 1;";
 
 // Damage, as SQLite's own check finds it: the problems it lists, or empty.
 std::string checkIntegrity(storeState& s)
@@ -145,7 +144,6 @@ int busyWait(void* state, int attempt)
     nanosleep(&pause, nullptr);
     return 1;
 }
-
 
 int logCommitted(void* state, sqlite3*, const char*, int pages)
 {
@@ -360,7 +358,6 @@ void childAfterFork() { store().forked = true; }
 void lockBeforeFork() { store().mutex.lock(); }
 void unlockAfterFork() { store().mutex.unlock(); }
 
-
 // While a process has the store open it holds a share of the lock file's first byte, so that
 // an import knows a console is running. Where the lock file cannot be made (a read-only
 // folder) there is nothing to import into either.
@@ -381,10 +378,12 @@ void holdInUseLock(storeState& s)
 int prepare(storeState& s, access_ how, std::vector<registryDamage>& reports)
 {
     static std::once_flag once;
-    std::call_once(once, [] { pthread_atfork(lockBeforeFork, unlockAfterFork, [] {
-                                   unlockAfterFork();
-                                   childAfterFork();
-                               }); });
+    std::call_once(once, [] {
+        pthread_atfork(lockBeforeFork, unlockAfterFork, [] {
+            unlockAfterFork();
+            childAfterFork();
+        });
+    });
     if (s.forked) {
         // The parent's connection must not be used here; closing it leaves the parent's
         // locks alone (they are the parent's).
@@ -402,7 +401,7 @@ int prepare(storeState& s, access_ how, std::vector<registryDamage>& reports)
     if (s.blocked) {
         struct stat st;
         if (stat(file.c_str(), &st) != 0 || !sameInode(st, s.blockedIdentity)) {
-            s.blocked = 0;  // replaced or removed meanwhile
+            s.blocked = 0; // replaced or removed meanwhile
         } else if (how == access_::read) {
             return 0;
         } else {

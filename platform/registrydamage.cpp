@@ -24,7 +24,7 @@ void reportToStandardError(const registryDamage& d)
 }
 
 std::mutex reporterMutex;
-registryDamageReporter currentReporter;  // null: standard error
+registryDamageReporter currentReporter; // null: standard error
 // What reached standard error only, for the journal to take when it opens.
 std::vector<registryDamage> backlog;
 constexpr size_t backlogLimit = 16;

@@ -88,8 +88,7 @@ class parser {
 public:
     parser(std::string_view text, const char* const* rootNames, size_t rootCount)
         : lines(text), roots(rootNames), rootCount(rootCount)
-    {
-    }
+    {}
 
     bool run(registryNode* trees, registryParseError& error)
     {
@@ -260,9 +259,7 @@ private:
                 pos += 2;
                 break;
             }
-            default:
-                problem = std::string("séquence d'échappement inconnue «\u00a0\\") + e + "\u00a0»";
-                return false;
+            default: problem = std::string("séquence d'échappement inconnue «\u00a0\\") + e + "\u00a0»"; return false;
             }
         }
         flush();

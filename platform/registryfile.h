@@ -70,8 +70,7 @@ struct registryValuePlace {
 // another process (a running console) has the store open; otherwise the error that kept the
 // store from changing. A value of kept that the store holds stays as it is, whatever the text
 // says of it (another value, or none); one that the store lacks is taken from the text.
-int registryImportText(std::string_view text, registryParseError& error,
-                       const std::vector<registryValuePlace>& kept = {});
+int registryImportText(std::string_view text, registryParseError& error, const std::vector<registryValuePlace>& kept = {});
 
 // Splits a key path at its backslashes; false for an empty name or one that holds a
 // control byte (such names could not be written back).

@@ -215,8 +215,7 @@ bool registryKeyExists(registryHive hive, std::string_view path)
     return reading([&](storeState& s) { return findKey(s, hive, path) ? 0 : ENOENT; }) == 0;
 }
 
-int registryEditKey(registryHive hive, std::string_view path, bool create,
-                    const std::function<bool(registryKeyContents&)>& edit)
+int registryEditKey(registryHive hive, std::string_view path, bool create, const std::function<bool(registryKeyContents&)>& edit)
 {
     if (!validPath(path))
         return EINVAL;
@@ -328,10 +327,7 @@ int registryKeyWritable(registryHive hive, std::string_view path)
     });
 }
 
-void setRegistryWriteStepHook(void (*hook)(const char* step))
-{
-    writeStepHook.store(hook);
-}
+void setRegistryWriteStepHook(void (*hook)(const char* step)) { writeStepHook.store(hook); }
 
 void registryClose()
 {

@@ -65,11 +65,11 @@ struct cachedKey {
     int64_t id = 0;
     int hive = 0;
     std::string name;
-    std::string path;  // below the hive's root, as first spelled
+    std::string path; // below the hive's root, as first spelled
     cachedKey* parent = nullptr;
-    std::vector<cachedKey*> children;   // in creation order
-    std::vector<registryValue> values;  // in creation order
-    std::vector<int64_t> seqs;          // each value's row
+    std::vector<cachedKey*> children;  // in creation order
+    std::vector<registryValue> values; // in creation order
+    std::vector<int64_t> seqs;         // each value's row
     int64_t nextSeq = 1;
     foldMap<size_t> valueIndex;
 
@@ -89,27 +89,27 @@ struct cachedKey {
 struct sqliteFailure {
     int rc;
     std::string message;
-    int system = 0;  // the system's error behind it, taken before anything else runs
+    int system = 0; // the system's error behind it, taken before anything else runs
 };
 
 struct storeState {
     std::mutex mutex;
-    bool forked = false;       // set in a child process: the inherited connection is not ours
-    std::string file;          // the database this state belongs to
+    bool forked = false; // set in a child process: the inherited connection is not ours
+    std::string file;    // the database this state belongs to
     sqlite3* db = nullptr;
     bool readOnly = false;
-    struct stat identity {};   // the database file as it was opened
+    struct stat identity {}; // the database file as it was opened
     std::unordered_map<const char*, sqlite3_stmt*> statements;
 
     std::unordered_map<int64_t, std::unique_ptr<cachedKey>> keys;
     cachedKey* roots[2] = {};
     foldMap<cachedKey*> paths[2];
-    int64_t generation = 0;    // the last numbered change the cache holds
+    int64_t generation = 0; // the last numbered change the cache holds
     int64_t dataVersion = -1;
-    bool suspect = false;      // a change failed after the cache was edited: reload it
+    bool suspect = false; // a change failed after the cache was edited: reload it
 
     int pageSize = 4096;
-    int walPages = 0;          // the log's length after this process's last commit
+    int walPages = 0; // the log's length after this process's last commit
 
     int shmFd = -1;
     const volatile unsigned char* header = nullptr;
@@ -117,7 +117,7 @@ struct storeState {
     bool headerSeen = false;
 
     std::chrono::steady_clock::time_point busySince;
-    int lockFd = -1;           // settings.lock: byte 0 shared while the store is open
+    int lockFd = -1; // settings.lock: byte 0 shared while the store is open
     bool lockTried = false;
     // A damaged database that could not be set aside: reads see an empty store, changes fail.
     int blocked = 0;

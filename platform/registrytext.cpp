@@ -225,7 +225,7 @@ int registryImportText(std::string_view text, registryParseError& error, const s
                     s.suspect = true;
                     if (isDamage(f.rc) && attempt == 0) {
                         int lockFd = s.lockFd;
-                        s.lockFd = -1;  // the import keeps its hold through the reopening
+                        s.lockFd = -1; // the import keeps its hold through the reopening
                         handleDamage(s, f.message, reports);
                         s.lockFd = lockFd;
                         s.lockTried = true;

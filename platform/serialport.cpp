@@ -110,15 +110,9 @@ int remainingMs(steady::time_point deadline)
 }
 }
 
-std::unique_ptr<serialModemLines> kernelModemLines(int fd)
-{
-    return std::make_unique<kernelLines>(fd);
-}
+std::unique_ptr<serialModemLines> kernelModemLines(int fd) { return std::make_unique<kernelLines>(fd); }
 
-serialPort::~serialPort()
-{
-    close();
-}
+serialPort::~serialPort() { close(); }
 
 const char* serialPort::describe(serialOpenResult result)
 {
@@ -206,8 +200,7 @@ bool serialPort::pathLeadsElsewhere(std::string& target) const
     if (!isOpen())
         return false;
     struct stat now {};
-    if (::stat(openedPath.c_str(), &now) != 0 || !S_ISCHR(now.st_mode) ||
-        static_cast<uint64_t>(now.st_rdev) == openedDevice)
+    if (::stat(openedPath.c_str(), &now) != 0 || !S_ISCHR(now.st_mode) || static_cast<uint64_t>(now.st_rdev) == openedDevice)
         return false;
     char resolved[PATH_MAX];
     target = ::realpath(openedPath.c_str(), resolved) ? resolved : openedPath;
@@ -283,10 +276,7 @@ serialTransfer serialPort::readSome(void* buffer, int32_t maximum, int32_t timeo
     return transfer(buffer, maximum, timeoutMs, false);
 }
 
-serialTransfer serialPort::readAll(void* buffer, int32_t count)
-{
-    return transfer(buffer, count, noLimit, true);
-}
+serialTransfer serialPort::readAll(void* buffer, int32_t count) { return transfer(buffer, count, noLimit, true); }
 
 serialTransfer serialPort::transfer(void* buffer, int32_t count, int32_t timeoutMs, bool whole)
 {

@@ -42,7 +42,7 @@ struct serialSettings {
     int32_t baudRate = 9600;
     int32_t dataBits = 8;
     serialParity parity = serialParity::none;
-    int32_t stopBits = 1;    // 1 or 2; any other value keeps the device's stop bits
+    int32_t stopBits = 1; // 1 or 2; any other value keeps the device's stop bits
     serialFlowControl flowControl = serialFlowControl::none;
 };
 
@@ -198,7 +198,7 @@ private:
     // Owner's; changed under readState, read by other threads under readState.
     int abortPipe[2] = {-1, -1};
     std::mutex readState;
-    bool reading = false; // under readState
+    bool reading = false;   // under readState
     bool abortHeld = false; // under readState: abortReads until clearAbort
 
     // DTR/DSR: the lines, made at the open and gone at the close; the watch thread publishes
@@ -208,8 +208,8 @@ private:
     std::thread dsrWatch;
     mutable std::mutex dsrState;
     std::condition_variable dsrChanged;
-    bool dsrPaced = false;  // under dsrState
-    uint32_t watchedLines = 0; // under dsrState
+    bool dsrPaced = false;      // under dsrState
+    uint32_t watchedLines = 0;  // under dsrState
     bool watchStopping = false; // under dsrState
-    bool watchEnded = false; // under dsrState
+    bool watchEnded = false;    // under dsrState
 };

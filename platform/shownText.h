@@ -18,10 +18,7 @@ constexpr size_t longestShownText = 4096;
 // wherever it is shown next.
 constexpr size_t shownMarkRoom = 48;
 
-inline bool isShownWhole(size_t length)
-{
-    return length <= longestShownText + shownMarkRoom;
-}
+inline bool isShownWhole(size_t length) { return length <= longestShownText + shownMarkRoom; }
 // The mark that ends a text of which leftOut bytes are not shown.
 std::string shortenedTextMark(uint64_t leftOut);
 // The text as a window shows it: the text itself when it is shown whole, else its first

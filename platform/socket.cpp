@@ -30,10 +30,7 @@ sockaddr_in makeAddress(uint32_t address, uint16_t portNetworkOrder)
     return a;
 }
 
-[[noreturn]] void throwLastError()
-{
-    throw getSocketError(errno);
-}
+[[noreturn]] void throwLastError() { throw getSocketError(errno); }
 
 }
 
@@ -44,31 +41,23 @@ fsocketError getSocketError(int errorNumber)
     case ENETRESET:
     case ECONNRESET:
     case EPIPE:
-    case ENOTCONN:
-        return fsocketError::connectionLost;
+    case ENOTCONN: return fsocketError::connectionLost;
     case EMFILE:
-    case ENFILE:
-        return fsocketError::tooManySockets;
+    case ENFILE: return fsocketError::tooManySockets;
     case EADDRINUSE:
-    case EADDRNOTAVAIL:
-        return fsocketError::addressInUse;
-    case ENETDOWN:
-        return fsocketError::networkDown;
+    case EADDRNOTAVAIL: return fsocketError::addressInUse;
+    case ENETDOWN: return fsocketError::networkDown;
     case ENETUNREACH:
     case EHOSTUNREACH:
-    case EHOSTDOWN:
-        return fsocketError::hostUnreachable;
+    case EHOSTDOWN: return fsocketError::hostUnreachable;
     case ECONNABORTED:
     case ETIMEDOUT:
-    case EAGAIN:  // a receive time-out
+    case EAGAIN: // a receive time-out
         return fsocketError::timedOut;
     case ENOBUFS:
-    case ENOMEM:
-        return fsocketError::noBuffers;
-    case ECONNREFUSED:
-        return fsocketError::connectionRefused;
-    default:
-        return fsocketError::socketFailure;
+    case ENOMEM: return fsocketError::noBuffers;
+    case ECONNREFUSED: return fsocketError::connectionRefused;
+    default: return fsocketError::socketFailure;
     }
 }
 
@@ -160,8 +149,8 @@ int _fsocket::connect(uint32_t address, uint16_t port, int32_t timeoutMs)
             for (;;) {
                 int wait = -1;
                 if (bounded) {
-                    auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
-                        deadline - std::chrono::steady_clock::now());
+                    auto left =
+                        std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
                     wait = left.count() > 0 ? static_cast<int>(left.count()) : 0;
                 }
                 r = ::poll(&p, 1, wait);
@@ -182,8 +171,7 @@ int _fsocket::connect(uint32_t address, uint16_t port, int32_t timeoutMs)
     if (e == 0)
         return 1;
     fsocketError mapped = getSocketError(e);
-    if (mapped == fsocketError::connectionRefused || mapped == fsocketError::timedOut
-        || mapped == fsocketError::hostUnreachable)
+    if (mapped == fsocketError::connectionRefused || mapped == fsocketError::timedOut || mapped == fsocketError::hostUnreachable)
         return 0;
     throw mapped;
 }
@@ -202,15 +190,9 @@ void setTimeout(int fd, int option, int32_t milliseconds)
 }
 }
 
-void _fsocket::setReceiveTimeout(int32_t milliseconds)
-{
-    setTimeout(handle.load(), SO_RCVTIMEO, milliseconds);
-}
+void _fsocket::setReceiveTimeout(int32_t milliseconds) { setTimeout(handle.load(), SO_RCVTIMEO, milliseconds); }
 
-void _fsocket::setSendTimeout(int32_t milliseconds)
-{
-    setTimeout(handle.load(), SO_SNDTIMEO, milliseconds);
-}
+void _fsocket::setSendTimeout(int32_t milliseconds) { setTimeout(handle.load(), SO_SNDTIMEO, milliseconds); }
 
 void _fsocket::setSendBuffer(int32_t bytes)
 {
@@ -256,15 +238,9 @@ void _fsocket::shutdownReading()
         ::shutdown(fd, SHUT_RD);
 }
 
-int32_t _fsocket::receiveSome(void* buffer, int32_t n)
-{
-    return receiveSome(buffer, n, 0);
-}
+int32_t _fsocket::receiveSome(void* buffer, int32_t n) { return receiveSome(buffer, n, 0); }
 
-int32_t _fsocket::peekSome(void* buffer, int32_t n)
-{
-    return receiveSome(buffer, n, MSG_PEEK);
-}
+int32_t _fsocket::peekSome(void* buffer, int32_t n) { return receiveSome(buffer, n, MSG_PEEK); }
 
 int32_t _fsocket::receiveSome(void* buffer, int32_t n, int flags)
 {
@@ -353,10 +329,7 @@ bool _fsocket::peerAddress(uint32_t& address, uint16_t& port) const
     return true;
 }
 
-std::string getHostName(uint32_t address, int timeoutMs)
-{
-    return resolveAddress(address, timeoutMs).name;
-}
+std::string getHostName(uint32_t address, int timeoutMs) { return resolveAddress(address, timeoutMs).name; }
 
 std::string addressText(uint32_t address)
 {

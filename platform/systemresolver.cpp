@@ -35,8 +35,7 @@ public:
         a.sin_family = AF_INET;
         a.sin_addr.s_addr = address;
         char host[NI_MAXHOST];
-        if (::getnameinfo(reinterpret_cast<const sockaddr*>(&a), sizeof a, host, sizeof host, nullptr, 0,
-                          NI_NAMEREQD) != 0)
+        if (::getnameinfo(reinterpret_cast<const sockaddr*>(&a), sizeof a, host, sizeof host, nullptr, 0, NI_NAMEREQD) != 0)
             return false;
         name = host;
         return true;

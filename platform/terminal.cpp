@@ -72,10 +72,7 @@ private:
 };
 }
 
-bool standardInputIsTerminal()
-{
-    return isatty(STDIN_FILENO) == 1;
-}
+bool standardInputIsTerminal() { return isatty(STDIN_FILENO) == 1; }
 
 bool readHiddenLine(const char* prompt, std::string& line)
 {

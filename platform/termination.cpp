@@ -77,12 +77,11 @@ struct overdueRun {
         std::unique_lock<std::mutex> hold(run->mutex);
         for (uint32_t passed = 0; !run->finished && passed < gterminationDeadline::overdueBoundMs;
              passed = getTickCount() - start) {
-            const uint32_t step =
-                std::min(gterminationDeadline::overdueBoundMs - passed, gclock::current().longestBlindWait());
+            const uint32_t step = std::min(gterminationDeadline::overdueBoundMs - passed, gclock::current().longestBlindWait());
             run->done.wait_for(hold, std::chrono::milliseconds(step));
         }
     }
-    struct sigaction byDefault{};
+    struct sigaction byDefault {};
     byDefault.sa_handler = SIG_DFL;
     sigemptyset(&byDefault.sa_mask);
     ::sigaction(signal, &byDefault, nullptr);
@@ -96,17 +95,16 @@ struct overdueRun {
 
 void watch()
 {
-    int first = 0;         // the signal that started the deadline; 0 while none came
-    uint32_t since = 0;    // its tick
-    uint32_t allowed = 0;  // the grace it was given
+    int first = 0;        // the signal that started the deadline; 0 while none came
+    uint32_t since = 0;   // its tick
+    uint32_t allowed = 0; // the grace it was given
     for (;;) {
         int timeout = -1;
         if (first) {
             const uint32_t passed = getTickCount() - since;
             if (passed >= allowed)
                 endOverdue(first, overdue);
-            timeout = static_cast<int>(
-                std::min<uint32_t>({allowed - passed, gclock::current().longestBlindWait(), INT32_MAX}));
+            timeout = static_cast<int>(std::min<uint32_t>({allowed - passed, gclock::current().longestBlindWait(), INT32_MAX}));
         }
         pollfd readable{pipeFds[0], POLLIN, 0};
         const int ready = ::poll(&readable, 1, timeout);
@@ -140,7 +138,7 @@ bool watchTerminationSignals(std::function<void(int signal)> onSignal)
     for (auto& count : received)
         count = 0;
     watcher = std::thread(watch);
-    struct sigaction action{};
+    struct sigaction action {};
     action.sa_handler = onTerminationSignal;
     sigemptyset(&action.sa_mask);
     action.sa_flags = SA_RESTART;
@@ -168,10 +166,7 @@ bool watchTerminationSignals(std::function<void(int signal)> onSignal, gterminat
     return false;
 }
 
-void setTerminationGrace(uint32_t graceMs)
-{
-    grace = graceMs;
-}
+void setTerminationGrace(uint32_t graceMs) { grace = graceMs; }
 
 void stopWatchingTerminationSignals()
 {

@@ -158,7 +158,4 @@ int64_t currentThreadAge()
     return age > 0 ? age : 0;
 }
 
-void failNextThreadStarts(int count)
-{
-    refusedStarts.store(count > 0 ? count : 0);
-}
+void failNextThreadStarts(int count) { refusedStarts.store(count > 0 ? count : 0); }

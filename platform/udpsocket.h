@@ -34,7 +34,7 @@ public:
     void close();
 
 private:
-    int error = 0;  // before handle: its initialiser sets it
+    int error = 0; // before handle: its initialiser sets it
     const int handle;
     std::atomic<bool> stopped{false};
 };

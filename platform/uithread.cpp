@@ -80,10 +80,7 @@ public:
         work();
         return true;
     }
-    bool waitUntil(const std::function<bool()>& done, int32_t timeoutMs) override
-    {
-        return waits.waitUntil(done, timeoutMs);
-    }
+    bool waitUntil(const std::function<bool()>& done, int32_t timeoutMs) override { return waits.waitUntil(done, timeoutMs); }
     void wake() override { waits.wake(); }
 
 private:
@@ -106,7 +103,4 @@ guiThread* guiThread::ofCallingThread()
     return t && t->isUiThread() ? t : nullptr;
 }
 
-guiThread* guiThread::install(guiThread* thread)
-{
-    return installed.exchange(thread, std::memory_order_acq_rel);
-}
+guiThread* guiThread::install(guiThread* thread) { return installed.exchange(thread, std::memory_order_acq_rel); }

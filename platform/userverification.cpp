@@ -120,10 +120,7 @@ userVerificationPresenter* userVerificationPresenter::install(userVerificationPr
     return presenterInForce.exchange(presenter);
 }
 
-userVerificationPresenter* userVerificationPresenter::current()
-{
-    return presenterInForce.load();
-}
+userVerificationPresenter* userVerificationPresenter::current() { return presenterInForce.load(); }
 
 void pairwiseVerificationPresenter::verify(const guserVerificationRequest& request, guserVerificationExchange& exchange)
 {
@@ -161,7 +158,4 @@ guserVerification::guserVerification(const guserVerificationRequest& request)
         shared.giveUp();
 }
 
-guserVerification::~guserVerification()
-{
-    shared.leave(0);
-}
+guserVerification::~guserVerification() { shared.leave(0); }

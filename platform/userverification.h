@@ -14,8 +14,8 @@
 #include <string>
 
 struct guserVerificationRequest {
-    std::string title;   // the station's name and " - Vérification d'usager"
-    std::string prompt;  // names the computer being reached
+    std::string title;  // the station's name and " - Vérification d'usager"
+    std::string prompt; // names the computer being reached
     // The names the title and the prompt were made of, for a dialog that fills its own texts.
     std::string stationName;
     std::string computerName;

@@ -118,7 +118,7 @@ int removeUnfinishedReplacement(const std::string& path)
     else if (::flock(fd, LOCK_EX | LOCK_NB) != 0)
         error = errno == EWOULDBLOCK ? EBUSY : errno;
     else if (::lstat(temporary.c_str(), &named) != 0 || !sameFile(opened, named))
-        error = ENOENT;  // renamed meanwhile by its writer
+        error = ENOENT; // renamed meanwhile by its writer
     else if (::unlink(temporary.c_str()) != 0)
         error = errno;
     ::close(fd);
@@ -142,10 +142,7 @@ void removeUnfinishedReplacements(const std::string& folder, const std::string& 
         removeUnfinishedReplacement(path);
 }
 
-int moveFile(const std::string& from, const std::string& to)
-{
-    return ::rename(from.c_str(), to.c_str()) == 0 ? 0 : errno;
-}
+int moveFile(const std::string& from, const std::string& to) { return ::rename(from.c_str(), to.c_str()) == 0 ? 0 : errno; }
 
 int keepToOwner(const std::string& path, bool& narrowed)
 {

@@ -22,10 +22,7 @@ gwindowPoster& gwindowPoster::current()
     return p ? *p : windowless;
 }
 
-gwindowPoster* gwindowPoster::install(gwindowPoster* poster)
-{
-    return installed.exchange(poster, std::memory_order_acq_rel);
-}
+gwindowPoster* gwindowPoster::install(gwindowPoster* poster) { return installed.exchange(poster, std::memory_order_acq_rel); }
 
 namespace {
 gwindowMessage messageOf(uint32_t message, uint64_t wParam, int64_t lParam, std::unique_ptr<gmessagePayload> payload)

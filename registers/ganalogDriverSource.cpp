@@ -30,10 +30,7 @@ void ganalogDriverSource::setDefaults()
     gparseObject::setDefaults();
 }
 
-int ganalogDriverSource::isComplete()
-{
-    return gdeviceObjectBinding::isComplete() && gparseObject::isComplete() ? 1 : 0;
-}
+int ganalogDriverSource::isComplete() { return gdeviceObjectBinding::isComplete() && gparseObject::isComplete() ? 1 : 0; }
 
 gregister& ganalogDriverSource::ownerRegister() { return owner.owner; }
 

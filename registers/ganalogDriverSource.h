@@ -16,8 +16,8 @@ class ganalogDriverSource : public gvalueField<gregisterAnalogSupplement>, publi
 public:
     using gvalueField::gvalueField;
 
-    double factor = HUGE_VAL;  // FACTOR; 1 when not given
-    double offset = HUGE_VAL;  // OFFSET; 0 when not given
+    double factor = HUGE_VAL; // FACTOR; 1 when not given
+    double offset = HUGE_VAL; // OFFSET; 0 when not given
 
     // FACTOR and OFFSET, then the binding's keywords, then END.
     int setAttribute(int32_t token, const gstr& value) override;

@@ -98,7 +98,7 @@ void gbistateDelayTimer::stop()
         return;
     t.stopping = true;
     t.stopped.set();
-    t.list.event.set();  // wakes a thread that waits for the list
+    t.list.event.set(); // wakes a thread that waits for the list
     t.ended.wait();
     t.running = false;
     // The list's event means "not empty" again.

@@ -59,10 +59,7 @@ gregisterCalibrationPoint* gregisterCalibrationPoint::copyChain(const gregisterC
     return head;
 }
 
-gcalibration::gcalibration(const gcalibration& other) : gparseObject()
-{
-    *this = other;
-}
+gcalibration::gcalibration(const gcalibration& other) : gparseObject() { *this = other; }
 
 gcalibration& gcalibration::operator=(const gcalibration& other)
 {
@@ -106,8 +103,7 @@ int gcalibration::setAttribute(int32_t token, const gstr& value)
         fitted = false;
         return setter::accepted;
     }
-    default:
-        return gparseObject::setAttribute(token, value);
+    default: return gparseObject::setAttribute(token, value);
     }
 }
 
@@ -148,10 +144,7 @@ int gcalibration::samePoints(const gcalibration& other) const
     return a == nullptr && b == nullptr ? 1 : 0;
 }
 
-void gcalibration::clearPoints()
-{
-    points.clear();
-}
+void gcalibration::clearPoints() { points.clear(); }
 
 int32_t gcalibration::pointCount() const
 {
@@ -187,15 +180,9 @@ bool gcalibration::savePoints(const gstr& registerName) const
     return saveRegisterCalibrationPoints(stored, registerName);
 }
 
-bool gcalibration::deletePoints(const gstr& registerName)
-{
-    return deleteRegisterCalibrationPoints(registerName);
-}
+bool gcalibration::deletePoints(const gstr& registerName) { return deleteRegisterCalibrationPoints(registerName); }
 
-int gcalibration::loadFromRegistry(const gstr& registerName)
-{
-    return loadPoints(registerName) ? fitPolynomial() : 0;
-}
+int gcalibration::loadFromRegistry(const gstr& registerName) { return loadPoints(registerName) ? fitPolynomial() : 0; }
 
 int gcalibration::fitPolynomial()
 {

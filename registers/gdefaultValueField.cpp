@@ -26,7 +26,7 @@ bool makeKey(const gregister& reg)
 {
     return gregistryKey::atPath(registerDataKeyPath(reg.name), registryHive::machine).createKey();
 }
-}  // namespace
+} // namespace
 
 // Bistate: ON or OFF.
 

@@ -26,7 +26,7 @@ template <typename ownerType>
 struct gdefaultValueOf;
 template <>
 struct gdefaultValueOf<gregisterBistateSupplement> {
-    using type = int32_t;  // 1 ON, 0 OFF
+    using type = int32_t; // 1 ON, 0 OFF
 };
 template <>
 struct gdefaultValueOf<gregisterDigitalSupplement> {

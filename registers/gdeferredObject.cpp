@@ -14,7 +14,7 @@ gdeferredObject*& head()
     static gdeferredObject* first = nullptr;
     return first;
 }
-}  // namespace
+} // namespace
 
 gdeferredObject::gdeferredObject()
 {

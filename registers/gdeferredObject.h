@@ -23,7 +23,7 @@ public:
 private:
     friend void runDeferredObjects();
     friend bool hasDeferredObjects();
-    gdeferredObject* next = nullptr;  // the older neighbour
+    gdeferredObject* next = nullptr; // the older neighbour
     bool linked = true;
 };
 

@@ -16,10 +16,7 @@ void gdigitalDriverSource::setDefaults()
     gparseObject::setDefaults();
 }
 
-int gdigitalDriverSource::isComplete()
-{
-    return gdeviceObjectBinding::isComplete() && gparseObject::isComplete() ? 1 : 0;
-}
+int gdigitalDriverSource::isComplete() { return gdeviceObjectBinding::isComplete() && gparseObject::isComplete() ? 1 : 0; }
 
 gstr gdigitalDriverSource::getValueName(int32_t of)
 {

@@ -17,10 +17,8 @@ int gdigitalValueLogDefinition::setAttribute(int32_t token, const gstr& value)
         base = b;
         return setter::accepted;
     }
-    case kwUSE_VALUE_NAMES:
-        return parseYesNo(value, useValueNames);
-    case kwVALUE_LOG_STR:
-        return addLogText(value);
+    case kwUSE_VALUE_NAMES: return parseYesNo(value, useValueNames);
+    case kwVALUE_LOG_STR: return addLogText(value);
     case kwWIDTH: {
         if (width != 0)
             return setter::givenTwice;
@@ -30,8 +28,7 @@ int gdigitalValueLogDefinition::setAttribute(int32_t token, const gstr& value)
         width = w;
         return setter::accepted;
     }
-    default:
-        return gselectiveValueLog::setAttribute(token, value);
+    default: return gselectiveValueLog::setAttribute(token, value);
     }
 }
 

@@ -12,11 +12,11 @@
 
 class gdigitalValueLogDefinition : public gselectiveValueLog {
 public:
-    gindexedPtrArray<gstr> logTexts;  // VALUE_LOG_STR, by value
-    gvector<uint32_t> list;            // the values of INCLUDE and EXCLUDE
-    int32_t base = 0;                  // 0 until BASE
-    int32_t width = 0;                 // 0 until WIDTH
-    gyesNo useValueNames = gyesNo::notGiven;  // USE_VALUE_NAMES
+    gindexedPtrArray<gstr> logTexts;         // VALUE_LOG_STR, by value
+    gvector<uint32_t> list;                  // the values of INCLUDE and EXCLUDE
+    int32_t base = 0;                        // 0 until BASE
+    int32_t width = 0;                       // 0 until WIDTH
+    gyesNo useValueNames = gyesNo::notGiven; // USE_VALUE_NAMES
 
     // BASE, PREFIX, SUFFIX, USE_VALUE_NAMES, VALUE_LOG_STR, VALUES, WIDTH; END.
     int setAttribute(int32_t token, const gstr& value) override;

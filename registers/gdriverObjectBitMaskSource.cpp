@@ -23,10 +23,7 @@ int gdriverObjectBitMaskSource::isComplete()
     return bits.mask != 0 && gdeviceObjectBinding::isComplete() && gparseObject::isComplete() ? 1 : 0;
 }
 
-gregister& gdriverObjectBitMaskSource::ownerRegister()
-{
-    return owner.owner;
-}
+gregister& gdriverObjectBitMaskSource::ownerRegister() { return owner.owner; }
 
 void gdriverObjectBitMaskSource::valueChanged()
 {
@@ -38,12 +35,6 @@ void gdriverObjectBitMaskSource::valueChanged()
     owner.setState(state, 0, 1);
 }
 
-void gdriverObjectBitMaskSource::maskChanged(int32_t flag)
-{
-    owner.owner.setAutoMasked(flag);
-}
+void gdriverObjectBitMaskSource::maskChanged(int32_t flag) { owner.owner.setAutoMasked(flag); }
 
-void gdriverObjectBitMaskSource::dataMissing()
-{
-    owner.owner.setError(1, 0);
-}
+void gdriverObjectBitMaskSource::dataMissing() { owner.owner.setError(1, 0); }

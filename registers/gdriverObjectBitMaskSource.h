@@ -17,7 +17,7 @@ class gdriverObjectBitMaskSource : public gvalueField<gregisterBistateSupplement
 public:
     using gvalueField::gvalueField;
 
-    gbitField bits;  // MASK and INVERT
+    gbitField bits; // MASK and INVERT
 
     // MASK and INVERT, then the binding's keywords, then END.
     int setAttribute(int32_t token, const gstr& value) override;

@@ -11,10 +11,7 @@ int gdriverObjectFilterSource::setAttribute(int32_t token, const gstr& value)
     return gregisterStringSource::setAttribute(token, value);
 }
 
-int gdriverObjectFilterSource::isComplete()
-{
-    return !allowed.empty() && gregisterStringSource::isComplete() ? 1 : 0;
-}
+int gdriverObjectFilterSource::isComplete() { return !allowed.empty() && gregisterStringSource::isComplete() ? 1 : 0; }
 
 void gdriverObjectFilterSource::valueChanged()
 {

@@ -19,15 +19,9 @@ void gdriverObjectStateSource::setDefaults()
     gparseObject::setDefaults();
 }
 
-int gdriverObjectStateSource::isComplete()
-{
-    return gdeviceObjectBinding::isComplete() && gparseObject::isComplete() ? 1 : 0;
-}
+int gdriverObjectStateSource::isComplete() { return gdeviceObjectBinding::isComplete() && gparseObject::isComplete() ? 1 : 0; }
 
-gregister& gdriverObjectStateSource::ownerRegister()
-{
-    return owner.owner;
-}
+gregister& gdriverObjectStateSource::ownerRegister() { return owner.owner; }
 
 void gdriverObjectStateSource::valueChanged()
 {
@@ -36,12 +30,6 @@ void gdriverObjectStateSource::valueChanged()
     owner.setState(isYes(invert) ? !on : on, 0, 1);
 }
 
-void gdriverObjectStateSource::maskChanged(int32_t flag)
-{
-    owner.owner.setAutoMasked(flag);
-}
+void gdriverObjectStateSource::maskChanged(int32_t flag) { owner.owner.setAutoMasked(flag); }
 
-void gdriverObjectStateSource::dataMissing()
-{
-    owner.owner.setError(1, 0);
-}
+void gdriverObjectStateSource::dataMissing() { owner.owner.setError(1, 0); }

@@ -15,7 +15,7 @@ class gdriverObjectStateSource : public gvalueField<gregisterBistateSupplement>,
 public:
     using gvalueField::gvalueField;
 
-    gyesNo invert = gyesNo::notGiven;  // INVERT
+    gyesNo invert = gyesNo::notGiven; // INVERT
 
     // INVERT, then the binding's keywords, then END.
     int setAttribute(int32_t token, const gstr& value) override;

@@ -30,7 +30,7 @@ std::atomic<ghostPinger*>& installedPinger()
 
 struct probeState {
     gmutex mutex;
-    bool allowed = false;  // the switch, under mutex
+    bool allowed = false; // the switch, under mutex
     gthreadSynchCounter running;
 };
 

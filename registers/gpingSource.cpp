@@ -80,10 +80,8 @@ int gpingSource::setAttribute(int32_t token, const gstr& value)
         retries = count;
         return setter::accepted;
     }
-    case kwERROR_AS_ALARM:
-        return parseYesNo(value, errorAsAlarm);
-    default:
-        return gparseObject::setAttribute(token, value);
+    case kwERROR_AS_ALARM: return parseYesNo(value, errorAsAlarm);
+    default: return gparseObject::setAttribute(token, value);
     }
 }
 

@@ -35,18 +35,18 @@ public:
 
 class gpingSource : public gvalueField<gregisterBistateSupplement> {
 public:
-    static constexpr int32_t defaultTimeout = 500;  // ms
-    static constexpr int32_t probeMargin = 500;     // ms beyond the probe's own waits
+    static constexpr int32_t defaultTimeout = 500; // ms
+    static constexpr int32_t probeMargin = 500;    // ms beyond the probe's own waits
 
     explicit gpingSource(gregisterBistateSupplement& owner) : gvalueField(owner), timer(*this) {}
     // Leaves the list of PING sources.
     ~gpingSource() override;
 
-    uint32_t address = 0;  // first byte lowest in memory
+    uint32_t address = 0; // first byte lowest in memory
     int32_t hasAddress = 0;
-    int32_t interval = -1;  // ms; -1 until INTERVAL
-    int32_t timeout = -1;   // ms; -1 until TIMEOUT
-    int32_t retries = 0;    // 0 until RETRIES
+    int32_t interval = -1; // ms; -1 until INTERVAL
+    int32_t timeout = -1;  // ms; -1 until TIMEOUT
+    int32_t retries = 0;   // 0 until RETRIES
     gyesNo errorAsAlarm = gyesNo::notGiven;
 
     int setAttribute(int32_t token, const gstr& value) override;

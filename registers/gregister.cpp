@@ -136,10 +136,7 @@ bool gregister::isOfLocalStation() const { return station == localStation; }
 
 const gstr& gregister::titleOrNameLocked() const { return title.isNull() ? name : title; }
 
-const gstr& gregister::displayNameLocked() const
-{
-    return nameOverride.isNull() ? titleOrNameLocked() : nameOverride;
-}
+const gstr& gregister::displayNameLocked() const { return nameOverride.isNull() ? titleOrNameLocked() : nameOverride; }
 
 gstr gregister::getTitle()
 {
@@ -252,15 +249,9 @@ void clearSavedText(gregister& reg, gstr& saved, bool (*remove)(const gstr&))
 }
 }
 
-void gregister::setOnLogText(gstr text)
-{
-    replaceSavedText(*this, savedOnLogString, std::move(text), setRegisterOnLogString);
-}
+void gregister::setOnLogText(gstr text) { replaceSavedText(*this, savedOnLogString, std::move(text), setRegisterOnLogString); }
 
-void gregister::setOffLogText(gstr text)
-{
-    replaceSavedText(*this, savedOffLogString, std::move(text), setRegisterOffLogString);
-}
+void gregister::setOffLogText(gstr text) { replaceSavedText(*this, savedOffLogString, std::move(text), setRegisterOffLogString); }
 
 void gregister::clearOnLogText() { clearSavedText(*this, savedOnLogString, deleteRegisterOnLogString); }
 void gregister::clearOffLogText() { clearSavedText(*this, savedOffLogString, deleteRegisterOffLogString); }
@@ -332,10 +323,7 @@ void gregister::redrawIndicators()
 
 void gregister::attachIndicator(gregisterIndicator* indicator) { indicators.push_back(indicator); }
 
-void gregister::detachIndicator(gregisterIndicator* indicator)
-{
-    std::erase(indicators, indicator);
-}
+void gregister::detachIndicator(gregisterIndicator* indicator) { std::erase(indicators, indicator); }
 
 void gregister::addFollower(gregisterFollower* follower)
 {
@@ -376,4 +364,3 @@ void redrawRegisterIndicators(gremoteStation* station)
         for (gregisterIndicator* indicator : jhashTypedTable<gregister>::elementOf(element)->indicators)
             indicator->redraw();
 }
-

@@ -47,9 +47,9 @@ public:
     static void operator delete(void* object, std::size_t size) noexcept;
 
     gmutex dataMutex;
-    gstr nameOverride;           // the operator's or a script's name; "Name" when keepSettings
-    gremoteStation* station;     // the mirrored station, or the local-station marker
-    gdatabaseTableType* registerClass = nullptr;  // null until the first setClass
+    gstr nameOverride;                           // the operator's or a script's name; "Name" when keepSettings
+    gremoteStation* station;                     // the mirrored station, or the local-station marker
+    gdatabaseTableType* registerClass = nullptr; // null until the first setClass
     // What a station image's record sets lies together, after the name and title: loading a
     // linked station touches a few of the register's cache lines, not all of them.
     std::unique_ptr<gregisterSupplement> supplement;
@@ -57,32 +57,32 @@ public:
     // image.
     enum alarmLevel : int32_t { levelNotGiven = 0, levelNone = 1, levelStatus = 2, levelAlarm = 3 };
     alarmLevel level = levelNotGiven;
-    int32_t logMode = -1;        // 0 NORMAL, 1 FILE ONLY
-    gyesNo local = gyesNo::notGiven;  // never sent to other computers; NO after END
-    gyesNo autoMaskAllowed = gyesNo::notGiven;  // not given counts as YES
-    gyesNo maskAllowed = gyesNo::notGiven;      // not given counts as YES
-    int32_t retrigger = 0;       // every set report raises the alarm again (summaries)
-    int32_t countsInTotals = 1;  // takes part in the station's alarm counters
+    int32_t logMode = -1;                      // 0 NORMAL, 1 FILE ONLY
+    gyesNo local = gyesNo::notGiven;           // never sent to other computers; NO after END
+    gyesNo autoMaskAllowed = gyesNo::notGiven; // not given counts as YES
+    gyesNo maskAllowed = gyesNo::notGiven;     // not given counts as YES
+    int32_t retrigger = 0;                     // every set report raises the alarm again (summaries)
+    int32_t countsInTotals = 1;                // takes part in the station's alarm counters
     // The state flags change on the request-queue thread while windows paint from them, so
     // each is read and written whole.
-    std::atomic<int32_t> state{0};         // in its set (alarm) state
-    std::atomic<int32_t> latch{0};         // 0 not latching, 1 latching, 2 latched until acknowledged
+    std::atomic<int32_t> state{0}; // in its set (alarm) state
+    std::atomic<int32_t> latch{0}; // 0 not latching, 1 latching, 2 latched until acknowledged
     std::atomic<int32_t> acknowledged{0};
     std::vector<gregisterIndicator*> indicators;        // not owned
     std::vector<gregisterSummaryInterface*> summaries;  // not owned
     int32_t summaryGuard = 0;                           // set while the summaries are told
     gregisterFollower* followers = nullptr;             // chained through their own link
-    gqueue subscribers{glockRank::registerSubscribers};  // link sessions following the register
+    gqueue subscribers{glockRank::registerSubscribers}; // link sessions following the register
     gstr onLogString, offLogString, ackLogString, maskLogString, unmaskLogString;
-    gstr savedOnLogString, savedOffLogString;  // "OnLogString", "OffLogString"
+    gstr savedOnLogString, savedOffLogString; // "OnLogString", "OffLogString"
     gyesNo newLogStrings = gyesNo::notGiven;  // NO after END
     gargumentList onControl, offControl, ackControl, maskControl, unmaskControl, valueControl;
-    gyesNo keepSettings = gyesNo::notGiven;     // SET_TITLE; NO after END
-    gyesNo askMask = gyesNo::notGiven;          // default of the stored mask state
-    gyesNo keepLogStrings = gyesNo::notGiven;   // SET_LOG_STRINGS
+    gyesNo keepSettings = gyesNo::notGiven;   // SET_TITLE; NO after END
+    gyesNo askMask = gyesNo::notGiven;        // default of the stored mask state
+    gyesNo keepLogStrings = gyesNo::notGiven; // SET_LOG_STRINGS
     std::atomic<int32_t> operatorMasked{0}, autoMasked{0}, interruptMasked{0};
-    std::atomic<int32_t> error{1};  // no valid value yet
-    std::atomic<gyesNo> hidden{gyesNo::notGiven};  // NO after END; changes while windows paint
+    std::atomic<int32_t> error{1};                // no valid value yet
+    std::atomic<gyesNo> hidden{gyesNo::notGiven}; // NO after END; changes while windows paint
     int32_t nameChanged = 0, onLogChanged = 0, offLogChanged = 0, supplementChanged = 0;
 
     // ---- class and supplement ----
@@ -252,4 +252,3 @@ void receiveRegisterMessage(gremoteStation& station, gbyteStream& stream, int32_
 // After a station is opened or a linked computer's station is loaded: every register of the
 // local station (the local-station marker) or of that station tells its indicators to redraw.
 void redrawRegisterIndicators(gremoteStation* station);
-

@@ -54,15 +54,9 @@ int parseFlag(const gstr& value, gyesNo& flag) { return parseYesNo(value, flag);
 }
 
 gregisterAnalogSupplement::gregisterAnalogSupplement(gregister& owner)
-    : gregisterSupplement(owner),
-      lowLimit(-DBL_MAX),
-      highLimit(DBL_MAX),
-      minimum(-DBL_MAX),
-      maximum(DBL_MAX),
-      lastControlled(HUGE_VAL),
-      lastLogged(HUGE_VAL)
-{
-}
+    : gregisterSupplement(owner), lowLimit(-DBL_MAX), highLimit(DBL_MAX), minimum(-DBL_MAX), maximum(DBL_MAX),
+      lastControlled(HUGE_VAL), lastLogged(HUGE_VAL)
+{}
 
 gregisterAnalogSupplement::~gregisterAnalogSupplement() = default;
 
@@ -82,13 +76,10 @@ int gregisterAnalogSupplement::setLimitOnce(const gstr& value, double& field, do
 int gregisterAnalogSupplement::setAttribute(int32_t token, const gstr& value)
 {
     switch (token) {
-    case kwMAXIMUM:
-        return setLimitOnce(value, maximum, DBL_MAX);
-    case kwMINIMUM:
-        return setLimitOnce(value, minimum, -DBL_MAX);
+    case kwMAXIMUM: return setLimitOnce(value, maximum, DBL_MAX);
+    case kwMINIMUM: return setLimitOnce(value, minimum, -DBL_MAX);
     case kwMIN_CHANGE:
-    case kwMIN_CHANGE_DB:
-        return parseMinChangeOnce(token, value, minChange);
+    case kwMIN_CHANGE_DB: return parseMinChangeOnce(token, value, minChange);
     case kwELEMENTS: {
         if (elementCount != 0)
             return setter::givenTwice;
@@ -98,14 +89,10 @@ int gregisterAnalogSupplement::setAttribute(int32_t token, const gstr& value)
         elementCount = n;
         return setter::accepted;
     }
-    case kwCALIBRATE:
-        return parseFlag(value, calibrationAllowed);
-    case kwSET_LIMITS:
-        return parseFlag(value, limitsAllowed);
-    case kwSET_UNITS:
-        return parseFlag(value, unitsAllowed);
-    case kwSET_DECIMALS:
-        return parseFlag(value, decimalsAllowed);
+    case kwCALIBRATE: return parseFlag(value, calibrationAllowed);
+    case kwSET_LIMITS: return parseFlag(value, limitsAllowed);
+    case kwSET_UNITS: return parseFlag(value, unitsAllowed);
+    case kwSET_DECIMALS: return parseFlag(value, decimalsAllowed);
     case kwCALIBRATION:
         if (fileCalibration.pointCount() > 0)
             return setter::givenTwice;
@@ -120,10 +107,8 @@ int gregisterAnalogSupplement::setAttribute(int32_t token, const gstr& value)
             return setter::badValue;
         owner.openChild = &valueLog;
         return setter::accepted;
-    case kwSOURCE:
-        return setSource(value);
-    default:
-        return setter::unknown;
+    case kwSOURCE: return setSource(value);
+    default: return setter::unknown;
     }
 }
 
@@ -369,8 +354,7 @@ bool gregisterAnalogSupplement::setLimit(int high, double limit, bool* stored)
         gmutexLock lock(mutex);
         (high ? highLimit : lowLimit) = limit;
     }
-    const bool written =
-        limit != fileLimit ? setRegisterLimit(high, limit, owner.name) : deleteRegisterLimit(high, owner.name);
+    const bool written = limit != fileLimit ? setRegisterLimit(high, limit, owner.name) : deleteRegisterLimit(high, owner.name);
     if (!written && limit != fileLimit)
         noteRegisterSettingNotStored(owner.name, high ? "HighLimit" : "LowLimit");
     if (stored)
@@ -590,8 +574,7 @@ void gregisterAnalogSupplement::updateChangedUserData()
         owner.broadcastChange(linkCode::analogUnits, unitsVersion);
     }
     if (newDecimals) {
-        const bool stored =
-            decimalsNow == -1 ? deleteRegisterDecimals(owner.name) : setRegisterDecimals(decimalsNow, owner.name);
+        const bool stored = decimalsNow == -1 ? deleteRegisterDecimals(owner.name) : setRegisterDecimals(decimalsNow, owner.name);
         if (!stored)
             noteRegisterSettingNotStored(owner.name, "Decimals");
         owner.broadcastChange(linkCode::analogDecimals, unitsVersion);
@@ -615,8 +598,7 @@ void gregisterAnalogSupplement::writeElements(gbyteStream& stream)
     }
 }
 
-void gregisterAnalogSupplement::readElements(gbyteStream& stream, std::vector<double>& values,
-                                             std::vector<int8_t>& valueStatuses)
+void gregisterAnalogSupplement::readElements(gbyteStream& stream, std::vector<double>& values, std::vector<int8_t>& valueStatuses)
 {
     size_t count = 0;
     {
@@ -712,10 +694,8 @@ void gregisterAnalogSupplement::transmitState(gbyteStream& stream, int32_t opcod
         stream.writeDouble(rangeLow);
         stream.writeDouble(rangeHigh);
         return;
-    case linkCode::analogRangeCleared:
-        return;
-    default:
-        gregisterSupplement::transmitState(stream, opcode);
+    case linkCode::analogRangeCleared: return;
+    default: gregisterSupplement::transmitState(stream, opcode);
     }
 }
 
@@ -756,8 +736,7 @@ void gregisterAnalogSupplement::receiveState(gbyteStream& stream, int32_t opcode
         for (gregisterIndicator* indicator : owner.indicators)
             indicator->resetRange(&owner);
         return;
-    default:
-        gregisterSupplement::receiveState(stream, opcode);
+    default: gregisterSupplement::receiveState(stream, opcode);
     }
 }
 

@@ -30,8 +30,8 @@ class sclProcessorTask;
 class gregisterAnalogSupplement : public gregisterSupplement {
 public:
     // Peer versions from which the formats grew.
-    static constexpr int32_t unitsVersion = 516;     // units and decimals with the full state
-    static constexpr int32_t elementsVersion = 600;  // every element with its status; ranges
+    static constexpr int32_t unitsVersion = 516;    // units and decimals with the full state
+    static constexpr int32_t elementsVersion = 600; // every element with its status; ranges
     // The most elements a register holds (ELEMENTS and the station image are held to it).
     static constexpr int32_t maxElements = 65536;
 
@@ -135,26 +135,26 @@ public:
     void copyValues(std::vector<double>& values, std::vector<int8_t>& valueStatuses);
 
     gmutex mutex;
-    std::vector<double> raw;           // guarded by mutex
-    std::vector<double> calibrated;    // guarded by mutex
-    std::vector<int8_t> statuses;      // guarded by mutex
-    gcalibration active;               // guarded by mutex
-    gcalibration fileCalibration;      // CALIBRATION
-    int32_t elementCount = 0;          // ELEMENTS; -1 when each delivery brings its count
-    double lowLimit, highLimit;        // in force
-    double minimum, maximum;           // MINIMUM, MAXIMUM
-    double minChange = 0;              // MIN_CHANGE, or -ratio from MIN_CHANGE_DB
+    std::vector<double> raw;        // guarded by mutex
+    std::vector<double> calibrated; // guarded by mutex
+    std::vector<int8_t> statuses;   // guarded by mutex
+    gcalibration active;            // guarded by mutex
+    gcalibration fileCalibration;   // CALIBRATION
+    int32_t elementCount = 0;       // ELEMENTS; -1 when each delivery brings its count
+    double lowLimit, highLimit;     // in force
+    double minimum, maximum;        // MINIMUM, MAXIMUM
+    double minChange = 0;           // MIN_CHANGE, or -ratio from MIN_CHANGE_DB
     gvalueLogDefinition valueLog;
-    double lastControlled;             // the value that last started VALUE_CONTROL
-    double lastLogged;                 // the value last journaled
-    gstr units;                        // guarded by the register's data mutex
-    int32_t decimals = -1;             // guarded by the register's data mutex; -1 not set
+    double lastControlled; // the value that last started VALUE_CONTROL
+    double lastLogged;     // the value last journaled
+    gstr units;            // guarded by the register's data mutex
+    int32_t decimals = -1; // guarded by the register's data mutex; -1 not set
     // NO after END when not given.
     gyesNo calibrationAllowed = gyesNo::notGiven;  // CALIBRATE
     gyesNo limitsAllowed = gyesNo::notGiven;       // SET_LIMITS
     gyesNo unitsAllowed = gyesNo::notGiven;        // SET_UNITS
     gyesNo decimalsAllowed = gyesNo::notGiven;     // SET_DECIMALS
-    int32_t unitsChanged = 0, decimalsChanged = 0;  // guarded by the register's data mutex
+    int32_t unitsChanged = 0, decimalsChanged = 0; // guarded by the register's data mutex
     // The range a script gave the register's indicators (opcode 86), while hasRange.
     bool hasRange = false;
     double rangeLow = 0, rangeHigh = 0;

@@ -59,14 +59,10 @@ int gregisterBistateSupplement::setAttribute(int32_t token, const gstr& value)
         delay = static_cast<int32_t>(t.milliseconds);
         return setter::accepted;
     }
-    case kwSET_DELAY:
-        return parseYesNo(value, setDelayAllowed);
-    case kwSET_POLARITY:
-        return parseYesNo(value, setPolarityAllowed);
-    case kwSOURCE:
-        return setSource(value);
-    default:
-        return setter::unknown;
+    case kwSET_DELAY: return parseYesNo(value, setDelayAllowed);
+    case kwSET_POLARITY: return parseYesNo(value, setPolarityAllowed);
+    case kwSOURCE: return setSource(value);
+    default: return setter::unknown;
     }
 }
 
@@ -132,10 +128,7 @@ void gregisterBistateSupplement::writeImage(gbyteStream& stream)
     stream.writeByte(static_cast<uint8_t>(gregisterKind::bistate));
 }
 
-size_t gregisterBistateSupplement::footprint()
-{
-    return sizeof *this;
-}
+size_t gregisterBistateSupplement::footprint() { return sizeof *this; }
 
 void gregisterBistateSupplement::getValueLogText(gstr& text, plogKind& kind)
 {
@@ -247,8 +240,8 @@ void gregisterBistateSupplement::setState(int32_t state, int32_t forced, int32_t
 bool gregisterBistateSupplement::setDelay(int32_t milliseconds)
 {
     effectiveDelay = milliseconds;
-    bool stored = milliseconds == delay ? deleteRegisterResponseTime(owner.name)
-                                        : setRegisterResponseTime(milliseconds, owner.name);
+    bool stored =
+        milliseconds == delay ? deleteRegisterResponseTime(owner.name) : setRegisterResponseTime(milliseconds, owner.name);
     if (!stored)
         noteRegisterSettingNotStored(owner.name, "ResponseTime");
     return stored;

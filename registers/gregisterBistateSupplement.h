@@ -92,7 +92,7 @@ public:
     // Membership in the pending list, and what the timer reads under the list's mutex.
     gqueueObject pending{this};
     std::unique_ptr<gvalueField<gregisterBistateSupplement>> source;
-    uint32_t dueTime = 0;       // tick count at which the pending state falls due
+    uint32_t dueTime = 0; // tick count at which the pending state falls due
     int32_t pendingState = -1;
 
 private:
@@ -102,10 +102,10 @@ private:
     // Milliseconds; -1 until the block's defaults. Changed on the request-queue thread while the
     // reaction delays dialog reads it.
     std::atomic<int32_t> effectiveDelay{-1};
-    int32_t delay = -1;           // DELAY; -1 until given
+    int32_t delay = -1; // DELAY; -1 until given
     int32_t effectivePolarity = 0;
-    int32_t userPolarity = 0;  // guarded by the register's data mutex
-    gyesNo setDelayAllowed = gyesNo::notGiven;     // SET_DELAY; NO after END
-    gyesNo setPolarityAllowed = gyesNo::notGiven;  // SET_POLARITY; NO after END
-    int32_t polarityChanged = 0;  // guarded by the register's data mutex
+    int32_t userPolarity = 0;                     // guarded by the register's data mutex
+    gyesNo setDelayAllowed = gyesNo::notGiven;    // SET_DELAY; NO after END
+    gyesNo setPolarityAllowed = gyesNo::notGiven; // SET_POLARITY; NO after END
+    int32_t polarityChanged = 0;                  // guarded by the register's data mutex
 };

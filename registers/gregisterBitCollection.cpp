@@ -7,8 +7,7 @@
 int gregisterBitCollection::setAttribute(int32_t token, const gstr& value)
 {
     switch (token) {
-    case kwMASK:
-        return parseMaskOnce(value, mask, maskGiven);
+    case kwMASK: return parseMaskOnce(value, mask, maskGiven);
     case kwSECTION:
         if (value.length != 0)
             return setter::badValue;

@@ -26,11 +26,11 @@ public:
     explicit gregisterBitSection(gregisterBitCollection& collection) : collection(collection) {}
 
     gregisterBitCollection& collection;
-    gmaskRotation bits;  // MASK and ROTATE_LEFT
-    uint32_t current = 0;  // the bits from the latest number
-    int32_t fresh = 0;     // a number came since the last combination
-    int32_t failed = 0;    // the latest report was a failure
-    int32_t inactive = 0;  // the input has stopped
+    gmaskRotation bits;   // MASK and ROTATE_LEFT
+    uint32_t current = 0; // the bits from the latest number
+    int32_t fresh = 0;    // a number came since the last combination
+    int32_t failed = 0;   // the latest report was a failure
+    int32_t inactive = 0; // the input has stopped
 
     // The reply or data object the section reads: sections with the same one wait for each other.
     virtual const void* origin() const = 0;
@@ -51,7 +51,7 @@ public:
     void sectionFailed(gregisterBitSection& section);
     void sectionInactive(gregisterBitSection& section, int32_t flag);
 
-    std::vector<std::unique_ptr<gregisterBitSection>> sections;  // in the order given
+    std::vector<std::unique_ptr<gregisterBitSection>> sections; // in the order given
     uint32_t mask = 0;
     int32_t maskGiven = 0;
     gvalueMap valueMap;

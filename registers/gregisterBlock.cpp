@@ -58,16 +58,11 @@ int openProgramCall(gregister& reg, gargumentList& call, const gstr& value)
 int gregister::setAttribute(int32_t token, const gstr& value)
 {
     switch (token) {
-    case kwACK_CONTROL:
-        return parseProgramCall(*this, ackControl, value);
-    case kwON_CONTROL:
-        return parseProgramCall(*this, onControl, value);
-    case kwOFF_CONTROL:
-        return parseProgramCall(*this, offControl, value);
-    case kwMASK_CONTROL:
-        return openProgramCall(*this, maskControl, value);
-    case kwUNMASK_CONTROL:
-        return openProgramCall(*this, unmaskControl, value);
+    case kwACK_CONTROL: return parseProgramCall(*this, ackControl, value);
+    case kwON_CONTROL: return parseProgramCall(*this, onControl, value);
+    case kwOFF_CONTROL: return parseProgramCall(*this, offControl, value);
+    case kwMASK_CONTROL: return openProgramCall(*this, maskControl, value);
+    case kwUNMASK_CONTROL: return openProgramCall(*this, unmaskControl, value);
     case kwVALUE_CONTROL: {
         if (value.length == 0)
             return openProgramCall(*this, valueControl, value);
@@ -75,38 +70,25 @@ int gregister::setAttribute(int32_t token, const gstr& value)
         int result = supplement ? supplement->setAttribute(token, value) : setter::unknown;
         return result == setter::unknown ? setter::badValue : result;
     }
-    case kwACK_LOG_STR:
-        return parseText(value, ackLogString);
-    case kwMASK_LOG_STR:
-        return parseText(value, maskLogString);
-    case kwOFF_LOG_STR:
-        return parseText(value, offLogString);
-    case kwON_LOG_STR:
-        return parseText(value, onLogString);
-    case kwUNMASK_LOG_STR:
-        return parseText(value, unmaskLogString);
-    case kwASK_MASK:
-        return parseFlag(value, askMask);
-    case kwAUTO_MASK:
-        return parseFlag(value, autoMaskAllowed);
+    case kwACK_LOG_STR: return parseText(value, ackLogString);
+    case kwMASK_LOG_STR: return parseText(value, maskLogString);
+    case kwOFF_LOG_STR: return parseText(value, offLogString);
+    case kwON_LOG_STR: return parseText(value, onLogString);
+    case kwUNMASK_LOG_STR: return parseText(value, unmaskLogString);
+    case kwASK_MASK: return parseFlag(value, askMask);
+    case kwAUTO_MASK: return parseFlag(value, autoMaskAllowed);
     case kwHIDDEN: {
         gyesNo given = hidden;
         const int result = parseFlag(value, given);
         hidden = given;
         return result;
     }
-    case kwLOCAL:
-        return parseFlag(value, local);
-    case kwMASK:
-        return parseFlag(value, maskAllowed);
-    case kwNEW_LOG_STRINGS:
-        return parseFlag(value, newLogStrings);
-    case kwSET_LOG_STRINGS:
-        return parseFlag(value, keepLogStrings);
-    case kwSET_TITLE:
-        return parseFlag(value, keepSettings);
-    case kwLOG_MODE:
-        return parseBooleanKeyword(value, logMode, kwFILE_ONLY, kwNORMAL);
+    case kwLOCAL: return parseFlag(value, local);
+    case kwMASK: return parseFlag(value, maskAllowed);
+    case kwNEW_LOG_STRINGS: return parseFlag(value, newLogStrings);
+    case kwSET_LOG_STRINGS: return parseFlag(value, keepLogStrings);
+    case kwSET_TITLE: return parseFlag(value, keepSettings);
+    case kwLOG_MODE: return parseBooleanKeyword(value, logMode, kwFILE_ONLY, kwNORMAL);
     case kwLEVEL: {
         if (level != levelNotGiven)
             return setter::givenTwice;
@@ -114,26 +96,18 @@ int gregister::setAttribute(int32_t token, const gstr& value)
         if (parseKeyword(value.c_str(), word) != 1)
             return setter::badValue;
         switch (word) {
-        case kwNONE:
-            level = levelNone;
-            break;
-        case kwSTATUS:
-            level = levelStatus;
-            break;
-        case kwALARM:
-            level = levelAlarm;
-            break;
+        case kwNONE: level = levelNone; break;
+        case kwSTATUS: level = levelStatus; break;
+        case kwALARM: level = levelAlarm; break;
         case kwLATCHING_ALARM:
             level = levelAlarm;
             latch = 1;
             break;
-        default:
-            return setter::badValue;
+        default: return setter::badValue;
         }
         return setter::accepted;
     }
-    default:
-        break;
+    default: break;
     }
     if (supplement) {
         int result = supplement->setAttribute(token, value);
@@ -191,7 +165,4 @@ void gregister::setDefaults()
         supplement->setDefaults(stored);
 }
 
-int gregister::isComplete()
-{
-    return supplement ? (supplement->isComplete() ? 1 : 0) : 1;
-}
+int gregister::isComplete() { return supplement ? (supplement->isComplete() ? 1 : 0) : 1; }

@@ -48,12 +48,9 @@ gregisterDigitalSupplement::~gregisterDigitalSupplement() = default;
 int gregisterDigitalSupplement::setAttribute(int32_t token, const gstr& value)
 {
     switch (token) {
-    case kwALARM_VALUES:
-        return addAlarmValues(value);
-    case kwSOURCE:
-        return setSource(value);
-    case kwVALUE_CONTROL:
-        return setValueControl(value);
+    case kwALARM_VALUES: return addAlarmValues(value);
+    case kwSOURCE: return setSource(value);
+    case kwVALUE_CONTROL: return setValueControl(value);
     case kwVALUE_LOG_INFO:
         if (valueLog.mode != gdigitalValueLogDefinition::notGiven)
             return setter::givenTwice;
@@ -61,12 +58,9 @@ int gregisterDigitalSupplement::setAttribute(int32_t token, const gstr& value)
             return setter::badValue;
         owner.openChild = &valueLog;
         return setter::accepted;
-    case kwVALUE_LOG_STR:
-        return valueLog.addLogText(value);
-    case kwVALUE_NAME:
-        return setValueName(value);
-    default:
-        return setter::unknown;
+    case kwVALUE_LOG_STR: return valueLog.addLogText(value);
+    case kwVALUE_NAME: return setValueName(value);
+    default: return setter::unknown;
     }
 }
 

@@ -90,11 +90,11 @@ public:
     static void appendDigits(gstr& out, uint32_t v, int32_t base, int32_t width);
 
     std::atomic<uint32_t> value{0};
-    std::atomic<uint32_t> lastAlarmValue{0};  // the latest value that was an alarm value
+    std::atomic<uint32_t> lastAlarmValue{0}; // the latest value that was an alarm value
     gvector<uint32_t> alarmValues;
     gdigitalValueLogDefinition valueLog;
-    gindexedPtrArray<gargumentList> valueControls;  // VALUE_CONTROL value, by value
-    gindexedPtrArray<gstr> valueNames;              // VALUE_NAME, by value
+    gindexedPtrArray<gargumentList> valueControls; // VALUE_CONTROL value, by value
+    gindexedPtrArray<gstr> valueNames;             // VALUE_NAME, by value
     std::unique_ptr<gvalueField<gregisterDigitalSupplement>> source;
 
 private:

@@ -7,8 +7,7 @@
 
 gregisterEventTask::gregisterEventTask(const gargumentList& call, gregister& owner)
     : sclInteractiveTask(*call.program, &call.arguments, 0), owner(owner)
-{
-}
+{}
 
 int gregisterEventTask::allows(int32_t category)
 {
@@ -29,10 +28,7 @@ namespace {
 class eventTaskStarter : public gregisterTaskStarter {
 public:
     bool mayStart() override { return sclThreadTask::mayStart() != 0; }
-    void startRegisterTask(const gargumentList& call, gregister& owner) override
-    {
-        startRegisterEventTask(owner, call);
-    }
+    void startRegisterTask(const gargumentList& call, gregister& owner) override { startRegisterEventTask(owner, call); }
 };
 
 }

@@ -7,12 +7,9 @@
 int gregisterFilterSource::setAttribute(int32_t token, const gstr& value)
 {
     switch (token) {
-    case kwALLOW:
-        return allowed.add(value, true);
-    case kwALLOW2:
-        return allowed.add(value, false);
-    default:
-        break;
+    case kwALLOW: return allowed.add(value, true);
+    case kwALLOW2: return allowed.add(value, false);
+    default: break;
     }
     const int result = gmessageField::setAttribute(token, value);
     return result != setter::unknown ? result : gparseObject::setAttribute(token, value);
@@ -25,10 +22,7 @@ void gregisterFilterSource::setDefaults()
     gparseObject::setDefaults();
 }
 
-int gregisterFilterSource::isComplete()
-{
-    return !allowed.empty() && hasResponse() && gparseObject::isComplete() ? 1 : 0;
-}
+int gregisterFilterSource::isComplete() { return !allowed.empty() && hasResponse() && gparseObject::isComplete() ? 1 : 0; }
 
 void gregisterFilterSource::fieldFound(const char* bytes, int32_t count)
 {

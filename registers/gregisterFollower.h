@@ -15,8 +15,7 @@ public:
     // The followed register's state, as it was when the request was built: masked gives the
     // following register an automatic mask, else inError an error, else active sets it (only
     // when changed) and acknowledged acknowledges it, and not active resets it.
-    virtual void applyRegisterState(int32_t active, int32_t acknowledged, int32_t inError, int32_t masked,
-                                    int32_t changed) = 0;
+    virtual void applyRegisterState(int32_t active, int32_t acknowledged, int32_t inError, int32_t masked, int32_t changed) = 0;
 
     // The next follower of the same register; set by the register only.
     gregisterFollower* nextFollower = nullptr;

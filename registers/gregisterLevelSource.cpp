@@ -22,12 +22,9 @@ int setScaleOnce(const gstr& value, double& field)
 int gregisterLevelSource::setAttribute(int32_t token, const gstr& value)
 {
     switch (token) {
-    case kwFACTOR:
-        return setScaleOnce(value, factor);
-    case kwVALUE_OFFSET:
-        return setScaleOnce(value, valueOffset);
-    default:
-        break;
+    case kwFACTOR: return setScaleOnce(value, factor);
+    case kwVALUE_OFFSET: return setScaleOnce(value, valueOffset);
+    default: break;
     }
     const int result = gnumericField::setAttribute(token, value);
     return result != setter::unknown ? result : gparseObject::setAttribute(token, value);

@@ -31,8 +31,8 @@ public:
     // The number a field's bytes make, before scaling: false when they make none.
     static bool decodeNumber(int32_t type, const char* bytes, int32_t count, double& out);
 
-    double factor = HUGE_VAL;       // FACTOR; HUGE_VAL while not given
-    double valueOffset = HUGE_VAL;  // VALUE_OFFSET; HUGE_VAL while not given
+    double factor = HUGE_VAL;      // FACTOR; HUGE_VAL while not given
+    double valueOffset = HUGE_VAL; // VALUE_OFFSET; HUGE_VAL while not given
 
 private:
     void apply(double v);

@@ -44,14 +44,10 @@ void writeFlag(gbyteStream& stream, bool flag) { stream.writeByte(flag ? 1 : 0);
 gdatabaseTableType* typeOfKind(uint8_t kind)
 {
     switch (static_cast<gregisterKind>(kind)) {
-    case gregisterKind::bistate:
-        return &bistateRegisterType;
-    case gregisterKind::digital:
-        return &digitalRegisterType;
-    case gregisterKind::analog:
-        return &analogRegisterType;
-    case gregisterKind::string:
-        return &stringRegisterType;
+    case gregisterKind::bistate: return &bistateRegisterType;
+    case gregisterKind::digital: return &digitalRegisterType;
+    case gregisterKind::analog: return &analogRegisterType;
+    case gregisterKind::string: return &stringRegisterType;
     }
     throw fsocketError::badData;
 }
@@ -178,7 +174,7 @@ void gregister::read(gbyteStream& stream, int32_t kind)
     const int32_t newRetrigger = kind == recordKind ? (stream.readByte() ? 1 : 0) : retrigger;
     gdatabaseTableType* type = typeOfKind(stream.readByte());
     if (registerClass && registerClass != type)
-        throw fsocketError::badData;  // a mirror made before as another kind
+        throw fsocketError::badData; // a mirror made before as another kind
     if (!registerClass) {
         setClass(type);
         if (!supplement) {
@@ -247,27 +243,16 @@ void gregister::writeFullState(gbyteStream& stream)
 void gregister::writeChange(gbyteStream& stream, int32_t code)
 {
     switch (code) {
-    case linkCode::registerValue:
-        writeState(stream);
-        return;
-    case linkCode::registerFullState:
-        writeFullState(stream);
-        return;
-    default:
-        break;
+    case linkCode::registerValue: writeState(stream); return;
+    case linkCode::registerFullState: writeFullState(stream); return;
+    default: break;
     }
     stream.writeByte(static_cast<uint8_t>(code));
     name.writeTo(stream);
     switch (code) {
-    case linkCode::registerAcknowledgement:
-        writeStateBytes(stream);
-        break;
-    case linkCode::registerError:
-        writeFlag(stream, error != 0);
-        break;
-    case linkCode::operatorMask:
-        writeFlag(stream, operatorMasked != 0);
-        break;
+    case linkCode::registerAcknowledgement: writeStateBytes(stream); break;
+    case linkCode::registerError: writeFlag(stream, error != 0); break;
+    case linkCode::operatorMask: writeFlag(stream, operatorMasked != 0); break;
     case linkCode::automaticMask: {
         const bool masked = autoMasked || interruptMasked;
         writeFlag(stream, masked);
@@ -286,12 +271,8 @@ void gregister::writeChange(gbyteStream& stream, int32_t code)
         (nameOverride.isNull() ? title : nameOverride).writeTo(stream);
         break;
     }
-    case linkCode::registerHidden:
-        writeFlag(stream, isYes(hidden));
-        break;
-    default:
-        supplement->transmitState(stream, code);
-        break;
+    case linkCode::registerHidden: writeFlag(stream, isYes(hidden)); break;
+    default: supplement->transmitState(stream, code); break;
     }
 }
 
@@ -387,10 +368,7 @@ gregister::stateBytes gregister::readValidStateBytes(gbyteStream& stream)
     return b;
 }
 
-void gregister::refreshMirrorIndicators()
-{
-    setIndicatorsBlinking(isUnacknowledgedAlarm() ? 1 : 0, level >= levelAlarm);
-}
+void gregister::refreshMirrorIndicators() { setIndicatorsBlinking(isUnacknowledgedAlarm() ? 1 : 0, level >= levelAlarm); }
 
 void gregister::applyStateBytes(const stateBytes& b, int32_t oldActive, int32_t oldUnacknowledged)
 {
@@ -448,12 +426,8 @@ void gregister::receiveChange(gbyteStream& stream, int32_t code)
     const int32_t oldActive = isActive() ? 1 : 0;
     const int32_t oldUnacknowledged = isUnacknowledgedAlarm() ? 1 : 0;
     switch (code) {
-    case linkCode::registerAcknowledgement:
-        readStateBytes(stream);
-        return;
-    case linkCode::operatorMask:
-        operatorMasked = stream.readFlag();
-        break;
+    case linkCode::registerAcknowledgement: readStateBytes(stream); return;
+    case linkCode::operatorMask: operatorMasked = stream.readFlag(); break;
     case linkCode::automaticMask: {
         // The mirror keeps the peer's automatic-or-interrupt mask as its automatic mask.
         const int32_t masked = stream.readFlag();
@@ -462,9 +436,7 @@ void gregister::receiveChange(gbyteStream& stream, int32_t code)
         error = newError;
         break;
     }
-    case linkCode::registerError:
-        error = stream.readFlag();
-        break;
+    case linkCode::registerError: error = stream.readFlag(); break;
     case linkCode::displayName: {
         gstr newTitle;
         newTitle.readFrom(stream, true);

@@ -19,7 +19,4 @@ gstationAlarmCounters* gstationAlarmCounters::install(gstationAlarmCounters* cou
 }
 
 gconsoleActivation* gconsoleActivation::current() { return consoleActivation.load(); }
-gconsoleActivation* gconsoleActivation::install(gconsoleActivation* activation)
-{
-    return consoleActivation.exchange(activation);
-}
+gconsoleActivation* gconsoleActivation::install(gconsoleActivation* activation) { return consoleActivation.exchange(activation); }

@@ -26,12 +26,8 @@ int gregisterReference::setAttribute(int32_t token, const gstr& value)
         registerName = std::move(name);
         return setter::accepted;
     }
-    default:
-        return setter::unknown;
+    default: return setter::unknown;
     }
 }
 
-void gregisterReference::crossReference()
-{
-    findRemoteValueConnection(addresses, *this);
-}
+void gregisterReference::crossReference() { findRemoteValueConnection(addresses, *this); }

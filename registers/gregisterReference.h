@@ -23,8 +23,8 @@ public:
     gregisterReference& operator=(const gregisterReference&) = delete;
     virtual ~gregisterReference() = default;
 
-    gstr registerName;                // REGISTER; null until given
-    std::vector<uint32_t> addresses;  // ADDRESS lines; first byte of an address lowest in memory
+    gstr registerName;               // REGISTER; null until given
+    std::vector<uint32_t> addresses; // ADDRESS lines; first byte of an address lowest in memory
 
     // REGISTER and ADDRESS: 0, badValue or givenTwice; unknown for any other keyword.
     int setAttribute(int32_t token, const gstr& value);

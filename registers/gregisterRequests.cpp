@@ -15,10 +15,7 @@ void grequestAnalogLimit::execute()
         supplement.setHighLimit(value, stored);
 }
 
-void grequestRecalibrate::execute()
-{
-    supplement.recalibrate();
-}
+void grequestRecalibrate::execute() { supplement.recalibrate(); }
 
 void grequestAnalogValue::execute()
 {

@@ -26,8 +26,7 @@ public:
     enum which_t : int32_t { lowLimit = 1, highLimit = 2 };
     grequestAnalogLimit(gregisterAnalogSupplement& supplement, which_t which, double value, bool* stored = nullptr)
         : supplement(supplement), which(which), value(value), stored(stored)
-    {
-    }
+    {}
     void execute() override;
 
 private:
@@ -44,8 +43,7 @@ public:
     static constexpr int32_t noIndex = -1;
     grequestAnalogValue(gregisterAnalogSupplement& supplement, int32_t index, double value, int32_t mark)
         : supplement(supplement), index(index), value(value), mark(mark)
-    {
-    }
+    {}
     void execute() override;
 
 private:
@@ -60,8 +58,7 @@ class grequestAnalogValues : public grequest {
 public:
     grequestAnalogValues(gregisterAnalogSupplement& supplement, std::vector<double> values, std::vector<int8_t> marks)
         : supplement(supplement), values(std::move(values)), marks(std::move(marks))
-    {
-    }
+    {}
     void execute() override;
 
 private:
@@ -120,8 +117,7 @@ class grequestBistateDelay : public grequest {
 public:
     grequestBistateDelay(gregisterBistateSupplement& supplement, int32_t milliseconds, bool* stored = nullptr)
         : supplement(supplement), milliseconds(milliseconds), stored(stored)
-    {
-    }
+    {}
     void execute() override;
 
 private:
@@ -133,10 +129,7 @@ private:
 // A new reading of a bistate register: its polarity and reaction delay apply.
 class grequestBistateState : public grequest {
 public:
-    grequestBistateState(gregisterBistateSupplement& supplement, int32_t state)
-        : supplement(supplement), state(state ? 1 : 0)
-    {
-    }
+    grequestBistateState(gregisterBistateSupplement& supplement, int32_t state) : supplement(supplement), state(state ? 1 : 0) {}
     void execute() override;
 
 private:
@@ -171,8 +164,7 @@ class grequestIndicatorRange : public grequest {
 public:
     grequestIndicatorRange(gregisterAnalogSupplement& supplement, double low, double high)
         : supplement(supplement), low(low), high(high)
-    {
-    }
+    {}
     void execute() override;
 
 private:

@@ -51,10 +51,7 @@ private:
     gregister& reg;
 };
 
-bool activateOnAlarm()
-{
-    return gregistryKey::profileSection("Settings").readInt("ActivateOnAlarm", 0) != 0;
-}
+bool activateOnAlarm() { return gregistryKey::profileSection("Settings").readInt("ActivateOnAlarm", 0) != 0; }
 }
 
 void gregister::writeJournal(const gstr& text, plogKind kind) const
@@ -127,8 +124,7 @@ int gregister::setState(int32_t newState, int32_t force, int32_t reportReset)
         return 0;
     const int32_t oldUnacknowledged = isUnacknowledgedAlarm() ? 1 : 0;
     const int32_t oldActive = isActive() ? 1 : 0;
-    const bool news = latch != 2 || force || (reportReset && !newState) ||
-                      (acknowledged && (retrigger || newState != state));
+    const bool news = latch != 2 || force || (reportReset && !newState) || (acknowledged && (retrigger || newState != state));
     state = newState;
     if (newState) {
         if (latch == 1)
@@ -195,7 +191,7 @@ void gregister::getOnOffLogString(gstr& out, plogKind& kind, int32_t which)
     const int32_t on = which == -1 ? (state ? 1 : 0) : (which ? 1 : 0);
     const gstr& saved = on ? savedOnLogString : savedOffLogString;
     if (!saved.isNull())
-        out = saved;  // the operator's own text, placeholders and all
+        out = saved; // the operator's own text, placeholders and all
     else
         formatDefinedLogString(on, out);
     kind = journalKindFor(on != 0);

@@ -15,10 +15,7 @@ void gregisterStringSource::setDefaults()
     gparseObject::setDefaults();
 }
 
-int gregisterStringSource::isComplete()
-{
-    return gdeviceObjectBinding::isComplete() && gparseObject::isComplete() ? 1 : 0;
-}
+int gregisterStringSource::isComplete() { return gdeviceObjectBinding::isComplete() && gparseObject::isComplete() ? 1 : 0; }
 
 gregister& gregisterStringSource::ownerRegister() { return owner.owner; }
 

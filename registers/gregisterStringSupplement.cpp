@@ -24,10 +24,7 @@ namespace {
 bool sameText(const gstr& a, const gstr& b) { return a.isNull() == b.isNull() && a == b; }
 }
 
-gregisterStringSupplement::gregisterStringSupplement(gregister& owner)
-    : gregisterSupplement(owner), text(gstr::emptyString)
-{
-}
+gregisterStringSupplement::gregisterStringSupplement(gregister& owner) : gregisterSupplement(owner), text(gstr::emptyString) {}
 
 gregisterStringSupplement::~gregisterStringSupplement() = default;
 
@@ -44,12 +41,9 @@ int gregisterStringSupplement::addAlarmPattern(const gstr& value, bool bracesLit
 int gregisterStringSupplement::setAttribute(int32_t token, const gstr& value)
 {
     switch (token) {
-    case kwSOURCE:
-        return setSource(value);
-    case kwTRIGGER:
-        return addAlarmPattern(value, true);
-    case kwTRIGGER2:
-        return addAlarmPattern(value, false);
+    case kwSOURCE: return setSource(value);
+    case kwTRIGGER: return addAlarmPattern(value, true);
+    case kwTRIGGER2: return addAlarmPattern(value, false);
     case kwVALUE_LOG_INFO:
         if (valueLog.mode != gstringValueLog::notGiven)
             return setter::givenTwice;
@@ -57,8 +51,7 @@ int gregisterStringSupplement::setAttribute(int32_t token, const gstr& value)
             return setter::badValue;
         owner.openChild = &valueLog;
         return setter::accepted;
-    default:
-        return setter::unknown;
+    default: return setter::unknown;
     }
 }
 
@@ -70,15 +63,9 @@ void gregisterStringSupplement::setDefaults(const gregisterStoredSettings&)
 
 int gregisterStringSupplement::isComplete() { return !alarmPatterns.empty() || owner.level == gregister::levelNone; }
 
-void gregisterStringSupplement::writeImage(gbyteStream& stream)
-{
-    stream.writeByte(static_cast<uint8_t>(gregisterKind::string));
-}
+void gregisterStringSupplement::writeImage(gbyteStream& stream) { stream.writeByte(static_cast<uint8_t>(gregisterKind::string)); }
 
-size_t gregisterStringSupplement::footprint()
-{
-    return sizeof *this;
-}
+size_t gregisterStringSupplement::footprint() { return sizeof *this; }
 
 gstr gregisterStringSupplement::getText()
 {
@@ -208,8 +195,7 @@ void gregisterStringSupplement::applySummary(size_t usable, const std::vector<gr
     names.reserve(activeLastFirst.size());
     for (gregister* member : activeLastFirst)
         names.push_back(member->getDisplayName());
-    std::stable_sort(names.begin(), names.end(),
-                     [](const gstr& a, const gstr& b) { return a.compareNoCase(b) < 0; });
+    std::stable_sort(names.begin(), names.end(), [](const gstr& a, const gstr& b) { return a.compareNoCase(b) < 0; });
     gstr joined("");
     for (size_t i = 0; i < names.size(); ++i) {
         if (i)

@@ -83,6 +83,6 @@ private:
     int setSource(const gstr& value);
     int addAlarmPattern(const gstr& value, bool bracesLiteral);
 
-    gstr text;  // guarded by mutex; empty at first
-    gpatternMatch match;  // used under mutex
+    gstr text;           // guarded by mutex; empty at first
+    gpatternMatch match; // used under mutex
 };

@@ -29,8 +29,7 @@ int gregisterSummaryInterface::setSummaryAttribute(int32_t token, const gstr& va
         }
         return setter::accepted;
     }
-    case kwVALUES:
-        return parseBooleanKeyword(value, values, kwYES, kwNO);
+    case kwVALUES: return parseBooleanKeyword(value, values, kwYES, kwNO);
     case kwPROGRAM: {
         if (program.program)
             return setter::givenTwice;
@@ -44,8 +43,7 @@ int gregisterSummaryInterface::setSummaryAttribute(int32_t token, const gstr& va
         program.linkProgram(programName);
         return setter::accepted;
     }
-    default:
-        return setter::unknown;
+    default: return setter::unknown;
     }
 }
 

@@ -60,8 +60,8 @@ public:
     std::vector<gregister*> activeMembersLastFirst();
 
     gargumentList program;
-    std::vector<gregister*> members;  // not owned, in the order of the REGISTER lines
-    int32_t values = -1;              // VALUES
+    std::vector<gregister*> members; // not owned, in the order of the REGISTER lines
+    int32_t values = -1;             // VALUES
     int32_t unmaskedCount = 0;
 
 protected:
@@ -75,7 +75,7 @@ protected:
     virtual void setRegisterRetrigger() = 0;
     virtual void setOpenChild(gparseObject& child) = 0;
 
-    bool listsActiveMembers = false;  // set by a rule that needs the active members themselves
+    bool listsActiveMembers = false; // set by a rule that needs the active members themselves
 
 private:
     struct memberState {
@@ -87,8 +87,8 @@ private:
     void count(size_t slot, const memberState& now, int direction);
 
     bool tracking = false;
-    std::unordered_map<const gregister*, size_t> slots;  // member to its index in members
-    std::vector<memberState> reported;                    // what each member was at its last report
+    std::unordered_map<const gregister*, size_t> slots; // member to its index in members
+    std::vector<memberState> reported;                  // what each member was at its last report
     size_t usable = 0, active = 0, unacknowledged = 0;
-    std::set<size_t, std::greater<>> activeSlots;        // only where listsActiveMembers
+    std::set<size_t, std::greater<>> activeSlots; // only where listsActiveMembers
 };

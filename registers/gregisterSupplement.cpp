@@ -33,12 +33,6 @@ void gregisterSupplement::receiveState(gbyteStream&, int32_t)
     throw gtextException("illegal opcode in gregisterSupplement::receiveState()");
 }
 
-void gregisterSupplement::sendValueToLinks()
-{
-    owner.broadcastChange(linkCode::registerValue);
-}
+void gregisterSupplement::sendValueToLinks() { owner.broadcastChange(linkCode::registerValue); }
 
-void gregisterSupplement::startValueControlProgram()
-{
-    owner.startTask(owner.valueControl);
-}
+void gregisterSupplement::startValueControlProgram() { owner.startTask(owner.valueControl); }

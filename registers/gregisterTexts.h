@@ -1,14 +1,14 @@
 #pragma once
 // The string-table numbers of the register's journal texts (^1: the display name).
 namespace registerTexts {
-constexpr int alarmOn = 59100;        // "Alarme ^1"
-constexpr int alarmOnShort = 59101;   // "^1" (NEW_LOG_STRINGS)
-constexpr int alarmOff = 59102;       // "Alarme ^1 normale"
-constexpr int alarmOffShort = 59103;  // "^1 normale"
-constexpr int statusOn = 59104;       // "^1 : actif"
-constexpr int statusOff = 59105;      // "^1 : inactif"
-constexpr int alarmAck = 59106;       // "Alarme ^1 acquittée"
-constexpr int alarmAckShort = 59107;  // "^1 acquittée"
-constexpr int masked = 59108;         // "^1 masqué"
-constexpr int unmasked = 59109;       // "^1 démasqué"
+constexpr int alarmOn = 59100;       // "Alarme ^1"
+constexpr int alarmOnShort = 59101;  // "^1" (NEW_LOG_STRINGS)
+constexpr int alarmOff = 59102;      // "Alarme ^1 normale"
+constexpr int alarmOffShort = 59103; // "^1 normale"
+constexpr int statusOn = 59104;      // "^1 : actif"
+constexpr int statusOff = 59105;     // "^1 : inactif"
+constexpr int alarmAck = 59106;      // "Alarme ^1 acquittée"
+constexpr int alarmAckShort = 59107; // "^1 acquittée"
+constexpr int masked = 59108;        // "^1 masqué"
+constexpr int unmasked = 59109;      // "^1 démasqué"
 }

@@ -20,14 +20,10 @@ int gregisterTimeoutSource::setAttribute(int32_t token, const gstr& value)
 {
     switch (token) {
     case kwDEVICE:
-    case kwG2DEVICE:
-        return setDevice(token, value);
-    case kwPORT:
-        return setPort(value);
-    case kwDRIVER:
-        return setDriver(value);
-    default:
-        return gparseObject::setAttribute(token, value);
+    case kwG2DEVICE: return setDevice(token, value);
+    case kwPORT: return setPort(value);
+    case kwDRIVER: return setDriver(value);
+    default: return gparseObject::setAttribute(token, value);
     }
 }
 

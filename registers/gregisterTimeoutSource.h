@@ -23,9 +23,9 @@ public:
     void setTimeoutState(int32_t timedOut) override;
     void deviceActivity(int32_t disabled) override;
 
-    jserialPort* port = nullptr;  // not owned
-    gdevice* device = nullptr;    // not owned
-    gstr driverName;              // DRIVER given before PORT
+    jserialPort* port = nullptr; // not owned
+    gdevice* device = nullptr;   // not owned
+    gstr driverName;             // DRIVER given before PORT
 
 private:
     int setDevice(int32_t token, const gstr& value);

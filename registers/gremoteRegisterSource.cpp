@@ -22,7 +22,4 @@ public:
 };
 }
 
-void queueRemoteAnswer(gregister& reg, int32_t code)
-{
-    (new remoteAnswerRequest(reg, code))->queue(false);
-}
+void queueRemoteAnswer(gregister& reg, int32_t code) { (new remoteAnswerRequest(reg, code))->queue(false); }

@@ -4,11 +4,9 @@
 #include "registers/gregister.h"
 
 grequestBulkMask::grequestBulkMask(int32_t slotCount)
-    : registers(new gregister*[slotCount > 0 ? slotCount : 0]()),
-      maskStates(new int32_t[slotCount > 0 ? slotCount : 0]()),
+    : registers(new gregister*[slotCount > 0 ? slotCount : 0]()), maskStates(new int32_t[slotCount > 0 ? slotCount : 0]()),
       slotCount(slotCount > 0 ? slotCount : 0)
-{
-}
+{}
 
 void grequestBulkMask::set(int32_t index, gregister* reg, int32_t maskState)
 {

@@ -4,13 +4,9 @@
 #include "registers/gregisterFollower.h"
 
 grequestPropagateState::grequestPropagateState(const gregister& reg, int32_t value)
-    : live(reg.isActive() ? 1 : 0),
-      acknowledged(live && (reg.level < gregister::levelAlarm || reg.acknowledged) ? 1 : 0),
-      error(reg.error ? 1 : 0),
-      masked(reg.isMasked() ? 1 : 0),
-      value(value)
-{
-}
+    : live(reg.isActive() ? 1 : 0), acknowledged(live && (reg.level < gregister::levelAlarm || reg.acknowledged) ? 1 : 0),
+      error(reg.error ? 1 : 0), masked(reg.isMasked() ? 1 : 0), value(value)
+{}
 
 void grequestPropagateState::execute()
 {

@@ -18,10 +18,10 @@ public:
     // Every follower gets the five values, from the last added to the first.
     void execute() override;
 
-    int32_t live;          // active: unmasked, not in error, set or latched
-    int32_t acknowledged;  // live and (below level 3 or acknowledged)
+    int32_t live;         // active: unmasked, not in error, set or latched
+    int32_t acknowledged; // live and (below level 3 or acknowledged)
     int32_t error;
     int32_t masked;
     int32_t value;
-    std::vector<gregisterFollower*> followers;  // not owned
+    std::vector<gregisterFollower*> followers; // not owned
 };

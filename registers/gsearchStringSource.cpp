@@ -8,10 +8,8 @@
 int gsearchStringSource::setAttribute(int32_t token, const gstr& value)
 {
     switch (token) {
-    case kwINVERT:
-        return parseYesNo(value, invert);
-    case kwSEARCH_STRING:
-        return parsePatternOnce(value, pattern, false);
+    case kwINVERT: return parseYesNo(value, invert);
+    case kwSEARCH_STRING: return parsePatternOnce(value, pattern, false);
     default: {
         int result = gmessageField::setAttribute(token, value);
         return result == setter::unknown ? gparseObject::setAttribute(token, value) : result;

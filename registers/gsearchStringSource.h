@@ -23,7 +23,7 @@ public:
     void setResponseActivity(int32_t flag) override;
 
     gbytePatternList pattern;
-    gyesNo invert = gyesNo::notGiven;  // INVERT
+    gyesNo invert = gyesNo::notGiven; // INVERT
 
 private:
     gpatternMatch match;

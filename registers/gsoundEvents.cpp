@@ -14,7 +14,7 @@ struct eventEntry {
     int label;
 };
 const eventEntry events[soundEventCount] = {
-    {"MORVIK_Alarm", 145},      {"MORVIK_Connect", 146}, {"MORVIK_Disconnect", 147},
+    {"MORVIK_Alarm", 145},          {"MORVIK_Connect", 146}, {"MORVIK_Disconnect", 147},
     {"MORVIK_LoseConnection", 148}, {"MORVIK_Timeout", 149}, {"MORVIK_TimeoutClear", 150},
 };
 
@@ -39,7 +39,8 @@ gstr soundEventKeyPath(int32_t event)
 void loadEventSoundSettings()
 {
     gregistryKey settings = gregistryKey::profileSection("Settings");
-    setEventSoundSettings(settings.readInt("UseSpeaker", 0), static_cast<uint32_t>(settings.readInt("BlinkInterval", defaultBlinkInterval)));
+    setEventSoundSettings(settings.readInt("UseSpeaker", 0),
+                          static_cast<uint32_t>(settings.readInt("BlinkInterval", defaultBlinkInterval)));
 }
 
 void setEventSoundSettings(int32_t speaker, uint32_t interval)

@@ -28,13 +28,13 @@ public:
     // thread.
     virtual void parameterChanged() = 0;
 
-    gstationParameter* followed = nullptr;           // not owned
-    gstationParameterListener* nextListener = nullptr;  // the one that joined before
+    gstationParameter* followed = nullptr;             // not owned
+    gstationParameterListener* nextListener = nullptr; // the one that joined before
 };
 
 class gstationParameter : public gdefinitionObject {
 public:
-    gstr defaultText;  // DEFAULT; null until given, empty when not given by the block's end
+    gstr defaultText; // DEFAULT; null until given, empty when not given by the block's end
 
     gdatabaseTableType* getClass() const override;
     // DEFAULT, one text item; then TITLE and END.
@@ -55,7 +55,7 @@ public:
 private:
     void announceChange();
 
-    gmutex mutex;      // guards currentText
-    gstr currentText;  // null until the block's end
+    gmutex mutex;     // guards currentText
+    gstr currentText; // null until the block's end
     gstationParameterListener* listeners = nullptr;
 };

@@ -39,8 +39,7 @@ public:
 // the supplement does not take, a bad value), which the register then opens so that the lines
 // up to its END describe it.
 template <typename ownerType, typename makeType>
-int setValueFieldOnce(const gstr& value, std::unique_ptr<gvalueField<ownerType>>& field, gparseObject& reg,
-                      makeType make)
+int setValueFieldOnce(const gstr& value, std::unique_ptr<gvalueField<ownerType>>& field, gparseObject& reg, makeType make)
 {
     if (field)
         return setter::givenTwice;

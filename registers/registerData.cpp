@@ -112,8 +112,7 @@ int32_t getRegisterDataNumber(const gstr& registerName, const gstr& valueName, i
     return dataKey(registerName).readInt(valueName, defaultValue);
 }
 
-bool setRegisterDataNumberOrDefault(int32_t number, int32_t defaultValue, const gstr& registerName,
-                                    const gstr& valueName)
+bool setRegisterDataNumberOrDefault(int32_t number, int32_t defaultValue, const gstr& registerName, const gstr& valueName)
 {
     std::string name = bytesOf(valueName);
     return registryEditKey(registryHive::machine, bytesOf(registerDataKeyPath(registerName)), true,
@@ -160,10 +159,7 @@ bool setRegisterLimit(int high, double limit, const gstr& registerName)
     return dataKey(registerName).writeString(limitName(high), gstr(text.c_str()));
 }
 
-bool deleteRegisterLimit(int high, const gstr& registerName)
-{
-    return dataKey(registerName).deleteValue(limitName(high));
-}
+bool deleteRegisterLimit(int high, const gstr& registerName) { return dataKey(registerName).deleteValue(limitName(high)); }
 
 int getRegisterValueList(std::vector<double>& values, std::vector<int8_t>& statuses, const gstr& registerName,
                          const gstr& valueName)
@@ -174,8 +170,8 @@ int getRegisterValueList(std::vector<double>& values, std::vector<int8_t>& statu
     return parseConditionList(bytesOf(text), values, statuses) ? 1 : 0;
 }
 
-bool setRegisterValueList(const std::vector<double>& values, const std::vector<int8_t>& statuses,
-                          const gstr& registerName, const gstr& valueName)
+bool setRegisterValueList(const std::vector<double>& values, const std::vector<int8_t>& statuses, const gstr& registerName,
+                          const gstr& valueName)
 {
     std::string text;
     if (!formatConditionList(values, statuses, text))
@@ -186,10 +182,7 @@ bool setRegisterValueList(const std::vector<double>& values, const std::vector<i
 // ---- the named values ----
 
 int getRegisterName(gstr& out, const gstr& registerName) { return getRegisterDataString(out, registerName, "Name", 0); }
-bool setRegisterName(const gstr& text, const gstr& registerName)
-{
-    return setRegisterDataString(text, registerName, "Name", 0);
-}
+bool setRegisterName(const gstr& text, const gstr& registerName) { return setRegisterDataString(text, registerName, "Name", 0); }
 bool deleteRegisterName(const gstr& registerName) { return deleteRegisterDataValue(registerName, "Name"); }
 
 int getRegisterOnLogString(gstr& out, const gstr& registerName)
@@ -210,10 +203,7 @@ bool setRegisterOffLogString(const gstr& text, const gstr& registerName)
 {
     return setRegisterDataString(text, registerName, "OffLogString", 0);
 }
-bool deleteRegisterOffLogString(const gstr& registerName)
-{
-    return deleteRegisterDataValue(registerName, "OffLogString");
-}
+bool deleteRegisterOffLogString(const gstr& registerName) { return deleteRegisterDataValue(registerName, "OffLogString"); }
 
 int getRegisterUnits(gstr& out, const gstr& registerName) { return getRegisterDataString(out, registerName, "Units", 0); }
 bool setRegisterUnits(const gstr& text, const gstr& registerName)
@@ -252,10 +242,7 @@ bool setRegisterResponseTime(int32_t milliseconds, const gstr& registerName)
 {
     return setRegisterDataNumber(milliseconds, registerName, "ResponseTime");
 }
-bool deleteRegisterResponseTime(const gstr& registerName)
-{
-    return deleteRegisterDataValue(registerName, "ResponseTime");
-}
+bool deleteRegisterResponseTime(const gstr& registerName) { return deleteRegisterDataValue(registerName, "ResponseTime"); }
 
 namespace {
 std::atomic<bool> settingFailureJournaled{false};
@@ -357,11 +344,11 @@ bool saveRegisterCalibrationPoints(const gcalibrationPoints& points, const gstr&
 
 bool deleteRegisterCalibrationPoints(const gstr& registerName)
 {
-    int rc = registryEditKey(registryHive::machine, bytesOf(registerDataKeyPath(registerName)), false,
-                             [&](registryKeyContents& key) {
-                                 uint32_t previous = storedPointCount(key);
-                                 bool changed = key.remove("nCalPoints");
-                                 return removeCalibrationPoints(key, 0, previous) || changed;
-                             });
+    int rc =
+        registryEditKey(registryHive::machine, bytesOf(registerDataKeyPath(registerName)), false, [&](registryKeyContents& key) {
+            uint32_t previous = storedPointCount(key);
+            bool changed = key.remove("nCalPoints");
+            return removeCalibrationPoints(key, 0, previous) || changed;
+        });
     return rc == 0 || rc == ENOENT;
 }

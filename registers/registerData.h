@@ -27,8 +27,7 @@ int queryRegisterDataNumber(int32_t& out, const gstr& registerName, const gstr& 
 bool setRegisterDataNumber(int32_t number, const gstr& registerName, const gstr& valueName);
 int32_t getRegisterDataNumber(const gstr& registerName, const gstr& valueName, int32_t defaultValue);
 // Creates the key; the default deletes the value instead of storing it.
-bool setRegisterDataNumberOrDefault(int32_t number, int32_t defaultValue, const gstr& registerName,
-                                    const gstr& valueName);
+bool setRegisterDataNumberOrDefault(int32_t number, int32_t defaultValue, const gstr& registerName, const gstr& valueName);
 bool deleteRegisterDataValue(const gstr& registerName, const gstr& valueName);
 
 // "HighLimit" (high 1) or "LowLimit" (high 0): a number, or "<none>" for no limit (DBL_MAX
@@ -42,8 +41,8 @@ bool deleteRegisterLimit(int high, const gstr& registerName);
 // the element count; the text must hold exactly that many groups.
 int getRegisterValueList(std::vector<double>& values, std::vector<int8_t>& statuses, const gstr& registerName,
                          const gstr& valueName);
-bool setRegisterValueList(const std::vector<double>& values, const std::vector<int8_t>& statuses,
-                          const gstr& registerName, const gstr& valueName);
+bool setRegisterValueList(const std::vector<double>& values, const std::vector<int8_t>& statuses, const gstr& registerName,
+                          const gstr& valueName);
 
 // The named values.
 int getRegisterName(gstr& out, const gstr& registerName);

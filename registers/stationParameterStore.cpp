@@ -55,9 +55,6 @@ bool writeStationParameter(const gstr& value, const gstr& name)
     return noteUnlessStored(parametersKey().writeBinary(name, value.c_str(), value.length), name);
 }
 
-bool deleteStationParameter(const gstr& name)
-{
-    return noteUnlessStored(parametersKey().deleteValue(name), name);
-}
+bool deleteStationParameter(const gstr& name) { return noteUnlessStored(parametersKey().deleteValue(name), name); }
 
 void forgetParameterStoreFailures() { storeFailureJournaled = false; }

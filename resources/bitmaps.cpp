@@ -106,21 +106,36 @@ const std::map<int, gbitmapObject>& bitmaps()
         // next screen, automatic size, log window, remote stations, log viewer, cascade, tile
         // horizontally, tile vertically.
         {131, coloured({
-                  "................................................................................................................................KKKKKKKKKK......................................",
-                  ".......KK..............KK.......................................KKKKKKKKKKKKKKK...KKKKKKKKKK....KKKKKKK.........KKKKKKKKKK......KbbbbbbbbK......KKKKKKKKKKKKKKK.KKKKKKKKKKKKKKK.",
-                  "......KYYK............KYYK............b..................b......KbbbbbbbbbbbbbK...KWWWWWWWWKK...KCCCCCK.........KWWWWWWWWKK.....KWWKKKKKKKKK....KbbbbbbbbbbbbbK.KbbbbbbKbbbbbbK.",
-                  ".....KYYYYK..........KYYYYK..........bb..................bb.....KWWWWWWWWWWWWWK...KWKKWKKKWKWK..KCWCCCK.........KWKKKKKWWKWK....KWWKbbbbbbbK....KWWWWWWWWWWWWWK.KWWWWWWKWWWWWWK.",
-                  "....KYYWYYYK........KYYWYYYK........bBb..................bBb....KWKKKW...WKKKWK...KWWWWWWWWKKKK.KCCCCCK.........KWWWWWWWWKKKK...KWWKWWKKKKKKKK..KWWWWWWWWWWWWWK.KWWWWWWKWWWWWWK.",
-                  "....KYWYYYYK........KYWYYYYK.......bBBbbbbbbbb....bbbbbbbbBBb...KWKKWW...WWKKWK...KWKKWKKKKKWWK.KKKKKKK.........KWKKKKKKKWWWK...KWWKWWKbbbbbbK..KWWWWWWWWWWWWWK.KWWWWWWKWWWWWWK.",
-                  "....KYYYYYYK........KYYYYYYK......bBBBBBBBBBBb....bBBBBBBBBBBb..KWKWKW...WKWKWK...KWWWWWWWWWWWK....K............KWWWWWKKKKWWK...KKKKWWKWWWWWWK..KKKKKKKKKKKKKKK.KWWWWWWKWWWWWWK.",
-                  "...KYYYYYYYYK......KYYYYYYYYK....bBBBBBBBBBBBb....bBBBBBBBBBBBb.KWWWWW...WWWWWK...KWRRWRRRRRRWK...KKKgggg.KKKKKKKWKKKKWCCWKWK......KWWKWWWWWWK..KbbbbbbbbbbbbbK.KWWWWWWKWWWWWWK.",
-                  "...KYYYYYYYYK..g...KYYYYYYYYKB....bBBBBBBBBBBb....bBBBBBBBBBBb..KWKWKW...WKWKWK...KWWWWWWWWWWWK...........KCCCCKKWWWWKCWCCKWK......KKKKWWWWWWK..KWWWWWWWWWWWWWK.KWWWWWWKWWWWWWK.",
-                  "..KYYYYYYYYYYKgg..KYYYYYYYYYYBB....bBBbbbbbbbb....bbbbbbbbBBb...KWKKWW...WWKKWK...KWKKWKKKKKWWK..........gKCWCCKKWKKKKCCCCKWK.........KWWWWWWK..KWWWWWWWWWWWWWK.KWWWWWWKWWWWWWK.",
-                  "..KKKKKKKKKKKgg...KKKKKKKKKKBBBB....bBb..................bBb....KWKKKW...WKKKWK...KWWWWWWWWWWWK..........gKCCCCKKWWWWWKCCKKWK.........KWWWWWWK..KWWWWWWWWWWWWWK.KWWWWWWKWWWWWWK.",
-                  "......KK..g.gg........KK....BBB......bb..................bb.....KWWWWWWWWWWWWWK...KWKKWKKKKWWWK...........KKKKKKKKKKKKKKKKKKK.........KKKKKKKK..KKKKKKKKKKKKKKK.KKKKKKKKKKKKKKK.",
-                  "...........ggg..............BB........b..................b......KKKKKKKKKKKKKKK...KWWWWWWWWWWWK.............K.............KK....................................................",
-                  "............g...............B.....................................................KKKKKKKKKKKKK............KKK.............KK...................................................",
-                  "............................................................................................................................KK..................................................",
+                  ".............................................................................................................."
+                  "..................KKKKKKKKKK......................................",
+                  ".......KK..............KK.......................................KKKKKKKKKKKKKKK...KKKKKKKKKK....KKKKKKK......."
+                  "..KKKKKKKKKK......KbbbbbbbbK......KKKKKKKKKKKKKKK.KKKKKKKKKKKKKKK.",
+                  "......KYYK............KYYK............b..................b......KbbbbbbbbbbbbbK...KWWWWWWWWKK...KCCCCCK......."
+                  "..KWWWWWWWWKK.....KWWKKKKKKKKK....KbbbbbbbbbbbbbK.KbbbbbbKbbbbbbK.",
+                  ".....KYYYYK..........KYYYYK..........bb..................bb.....KWWWWWWWWWWWWWK...KWKKWKKKWKWK..KCWCCCK......."
+                  "..KWKKKKKWWKWK....KWWKbbbbbbbK....KWWWWWWWWWWWWWK.KWWWWWWKWWWWWWK.",
+                  "....KYYWYYYK........KYYWYYYK........bBb..................bBb....KWKKKW...WKKKWK...KWWWWWWWWKKKK.KCCCCCK......."
+                  "..KWWWWWWWWKKKK...KWWKWWKKKKKKKK..KWWWWWWWWWWWWWK.KWWWWWWKWWWWWWK.",
+                  "....KYWYYYYK........KYWYYYYK.......bBBbbbbbbbb....bbbbbbbbBBb...KWKKWW...WWKKWK...KWKKWKKKKKWWK.KKKKKKK......."
+                  "..KWKKKKKKKWWWK...KWWKWWKbbbbbbK..KWWWWWWWWWWWWWK.KWWWWWWKWWWWWWK.",
+                  "....KYYYYYYK........KYYYYYYK......bBBBBBBBBBBb....bBBBBBBBBBBb..KWKWKW...WKWKWK...KWWWWWWWWWWWK....K.........."
+                  "..KWWWWWKKKKWWK...KKKKWWKWWWWWWK..KKKKKKKKKKKKKKK.KWWWWWWKWWWWWWK.",
+                  "...KYYYYYYYYK......KYYYYYYYYK....bBBBBBBBBBBBb....bBBBBBBBBBBBb.KWWWWW...WWWWWK...KWRRWRRRRRRWK...KKKgggg."
+                  "KKKKKKKWKKKKWCCWKWK......KWWKWWWWWWK..KbbbbbbbbbbbbbK.KWWWWWWKWWWWWWK.",
+                  "...KYYYYYYYYK..g...KYYYYYYYYKB....bBBBBBBBBBBb....bBBBBBBBBBBb..KWKWKW...WKWKWK...KWWWWWWWWWWWK..........."
+                  "KCCCCKKWWWWKCWCCKWK......KKKKWWWWWWK..KWWWWWWWWWWWWWK.KWWWWWWKWWWWWWK.",
+                  "..KYYYYYYYYYYKgg..KYYYYYYYYYYBB....bBBbbbbbbbb....bbbbbbbbBBb...KWKKWW...WWKKWK...KWKKWKKKKKWWK.........."
+                  "gKCWCCKKWKKKKCCCCKWK.........KWWWWWWK..KWWWWWWWWWWWWWK.KWWWWWWKWWWWWWK.",
+                  "..KKKKKKKKKKKgg...KKKKKKKKKKBBBB....bBb..................bBb....KWKKKW...WKKKWK...KWWWWWWWWWWWK.........."
+                  "gKCCCCKKWWWWWKCCKKWK.........KWWWWWWK..KWWWWWWWWWWWWWK.KWWWWWWKWWWWWWK.",
+                  "......KK..g.gg........KK....BBB......bb..................bb.....KWWWWWWWWWWWWWK...KWKKWKKKKWWWK..........."
+                  "KKKKKKKKKKKKKKKKKKK.........KKKKKKKK..KKKKKKKKKKKKKKK.KKKKKKKKKKKKKKK.",
+                  "...........ggg..............BB........b..................b......KKKKKKKKKKKKKKK...KWWWWWWWWWWWK.............K."
+                  "............KK....................................................",
+                  "............g...............B.....................................................KKKKKKKKKKKKK............"
+                  "KKK.............KK...................................................",
+                  ".............................................................................................................."
+                  "..............KK..................................................",
               })},
         // The blink sample of the general preferences, 25 x 15 each on blue, which is
         // transparent: an alarm lamp out and lit.
@@ -199,57 +214,21 @@ const std::map<int, gbitmapObject>& bitmaps()
         // The picture drawn for a picture that cannot be had, 24 x 25, and its mask (the
         // corners show what is under it).
         {278, coloured({
-                  "KKKKKKKKKKKKKKKKKKKKKKKK",
-                  "KRRWWWWWWWWWWWWWWWWWWRRK",
-                  "KRRRWWWWWWWWWWWWWWWWRRRK",
-                  "KWRRRWWWWWWWWWWWWWWRRRWK",
-                  "KWWRRRWWWWWWWWWWWWRRRWWK",
-                  "KWWWRRRWWWWWWWWWWRRRWWWK",
-                  "KWWWWRRWWWWWWWWWWRRWWWWK",
-                  "KWWWWWRRWWWWWWWWRRWWWWWK",
-                  "KWWWWWWRRWWWWWWRRWWWWWWK",
-                  "KWWWWWWWRRWWWWRRWWWWWWWK",
-                  "KWWWWWWWWRRWWRRWWWWWWWWK",
-                  "KWWWWWWWWWRRRRWWWWWWWWWK",
-                  "KWWWWWWWWWWRRWWWWWWWWWWK",
-                  "KWWWWWWWWWRRRRWWWWWWWWWK",
-                  "KWWWWWWWWRRWWRRWWWWWWWWK",
-                  "KWWWWWWWRRWWWWRRWWWWWWWK",
-                  "KWWWWWWRRWWWWWWRRWWWWWWK",
-                  "KWWWWWRRWWWWWWWWRRWWWWWK",
-                  "KWWWWRRWWWWWWWWWWRRWWWWK",
-                  "KWWWRRRWWWWWWWWWWRRRWWWK",
-                  "KWWRRRWWWWWWWWWWWWRRRWWK",
-                  "KWRRRWWWWWWWWWWWWWWRRRWK",
-                  "KRRRWWWWWWWWWWWWWWWWRRRK",
-                  "KRRWWWWWWWWWWWWWWWWWWRRK",
+                  "KKKKKKKKKKKKKKKKKKKKKKKK", "KRRWWWWWWWWWWWWWWWWWWRRK", "KRRRWWWWWWWWWWWWWWWWRRRK", "KWRRRWWWWWWWWWWWWWWRRRWK",
+                  "KWWRRRWWWWWWWWWWWWRRRWWK", "KWWWRRRWWWWWWWWWWRRRWWWK", "KWWWWRRWWWWWWWWWWRRWWWWK", "KWWWWWRRWWWWWWWWRRWWWWWK",
+                  "KWWWWWWRRWWWWWWRRWWWWWWK", "KWWWWWWWRRWWWWRRWWWWWWWK", "KWWWWWWWWRRWWRRWWWWWWWWK", "KWWWWWWWWWRRRRWWWWWWWWWK",
+                  "KWWWWWWWWWWRRWWWWWWWWWWK", "KWWWWWWWWWRRRRWWWWWWWWWK", "KWWWWWWWWRRWWRRWWWWWWWWK", "KWWWWWWWRRWWWWRRWWWWWWWK",
+                  "KWWWWWWRRWWWWWWRRWWWWWWK", "KWWWWWRRWWWWWWWWRRWWWWWK", "KWWWWRRWWWWWWWWWWRRWWWWK", "KWWWRRRWWWWWWWWWWRRRWWWK",
+                  "KWWRRRWWWWWWWWWWWWRRRWWK", "KWRRRWWWWWWWWWWWWWWRRRWK", "KRRRWWWWWWWWWWWWWWWWRRRK", "KRRWWWWWWWWWWWWWWWWWWRRK",
                   "KKKKKKKKKKKKKKKKKKKKKKKK",
               })},
         {279, monochrome({
-                  ".XXXXXXXXXXXXXXXXXXXXXX.",
-                  "XXXXXXXXXXXXXXXXXXXXXXXX",
-                  "XXXXXXXXXXXXXXXXXXXXXXXX",
-                  "XXXXXXXXXXXXXXXXXXXXXXXX",
-                  "XXXXXXXXXXXXXXXXXXXXXXXX",
-                  "XXXXXXXXXXXXXXXXXXXXXXXX",
-                  "XXXXXXXXXXXXXXXXXXXXXXXX",
-                  "XXXXXXXXXXXXXXXXXXXXXXXX",
-                  "XXXXXXXXXXXXXXXXXXXXXXXX",
-                  "XXXXXXXXXXXXXXXXXXXXXXXX",
-                  "XXXXXXXXXXXXXXXXXXXXXXXX",
-                  "XXXXXXXXXXXXXXXXXXXXXXXX",
-                  "XXXXXXXXXXXXXXXXXXXXXXXX",
-                  "XXXXXXXXXXXXXXXXXXXXXXXX",
-                  "XXXXXXXXXXXXXXXXXXXXXXXX",
-                  "XXXXXXXXXXXXXXXXXXXXXXXX",
-                  "XXXXXXXXXXXXXXXXXXXXXXXX",
-                  "XXXXXXXXXXXXXXXXXXXXXXXX",
-                  "XXXXXXXXXXXXXXXXXXXXXXXX",
-                  "XXXXXXXXXXXXXXXXXXXXXXXX",
-                  "XXXXXXXXXXXXXXXXXXXXXXXX",
-                  "XXXXXXXXXXXXXXXXXXXXXXXX",
-                  "XXXXXXXXXXXXXXXXXXXXXXXX",
-                  "XXXXXXXXXXXXXXXXXXXXXXXX",
+                  ".XXXXXXXXXXXXXXXXXXXXXX.", "XXXXXXXXXXXXXXXXXXXXXXXX", "XXXXXXXXXXXXXXXXXXXXXXXX", "XXXXXXXXXXXXXXXXXXXXXXXX",
+                  "XXXXXXXXXXXXXXXXXXXXXXXX", "XXXXXXXXXXXXXXXXXXXXXXXX", "XXXXXXXXXXXXXXXXXXXXXXXX", "XXXXXXXXXXXXXXXXXXXXXXXX",
+                  "XXXXXXXXXXXXXXXXXXXXXXXX", "XXXXXXXXXXXXXXXXXXXXXXXX", "XXXXXXXXXXXXXXXXXXXXXXXX", "XXXXXXXXXXXXXXXXXXXXXXXX",
+                  "XXXXXXXXXXXXXXXXXXXXXXXX", "XXXXXXXXXXXXXXXXXXXXXXXX", "XXXXXXXXXXXXXXXXXXXXXXXX", "XXXXXXXXXXXXXXXXXXXXXXXX",
+                  "XXXXXXXXXXXXXXXXXXXXXXXX", "XXXXXXXXXXXXXXXXXXXXXXXX", "XXXXXXXXXXXXXXXXXXXXXXXX", "XXXXXXXXXXXXXXXXXXXXXXXX",
+                  "XXXXXXXXXXXXXXXXXXXXXXXX", "XXXXXXXXXXXXXXXXXXXXXXXX", "XXXXXXXXXXXXXXXXXXXXXXXX", "XXXXXXXXXXXXXXXXXXXXXXXX",
                   ".XXXXXXXXXXXXXXXXXXXXXX.",
               })},
         // The network window's stations, 23 x 18 each on white (drawn as the entry's
@@ -308,28 +287,43 @@ const std::map<int, gbitmapObject>& bitmaps()
         // a weave and a grid (L is the light grey).
         {198, coloured({"RRRRRRRL", "RRRRRRRL", "rrrrrrrL", "LLLLLLLL", "RRRLRRRR", "RRRLRRRR", "rrrLrrrr", "LLLLLLLL"})},
         {199, coloured({"WWWWWWWS", "WLLLLLLS", "WLLLLLLS", "WLLLLLLS", "WLLLLLLS", "WLLLLLLS", "WLLLLLLS", "SSSSSSSS"})},
-        {200, coloured({"TTTTTTTTTT", "TTTTUUTTTT", "TTTUTTUTTT", "TTUTTTTUTT", "TUTTTTTTUT", "TtTTTTTTtT",
-                        "TTtTTTTtTT", "TTTtTTtTTT", "TTTTttTTTT", "TTTTTTTTTT"})},
+        {200, coloured({"TTTTTTTTTT", "TTTTUUTTTT", "TTTUTTUTTT", "TTUTTTTUTT", "TUTTTTTTUT", "TtTTTTTTtT", "TTtTTTTtTT",
+                        "TTTtTTtTTT", "TTTTttTTTT", "TTTTTTTTTT"})},
         {201, coloured({"WWWWWLLS", "LLLLWLLS", "LLLLWLLS", "SSSSWLLS", "WLLSWWWW", "WLLSLLLL", "WLLSLLLL", "WLLSSSSS"})},
         {202, coloured({"SSSSSSSS", "SLLLLLLL", "SLLLLLLL", "SLLLLLLL", "SLLLLLLL", "SLLLLLLL", "SLLLLLLL", "SLLLLLLL"})},
         // The capture window's tool bar, 16 x 15 each: save as, print, copy, start and stop the
         // capture, text and numeric display, suspend, resume, send one command.
         {285, coloured({
-                  "................................................................................................................................................................",
-                  ".KKKKKKKKKKKKKK.....KKKKKKKK.....KKKKKKKK..............KK.......................................................................................................",
-                  ".KbbWWWWWWWWbbK.....KWWWWWWK.....KWWWWWWK...........KKRRRRKK.......KKKKKKKKKK......................................KKKK..KKKK.......K.............K........KK...",
-                  ".KbbWWWWWWWWbbK.....KWWWWWWK.....KWSSSSWK..........KRRRRRRRRK......KSSSSSSSSK......................................KYYK..KYYK.......KgK...........Kg.......KK...",
-                  ".KbbWWWWWWWWbbK.....KWWWWWWK.....KWWWWKKKKKKKK.....RRRRRRRRRR......KSSSSSSSSK......KK....K.........bbb...bbbbb.....KYYK..KYYK.......KgggK.........Kggg.....KK...",
-                  ".KbbWWWWWWWWbbK..KKKKKKKKKKKKKK..KWSSSKWWWWWWK....KRRRRRRRRRRK.....KSSSSSSSSK.....K..K...K........b...b..b.........KYYK..KYYK.......KgggggK.......Kgggg....KK...",
-                  ".KbbWWWWWWWWbbK..KSSSSSSSSSSSSK..KWWWWKWSSSSWK....KRRRRRRRRRRK.....KSSSSSSSSK....K....K..KKKK.....b..bb..b.........KYYK..KYYK.......KgggggggK.....Kgggggg..KK...",
-                  ".KbbbbbbbbbbbbK..KSSSSSSSSSSgSK..KWWWWKWWWWWWK....KRRRRRRRRRRK.....KSSSSSSSSK....K....K..K...K....b.b.b..bbbb......KYYK..KYYK.......KgggggggggK...Kggggggg.KK...",
-                  ".KbbbbbbbbbbbbK..KSSSSSSSSSSSSK..KWWWWKWSSSSWK....KRRRRRRRRRRK.....KSSSSSSSSK....KKKKKK..K...K....bb..b..b.........KYYK..KYYK.......KgggggggK.....Kgggggg..KK...",
-                  ".KbbSSSSSSSSbbK..KSSSSSSSSSSSSK..KWWWWKWWWWWWK....KRRRRRRRRRRK.....KSSSSSSSSK....K....K..K...K....b...b..b.........KYYK..KYYK.......KgggggK.......Kgggg....KK...",
-                  ".KbbSbbSSSSSbbK..KKKKKKKKKKKKKK..KKKKKKWSSSSWK.....RRRRRRRRRR......KSSSSSSSSK....K....K..KKKK......bbb...b.........KYYK..KYYK.......KgggK.........Kggg.....KK...",
-                  ".KbbSbbSSSSSbbK.....KSSSSSSK..........KWWWWWWK.....KRRRRRRRRK......KKKKKKKKKK......................................KYYK..KYYK.......KgK...........Kg.......KK...",
-                  ".KbbSbbSSSSSbbK.....KWWWWWWK..........KWWWWWWK......KKRRRRKK.......................................................KKKK..KKKK.......K.............K........KK...",
-                  ".KKKSSSSSSSSKKK.....KKKKKKKK..........KKKKKKKK.........KK.......................................................................................................",
-                  "................................................................................................................................................................",
+                  ".............................................................................................................."
+                  "..................................................",
+                  ".KKKKKKKKKKKKKK.....KKKKKKKK.....KKKKKKKK..............KK....................................................."
+                  "..................................................",
+                  ".KbbWWWWWWWWbbK.....KWWWWWWK.....KWWWWWWK...........KKRRRRKK.......KKKKKKKKKK................................."
+                  ".....KKKK..KKKK.......K.............K........KK...",
+                  ".KbbWWWWWWWWbbK.....KWWWWWWK.....KWSSSSWK..........KRRRRRRRRK......KSSSSSSSSK................................."
+                  ".....KYYK..KYYK.......KgK...........Kg.......KK...",
+                  ".KbbWWWWWWWWbbK.....KWWWWWWK.....KWWWWKKKKKKKK.....RRRRRRRRRR......KSSSSSSSSK......KK....K.........bbb..."
+                  "bbbbb.....KYYK..KYYK.......KgggK.........Kggg.....KK...",
+                  ".KbbWWWWWWWWbbK..KKKKKKKKKKKKKK..KWSSSKWWWWWWK....KRRRRRRRRRRK.....KSSSSSSSSK.....K..K...K........b...b..b...."
+                  ".....KYYK..KYYK.......KgggggK.......Kgggg....KK...",
+                  ".KbbWWWWWWWWbbK..KSSSSSSSSSSSSK..KWWWWKWSSSSWK....KRRRRRRRRRRK.....KSSSSSSSSK....K....K..KKKK.....b..bb..b...."
+                  ".....KYYK..KYYK.......KgggggggK.....Kgggggg..KK...",
+                  ".KbbbbbbbbbbbbK..KSSSSSSSSSSgSK..KWWWWKWWWWWWK....KRRRRRRRRRRK.....KSSSSSSSSK....K....K..K...K....b.b.b..bbbb."
+                  ".....KYYK..KYYK.......KgggggggggK...Kggggggg.KK...",
+                  ".KbbbbbbbbbbbbK..KSSSSSSSSSSSSK..KWWWWKWSSSSWK....KRRRRRRRRRRK.....KSSSSSSSSK....KKKKKK..K...K....bb..b..b...."
+                  ".....KYYK..KYYK.......KgggggggK.....Kgggggg..KK...",
+                  ".KbbSSSSSSSSbbK..KSSSSSSSSSSSSK..KWWWWKWWWWWWK....KRRRRRRRRRRK.....KSSSSSSSSK....K....K..K...K....b...b..b...."
+                  ".....KYYK..KYYK.......KgggggK.......Kgggg....KK...",
+                  ".KbbSbbSSSSSbbK..KKKKKKKKKKKKKK..KKKKKKWSSSSWK.....RRRRRRRRRR......KSSSSSSSSK....K....K..KKKK......bbb...b...."
+                  ".....KYYK..KYYK.......KgggK.........Kggg.....KK...",
+                  ".KbbSbbSSSSSbbK.....KSSSSSSK..........KWWWWWWK.....KRRRRRRRRK......KKKKKKKKKK................................."
+                  ".....KYYK..KYYK.......KgK...........Kg.......KK...",
+                  ".KbbSbbSSSSSbbK.....KWWWWWWK..........KWWWWWWK......KKRRRRKK.................................................."
+                  ".....KKKK..KKKK.......K.............K........KK...",
+                  ".KKKSSSSSSSSKKK.....KKKKKKKK..........KKKKKKKK.........KK....................................................."
+                  "..................................................",
+                  ".............................................................................................................."
+                  "..................................................",
               })},
     };
     return table;

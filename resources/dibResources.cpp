@@ -112,8 +112,7 @@ std::vector<uint8_t> makeSplashPicture()
     constexpr int32_t lamps = 9, lampSide = 14, lampPitch = 30;
     const int32_t lampsX = (w - (lamps - 1) * lampPitch - lampSide) / 2;
     for (int32_t i = 0; i < lamps; ++i)
-        c.fill(lampsX + i * lampPitch, 262, lampsX + i * lampPitch + lampSide, 262 + lampSide,
-               i % 4 == 2 ? amber : green);
+        c.fill(lampsX + i * lampPitch, 262, lampsX + i * lampPitch + lampSide, 262 + lampSide, i % 4 == 2 ? amber : green);
     c.fill(0, 0, w, 1, pale);
     c.fill(0, h - 1, w, h, pale);
     c.fill(0, 0, 1, h, pale);

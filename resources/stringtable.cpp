@@ -17,7 +17,8 @@ constexpr entry entries[] = {
     {102, "Heure"},
     {104, "ALARME"},
     {105, "DÉFAUT COMM."},
-    {109, "La station n'est pas branchée à un ordinateur à distance. Veuillez attendre qu'une connexion soit établie avant d'essayer de nouveau."},
+    {109, "La station n'est pas branchée à un ordinateur à distance. Veuillez attendre qu'une connexion soit établie avant "
+          "d'essayer de nouveau."},
     {110, "L'usager intégré ne peut pas être supprimé."},
     {112, "C'est votre propre compte\u00a0: vous ne pouvez pas le supprimer."},
     {114, "Le mot de passe est trop court. Veuillez entrer au moins cinq caractères."},
@@ -54,7 +55,8 @@ constexpr entry entries[] = {
     {164, "manuel.html"},
     {172, "État de stations à distance"},
     // The data configuration dialog.
-    {139, "Veuillez indiquer une précision entre 0 et 4294967295 décimales ou décocher la case «\u00a0Configurer précision\u00a0»."},
+    {139,
+     "Veuillez indiquer une précision entre 0 et 4294967295 décimales ou décocher la case «\u00a0Configurer précision\u00a0»."},
     {141, "Veuillez indiquer un nom ou décocher la case «\u00a0Configurer nom\u00a0»."},
     {156, "Veuillez indiquer l'unité ou décocher la case «\u00a0Configurer unité\u00a0»."},
     {157, "Veuillez indiquer un message à écrire au journal ou décocher la case «\u00a0Message pour le journal\u00a0»."},
@@ -102,9 +104,12 @@ constexpr entry entries[] = {
     {41164, "erreur d'écriture"},
     {41165, "Outils de capture de données"},
     {41166, "^1 (^2) - Capture de données série M.O.R.V.I.K."},
-    {41167, "Aucun afficheur de journal n'est choisi, et cet ordinateur n'a ni l'afficheur du bureau (xdg-open), ni terminal (x-terminal-emulator, xterm) pour montrer le journal. Veuillez choisir le programme qui l'affichera."},
-    {41168, "L'afficheur de journal «\u00a0^1\u00a0» n'a pas pu être lancé. Veuillez choisir le programme qui affichera le journal."},
-    {41169, "«\u00a0^1\u00a0» n'a pas pu être lancé\u00a0: ce n'est pas un programme que vous pouvez exécuter. Veuillez en choisir un autre."},
+    {41167, "Aucun afficheur de journal n'est choisi, et cet ordinateur n'a ni l'afficheur du bureau (xdg-open), ni terminal "
+            "(x-terminal-emulator, xterm) pour montrer le journal. Veuillez choisir le programme qui l'affichera."},
+    {41168,
+     "L'afficheur de journal «\u00a0^1\u00a0» n'a pas pu être lancé. Veuillez choisir le programme qui affichera le journal."},
+    {41169, "«\u00a0^1\u00a0» n'a pas pu être lancé\u00a0: ce n'est pas un programme que vous pouvez exécuter. Veuillez en "
+            "choisir un autre."},
     {41170, "«\u00a0^1\u00a0» n'a pas pu être lancé. Veuillez en choisir un autre."},
     {57604, "Enregistre le contenu de la fenêtre en tant que fichier de texte\nEnregistrer sous"},
     {57634, "Copie la sélection et la place dans le Presse-papiers\nCopier"},
@@ -238,26 +243,36 @@ constexpr entry entries[] = {
     {59107, "^1 acquittée"},
     {59108, "^1 masqué"},
     {59109, "^1 démasqué"},
-    {59270, "Le fichier de paramètres ^1 est endommagé (^2)\u00a0; il est conservé sous le nom ^3 et les valeurs par défaut s'appliquent."},
-    {59271, "Le fichier de paramètres ^1 est endommagé (^2)\u00a0; il n'a pas pu être mis de côté\u00a0: les valeurs par défaut s'appliquent et aucun paramètre n'est enregistré tant qu'il reste en place."},
+    {59270, "Le fichier de paramètres ^1 est endommagé (^2)\u00a0; il est conservé sous le nom ^3 et les valeurs par défaut "
+            "s'appliquent."},
+    {59271, "Le fichier de paramètres ^1 est endommagé (^2)\u00a0; il n'a pas pu être mis de côté\u00a0: les valeurs par défaut "
+            "s'appliquent et aucun paramètre n'est enregistré tant qu'il reste en place."},
     {59272, "ligne ^1\u00a0: ^2"},
     {59273, "^1 entrées du journal n'ont pas pu être écrites dans le fichier."},
     {59274, "Le journal ne peut pas être écrit (^1)\u00a0; entrées perdues\u00a0: ^2"},
-    {59275, "Le réglage «\u00a0^2\u00a0» du registre ^1 n'a pas pu être enregistré\u00a0; les échecs suivants ne sont plus signalés jusqu'à la fermeture de la station."},
-    {59276, "Le réglage «\u00a0^2\u00a0» de ^1 n'a pas pu être lu\u00a0: la valeur par défaut s'applique\u00a0; les échecs suivants ne sont plus signalés jusqu'à la fermeture de la station."},
-    {59277, "Le réglage «\u00a0^2\u00a0» de ^1 n'a pas pu être enregistré\u00a0; les échecs suivants ne sont plus signalés jusqu'à la fermeture de la station."},
+    {59275, "Le réglage «\u00a0^2\u00a0» du registre ^1 n'a pas pu être enregistré\u00a0; les échecs suivants ne sont plus "
+            "signalés jusqu'à la fermeture de la station."},
+    {59276, "Le réglage «\u00a0^2\u00a0» de ^1 n'a pas pu être lu\u00a0: la valeur par défaut s'applique\u00a0; les échecs "
+            "suivants ne sont plus signalés jusqu'à la fermeture de la station."},
+    {59277, "Le réglage «\u00a0^2\u00a0» de ^1 n'a pas pu être enregistré\u00a0; les échecs suivants ne sont plus signalés "
+            "jusqu'à la fermeture de la station."},
     {59278, "La commande «\u00a0^1\u00a0» de ^2 ne peut pas être composée\u00a0: elle n'est jamais envoyée."},
-    {59279, "Le paramètre «\u00a0^1\u00a0» n'a pas pu être enregistré\u00a0; sa valeur reste en vigueur jusqu'à la fermeture de la station et les échecs suivants ne sont plus signalés."},
-    {59280, "La valeur «\u00a0^1\u00a0» de ^2 n'a pas pu être enregistrée\u00a0; elle reste en vigueur jusqu'à la fermeture de la station et les échecs suivants ne sont plus signalés."},
+    {59279, "Le paramètre «\u00a0^1\u00a0» n'a pas pu être enregistré\u00a0; sa valeur reste en vigueur jusqu'à la fermeture de "
+            "la station et les échecs suivants ne sont plus signalés."},
+    {59280, "La valeur «\u00a0^1\u00a0» de ^2 n'a pas pu être enregistrée\u00a0; elle reste en vigueur jusqu'à la fermeture de "
+            "la station et les échecs suivants ne sont plus signalés."},
     {59281, "^1\u00a0; ce réglage n'a pas pu être enregistré\u00a0: il ne vaut que jusqu'à la fermeture de la station."},
     {59282, "Délai de réaction de ^1 changé par ^2\u00a0: ^3\u00a0s (avant\u00a0: ^4\u00a0s)"},
     {59283, "Délai de réaction de ^1 changé\u00a0: ^2\u00a0s (avant\u00a0: ^3\u00a0s)"},
     {59290, "Erreur interne dans le programme SCL «\u00a0^1\u00a0»\u00a0: ^2"},
     {59291, "Le programme SCL «\u00a0^1\u00a0» n'a pas pu démarrer\u00a0: le système refuse un nouveau fil d'exécution."},
     {59292, "Des programmes SCL forcés de terminer sont encore en progrès."},
-    {59294, "Fermeture de la station\u00a0: des programmes SCL ne se sont pas terminés à temps\u00a0; ils sont forcés de se terminer."},
-    {59295, "Fermeture de la station\u00a0: des ports série ne se sont pas arrêtés à temps\u00a0; la fermeture attend leur arrêt."},
-    {59296, "Le programme SCL «\u00a0^1\u00a0» dure plus longtemps que son intervalle\u00a0: il n'est pas redémarré tant qu'il tourne."},
+    {59294,
+     "Fermeture de la station\u00a0: des programmes SCL ne se sont pas terminés à temps\u00a0; ils sont forcés de se terminer."},
+    {59295,
+     "Fermeture de la station\u00a0: des ports série ne se sont pas arrêtés à temps\u00a0; la fermeture attend leur arrêt."},
+    {59296,
+     "Le programme SCL «\u00a0^1\u00a0» dure plus longtemps que son intervalle\u00a0: il n'est pas redémarré tant qu'il tourne."},
     {59300, "Port ^1 ouvert"},
     {59301, "Port ^1 fermé"},
     {59302, "Le port ^1 n'a pas pu être ouvert sur ^2"},
@@ -441,8 +456,10 @@ constexpr entry entries[] = {
     {60147, "Nesting too deep"},
     {60148, "Out of memory"},
     {59465, "Le programme SCL «\u00a0^1\u00a0» s'arrête\u00a0: le fichier «\u00a0^2\u00a0» ne s'ouvre pas."},
-    {59467, "Le programme SCL «\u00a0^1\u00a0» s'arrête\u00a0: le programme «\u00a0^2\u00a0» n'a pas pu être lancé sur l'ordinateur ^3."},
-    {59470, "Cette console ne répond pas aux recherches des autres consoles\u00a0: le port UDP 8700 de l'adresse ^1 ne s'ouvre pas (^2)."},
+    {59467, "Le programme SCL «\u00a0^1\u00a0» s'arrête\u00a0: le programme «\u00a0^2\u00a0» n'a pas pu être lancé sur "
+            "l'ordinateur ^3."},
+    {59470, "Cette console ne répond pas aux recherches des autres consoles\u00a0: le port UDP 8700 de l'adresse ^1 ne s'ouvre "
+            "pas (^2)."},
     {59471, "le port est déjà pris par un autre programme"},
     {59472, "l'adresse n'est pas une adresse de cet ordinateur"},
     {59473, "accès refusé"},
@@ -458,16 +475,20 @@ constexpr entry entries[] = {
     {59679, "Télécommande «\u00a0^1\u00a0» demandée par ^2 refusée\u00a0: elle n'existe pas"},
     {59680, "Télécommande «\u00a0^1\u00a0» demandée par ^2 refusée\u00a0: la demande est mal formée"},
     {59690, "Télécommande «\u00a0^1\u00a0» demandée par ^2 refusée\u00a0: son usager n'a pas le niveau requis"},
-    {59466, "Le programme SCL «\u00a0^1\u00a0» n'a pas pu écrire dans le fichier «\u00a0^2\u00a0» ni s'y déplacer\u00a0; les échecs suivants de ce fichier ne sont pas notés."},
-    {59293, "Le programme SCL «\u00a0^1\u00a0» utilise le mot-clé ^2, qui n'est pas encore disponible dans cette console\u00a0: il s'arrête là."},
+    {59466, "Le programme SCL «\u00a0^1\u00a0» n'a pas pu écrire dans le fichier «\u00a0^2\u00a0» ni s'y déplacer\u00a0; les "
+            "échecs suivants de ce fichier ne sont pas notés."},
+    {59293, "Le programme SCL «\u00a0^1\u00a0» utilise le mot-clé ^2, qui n'est pas encore disponible dans cette console\u00a0: "
+            "il s'arrête là."},
     {59487, "La durée de poste ne peut pas dépasser 1193 heures et 2 minutes. Veuillez entrer une durée plus courte."},
     {59488, "Les minutes de la durée de poste vont de 0 à 59. Veuillez compter les heures entières avec les heures."},
     // A command refused for the signed-on level, and what the operator may do about it.
     {59800, "^1 demande le niveau «\u00a0^2\u00a0» et personne n'est entré."},
     {59801, "^1 demande le niveau «\u00a0^2\u00a0»\u00a0; «\u00a0^3\u00a0» est entré avec le niveau «\u00a0^4\u00a0»."},
-    {59802, "^1 demande le niveau «\u00a0^2\u00a0»\u00a0; «\u00a0^3\u00a0» est entré à partir d'un autre ordinateur, ce qui ne donne aucun "
+    {59802, "^1 demande le niveau «\u00a0^2\u00a0»\u00a0; «\u00a0^3\u00a0» est entré à partir d'un autre ordinateur, ce qui ne "
+            "donne aucun "
             "droit à ce poste."},
-    {59812, "^1 demande le niveau «\u00a0^2\u00a0»\u00a0; «\u00a0^3\u00a0» est entré à partir du port série ^4, ce qui ne donne aucun droit "
+    {59812, "^1 demande le niveau «\u00a0^2\u00a0»\u00a0; «\u00a0^3\u00a0» est entré à partir du port série ^4, ce qui ne donne "
+            "aucun droit "
             "à ce poste."},
     {59813, "Cette commande"},
     {59803, "Voulez-vous entrer maintenant\u00a0?"},

@@ -81,24 +81,16 @@ int ganalogGraph::parseRegister(const gstr& value)
     return setter::accepted;
 }
 
-
 int ganalogGraph::setAttribute(int32_t token, const gstr& value)
 {
     switch (token) {
-    case kwBOUNDS:
-        return parseBoundsOnce(value, frame, true);
-    case kwREGISTER:
-        return parseRegister(value);
-    case kwTYPE:
-        return parseKeywordChoiceOnce(value, typeWords, notGiven, type);
-    case kwLINE_STYLE:
-        return lineStyle.parseOnce(value);
-    case kwFILL_STYLE:
-        return fill.parseOnce(value);
-    case kwIMAGE:
-        return parseImageNameOnce(value, imageName);
-    default:
-        return gindRegisterObject::setAttribute(token, value);
+    case kwBOUNDS: return parseBoundsOnce(value, frame, true);
+    case kwREGISTER: return parseRegister(value);
+    case kwTYPE: return parseKeywordChoiceOnce(value, typeWords, notGiven, type);
+    case kwLINE_STYLE: return lineStyle.parseOnce(value);
+    case kwFILL_STYLE: return fill.parseOnce(value);
+    case kwIMAGE: return parseImageNameOnce(value, imageName);
+    default: return gindRegisterObject::setAttribute(token, value);
     }
 }
 
@@ -128,8 +120,8 @@ void ganalogGraph::setDefaults()
 
 int ganalogGraph::isComplete()
 {
-    return !frame.isNull() && supplement && type != notGiven && lineStyle.isGiven() == drawsLine() &&
-           fill.isGiven() == fills() && !imageName.isNull() == showsPictures() && gindRegisterObject::isComplete();
+    return !frame.isNull() && supplement && type != notGiven && lineStyle.isGiven() == drawsLine() && fill.isGiven() == fills() &&
+           !imageName.isNull() == showsPictures() && gindRegisterObject::isComplete();
 }
 
 grectangle ganalogGraph::extent() const
@@ -252,8 +244,7 @@ void ganalogGraph::draw(gdrawContext& context)
                 dc.polyline(&points[first], static_cast<int32_t>(end - first));
         });
         break;
-    default:
-        break;
+    default: break;
     }
     if (showsPictures() && picture) {
         const grectangle& r = picture->bounds;

@@ -58,15 +58,15 @@ public:
     explicit ganalogGraph(gscreen& owner);
     ~ganalogGraph() override;
 
-    grectangle frame;  // BOUNDS, normalised; null until given
+    grectangle frame; // BOUNDS, normalised; null until given
     gregisterAnalogSupplement* supplement = nullptr;
     int32_t type = notGiven;
-    double bottomValue;  // HUGE_VAL until REGISTER
+    double bottomValue; // HUGE_VAL until REGISTER
     double topValue;
     glineStyle lineStyle;
     gbrush fill;
-    gbitmapEntry* picture = nullptr;  // the library's; null until looked up
-    gstr imageName;                   // null until IMAGE
+    gbitmapEntry* picture = nullptr; // the library's; null until looked up
+    gstr imageName;                  // null until IMAGE
     // y = floor(scale x value + offset); the defined pair is what REVERTINDRANGE restores.
     double scale = 0;
     double offset = 0;

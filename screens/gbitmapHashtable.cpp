@@ -35,10 +35,7 @@ const char settingsKey[] = "Settings";
 const char pathValue[] = "ImageLib";
 
 int16_t bigEndian16(const uint8_t* p) { return static_cast<int16_t>((p[0] << 8) | p[1]); }
-uint32_t bigEndian32(const uint8_t* p)
-{
-    return (uint32_t{p[0]} << 24) | (uint32_t{p[1]} << 16) | (uint32_t{p[2]} << 8) | p[3];
-}
+uint32_t bigEndian32(const uint8_t* p) { return (uint32_t{p[0]} << 24) | (uint32_t{p[1]} << 16) | (uint32_t{p[2]} << 8) | p[3]; }
 
 // A name up to its 0 byte (consumed). Null when nothing at all could be read; what was read
 // before the end of the file when the 0 byte never came.
@@ -58,10 +55,7 @@ gstr readName(gfile& file)
     return gstr(name.data(), static_cast<int32_t>(name.size()));
 }
 
-void journalFault(const std::string& text)
-{
-    plog::write(gstr(text.c_str()), plogKind::fault, true, false);
-}
+void journalFault(const std::string& text) { plog::write(gstr(text.c_str()), plogKind::fault, true, false); }
 }
 
 // ---- gbitmapEntry ----

@@ -45,7 +45,7 @@ public:
 
     explicit gbitmapEntry(gstr name = gstr()) : name(std::move(name)) {}
 
-    gstr name;  // null for a default picture
+    gstr name; // null for a default picture
     gimageBitmaps bitmaps;
     // Relative to the hot spot: (-hotX, -hotY, width - hotX, height - hotY); null until set.
     grectangle bounds;

@@ -61,10 +61,7 @@ void run()
 }
 }
 
-gqueue& blinkingList()
-{
-    return state().list;
-}
+gqueue& blinkingList() { return state().list; }
 
 void setLinkBlinking(gqueueObject& link, int32_t flag)
 {
@@ -79,10 +76,7 @@ void setLinkBlinking(gqueueObject& link, int32_t flag)
     }
 }
 
-bool hasBlinkingIndicators()
-{
-    return state().count.load() > 0;
-}
+bool hasBlinkingIndicators() { return state().count.load() > 0; }
 
 void blinkStep()
 {

@@ -46,8 +46,7 @@ int gbrush::parse(const char* text, const char*& next)
         if (read.index >= colourPatternCount)
             return 0;
         break;
-    default:
-        return 0;
+    default: return 0;
     }
     if (result == 0)
         return 0;
@@ -56,10 +55,7 @@ int gbrush::parse(const char* text, const char*& next)
     return result;
 }
 
-int gbrush::parseOnce(const gstr& value)
-{
-    return parseValueOnce(value, *this);
-}
+int gbrush::parseOnce(const gstr& value) { return parseValueOnce(value, *this); }
 
 void gbrush::setPattern(uint32_t patternIndex, uint32_t foregroundWord, uint32_t backgroundWord)
 {
@@ -72,19 +68,14 @@ void gbrush::writeTo(gbyteStream& stream) const
 {
     stream.writeByte(static_cast<uint8_t>(kind));
     switch (kind) {
-    case colourFill:
-        colour.writeTo(stream);
-        break;
+    case colourFill: colour.writeTo(stream); break;
     case pattern:
         stream.writeUInt32(index);
         foreground.writeTo(stream);
         background.writeTo(stream);
         break;
-    case colourPattern:
-        stream.writeUInt32(index);
-        break;
-    default:
-        break;
+    case colourPattern: stream.writeUInt32(index); break;
+    default: break;
     }
 }
 
@@ -93,11 +84,8 @@ void gbrush::readFrom(gbyteStream& stream)
     gbrush read;
     read.kind = stream.readByte();
     switch (read.kind) {
-    case empty:
-        break;
-    case colourFill:
-        read.colour.readFrom(stream);
-        break;
+    case empty: break;
+    case colourFill: read.colour.readFrom(stream); break;
     case pattern:
         read.index = stream.readUInt32();
         read.foreground.readFrom(stream);
@@ -110,8 +98,7 @@ void gbrush::readFrom(gbyteStream& stream)
         if (read.index >= colourPatternCount)
             throw fsocketError::badData;
         break;
-    default:
-        throw fsocketError::badData;
+    default: throw fsocketError::badData;
     }
     read.build();
     *this = read;
@@ -129,14 +116,8 @@ void gbrush::build()
         foregroundColour = backgroundColour = colourOfWord(colour.word());
         brush = gbrushCache::getBrush(foregroundColour);
         break;
-    case pattern:
-        setPattern(index, foreground.word(), background.word());
-        break;
-    case colourPattern:
-        brush = &colourTileBrushes()[index % colourTileCount];
-        break;
-    default:
-        brush = nullBrush();
-        break;
+    case pattern: setPattern(index, foreground.word(), background.word()); break;
+    case colourPattern: brush = &colourTileBrushes()[index % colourTileCount]; break;
+    default: brush = nullBrush(); break;
     }
 }

@@ -20,9 +20,9 @@ public:
 
     int32_t kind = notGiven;
     uint32_t index = 0;
-    gcolor colour;      // COLOR
-    gcolor foreground;  // PATTERN: the clear bits
-    gcolor background;  // PATTERN: the set bits
+    gcolor colour;     // COLOR
+    gcolor foreground; // PATTERN: the clear bits
+    gcolor background; // PATTERN: the set bits
     // What drawing selects: the brush and its two colours.
     const gbrushObject* brush = nullptr;
     gcolour foregroundColour = 0;

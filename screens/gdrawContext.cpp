@@ -25,10 +25,7 @@ void gdrawContext::restoreObjects()
         dc.selectBrush(savedOther);
 }
 
-bool gdrawContext::isVisible(const grect& inclusive) const
-{
-    return !clipRegion || clipRegion->intersects(exclusive(inclusive));
-}
+bool gdrawContext::isVisible(const grect& inclusive) const { return !clipRegion || clipRegion->intersects(exclusive(inclusive)); }
 
 void gdrawContext::selectPen(const gpenObject* pen)
 {
@@ -63,15 +60,9 @@ void gdrawContext::drawLine(int32_t x1, int32_t y1, int32_t x2, int32_t y2)
     dc.lineTo(x2, y2);
 }
 
-void gdrawContext::drawRectangle(const grect& inclusive)
-{
-    dc.rectangle(exclusive(inclusive));
-}
+void gdrawContext::drawRectangle(const grect& inclusive) { dc.rectangle(exclusive(inclusive)); }
 
-void gdrawContext::drawEllipse(const grect& inclusive)
-{
-    dc.ellipse(exclusive(inclusive));
-}
+void gdrawContext::drawEllipse(const grect& inclusive) { dc.ellipse(exclusive(inclusive)); }
 
 void gdrawContext::drawText(const char* text, int32_t length, const grect& inclusive)
 {
@@ -125,8 +116,7 @@ void gdrawContext::drawButton(const grect& inclusive, const char* caption, int32
     dc.selectClipRegion(nullptr);
 }
 
-void gdrawContext::drawBitmap(int32_t x, int32_t y, const gbitmapObject* image, const gbitmapObject* mask,
-                              const grect& area)
+void gdrawContext::drawBitmap(int32_t x, int32_t y, const gbitmapObject* image, const gbitmapObject* mask, const grect& area)
 {
     if (!image)
         return;
@@ -167,29 +157,14 @@ void gdrawContext::drawFrame(const grect& inclusive, int32_t type)
         look = {false, gsystemColour::buttonFace, bdrSunkenOuter};
         break;
     }
-    case etchedRectangle:
-        look = {false, gsystemColour::buttonFace, edgeEtched};
-        break;
-    case raised:
-        look = {true, gsystemColour::buttonFace, bdrRaisedInner};
-        break;
-    case sunken:
-        look = {true, gsystemColour::buttonFace, bdrSunkenOuter};
-        break;
-    case sunken2:
-        look = {true, gsystemColour::buttonFace, edgeSunken};
-        break;
-    case sunken3:
-        look = {true, gsystemColour::window, edgeSunken};
-        break;
-    case windowFrame:
-        look = {true, gsystemColour::window, 0};
-        break;
-    case dialogFrame:
-        look = {true, gsystemColour::buttonFace, 0};
-        break;
-    default:
-        return;
+    case etchedRectangle: look = {false, gsystemColour::buttonFace, edgeEtched}; break;
+    case raised: look = {true, gsystemColour::buttonFace, bdrRaisedInner}; break;
+    case sunken: look = {true, gsystemColour::buttonFace, bdrSunkenOuter}; break;
+    case sunken2: look = {true, gsystemColour::buttonFace, edgeSunken}; break;
+    case sunken3: look = {true, gsystemColour::window, edgeSunken}; break;
+    case windowFrame: look = {true, gsystemColour::window, 0}; break;
+    case dialogFrame: look = {true, gsystemColour::buttonFace, 0}; break;
+    default: return;
     }
     if (look.fill) {
         gcolour previous = dc.setBackgroundColour(dc.systemColour(look.fillColour));

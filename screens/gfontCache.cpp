@@ -33,10 +33,7 @@ const gfontObject* gfontCache::getFont(uint32_t height, uint32_t weight, uint32_
     return fonts().get(key{height, weight, italic, family, face}, makeFont);
 }
 
-size_t gfontCache::size()
-{
-    return fonts().size();
-}
+size_t gfontCache::size() { return fonts().size(); }
 
 const gbrushObject* gbrushCache::getBrush(gcolour colour)
 {

@@ -52,12 +52,9 @@ int gfontDefinition::setAttribute(int32_t token, const gstr& value)
         raise = pixels;
         return setter::accepted;
     }
-    case kwWIDTH:
-        return parseIntegerOnce(value, width, 0, 0);
-    case kwPLUS_SIGN:
-        return parseYesNo(value, plusSign);
-    default:
-        return gparseObject::setAttribute(token, value);
+    case kwWIDTH: return parseIntegerOnce(value, width, 0, 0);
+    case kwPLUS_SIGN: return parseYesNo(value, plusSign);
+    default: return gparseObject::setAttribute(token, value);
     }
 }
 

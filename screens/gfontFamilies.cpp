@@ -15,8 +15,14 @@ struct familyTable {
         // The stock fonts' faces (DEFAULT, ALTERNATE, MONOSPACE) are the desktop's; the others
         // name faces that font substitution maps onto what the machine has.
         const char* const entries[][2] = {
-            {"DEFAULT", ""},         {"ALTERNATE", ""},        {"SERIF", "MS Serif"}, {"SANS SERIF", "MS SansSerif"},
-            {"MONOSPACE", "Monospace"}, {"HELVETICA", "Arial"}, {"TIMES", "Times New Roman"}, {"COURIER", "Courier New"},
+            {"DEFAULT", ""},
+            {"ALTERNATE", ""},
+            {"SERIF", "MS Serif"},
+            {"SANS SERIF", "MS SansSerif"},
+            {"MONOSPACE", "Monospace"},
+            {"HELVETICA", "Arial"},
+            {"TIMES", "Times New Roman"},
+            {"COURIER", "Courier New"},
         };
         for (const auto& e : entries) {
             families.push_back(std::make_unique<gfontFamily>(e[0], e[1]));
@@ -33,15 +39,9 @@ familyTable& families()
 }
 }
 
-const gfontFamily* findFontFamily(const gstr& word)
-{
-    return static_cast<const gfontFamily*>(families().table.find(word));
-}
+const gfontFamily* findFontFamily(const gstr& word) { return static_cast<const gfontFamily*>(families().table.find(word)); }
 
-const gfontFamily& defaultFontFamily()
-{
-    return *families().families.front();
-}
+const gfontFamily& defaultFontFamily() { return *families().families.front(); }
 
 bool setFontFamilyFace(const gstr& word, const std::string& face)
 {

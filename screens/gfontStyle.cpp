@@ -22,10 +22,7 @@ int wordIndex(int32_t token, std::initializer_list<int32_t> words)
 }
 }
 
-gfontStyle::gfontStyle() : family(&defaultFontFamily())
-{
-    format = initialFormat;
-}
+gfontStyle::gfontStyle() : family(&defaultFontFamily()) { format = initialFormat; }
 
 int gfontStyle::parse(const char* text, const char*& next)
 {
@@ -71,10 +68,7 @@ int gfontStyle::parse(const char* text, const char*& next)
     return result;
 }
 
-int gfontStyle::parseOnce(const gstr& value)
-{
-    return parseValueOnce(value, *this);
-}
+int gfontStyle::parseOnce(const gstr& value) { return parseValueOnce(value, *this); }
 
 void gfontStyle::writeTo(gbyteStream& stream) const
 {
@@ -106,7 +100,4 @@ void gfontStyle::readFrom(gbyteStream& stream)
     rebuild();
 }
 
-void gfontStyle::rebuild()
-{
-    set(*family, style, size, alignment, colour.word());
-}
+void gfontStyle::rebuild() { set(*family, style, size, alignment, colour.word()); }

@@ -20,7 +20,7 @@ public:
     gfontStyle();
 
     const gfontFamily* family;
-    int32_t style = 0;      // bit 0 bold, bit 1 italic
+    int32_t style = 0; // bit 0 bold, bit 1 italic
     int32_t size = 0;
     gtextAlignment alignment = gtextAlignment::left;
     gcolor colour;

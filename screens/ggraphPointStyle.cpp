@@ -12,16 +12,11 @@
 int ggraphPointStyle::setAttribute(int32_t token, const gstr& value)
 {
     switch (token) {
-    case kwIMAGE:
-        return parseImageNameOnce(value, imageName);
-    case kwLINE:
-        return line.parseOnce(value);
-    case kwX_LEADER:
-        return xLeader.parseOnce(value);
-    case kwY_LEADER:
-        return yLeader.parseOnce(value);
-    case kwSTYLE:
-        return labelStyle.parseOnce(value);
+    case kwIMAGE: return parseImageNameOnce(value, imageName);
+    case kwLINE: return line.parseOnce(value);
+    case kwX_LEADER: return xLeader.parseOnce(value);
+    case kwY_LEADER: return yLeader.parseOnce(value);
+    case kwSTYLE: return labelStyle.parseOnce(value);
     case kwTEXT: {
         if (!labelText.isNull())
             return setter::givenTwice;
@@ -31,8 +26,7 @@ int ggraphPointStyle::setAttribute(int32_t token, const gstr& value)
         labelText = std::move(text);
         return setter::accepted;
     }
-    default:
-        return gparseObject::setAttribute(token, value);
+    default: return gparseObject::setAttribute(token, value);
     }
 }
 
@@ -41,13 +35,9 @@ int ggraphPointStyle::isComplete()
     return !imageName.isNull() && hasText() == labelStyle.isGiven() && gparseObject::isComplete();
 }
 
-void ggraphPointStyle::resolve(gbitmapHashtable& library)
-{
-    picture = library.getBitmap(imageName);
-}
+void ggraphPointStyle::resolve(gbitmapHashtable& library) { picture = library.getBitmap(imageName); }
 
-void ggraphPointStyle::margins(uint32_t& xLeaderWidth, uint32_t& yLeaderWidth, uint32_t& lineWidth,
-                               grectangle& labelArea) const
+void ggraphPointStyle::margins(uint32_t& xLeaderWidth, uint32_t& yLeaderWidth, uint32_t& lineWidth, grectangle& labelArea) const
 {
     if (xLeader.isGiven())
         xLeaderWidth = std::max(xLeaderWidth, xLeader.width);
@@ -76,9 +66,8 @@ grectangle ggraphPointStyle::extent(const grectangle& plot) const
     return area;
 }
 
-void ggraphPointStyle::draw(gdrawContext& context, const grectangle& plot, int32_t x, int32_t y,
-                            const grectangle& labelArea, const gstr& substitution, bool suppressed,
-                            const std::vector<gpoint>& points) const
+void ggraphPointStyle::draw(gdrawContext& context, const grectangle& plot, int32_t x, int32_t y, const grectangle& labelArea,
+                            const gstr& substitution, bool suppressed, const std::vector<gpoint>& points) const
 {
     if (line.isGiven() && !points.empty()) {
         line.select(context);

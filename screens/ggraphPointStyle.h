@@ -25,11 +25,11 @@ struct gpoint;
 
 class ggraphPointStyle : public gparseObject {
 public:
-    gbitmapEntry* picture = nullptr;  // the library's; null until resolved
-    gstr imageName;                   // null until IMAGE
+    gbitmapEntry* picture = nullptr; // the library's; null until resolved
+    gstr imageName;                  // null until IMAGE
     glineStyle xLeader, yLeader, line;
     gfontStyle labelStyle;
-    gstr labelText;  // null until TEXT
+    gstr labelText; // null until TEXT
 
     // IMAGE, LINE, X_LEADER, Y_LEADER, STYLE and TEXT, once each; an empty name or text is 3.
     int setAttribute(int32_t token, const gstr& value) override;

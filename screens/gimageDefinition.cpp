@@ -56,8 +56,7 @@ int gimageDefinition::setAttribute(int32_t token, const gstr& value)
         sizeGiven = 1;
         return setter::accepted;
     }
-    default:
-        return gdefinitionObject::setAttribute(token, value);
+    default: return gdefinitionObject::setAttribute(token, value);
     }
 }
 
@@ -87,10 +86,7 @@ void gimageDefinition::setDefaults()
     entered = 1;
 }
 
-int gimageDefinition::isComplete()
-{
-    return entered ? gdefinitionObject::isComplete() : 0;
-}
+int gimageDefinition::isComplete() { return entered ? gdefinitionObject::isComplete() : 0; }
 
 void releaseImageDefinitions()
 {

@@ -8,27 +8,18 @@
 
 namespace {
 constexpr gkeywordChoice typeWords[] = {
-    {kwHLINE, gdrawContext::hline},
-    {kwVLINE, gdrawContext::vline},
-    {kwRECTANGLE, gdrawContext::etchedRectangle},
-    {kwRAISED, gdrawContext::raised},
-    {kwSUNKEN, gdrawContext::sunken},
-    {kwSUNKEN2, gdrawContext::sunken2},
-    {kwSUNKEN3, gdrawContext::sunken3},
-    {kwWINDOW, gdrawContext::windowFrame},
-    {kwDIALOG, gdrawContext::dialogFrame},
+    {kwHLINE, gdrawContext::hline},     {kwVLINE, gdrawContext::vline},        {kwRECTANGLE, gdrawContext::etchedRectangle},
+    {kwRAISED, gdrawContext::raised},   {kwSUNKEN, gdrawContext::sunken},      {kwSUNKEN2, gdrawContext::sunken2},
+    {kwSUNKEN3, gdrawContext::sunken3}, {kwWINDOW, gdrawContext::windowFrame}, {kwDIALOG, gdrawContext::dialogFrame},
 };
 }
 
 int gind3DRect::setAttribute(int32_t token, const gstr& value)
 {
     switch (token) {
-    case kwBOUNDS:
-        return parseBoundsOnce(value, frame, true);
-    case kwTYPE:
-        return parseKeywordChoiceOnce(value, typeWords, 0, type);
-    default:
-        return gindObject::setAttribute(token, value);
+    case kwBOUNDS: return parseBoundsOnce(value, frame, true);
+    case kwTYPE: return parseKeywordChoiceOnce(value, typeWords, 0, type);
+    default: return gindObject::setAttribute(token, value);
     }
 }
 

@@ -18,8 +18,8 @@ public:
     static constexpr int32_t recordVersion = 600;
     using gindObject::gindObject;
 
-    grectangle frame;  // BOUNDS, normalised; null until given
-    int32_t type = 0;  // a gdrawContext::frameType; 0 until TYPE
+    grectangle frame; // BOUNDS, normalised; null until given
+    int32_t type = 0; // a gdrawContext::frameType; 0 until TYPE
 
     int setAttribute(int32_t token, const gstr& value) override;
     void setDefaults() override;

@@ -59,16 +59,11 @@ int gindAnalogValue::parseAnalogRegister(const gstr& value)
 int gindAnalogValue::setAttribute(int32_t token, const gstr& value)
 {
     switch (token) {
-    case kwREGISTER:
-        return parseAnalogRegister(value);
-    case kwFACTOR:
-        return parseNumberOnce(value, factor);
-    case kwOFFSET:
-        return parseNumberOnce(value, offset);
-    case kwPRECISION:
-        return parseIntegerOnce(value, decimals, -1, 0);
-    case kwPLUS_SIGN:
-        return parseYesNo(value, plusSign);
+    case kwREGISTER: return parseAnalogRegister(value);
+    case kwFACTOR: return parseNumberOnce(value, factor);
+    case kwOFFSET: return parseNumberOnce(value, offset);
+    case kwPRECISION: return parseIntegerOnce(value, decimals, -1, 0);
+    case kwPLUS_SIGN: return parseYesNo(value, plusSign);
     case kwEXPONENT: {
         if (exponent)
             return setter::givenTwice;
@@ -79,8 +74,7 @@ int gindAnalogValue::setAttribute(int32_t token, const gstr& value)
         openChild = exponent.get();
         return setter::accepted;
     }
-    default:
-        return gindValueText::setAttribute(token, value);
+    default: return gindValueText::setAttribute(token, value);
     }
 }
 

@@ -30,10 +30,10 @@ public:
 
     gregisterAnalogSupplement* supplement = nullptr;
     int32_t mode = notGiven;
-    double factor;            // HUGE_VAL until FACTOR; 1 by default
-    double offset;            // HUGE_VAL until OFFSET; 0 by default
-    int32_t decimals = -1;    // PRECISION; 0 by default
-    gyesNo plusSign = gyesNo::notGiven;  // PLUS_SIGN; NO by default
+    double factor;                      // HUGE_VAL until FACTOR; 1 by default
+    double offset;                      // HUGE_VAL until OFFSET; 0 by default
+    int32_t decimals = -1;              // PRECISION; 0 by default
+    gyesNo plusSign = gyesNo::notGiven; // PLUS_SIGN; NO by default
     std::unique_ptr<gfontDefinition> exponent;
 
     // REGISTER (with the mode), FACTOR, OFFSET, PRECISION, PLUS_SIGN, EXPONENT, then the

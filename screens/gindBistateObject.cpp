@@ -14,8 +14,7 @@
 
 gindBistateObject::gindBistateObject(gscreen& owner, std::unique_ptr<gshape> shape)
     : gindRegisterObject(owner), shape(std::move(shape))
-{
-}
+{}
 
 gindBistateObject::~gindBistateObject() = default;
 
@@ -45,18 +44,12 @@ int gindBistateObject::openState(drawingSlot slot, const gstr& value)
 int gindBistateObject::setAttribute(int32_t token, const gstr& value)
 {
     switch (token) {
-    case kwREGISTER:
-        return bindRegister(value);
-    case kwMASKED_STATE:
-        return openState(maskedDrawing, value);
-    case kwERROR_STATE:
-        return openState(errorDrawing, value);
-    case kwOFF_STATE:
-        return openState(offDrawing, value);
-    case kwON_STATE:
-        return openState(onDrawing, value);
-    case kwBLINK_STATE:
-        return openState(blinkDrawing, value);
+    case kwREGISTER: return bindRegister(value);
+    case kwMASKED_STATE: return openState(maskedDrawing, value);
+    case kwERROR_STATE: return openState(errorDrawing, value);
+    case kwOFF_STATE: return openState(offDrawing, value);
+    case kwON_STATE: return openState(onDrawing, value);
+    case kwBLINK_STATE: return openState(blinkDrawing, value);
     default: {
         const int result = shape->setAttribute(token, value);
         return result == setter::unknown ? gindRegisterObject::setAttribute(token, value) : result;

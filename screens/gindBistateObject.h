@@ -32,7 +32,7 @@ public:
     gindBistateObject(gscreen& owner, std::unique_ptr<gshape> shape);
     ~gindBistateObject() override;
 
-    gregister* reg = nullptr;  // null until REGISTER
+    gregister* reg = nullptr; // null until REGISTER
     std::unique_ptr<gshape> shape;
     std::array<std::unique_ptr<gindObjectInfo>, drawingCount> drawings;
 

@@ -8,14 +8,10 @@
 int gindBoundedObject::setAttribute(int32_t token, const gstr& value)
 {
     switch (token) {
-    case kwBOUNDS:
-        return parseBoundsOnce(value, figure, true);
-    case kwFILL_STYLE:
-        return fill.parseOnce(value);
-    case kwLINE_STYLE:
-        return line.parseOnce(value);
-    default:
-        return gindObject::setAttribute(token, value);
+    case kwBOUNDS: return parseBoundsOnce(value, figure, true);
+    case kwFILL_STYLE: return fill.parseOnce(value);
+    case kwLINE_STYLE: return line.parseOnce(value);
+    default: return gindObject::setAttribute(token, value);
     }
 }
 
@@ -26,10 +22,7 @@ void gindBoundedObject::setDefaults()
     gindObject::setDefaults();
 }
 
-int gindBoundedObject::isComplete()
-{
-    return !figure.isNull() && line.isGiven() && fill.isGiven() && gindObject::isComplete();
-}
+int gindBoundedObject::isComplete() { return !figure.isNull() && line.isGiven() && fill.isGiven() && gindObject::isComplete(); }
 
 void gindBoundedObject::transmitTagged(gbyteStream& stream, uint8_t tag)
 {

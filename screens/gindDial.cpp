@@ -24,21 +24,14 @@ int32_t along(double share, int32_t from, int32_t to)
     return static_cast<int32_t>(std::floor((1 - share) * from + share * to + 0.5));
 }
 
-int32_t held(int64_t v)
-{
-    return static_cast<int32_t>(std::clamp<int64_t>(v, INT32_MIN, INT32_MAX));
-}
+int32_t held(int64_t v) { return static_cast<int32_t>(std::clamp<int64_t>(v, INT32_MIN, INT32_MAX)); }
 
-bool isLimit(double d)
-{
-    return std::isfinite(d);
-}
+bool isLimit(double d) { return std::isfinite(d); }
 }
 
 gindDial::gindDial(gscreen& owner)
     : gindRegisterObject(owner), low(HUGE_VAL), range(HUGE_VAL), savedLow(HUGE_VAL), savedRange(HUGE_VAL)
-{
-}
+{}
 
 gindDial::~gindDial() = default;
 
@@ -68,49 +61,28 @@ int gindDial::parseRegister(const gstr& value)
     return setter::accepted;
 }
 
-int gindDial::openFill(fillSlot slot, const gstr& value)
-{
-    return openBlockOnce(value, fills[slot], openChild);
-}
+int gindDial::openFill(fillSlot slot, const gstr& value) { return openBlockOnce(value, fills[slot], openChild); }
 
-int gindDial::openMarker(markerSlot slot, const gstr& value)
-{
-    return openBlockOnce(value, markers[slot], openChild);
-}
+int gindDial::openMarker(markerSlot slot, const gstr& value) { return openBlockOnce(value, markers[slot], openChild); }
 
 int gindDial::setAttribute(int32_t token, const gstr& value)
 {
     switch (token) {
-    case kwREGISTER:
-        return parseRegister(value);
-    case kwBOUNDS:
-        return parseBoundsOnce(value, dial, true);
-    case kwHORIZONTAL:
-        return parseBooleanKeyword(value, horizontal, kwYES, kwNO);
-    case kwMASKED_STATE:
-        return openFill(maskedLook, value);
-    case kwERROR_STATE:
-        return openFill(errorLook, value);
-    case kwTOP_OFF_STATE:
-        return openFill(topOffLook, value);
-    case kwOFF_STATE:
-        return openFill(offLook, value);
-    case kwTOP_ON_STATE:
-        return openFill(topOnLook, value);
-    case kwON_STATE:
-        return openFill(onLook, value);
-    case kwTOP_BLINK_STATE:
-        return openFill(topBlinkLook, value);
-    case kwBLINK_STATE:
-        return openFill(blinkLook, value);
-    case kwMARKER_OFF_STATE:
-        return openMarker(markerOffLook, value);
-    case kwMARKER_ON_STATE:
-        return openMarker(markerOnLook, value);
-    case kwMARKER_BLINK_STATE:
-        return openMarker(markerBlinkLook, value);
-    default:
-        return gindRegisterObject::setAttribute(token, value);
+    case kwREGISTER: return parseRegister(value);
+    case kwBOUNDS: return parseBoundsOnce(value, dial, true);
+    case kwHORIZONTAL: return parseBooleanKeyword(value, horizontal, kwYES, kwNO);
+    case kwMASKED_STATE: return openFill(maskedLook, value);
+    case kwERROR_STATE: return openFill(errorLook, value);
+    case kwTOP_OFF_STATE: return openFill(topOffLook, value);
+    case kwOFF_STATE: return openFill(offLook, value);
+    case kwTOP_ON_STATE: return openFill(topOnLook, value);
+    case kwON_STATE: return openFill(onLook, value);
+    case kwTOP_BLINK_STATE: return openFill(topBlinkLook, value);
+    case kwBLINK_STATE: return openFill(blinkLook, value);
+    case kwMARKER_OFF_STATE: return openMarker(markerOffLook, value);
+    case kwMARKER_ON_STATE: return openMarker(markerOnLook, value);
+    case kwMARKER_BLINK_STATE: return openMarker(markerBlinkLook, value);
+    default: return gindRegisterObject::setAttribute(token, value);
     }
 }
 

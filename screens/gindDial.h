@@ -51,10 +51,10 @@ public:
     explicit gindDial(gscreen& owner);
     ~gindDial() override;
 
-    grectangle dial;  // BOUNDS, normalised; null until given
+    grectangle dial; // BOUNDS, normalised; null until given
     gregisterAnalogSupplement* supplement = nullptr;
     int32_t mode = notGiven;
-    int32_t horizontal = -1;  // HORIZONTAL; NO by default
+    int32_t horizontal = -1; // HORIZONTAL; NO by default
     // The limits in force: the smaller one and the distance to the larger (the second limit
     // as given until setDefaults).
     int32_t reversed = 0;

@@ -24,12 +24,9 @@ int gindDigitalValue::setAttribute(int32_t token, const gstr& value)
         base = b;
         return setter::accepted;
     }
-    case kwUSE_VALUE_NAMES:
-        return parseYesNo(value, useValueNames);
-    case kwWIDTH:
-        return parseIntegerOnce(value, width, 0, 1);
-    default:
-        return gindValueText::setAttribute(token, value);
+    case kwUSE_VALUE_NAMES: return parseYesNo(value, useValueNames);
+    case kwWIDTH: return parseIntegerOnce(value, width, 0, 1);
+    default: return gindValueText::setAttribute(token, value);
     }
 }
 

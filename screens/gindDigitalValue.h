@@ -18,9 +18,9 @@ public:
     using gindValueText::gindValueText;
 
     gregisterDigitalSupplement* supplement = nullptr;
-    int32_t base = 0;            // BASE: 2, 8, 10 or 16; 0 until given
-    int32_t width = 0;           // WIDTH; 0 until given (no filling)
-    gyesNo useValueNames = gyesNo::notGiven;  // USE_VALUE_NAMES; YES by default
+    int32_t base = 0;                        // BASE: 2, 8, 10 or 16; 0 until given
+    int32_t width = 0;                       // WIDTH; 0 until given (no filling)
+    gyesNo useValueNames = gyesNo::notGiven; // USE_VALUE_NAMES; YES by default
 
     // BASE, USE_VALUE_NAMES, WIDTH, then the value-text keywords.
     int setAttribute(int32_t token, const gstr& value) override;

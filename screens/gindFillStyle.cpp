@@ -2,10 +2,7 @@
 
 #include "screens/gdrawContext.h"
 
-grectangle gindFillStyle::extent(const grectangle& area) const
-{
-    return area.normalised().inset(-line.reach(), -line.reach());
-}
+grectangle gindFillStyle::extent(const grectangle& area) const { return area.normalised().inset(-line.reach(), -line.reach()); }
 
 void gindFillStyle::draw(gdrawContext& context, const grectangle& area) const
 {

@@ -24,10 +24,7 @@ void gindImageInfo::writeTo(gbyteStream& stream) const
     found->name.writeTo(stream);
 }
 
-void gindImageInfo::readFrom(gbyteStream& stream)
-{
-    readFromStation(stream, imageLibrary);
-}
+void gindImageInfo::readFrom(gbyteStream& stream) { readFromStation(stream, imageLibrary); }
 
 void gindImageInfo::readFromStation(gbyteStream& stream, gbitmapHashtable& library)
 {

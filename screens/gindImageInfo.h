@@ -13,9 +13,9 @@ class gbitmapHashtable;
 
 class gindImageInfo : public gindObjectInfo {
 public:
-    gbitmapEntry* picture = nullptr;  // the library's; null until looked up
-    gstr imageName;  // null until IMAGE; the received name in a received state
-    gbitmapHashtable* pictures = nullptr;  // where the name is looked up; null: imageLibrary
+    gbitmapEntry* picture = nullptr;      // the library's; null until looked up
+    gstr imageName;                       // null until IMAGE; the received name in a received state
+    gbitmapHashtable* pictures = nullptr; // where the name is looked up; null: imageLibrary
 
     int setAttribute(int32_t token, const gstr& value) override;
     int isComplete() override { return !imageName.isNull() && gindObjectInfo::isComplete(); }

@@ -85,12 +85,9 @@ int gindLabel::setAttribute(int32_t token, const gstr& value)
         if (!text.isNull())
             return setter::givenTwice;
         return parseTextOnce(value, suffix);
-    case kwSTYLE:
-        return style.parseOnce(value);
-    case kwBOUNDS:
-        return parseBoundsOnce(value, bounds, true);
-    default:
-        return gindObject::setAttribute(token, value);
+    case kwSTYLE: return style.parseOnce(value);
+    case kwBOUNDS: return parseBoundsOnce(value, bounds, true);
+    default: return gindObject::setAttribute(token, value);
     }
 }
 
@@ -107,10 +104,7 @@ void gindLabel::setDefaults()
     }
 }
 
-int gindLabel::isComplete()
-{
-    return !bounds.isNull() && reg && style.isGiven() && gindObject::isComplete();
-}
+int gindLabel::isComplete() { return !bounds.isNull() && reg && style.isGiven() && gindObject::isComplete(); }
 
 int gindLabel::isVisible() { return registerShown(reg); }
 

@@ -25,9 +25,9 @@ public:
 
     gfontStyle style;
     gregister* reg = nullptr;
-    gstr text;   // the pattern; null until TEXT, or built from PREFIX and SUFFIX at END
-    gstr shown;  // the pattern with the title put in (under the register's data mutex)
-    gstr prefix, suffix;  // while the block is read
+    gstr text;           // the pattern; null until TEXT, or built from PREFIX and SUFFIX at END
+    gstr shown;          // the pattern with the title put in (under the register's data mutex)
+    gstr prefix, suffix; // while the block is read
 
     int setAttribute(int32_t token, const gstr& value) override;
     // Without TEXT the pattern becomes the prefix, the title, the suffix; the shown text is

@@ -36,16 +36,10 @@ private:
 };
 
 namespace {
-int32_t held(int64_t v)
-{
-    return static_cast<int32_t>(std::clamp<int64_t>(v, INT32_MIN, INT32_MAX));
-}
+int32_t held(int64_t v) { return static_cast<int32_t>(std::clamp<int64_t>(v, INT32_MIN, INT32_MAX)); }
 
 // How far a pen of that width reaches beyond its line, as a margin (0 or negative).
-int32_t marginOf(uint32_t width)
-{
-    return held(-((int64_t{width} + 1) / 2));
-}
+int32_t marginOf(uint32_t width) { return held(-((int64_t{width} + 1) / 2)); }
 
 // A value's pixel on an axis from lowEdge to highEdge: a flagged value on the edge its flag
 // names, any other held between the edges. Computed in doubles, so that no value overflows.
@@ -63,10 +57,7 @@ int32_t place(const gindMarker::axis& a, double value, int8_t mark, int32_t lowE
     return static_cast<int32_t>(p);
 }
 
-bool usable(const gregisterAnalogSupplement* s)
-{
-    return !s->owner.isMasked() && !s->owner.error;
-}
+bool usable(const gregisterAnalogSupplement* s) { return !s->owner.isMasked() && !s->owner.error; }
 
 double readFinite(gbyteStream& stream)
 {
@@ -77,10 +68,7 @@ double readFinite(gbyteStream& stream)
 }
 }
 
-gindMarker::gindMarker(gscreen& owner) : gindRegisterObject(owner)
-{
-    x.low = x.high = y.low = y.high = HUGE_VAL;
-}
+gindMarker::gindMarker(gscreen& owner) : gindRegisterObject(owner) { x.low = x.high = y.low = y.high = HUGE_VAL; }
 
 gindMarker::~gindMarker() = default;
 
@@ -147,38 +135,23 @@ int gindMarker::parseLabel(const gstr& value)
     return setter::accepted;
 }
 
-int gindMarker::openStyle(styleSlot slot, const gstr& value)
-{
-    return openBlockOnce(value, styles[slot], openChild);
-}
+int gindMarker::openStyle(styleSlot slot, const gstr& value) { return openBlockOnce(value, styles[slot], openChild); }
 
 int gindMarker::setAttribute(int32_t token, const gstr& value)
 {
     switch (token) {
-    case kwREGISTER:
-        return parseRegister(value);
-    case kwX_COORDINATE:
-        return parseAxis(value, x, xLink);
-    case kwY_COORDINATE:
-        return parseAxis(value, y, yLink);
-    case kwLABEL:
-        return parseLabel(value);
-    case kwBOUNDS:
-        return parseBoundsOnce(value, plot, true);
-    case kwLABEL_BOUNDS:
-        return parseBoundsOnce(value, labelBounds, true);
-    case kwMASKED_STATE:
-        return openStyle(maskedStyle, value);
-    case kwERROR_STATE:
-        return openStyle(errorStyle, value);
-    case kwOFF_STATE:
-        return openStyle(offStyle, value);
-    case kwON_STATE:
-        return openStyle(onStyle, value);
-    case kwBLINK_STATE:
-        return openStyle(blinkStyle, value);
-    default:
-        return gindRegisterObject::setAttribute(token, value);
+    case kwREGISTER: return parseRegister(value);
+    case kwX_COORDINATE: return parseAxis(value, x, xLink);
+    case kwY_COORDINATE: return parseAxis(value, y, yLink);
+    case kwLABEL: return parseLabel(value);
+    case kwBOUNDS: return parseBoundsOnce(value, plot, true);
+    case kwLABEL_BOUNDS: return parseBoundsOnce(value, labelBounds, true);
+    case kwMASKED_STATE: return openStyle(maskedStyle, value);
+    case kwERROR_STATE: return openStyle(errorStyle, value);
+    case kwOFF_STATE: return openStyle(offStyle, value);
+    case kwON_STATE: return openStyle(onStyle, value);
+    case kwBLINK_STATE: return openStyle(blinkStyle, value);
+    default: return gindRegisterObject::setAttribute(token, value);
     }
 }
 

@@ -67,13 +67,13 @@ public:
     axis x, y;
     gregisterStringSupplement* label = nullptr;
     std::array<std::unique_ptr<ggraphPointStyle>, styleCount> styles;
-    grectangle plot;         // BOUNDS, normalised
-    grectangle labelBounds;  // LABEL_BOUNDS around the crosshair, normalised
+    grectangle plot;        // BOUNDS, normalised
+    grectangle labelBounds; // LABEL_BOUNDS around the crosshair, normalised
     // Around the crosshair: the label and every style's picture.
     grectangle labelArea;
     // How far the widest X leader, Y leader and line reach (0 or negative).
     int32_t xLeaderMargin = 0, yLeaderMargin = 0, lineMargin = 0;
-    std::vector<gpoint> points;  // newest first
+    std::vector<gpoint> points; // newest first
     int32_t crossX = none, crossY = none;
 
     // REGISTER: what the marker acknowledges and the alarm it answers for.

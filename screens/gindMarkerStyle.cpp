@@ -8,10 +8,7 @@
 #include "screens/gindShapeBitmap.h"
 
 namespace {
-int32_t middle(int32_t a, int32_t b)
-{
-    return static_cast<int32_t>((int64_t{a} + b) / 2);
-}
+int32_t middle(int32_t a, int32_t b) { return static_cast<int32_t>((int64_t{a} + b) / 2); }
 }
 
 int gindMarkerStyle::setAttribute(int32_t token, const gstr& value)
@@ -25,15 +22,11 @@ int gindMarkerStyle::setAttribute(int32_t token, const gstr& value)
         if (!imageName.isNull())
             return setter::badValue;
         return line.parseOnce(value);
-    default:
-        return gparseObject::setAttribute(token, value);
+    default: return gparseObject::setAttribute(token, value);
     }
 }
 
-int gindMarkerStyle::isComplete()
-{
-    return (line.isGiven() || !imageName.isNull()) && gparseObject::isComplete();
-}
+int gindMarkerStyle::isComplete() { return (line.isGiven() || !imageName.isNull()) && gparseObject::isComplete(); }
 
 grectangle gindMarkerStyle::extent(const grectangle& area) const
 {
@@ -65,8 +58,8 @@ void gindMarkerStyle::draw(gdrawContext& context, const grectangle& area) const
     if (!picture)
         return;
     const grectangle& r = picture->bounds;
-    context.drawBitmap(middle(area.x1, area.x2), middle(area.y1, area.y2), &picture->bitmaps.colour,
-                       picture->bitmaps.mask.get(), grect{r.x1, r.y1, r.x2, r.y2});
+    context.drawBitmap(middle(area.x1, area.x2), middle(area.y1, area.y2), &picture->bitmaps.colour, picture->bitmaps.mask.get(),
+                       grect{r.x1, r.y1, r.x2, r.y2});
 }
 
 int gindMarkerStyle::reloadImage(gbitmapHashtable& library)

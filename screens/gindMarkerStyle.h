@@ -19,8 +19,8 @@ class gdrawContext;
 class gindMarkerStyle : public gparseObject {
 public:
     glineStyle line;
-    gstr imageName;                   // null for a line marker
-    gbitmapEntry* picture = nullptr;  // the library's; null until looked up
+    gstr imageName;                  // null for a line marker
+    gbitmapEntry* picture = nullptr; // the library's; null until looked up
 
     // IMAGE and LINE_STYLE, once each: 3 for the one that comes after the other, or for an
     // empty name.

@@ -15,8 +15,7 @@
 
 gindMultistateObject::gindMultistateObject(gscreen& owner, std::unique_ptr<gshape> shape)
     : gindRegisterObject(owner), shape(std::move(shape))
-{
-}
+{}
 
 gindMultistateObject::~gindMultistateObject() = default;
 
@@ -48,8 +47,7 @@ int gindMultistateObject::openState(std::unique_ptr<gindObjectInfo>& slot, const
 int gindMultistateObject::setAttribute(int32_t token, const gstr& value)
 {
     switch (token) {
-    case kwREGISTER:
-        return bindRegister(value);
+    case kwREGISTER: return bindRegister(value);
     case kwSTATE: {
         uint32_t v = 0;
         if (parseUnsigned(value.c_str(), v) != 1)
@@ -61,12 +59,9 @@ int gindMultistateObject::setAttribute(int32_t token, const gstr& value)
         openChild = slot.get();
         return setter::accepted;
     }
-    case kwMASKED_STATE:
-        return openState(masked, value);
-    case kwERROR_STATE:
-        return openState(error, value);
-    case kwBLINK_STATE:
-        return openState(blink, value);
+    case kwMASKED_STATE: return openState(masked, value);
+    case kwERROR_STATE: return openState(error, value);
+    case kwBLINK_STATE: return openState(blink, value);
     default: {
         const int result = shape->setAttribute(token, value);
         return result == setter::unknown ? gindRegisterObject::setAttribute(token, value) : result;

@@ -32,7 +32,7 @@ public:
     gindMultistateObject(gscreen& owner, std::unique_ptr<gshape> shape);
     ~gindMultistateObject() override;
 
-    gregisterDigitalSupplement* supplement = nullptr;  // null until REGISTER
+    gregisterDigitalSupplement* supplement = nullptr; // null until REGISTER
     std::unique_ptr<gshape> shape;
     std::unique_ptr<gindObjectInfo> masked, error, blink;
     std::map<uint32_t, std::unique_ptr<gindObjectInfo>> states;

@@ -45,26 +45,14 @@ void gindObject::drawIfAllowed(gdrawContext& context, const gsignOnState& levels
     draw(context);
 }
 
-gindBlinkableObject::~gindBlinkableObject()
-{
-    setBlinking(0);
-}
+gindBlinkableObject::~gindBlinkableObject() { setBlinking(0); }
 
 void gindBlinkableObject::setRange(gregister*, double, double) {}
 
 void gindBlinkableObject::resetRange(gregister*) {}
 
-void gindBlinkableObject::queueRedraw(int32_t)
-{
-    owner.queueChangedArea(bounds);
-}
+void gindBlinkableObject::queueRedraw(int32_t) { owner.queueChangedArea(bounds); }
 
-void gindBlinkableObject::setBlinking(int32_t flag)
-{
-    setLinkBlinking(blinkLink, flag);
-}
+void gindBlinkableObject::setBlinking(int32_t flag) { setLinkBlinking(blinkLink, flag); }
 
-void gindBlinkableObject::setScreenAlarm(int32_t flag)
-{
-    owner.setAlarm(flag);
-}
+void gindBlinkableObject::setScreenAlarm(int32_t flag) { owner.setAlarm(flag); }

@@ -3,30 +3,15 @@
 #include "base/gexception.h"
 #include "definition/gkeywordTokens.h"
 
-const glineStyle& gindObjectInfo::getLineInfo() const
-{
-    throw gtextException("gindObjectInfo::getLineInfo() was called");
-}
+const glineStyle& gindObjectInfo::getLineInfo() const { throw gtextException("gindObjectInfo::getLineInfo() was called"); }
 
-const gbrush& gindObjectInfo::getFillInfo() const
-{
-    throw gtextException("gindObjectInfo::getFillInfo() was called");
-}
+const gbrush& gindObjectInfo::getFillInfo() const { throw gtextException("gindObjectInfo::getFillInfo() was called"); }
 
-const gstr& gindObjectInfo::getText() const
-{
-    throw gtextException("gindObjectInfo::getText() was called");
-}
+const gstr& gindObjectInfo::getText() const { throw gtextException("gindObjectInfo::getText() was called"); }
 
-const gfontStyle& gindObjectInfo::getTextInfo() const
-{
-    throw gtextException("gindObjectInfo::getTextInfo() was called");
-}
+const gfontStyle& gindObjectInfo::getTextInfo() const { throw gtextException("gindObjectInfo::getTextInfo() was called"); }
 
-gbitmapEntry* gindObjectInfo::getBitmap() const
-{
-    throw gtextException("gindObjectInfo::getBitmap() was called");
-}
+gbitmapEntry* gindObjectInfo::getBitmap() const { throw gtextException("gindObjectInfo::getBitmap() was called"); }
 
 int gindLineInfo::setAttribute(int32_t token, const gstr& value)
 {
@@ -35,15 +20,9 @@ int gindLineInfo::setAttribute(int32_t token, const gstr& value)
     return gindObjectInfo::setAttribute(token, value);
 }
 
-void gindLineInfo::writeTo(gbyteStream& stream) const
-{
-    line.writeTo(stream);
-}
+void gindLineInfo::writeTo(gbyteStream& stream) const { line.writeTo(stream); }
 
-void gindLineInfo::readFrom(gbyteStream& stream)
-{
-    line.readFrom(stream);
-}
+void gindLineInfo::readFrom(gbyteStream& stream) { line.readFrom(stream); }
 
 int gindLineFillInfo::setAttribute(int32_t token, const gstr& value)
 {

@@ -44,19 +44,13 @@ gbitmapHashtable& imageLibraryOf(const gscreen& screen)
 int gindShapeBitmap::setAttribute(int32_t token, const gstr& value)
 {
     switch (token) {
-    case kwIMAGE:
-        return parseImageNameOnce(value, imageName);
-    case kwPOSITION:
-        return parsePositionOnce(value, x, y);
-    default:
-        return gindObject::setAttribute(token, value);
+    case kwIMAGE: return parseImageNameOnce(value, imageName);
+    case kwPOSITION: return parsePositionOnce(value, x, y);
+    default: return gindObject::setAttribute(token, value);
     }
 }
 
-int gindShapeBitmap::isComplete()
-{
-    return !imageName.isNull() && x != INT32_MAX && gindObject::isComplete();
-}
+int gindShapeBitmap::isComplete() { return !imageName.isNull() && x != INT32_MAX && gindObject::isComplete(); }
 
 void gindShapeBitmap::draw(gdrawContext& context)
 {

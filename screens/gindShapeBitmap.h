@@ -30,10 +30,10 @@ public:
     static constexpr uint8_t recordTag = 3;
     using gindObject::gindObject;
 
-    int32_t x = INT32_MAX;  // INT32_MAX until POSITION
+    int32_t x = INT32_MAX; // INT32_MAX until POSITION
     int32_t y = INT32_MAX;
-    gbitmapEntry* picture = nullptr;  // the library's; null until looked up
-    gstr imageName;  // null until IMAGE
+    gbitmapEntry* picture = nullptr; // the library's; null until looked up
+    gstr imageName;                  // null until IMAGE
 
     int setAttribute(int32_t token, const gstr& value) override;
     int isComplete() override;

@@ -9,12 +9,9 @@
 int gindShapeLine::setAttribute(int32_t token, const gstr& value)
 {
     switch (token) {
-    case kwPOINTS:
-        return parseBoundsOnce(value, points, false);
-    case kwLINE_STYLE:
-        return line.parseOnce(value);
-    default:
-        return gindObject::setAttribute(token, value);
+    case kwPOINTS: return parseBoundsOnce(value, points, false);
+    case kwLINE_STYLE: return line.parseOnce(value);
+    default: return gindObject::setAttribute(token, value);
     }
 }
 
@@ -25,10 +22,7 @@ void gindShapeLine::setDefaults()
     gindObject::setDefaults();
 }
 
-int gindShapeLine::isComplete()
-{
-    return !points.isNull() && line.isGiven() && gindObject::isComplete();
-}
+int gindShapeLine::isComplete() { return !points.isNull() && line.isGiven() && gindObject::isComplete(); }
 
 void gindShapeLine::draw(gdrawContext& context)
 {

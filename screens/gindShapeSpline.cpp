@@ -14,10 +14,8 @@ int gindShapeSpline::setAttribute(int32_t token, const gstr& value)
         if (!start.isNull())
             return setter::givenTwice;
         return gshapeSpline::parsePoints(value, start, end);
-    case kwLINE_STYLE:
-        return line.parseOnce(value);
-    default:
-        return gindObject::setAttribute(token, value);
+    case kwLINE_STYLE: return line.parseOnce(value);
+    default: return gindObject::setAttribute(token, value);
     }
 }
 
@@ -31,10 +29,7 @@ void gindShapeSpline::setDefaults()
     gindObject::setDefaults();
 }
 
-int gindShapeSpline::isComplete()
-{
-    return !start.isNull() && line.isGiven() && gindObject::isComplete();
-}
+int gindShapeSpline::isComplete() { return !start.isNull() && line.isGiven() && gindObject::isComplete(); }
 
 void gindShapeSpline::draw(gdrawContext& context)
 {

@@ -8,21 +8,14 @@
 int gindShapeText::setAttribute(int32_t token, const gstr& value)
 {
     switch (token) {
-    case kwBOUNDS:
-        return parseBoundsOnce(value, bounds, true);
-    case kwTEXT:
-        return parseTextOnce(value, text);
-    case kwSTYLE:
-        return style.parseOnce(value);
-    default:
-        return gindObject::setAttribute(token, value);
+    case kwBOUNDS: return parseBoundsOnce(value, bounds, true);
+    case kwTEXT: return parseTextOnce(value, text);
+    case kwSTYLE: return style.parseOnce(value);
+    default: return gindObject::setAttribute(token, value);
     }
 }
 
-int gindShapeText::isComplete()
-{
-    return !bounds.isNull() && !text.isNull() && style.given && gindObject::isComplete();
-}
+int gindShapeText::isComplete() { return !bounds.isNull() && !text.isNull() && style.given && gindObject::isComplete(); }
 
 void gindShapeText::draw(gdrawContext& context)
 {

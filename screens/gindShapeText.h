@@ -10,7 +10,7 @@ public:
     static constexpr uint8_t recordTag = 4;
     using gindObject::gindObject;
 
-    gstr text;  // null until TEXT
+    gstr text; // null until TEXT
     gfontStyle style;
 
     int setAttribute(int32_t token, const gstr& value) override;

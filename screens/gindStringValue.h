@@ -26,5 +26,5 @@ public:
     void formatText(gstr& first, gstr& second, gstr& third) override;
 
 private:
-    gstr shown;  // drawing thread only
+    gstr shown; // drawing thread only
 };

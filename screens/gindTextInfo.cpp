@@ -18,12 +18,9 @@ int gindTextInfo::setAttribute(int32_t token, const gstr& value)
 {
     switch (token) {
     case kwTEXT:
-    case kwTEXT2:
-        return parseTextOnce(value, pattern, token == kwTEXT);
-    case kwSTYLE:
-        return style.parseOnce(value);
-    default:
-        return gindObjectInfo::setAttribute(token, value);
+    case kwTEXT2: return parseTextOnce(value, pattern, token == kwTEXT);
+    case kwSTYLE: return style.parseOnce(value);
+    default: return gindObjectInfo::setAttribute(token, value);
     }
 }
 
@@ -33,10 +30,7 @@ void gindTextInfo::setDefaults()
     gindObjectInfo::setDefaults();
 }
 
-int gindTextInfo::isComplete()
-{
-    return !pattern.isNull() && style.given && gindObjectInfo::isComplete();
-}
+int gindTextInfo::isComplete() { return !pattern.isNull() && style.given && gindObjectInfo::isComplete(); }
 
 void gindTextInfo::writeTo(gbyteStream& stream) const
 {
@@ -57,7 +51,4 @@ void gindTextInfo::readFrom(gbyteStream& stream)
     keepInArenaInUse(shown);
 }
 
-int gindTextInfo::refreshText(gregister& reg)
-{
-    return shown.substitutePercent(pattern, reg.getDisplayName());
-}
+int gindTextInfo::refreshText(gregister& reg) { return shown.substitutePercent(pattern, reg.getDisplayName()); }

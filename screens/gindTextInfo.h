@@ -15,7 +15,7 @@ class gindTextInfo : public gindObjectInfo {
 public:
     static constexpr int32_t lastLiteralVersion = 510;
 
-    gstr pattern;  // null until TEXT or TEXT2
+    gstr pattern; // null until TEXT or TEXT2
     gstr shown;
     gfontStyle style;
 

@@ -48,10 +48,7 @@ void readOptional(gbyteStream& stream, std::unique_ptr<objectType>& part)
 bool startsWithMinus(const gstr& text) { return text.length > 0 && text.at(0) == '-'; }
 
 // A coordinate moved by a width read from a file or a peer, kept within 32 bits.
-int32_t moved(int32_t x, int64_t by)
-{
-    return static_cast<int32_t>(std::clamp<int64_t>(x + by, INT32_MIN, INT32_MAX));
-}
+int32_t moved(int32_t x, int64_t by) { return static_cast<int32_t>(std::clamp<int64_t>(x + by, INT32_MIN, INT32_MAX)); }
 }
 
 gindValueText::~gindValueText() = default;
@@ -85,32 +82,22 @@ int gindValueText::parseRegister(const gstr& value)
 int gindValueText::setAttribute(int32_t token, const gstr& value)
 {
     switch (token) {
-    case kwREGISTER:
-        return parseRegister(value);
+    case kwREGISTER: return parseRegister(value);
     case kwPREFIX:
-    case kwPREFIX2:
-        return parseTextOnce(value, prefix, token == kwPREFIX);
+    case kwPREFIX2: return parseTextOnce(value, prefix, token == kwPREFIX);
     case kwSUFFIX:
-    case kwSUFFIX2:
-        return parseTextOnce(value, suffix, token == kwSUFFIX);
-    case kwLEFT_MARGIN:
-        return parseIntegerOnce(value, leftMargin, -1, 0);
-    case kwRIGHT_MARGIN:
-        return parseIntegerOnce(value, rightMargin, -1, 0);
-    case kwBOUNDS:
-        return parseBoundsOnce(value, bounds, true);
+    case kwSUFFIX2: return parseTextOnce(value, suffix, token == kwSUFFIX);
+    case kwLEFT_MARGIN: return parseIntegerOnce(value, leftMargin, -1, 0);
+    case kwRIGHT_MARGIN: return parseIntegerOnce(value, rightMargin, -1, 0);
+    case kwBOUNDS: return parseBoundsOnce(value, bounds, true);
     case kwMASKED_STATE:
     case kwERROR_STATE: {
         return openBlockOnce(value, token == kwMASKED_STATE ? maskedText : errorText, openChild);
     }
-    case kwOFF_STYLE:
-        return parseStyleOnce(value, offStyle);
-    case kwON_STYLE:
-        return parseStyleOnce(value, onStyle);
-    case kwBLINK_STYLE:
-        return parseStyleOnce(value, blinkStyle);
-    default:
-        return gindBlinkableObject::setAttribute(token, value);
+    case kwOFF_STYLE: return parseStyleOnce(value, offStyle);
+    case kwON_STYLE: return parseStyleOnce(value, onStyle);
+    case kwBLINK_STYLE: return parseStyleOnce(value, blinkStyle);
+    default: return gindBlinkableObject::setAttribute(token, value);
     }
 }
 

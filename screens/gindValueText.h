@@ -37,9 +37,9 @@ public:
     explicit gindValueText(gscreen& owner) : gindBlinkableObject(owner) {}
     ~gindValueText() override;
 
-    gstr shownPrefix, shownSuffix;  // with the register's current title put in
-    gstr prefix, suffix;            // as defined (TEXT's "%" doubled); null until given
-    int32_t leftMargin = -1, rightMargin = -1;  // -1 until given, 0 after the layout
+    gstr shownPrefix, shownSuffix;             // with the register's current title put in
+    gstr prefix, suffix;                       // as defined (TEXT's "%" doubled); null until given
+    int32_t leftMargin = -1, rightMargin = -1; // -1 until given, 0 after the layout
     grectangle leftRect, textRect, rightRect;
     std::unique_ptr<gindTextInfo> maskedText, errorText;
     std::unique_ptr<gfontStyle> offStyle, onStyle, blinkStyle;
@@ -91,7 +91,6 @@ protected:
 
 private:
     int rebuildShownTexts();
-    void drawParts(gdrawContext& context, const gfontStyle& style, const gstr& first, const gstr& second,
-                   const gstr& third);
+    void drawParts(gdrawContext& context, const gfontStyle& style, const gstr& first, const gstr& second, const gstr& third);
     void drawUnknownValue(gdrawContext& context) const;
 };

@@ -45,10 +45,7 @@ int glineStyle::parse(const char* text, const char*& next)
     return result;
 }
 
-int glineStyle::parseOnce(const gstr& value)
-{
-    return parseValueOnce(value, *this);
-}
+int glineStyle::parseOnce(const gstr& value) { return parseValueOnce(value, *this); }
 
 void glineStyle::writeTo(gbyteStream& stream) const
 {
@@ -80,12 +77,6 @@ void glineStyle::readFrom(gbyteStream& stream)
         buildPen();
 }
 
-void glineStyle::select(gdrawContext& context) const
-{
-    context.selectPen(pen ? pen : stockPen(gpenStyle::null));
-}
+void glineStyle::select(gdrawContext& context) const { context.selectPen(pen ? pen : stockPen(gpenStyle::null)); }
 
-void glineStyle::buildPen()
-{
-    pen = gpenCache::getPen(static_cast<uint32_t>(style - 1), width, colourOfWord(colour.word()));
-}
+void glineStyle::buildPen() { pen = gpenCache::getPen(static_cast<uint32_t>(style - 1), width, colourOfWord(colour.word())); }

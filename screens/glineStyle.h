@@ -20,7 +20,7 @@ public:
     int32_t style = 0;
     uint32_t width = 0;
     gcolor colour;
-    const gpenObject* pen = nullptr;  // not owned; null while not given
+    const gpenObject* pen = nullptr; // not owned; null while not given
 
     bool isGiven() const { return style != 0; }
     // How far the line reaches beyond the figure it outlines: (width + 1) / 2, 0 when not given.

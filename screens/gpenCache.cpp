@@ -40,7 +40,4 @@ const gpenObject* gpenCache::getPen(uint32_t styleIndex, uint32_t width, gcolour
     return cache().get(key{styleIndex, width, colour}, makePen);
 }
 
-size_t gpenCache::size()
-{
-    return cache().size();
-}
+size_t gpenCache::size() { return cache().size(); }

@@ -32,11 +32,5 @@ public:
 
 // A colour word of a style (low byte non-zero when a colour was given, the colour in the upper
 // 24 bits as blue, green, red from high to low) as a palette-relative colour.
-constexpr gcolour colourOfWord(uint32_t word)
-{
-    return (word >> 8) | paletteRelative;
-}
-constexpr bool colourWordGiven(uint32_t word)
-{
-    return (word & 0xff) != 0;
-}
+constexpr gcolour colourOfWord(uint32_t word) { return (word >> 8) | paletteRelative; }
+constexpr bool colourWordGiven(uint32_t word) { return (word & 0xff) != 0; }

@@ -6,19 +6,18 @@
 
 namespace {
 // Three digits r g b a colour, each a step of 51, in index order.
-constexpr const char* colourDigits =
-    "000111222333444555001011010110100101002022020220200202"
-    "003033030330300303004044040440400404005055050550500505"
-    "115155151551511515225255252552522525335355353553533535"
-    "445455454554544545012021120210201102023032230320302203"
-    "034043340430403304045054450540504405145154451541514415"
-    "245254452542524425345354453543534435013031130310301103"
-    "024042240420402204035053350530503305135153351531513315"
-    "235253352532523325112122121221211212113133131331311313"
-    "114144141441411414224244242442422424334344343443433434"
-    "014041140410401104015051150510501105025052250520502205"
-    "125152251521512215124142241421412214134143341431413314"
-    "234243342432423324223233232332322323123132231321312213";
+constexpr const char* colourDigits = "000111222333444555001011010110100101002022020220200202"
+                                     "003033030330300303004044040440400404005055050550500505"
+                                     "115155151551511515225255252552522525335355353553533535"
+                                     "445455454554544545012021120210201102023032230320302203"
+                                     "034043340430403304045054450540504405145154451541514415"
+                                     "245254452542524425345354453543534435013031130310301103"
+                                     "024042240420402204035053350530503305135153351531513315"
+                                     "235253352532523325112122121221211212113133131331311313"
+                                     "114144141441411414224244242442422424334344343443433434"
+                                     "014041140410401104015051150510501105025052250520502205"
+                                     "125152251521512215124142241421412214134143341431413314"
+                                     "234243342432423324223233232332322323123132231321312213";
 
 const std::array<gcolour, pictureColourCount>& colourTable()
 {
@@ -26,8 +25,8 @@ const std::array<gcolour, pictureColourCount>& colourTable()
         std::array<gcolour, pictureColourCount> t{};
         for (int i = 0; i < pictureColourCount; ++i) {
             const char* d = colourDigits + 3 * i;
-            t[static_cast<size_t>(i)] = rgbColour(51u * unsigned(d[0] - '0'), 51u * unsigned(d[1] - '0'),
-                                                  51u * unsigned(d[2] - '0'));
+            t[static_cast<size_t>(i)] =
+                rgbColour(51u * unsigned(d[0] - '0'), 51u * unsigned(d[1] - '0'), 51u * unsigned(d[2] - '0'));
         }
         return t;
     }();
@@ -35,10 +34,7 @@ const std::array<gcolour, pictureColourCount>& colourTable()
 }
 }
 
-gcolour pictureColour(uint8_t index)
-{
-    return index < pictureColourCount ? colourTable()[index] : rgbColour(0, 0, 0);
-}
+gcolour pictureColour(uint8_t index) { return index < pictureColourCount ? colourTable()[index] : rgbColour(0, 0, 0); }
 
 bool isPictureSizeAcceptable(int32_t width, int32_t height, uint64_t dataLength)
 {
@@ -52,8 +48,7 @@ bool isPictureSizeAcceptable(int32_t width, int32_t height, uint64_t dataLength)
            dataLength >= static_cast<uint64_t>(fewest);
 }
 
-int buildBitmapFromData(gimageBitmaps& bitmaps, int32_t width, int32_t height, const uint8_t* data,
-                        uint32_t length)
+int buildBitmapFromData(gimageBitmaps& bitmaps, int32_t width, int32_t height, const uint8_t* data, uint32_t length)
 {
     if (!isPictureSizeAcceptable(width, height, length))
         return 0;

@@ -40,8 +40,7 @@ bool isPictureSizeAcceptable(int32_t width, int32_t height, uint64_t dataLength)
 
 // Decodes; 1 with the record filled, 0 with the record untouched for data that are not
 // exactly the runs of a width by height picture.
-int buildBitmapFromData(gimageBitmaps& bitmaps, int32_t width, int32_t height, const uint8_t* data,
-                        uint32_t length);
+int buildBitmapFromData(gimageBitmaps& bitmaps, int32_t width, int32_t height, const uint8_t* data, uint32_t length);
 
 // The greedy coding of the record (never longer than any valid coding of the same picture).
 std::string encodeBitmapData(const gimageBitmaps& bitmaps);

@@ -47,14 +47,10 @@ private:
 std::unique_ptr<gwindowDefinition> createControl(int32_t kind, gscreen& owner)
 {
     switch (kind) {
-    case kwNETWORK:
-        return std::make_unique<gstationScreenWindow>(owner);
-    case kwPROGRAM:
-        return std::make_unique<gscreenControlProgram>(owner);
-    case kwSCREEN:
-        return std::make_unique<gscreenControlScreen>(owner);
-    default:
-        return nullptr;
+    case kwNETWORK: return std::make_unique<gstationScreenWindow>(owner);
+    case kwPROGRAM: return std::make_unique<gscreenControlProgram>(owner);
+    case kwSCREEN: return std::make_unique<gscreenControlScreen>(owner);
+    default: return nullptr;
     }
 }
 
@@ -62,8 +58,8 @@ std::unique_ptr<gwindowDefinition> createControl(int32_t kind, gscreen& owner)
 // scroll position, right and bottom made exclusive.
 grect placeOf(const gwindowDefinition& control, const gscreen& screen)
 {
-    grectangle at = control.bounds.normalised().offset(-screen.bounds.x1 - screen.window.originX,
-                                                         -screen.bounds.y1 - screen.window.originY);
+    grectangle at =
+        control.bounds.normalised().offset(-screen.bounds.x1 - screen.window.originX, -screen.bounds.y1 - screen.window.originY);
     grect r = at.toRect();
     ++r.right;
     ++r.bottom;
@@ -166,21 +162,16 @@ int gscreen::setAttribute(int32_t token, const gstr& value)
             return setter::badValue;
         --groupDepth;
         return setter::accepted;
-    case kwGRID:
-        return setter::accepted;
+    case kwGRID: return setter::accepted;
     case kwGROUP:
         if (!value.isEmpty())
             return setter::badValue;
         ++groupDepth;
         return setter::accepted;
-    case kwIN_MENU:
-        return parseYesNo(value, inMenu);
-    case kwLOCAL:
-        return parseYesNo(value, local);
-    case kwSHOW:
-        return parseYesNo(value, showAtOpen);
-    default:
-        break;
+    case kwIN_MENU: return parseYesNo(value, inMenu);
+    case kwLOCAL: return parseYesNo(value, local);
+    case kwSHOW: return parseYesNo(value, showAtOpen);
+    default: break;
     }
     return gdefinitionObject::setAttribute(token, value);
 }
@@ -197,10 +188,7 @@ void gscreen::setDefaults()
     gdefinitionObject::setDefaults();
 }
 
-int gscreen::isComplete()
-{
-    return groupDepth == 0 && !bounds.isNull();
-}
+int gscreen::isComplete() { return groupDepth == 0 && !bounds.isNull(); }
 
 int gscreen::addIndicator(int32_t token, const gstr& value)
 {
@@ -320,10 +308,7 @@ gscreenPresenter* installedPresenter = nullptr;
 
 gscreenPresenter* gscreenPresenter::current() { return installedPresenter; }
 
-gscreenPresenter* gscreenPresenter::install(gscreenPresenter* presenter)
-{
-    return std::exchange(installedPresenter, presenter);
-}
+gscreenPresenter* gscreenPresenter::install(gscreenPresenter* presenter) { return std::exchange(installedPresenter, presenter); }
 
 // ---- changed areas ----
 
@@ -398,10 +383,7 @@ int gscreen::hasAlarmIndicators() const
     return 0;
 }
 
-int gscreen::canAcknowledge()
-{
-    return acknowledgeProgram || hasIndicatorInAlarm();
-}
+int gscreen::canAcknowledge() { return acknowledgeProgram || hasIndicatorInAlarm(); }
 
 void gscreen::acknowledgeAlarms()
 {
@@ -479,8 +461,8 @@ void gscreen::collectCapabilitiesAt(int32_t x, int32_t y)
         gregister* reg = indicator->getCapabilities(bits);
         if (!bits)
             continue;
-        auto found = std::find_if(capabilities.rbegin(), capabilities.rend(),
-                                  [reg](const auto& pair) { return pair.first == reg; });
+        auto found =
+            std::find_if(capabilities.rbegin(), capabilities.rend(), [reg](const auto& pair) { return pair.first == reg; });
         if (found == capabilities.rend()) {
             capabilities.emplace_back(reg, bits);
             continue;

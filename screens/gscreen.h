@@ -49,9 +49,9 @@ public:
     // BOUNDS; its first corner is the origin of the window's coordinates.
     grectangle bounds;
     gcolor background;
-    gyesNo showAtOpen = gyesNo::notGiven;  // SHOW; NO after END when not given
-    gyesNo inMenu = gyesNo::notGiven;      // IN_MENU; not given stays so and counts as YES
-    gyesNo local = gyesNo::notGiven;       // LOCAL; NO after END when not given
+    gyesNo showAtOpen = gyesNo::notGiven; // SHOW; NO after END when not given
+    gyesNo inMenu = gyesNo::notGiven;     // IN_MENU; not given stays so and counts as YES
+    gyesNo local = gyesNo::notGiven;      // LOCAL; NO after END when not given
     // The alarm-capable indicators, newest first, chained through their nextAlarm.
     gindBlinkableObject* alarmIndicators = nullptr;
     // Sorted by (y1, x1) at END; a received screen keeps the order of its record.

@@ -29,10 +29,7 @@ gqueue& nextList(const gqueue& list)
     return l.shown;
 }
 
-gscreen* newestOf(const gqueue& list)
-{
-    return list.newest ? list.newest->get<gscreen>() : nullptr;
-}
+gscreen* newestOf(const gqueue& list) { return list.newest ? list.newest->get<gscreen>() : nullptr; }
 
 // Under the lists' mutex.
 void leaveList(gscreen& screen)
@@ -79,10 +76,7 @@ void advanceAlarmRotation()
         currentAlarmScreen = newestOf(own);
 }
 
-bool hasScreenInAlarm()
-{
-    return currentAlarmScreen.load() != nullptr;
-}
+bool hasScreenInAlarm() { return currentAlarmScreen.load() != nullptr; }
 
 gscreen* getNextScreenInAlarm(gremoteStation* station)
 {

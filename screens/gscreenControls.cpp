@@ -68,10 +68,7 @@ int gscreenControlScreen::setAttribute(int32_t token, const gstr& value)
     return setter::accepted;
 }
 
-int gscreenControlScreen::isComplete()
-{
-    return target && gwindowDefinition::isComplete();
-}
+int gscreenControlScreen::isComplete() { return target && gwindowDefinition::isComplete(); }
 
 void gscreenControlScreen::run()
 {
@@ -79,10 +76,7 @@ void gscreenControlScreen::run()
         target->show();
 }
 
-int gscreenControlScreen::isTransmitted() const
-{
-    return target && !isYes(target->local);
-}
+int gscreenControlScreen::isTransmitted() const { return target && !isYes(target->local); }
 
 void gscreenControlScreen::writeTo(gbyteStream& stream) const
 {
@@ -136,10 +130,7 @@ int gscreenControlProgram::setAttribute(int32_t token, const gstr& value)
     return gwindowDefinition::setAttribute(token, value);
 }
 
-int gscreenControlProgram::isComplete()
-{
-    return call.program && gwindowDefinition::isComplete();
-}
+int gscreenControlProgram::isComplete() { return call.program && gwindowDefinition::isComplete(); }
 
 bool gscreenControlProgram::isAllowed(const gsignOnState& levels) const
 {

@@ -12,8 +12,7 @@ int parseBoundsOnce(const gstr& value, grectangle& field, bool normalised)
     return setter::accepted;
 }
 
-int parseKeywordChoiceOnce(const gstr& value, const gkeywordChoice* choices, size_t count, int32_t notGiven,
-                           int32_t& field)
+int parseKeywordChoiceOnce(const gstr& value, const gkeywordChoice* choices, size_t count, int32_t notGiven, int32_t& field)
 {
     if (field != notGiven)
         return setter::givenTwice;

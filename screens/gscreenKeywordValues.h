@@ -34,12 +34,10 @@ struct gkeywordChoice {
     int32_t value;
 };
 
-int parseKeywordChoiceOnce(const gstr& value, const gkeywordChoice* choices, size_t count, int32_t notGiven,
-                           int32_t& field);
+int parseKeywordChoiceOnce(const gstr& value, const gkeywordChoice* choices, size_t count, int32_t notGiven, int32_t& field);
 
 template <size_t count>
-int parseKeywordChoiceOnce(const gstr& value, const gkeywordChoice (&choices)[count], int32_t notGiven,
-                           int32_t& field)
+int parseKeywordChoiceOnce(const gstr& value, const gkeywordChoice (&choices)[count], int32_t notGiven, int32_t& field)
 {
     return parseKeywordChoiceOnce(value, choices, count, notGiven, field);
 }

@@ -8,10 +8,7 @@
 #include "screens/gindImageInfo.h"
 #include "screens/gindShapeBitmap.h"
 
-std::unique_ptr<gindObjectInfo> gshapeBitmap::createInfo() const
-{
-    return std::make_unique<gindImageInfo>();
-}
+std::unique_ptr<gindObjectInfo> gshapeBitmap::createInfo() const { return std::make_unique<gindImageInfo>(); }
 
 grectangle gshapeBitmap::extent(const gindObjectInfo& info) const
 {

@@ -12,7 +12,7 @@ class gshapeBitmap : public gshape {
 public:
     static constexpr uint8_t type = 3;
 
-    int32_t x = INT32_MAX;  // INT32_MAX until POSITION
+    int32_t x = INT32_MAX; // INT32_MAX until POSITION
     int32_t y = INT32_MAX;
 
     std::unique_ptr<gindObjectInfo> createInfo() const override;

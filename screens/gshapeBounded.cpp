@@ -15,10 +15,7 @@ void selectLineAndFill(gdrawContext& context, const gindObjectInfo& info)
 }
 }
 
-std::unique_ptr<gindObjectInfo> gshapeBounded::createInfo() const
-{
-    return std::make_unique<gindLineFillInfo>();
-}
+std::unique_ptr<gindObjectInfo> gshapeBounded::createInfo() const { return std::make_unique<gindLineFillInfo>(); }
 
 grectangle gshapeBounded::extent(const gindObjectInfo& info) const
 {
@@ -33,10 +30,7 @@ int gshapeBounded::setAttribute(int32_t token, const gstr& value)
     return parseBoundsOnce(value, bounds, true);
 }
 
-void gshapeBounded::readFrom(gbyteStream& stream)
-{
-    bounds.readFrom(stream);
-}
+void gshapeBounded::readFrom(gbyteStream& stream) { bounds.readFrom(stream); }
 
 void gshapeBounded::writeBounds(gbyteStream& stream, uint8_t type) const
 {

@@ -7,10 +7,7 @@
 #include "screens/gdrawContext.h"
 #include "screens/gscreenKeywordValues.h"
 
-std::unique_ptr<gindObjectInfo> gshapeLine::createInfo() const
-{
-    return std::make_unique<gindLineStateInfo>();
-}
+std::unique_ptr<gindObjectInfo> gshapeLine::createInfo() const { return std::make_unique<gindLineStateInfo>(); }
 
 const glineStyle& gshapeLine::lineOf(const gindObjectInfo& info) const
 {

@@ -6,10 +6,7 @@
 #include "screens/gdrawContext.h"
 #include "screens/gindObjectInfo.h"
 
-std::unique_ptr<gindObjectInfo> gshapeSpline::createInfo() const
-{
-    return std::make_unique<gindLineInfo>();
-}
+std::unique_ptr<gindObjectInfo> gshapeSpline::createInfo() const { return std::make_unique<gindLineInfo>(); }
 
 grectangle gshapeSpline::extent(const gindObjectInfo& info) const
 {

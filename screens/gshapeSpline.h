@@ -9,9 +9,9 @@ public:
     static constexpr uint8_t type = 2;
     static constexpr int32_t boundsVersion = 512;
 
-    grectangle start;   // start point (x1, y1), its control point (x2, y2); null until given
-    grectangle end;     // end point (x1, y1), its control point (x2, y2)
-    grectangle bounds;  // the curve's box
+    grectangle start;  // start point (x1, y1), its control point (x2, y2); null until given
+    grectangle end;    // end point (x1, y1), its control point (x2, y2)
+    grectangle bounds; // the curve's box
 
     // A line object, nothing given yet.
     std::unique_ptr<gindObjectInfo> createInfo() const override;

@@ -7,10 +7,7 @@
 #include "screens/gindTextInfo.h"
 #include "screens/gscreenKeywordValues.h"
 
-std::unique_ptr<gindObjectInfo> gshapeText::createInfo() const
-{
-    return std::make_unique<gindTextInfo>();
-}
+std::unique_ptr<gindObjectInfo> gshapeText::createInfo() const { return std::make_unique<gindTextInfo>(); }
 
 void gshapeText::draw(gdrawContext& context, const gindObjectInfo& info, const gindObjectInfo* second) const
 {
@@ -33,7 +30,4 @@ void gshapeText::writeTo(gbyteStream& stream) const
     bounds.writeTo(stream);
 }
 
-void gshapeText::readFrom(gbyteStream& stream)
-{
-    bounds.readFrom(stream);
-}
+void gshapeText::readFrom(gbyteStream& stream) { bounds.readFrom(stream); }

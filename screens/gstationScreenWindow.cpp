@@ -56,12 +56,9 @@ gstr gstationScreenWindow::localStationName()
 int gstationScreenWindow::setAttribute(int32_t token, const gstr& value)
 {
     switch (token) {
-    case kwSTATION:
-        return parseNameOnce(value, stationName);
-    case kwSCREEN:
-        return parseNameOnce(value, screenName);
-    default:
-        return gwindowDefinition::setAttribute(token, value);
+    case kwSTATION: return parseNameOnce(value, stationName);
+    case kwSCREEN: return parseNameOnce(value, screenName);
+    default: return gwindowDefinition::setAttribute(token, value);
     }
 }
 

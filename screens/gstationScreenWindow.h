@@ -42,8 +42,8 @@ public:
 
     using gwindowDefinition::gwindowDefinition;
 
-    gstr stationName;  // STATION; empty until given
-    gstr screenName;   // SCREEN; empty until given
+    gstr stationName; // STATION; empty until given
+    gstr screenName;  // SCREEN; empty until given
 
     // STATION and SCREEN: once each (4), one non-empty item (else 3).
     int setAttribute(int32_t token, const gstr& value) override;

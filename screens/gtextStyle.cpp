@@ -28,7 +28,4 @@ void gtextStyle::setAlignment(gtextAlignment alignment)
         format |= dtRight;
 }
 
-void gtextStyle::select(gdrawContext& context) const
-{
-    context.selectFont(font ? font : defaultGuiFont(), textColour, format);
-}
+void gtextStyle::select(gdrawContext& context) const { context.selectFont(font ? font : defaultGuiFont(), textColour, format); }

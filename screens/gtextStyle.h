@@ -17,7 +17,7 @@ class gfontFamily;
 
 class gtextStyle {
 public:
-    const gfontObject* font = nullptr;  // not owned; null until set
+    const gfontObject* font = nullptr; // not owned; null until set
     gcolour textColour = paletteRelative;
     uint32_t format = 0;
 

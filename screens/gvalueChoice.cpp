@@ -12,14 +12,10 @@ namespace valueChoice {
 int32_t ofWord(int32_t word)
 {
     switch (word) {
-    case kwVALUE:
-        return newest;
-    case kwMINIMUM:
-        return smallest;
-    case kwMAXIMUM:
-        return largest;
-    default:
-        return notGiven;
+    case kwVALUE: return newest;
+    case kwMINIMUM: return smallest;
+    case kwMAXIMUM: return largest;
+    default: return notGiven;
     }
 }
 

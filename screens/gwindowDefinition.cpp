@@ -8,28 +8,17 @@
 int gwindowDefinition::setAttribute(int32_t token, const gstr& value)
 {
     switch (token) {
-    case kwCAPTION:
-        return parseTextOnce(value, caption);
-    case kwBOUNDS:
-        return parseBoundsOnce(value, bounds, false);
-    case kwSCREEN_COLOR:
-        return parseYesNo(value, screenColour);
-    case kwUSER_LEVEL:
-        return userLevel.parse(value);
-    default:
-        return gparseObject::setAttribute(token, value);
+    case kwCAPTION: return parseTextOnce(value, caption);
+    case kwBOUNDS: return parseBoundsOnce(value, bounds, false);
+    case kwSCREEN_COLOR: return parseYesNo(value, screenColour);
+    case kwUSER_LEVEL: return userLevel.parse(value);
+    default: return gparseObject::setAttribute(token, value);
     }
 }
 
-void gwindowDefinition::setDefaults()
-{
-    settleYesNo(screenColour, gyesNo::no);
-}
+void gwindowDefinition::setDefaults() { settleYesNo(screenColour, gyesNo::no); }
 
-int gwindowDefinition::isComplete()
-{
-    return !bounds.isNull();
-}
+int gwindowDefinition::isComplete() { return !bounds.isNull(); }
 
 bool gwindowDefinition::isAllowed(const gsignOnState& levels) const
 {

@@ -25,8 +25,8 @@ public:
     gscreen& owner;
     // BOUNDS as written (controls keep their corner order); null until given.
     grectangle bounds;
-    gyesNo screenColour = gyesNo::notGiven;  // SCREEN_COLOR; NO after END when not given
-    gstr caption;               // CAPTION; null until given
+    gyesNo screenColour = gyesNo::notGiven; // SCREEN_COLOR; NO after END when not given
+    gstr caption;                           // CAPTION; null until given
     guserLevel userLevel;
     // The indicator a CONTROL2 bound the control to; its face is drawn after that indicator.
     gindObject* boundIndicator = nullptr;

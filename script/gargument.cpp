@@ -63,8 +63,7 @@ int gargument::parse(const char* text, const char*& next)
             result = 0;
         break;
     }
-    default:
-        return 0;
+    default: return 0;
     }
     return result;
 }

@@ -6,8 +6,8 @@
 
 namespace {
 
-constexpr int okText = 59054;      // "OK"
-constexpr int cancelText = 59055;  // "Annuler"
+constexpr int okText = 59054;     // "OK"
+constexpr int cancelText = 59055; // "Annuler"
 
 gdialogRole buttonRole(int32_t kind)
 {
@@ -114,10 +114,7 @@ void gruntimeDialog::session::pressed(int32_t buttonId, const gdialogForm& value
     ready.set();
 }
 
-void gruntimeDialog::session::cancelled()
-{
-    ask(cancelledByWindow);
-}
+void gruntimeDialog::session::cancelled() { ask(cancelledByWindow); }
 
 void gruntimeDialog::session::ask(int32_t what)
 {
@@ -203,7 +200,7 @@ int32_t gruntimeDialog::waitForEnd(gevent* stop)
                 hand.events.pop_front();
             }
             if (next.buttonId == session::cancelledByWindow) {
-                windowOpen = false;  // it closed itself
+                windowOpen = false; // it closed itself
                 onAbort();
                 return 0;
             }

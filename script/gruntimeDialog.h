@@ -38,7 +38,7 @@ public:
     struct button {
         gstr text;
         int32_t kind = normalButton;
-        int32_t id = 0;  // 0 for the cancel button, else 1, 2, 3 ... in order
+        int32_t id = 0; // 0 for the cancel button, else 1, 2, 3 ... in order
     };
 
     gruntimeDialog();

@@ -87,8 +87,7 @@ sclKeyword* sclTask::parseExpression(int32_t mask, sclValue& value, argumentPlac
     return end;
 }
 
-sclKeyword* sclTask::parseVariableReference(int32_t kind, sclVariableReference& reference, argumentPlace place,
-                                            bool wholeArray)
+sclKeyword* sclTask::parseVariableReference(int32_t kind, sclVariableReference& reference, argumentPlace place, bool wholeArray)
 {
     const char* start = readPosition;
     sclKeyword* end = parseKeyword(true)->parseReference(*this, reference, wholeArray);
@@ -141,8 +140,7 @@ class printListText {
 public:
     printListText(sclTask& task, gstr& text, bool printLine, bool printableOnly)
         : task(task), text(text), printLine(printLine), printableOnly(printableOnly)
-    {
-    }
+    {}
     void append(const char* bytes, int32_t count, const char* start)
     {
         sclTask::checkTextLength(length() + count, start);
@@ -175,9 +173,7 @@ public:
             // What the user reads: the locale's decimal separator.
             gnumFormat(10, 0, nullptr).appendToStringExp(word, item.number);
             break;
-        default:
-            word.loadString(item.truth ? 59025 : 59026);
-            break;
+        default: word.loadString(item.truth ? 59025 : 59026); break;
         }
         append(word.data, word.length, start);
     }

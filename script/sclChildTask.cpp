@@ -9,7 +9,4 @@ sclChildTask::sclChildTask(sclSource& program, const gptrArray<gargument>* argum
     nesting = parent.nesting + callNesting;
 }
 
-int sclChildTask::allows(int32_t category)
-{
-    return category == parentVariableCategory ? 1 : parent.allows(category);
-}
+int sclChildTask::allows(int32_t category) { return category == parentVariableCategory ? 1 : parent.allows(category); }

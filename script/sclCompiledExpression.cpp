@@ -105,8 +105,7 @@ private:
         const int32_t code = op->code;
         if (truth) {
             if (code != sclBinaryOperator::orOperator && code != sclBinaryOperator::andOperator &&
-                code != sclBinaryOperator::xorOperator && code != sclBinaryOperator::equal &&
-                code != sclBinaryOperator::notEqual)
+                code != sclBinaryOperator::xorOperator && code != sclBinaryOperator::equal && code != sclBinaryOperator::notEqual)
                 return false;
             return apply(operation::truth, code);
         }
@@ -173,7 +172,7 @@ private:
     sclCompiledExpression& form;
     sclTokenSet& tokens = sclTokens();
     int32_t depth = 0;
-    int32_t height = 0;  // operands on the stack
+    int32_t height = 0; // operands on the stack
 };
 
 }

@@ -29,18 +29,18 @@ public:
     // The same into a number or a truth value, as truthValue tells.
     bool evaluate(const sclTask& task, double& number, int32_t& truth) const;
 
-    sclKeyword* end = nullptr;         // the token after the expression
-    const char* endStart = nullptr;    // where that token starts
-    const char* after = nullptr;       // the read position after it
+    sclKeyword* end = nullptr;      // the token after the expression
+    const char* endStart = nullptr; // where that token starts
+    const char* after = nullptr;    // the read position after it
 
     enum class operation : uint8_t {
-        load,        // an operand alone
-        negate,      // a minus sign
-        arithmetic,  // + - * / ^ of two numbers
-        bitwise,     // OR AND XOR of two numbers
-        compare,     // a comparison of two numbers
-        truth,       // OR AND XOR = <> of two truth values
-        notTruth,    // NOT
+        load,       // an operand alone
+        negate,     // a minus sign
+        arithmetic, // + - * / ^ of two numbers
+        bitwise,    // OR AND XOR of two numbers
+        compare,    // a comparison of two numbers
+        truth,      // OR AND XOR = <> of two truth values
+        notTruth,   // NOT
     };
     // An operand: a literal's value or a plain variable's storage (a double for a number, an
     // int32_t for a truth value); null for the result of an earlier step, taken from the stack.
@@ -48,7 +48,7 @@ public:
     // expression changes nothing, so they hold the same values as when the text reads them.
     struct step {
         operation what;
-        int32_t code = 0;  // the operator's code (sclBinaryOperator::code_t)
+        int32_t code = 0; // the operator's code (sclBinaryOperator::code_t)
         const void* left = nullptr;
         const void* right = nullptr;
     };
@@ -58,7 +58,7 @@ public:
     std::vector<step> steps;
     // The literals' values, each in a block of its own that never moves.
     std::vector<std::unique_ptr<double>> constants;
-    int32_t nesting = 0;  // the interpreter's nesting levels that reading the expression takes
+    int32_t nesting = 0; // the interpreter's nesting levels that reading the expression takes
     bool truthValue = false;
 };
 
@@ -74,16 +74,16 @@ class sclVariable;
 struct sclStatementForm {
     enum class kind_t : uint8_t { assignment, next, singleIf, blockIf, blockWhile, forLoop };
     kind_t kind;
-    sclVariable* variable = nullptr;                  // the target, NEXT's or FOR's variable
-    const sclCompiledExpression* value = nullptr;     // an assignment's value, a condition,
-                                                      // FOR's start
-    const char* endStart = nullptr;                   // the last token read: the statement's end,
-                                                      // or the first token after THEN
-    const char* after = nullptr;                      // the read position after it
-    int32_t state = 0;                                // the state that the statement's end gives
-    sclKeyword* next = nullptr;                       // the IF's statement: its first token
-    const sclCompiledExpression* limit = nullptr;     // FOR's limit
-    const sclCompiledExpression* step = nullptr;      // FOR's step; null for none
+    sclVariable* variable = nullptr;              // the target, NEXT's or FOR's variable
+    const sclCompiledExpression* value = nullptr; // an assignment's value, a condition,
+                                                  // FOR's start
+    const char* endStart = nullptr;               // the last token read: the statement's end,
+                                                  // or the first token after THEN
+    const char* after = nullptr;                  // the read position after it
+    int32_t state = 0;                            // the state that the statement's end gives
+    sclKeyword* next = nullptr;                   // the IF's statement: its first token
+    const sclCompiledExpression* limit = nullptr; // FOR's limit
+    const sclCompiledExpression* step = nullptr;  // FOR's step; null for none
     // The IF's statement's own form once one ran from it; both go with the same memo.
     mutable const sclStatementForm* inner = nullptr;
     // The form of the statement that the loop ran after this one last time, and its place: a

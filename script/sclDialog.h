@@ -24,9 +24,9 @@ class sclTask;
 class sclDialogBinding {
 public:
     sclVariableReference variable;
-    sclDialogItem* item = nullptr;   // owned by the dialog's item list
-    const char* position = nullptr;  // the statement that made the binding
-    sclValue initialValue;           // read when the binding was made; a cancel restores it
+    sclDialogItem* item = nullptr;  // owned by the dialog's item list
+    const char* position = nullptr; // the statement that made the binding
+    sclValue initialValue;          // read when the binding was made; a cancel restores it
 
     sclValue currentValue() const;
 };
@@ -86,7 +86,7 @@ public:
     sclTask& task;
     bool hasButtonVariable = false;
     sclVariableReference buttonVariable;
-    const char* subroutine = nullptr;  // the dialog subroutine's line; null for none
+    const char* subroutine = nullptr; // the dialog subroutine's line; null for none
     // Asked by the window every 500 ms; the task kind sets it (tasks told to end: false).
     bool (*ownerAlive)() = nullptr;
 

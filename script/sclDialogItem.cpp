@@ -13,7 +13,7 @@
 #include "script/sclValue.h"
 
 namespace {
-constexpr int numberExpectedText = 59056;  // "Veuillez enter un nombre."
+constexpr int numberExpectedText = 59056; // "Veuillez enter un nombre."
 
 // A text of the wire form, read in the throwing mode.
 gstr readText(gbyteStream& stream)
@@ -229,7 +229,8 @@ void sclDialogEdit::createControls(sclDialogBuilder& builder)
     field.right -= unitsColumn;
     if (editWidth > 0)
         field.right = field.left + editWidth;
-    gdialogControl& edit = builder.add(mainId(), static_cast<gdialogRole>(static_cast<int32_t>(gdialogRole::realField) + kind), field, gstr(""));
+    gdialogControl& edit =
+        builder.add(mainId(), static_cast<gdialogRole>(static_cast<int32_t>(gdialogRole::realField) + kind), field, gstr(""));
     if (kind == integerEdit) {
         auto limit = [](double v) {
             // A limit that is no number gives no range rather than an undefined conversion.
@@ -248,7 +249,8 @@ void sclDialogEdit::createControls(sclDialogBuilder& builder)
         arrows.high = high;
     }
     if (!units.isEmpty())
-        builder.add(labelId, gdialogRole::fieldUnits, {field.right + m.horizontal(3), rect.top + m.vertical(2), rect.right, rect.bottom}, units);
+        builder.add(labelId, gdialogRole::fieldUnits,
+                    {field.right + m.horizontal(3), rect.top + m.vertical(2), rect.right, rect.bottom}, units);
 }
 
 int sclDialogEdit::showValue(gdialogForm& form, const sclValue& value)
@@ -332,10 +334,7 @@ int32_t sclDialogCheckBox::layOut(const sclDialogMeasure& measure, int32_t top, 
     return rect.bottom;
 }
 
-void sclDialogCheckBox::createControls(sclDialogBuilder& builder)
-{
-    builder.add(mainId(), gdialogRole::checkBox, rect, text);
-}
+void sclDialogCheckBox::createControls(sclDialogBuilder& builder) { builder.add(mainId(), gdialogRole::checkBox, rect, text); }
 
 int sclDialogCheckBox::showValue(gdialogForm& form, const sclValue& value)
 {
@@ -405,7 +404,8 @@ void sclDialogRadioGroup::createControls(sclDialogBuilder& builder)
     int32_t y = rect.top;
     for (size_t i = 0; i < buttons.size(); ++i) {
         int32_t left = rect.left + m.vertical(7);
-        builder.add(mainId() + static_cast<int32_t>(i) + 1, role, {left, y, left + (rect.right - rect.left), y + m.vertical(9)}, buttons[i]);
+        builder.add(mainId() + static_cast<int32_t>(i) + 1, role, {left, y, left + (rect.right - rect.left), y + m.vertical(9)},
+                    buttons[i]);
         y += m.vertical(9) + m.vertical(2);
     }
 }

@@ -56,7 +56,15 @@ struct sclDialogBuilder {
 class sclDialogItem {
 public:
     // The type codes, the first byte of the wire form.
-    enum type_t : int32_t { textType = 1, lineType = 2, editType = 3, checkBoxType = 4, radioGroupType = 5, listType = 6, menuType = 7 };
+    enum type_t : int32_t {
+        textType = 1,
+        lineType = 2,
+        editType = 3,
+        checkBoxType = 4,
+        radioGroupType = 5,
+        listType = 6,
+        menuType = 7
+    };
     // The answer of the line operations when they succeed; any other answer is the number of
     // the script error to raise.
     static constexpr int32_t lineDone = 147;
@@ -76,13 +84,39 @@ public:
     // Sets the rectangle from the top y in the content width; answers its bottom.
     virtual int32_t layOut(const sclDialogMeasure& measure, int32_t top, int32_t width) = 0;
     // Each answers 1 when it took the text.
-    virtual int addRadioButton(const gstr& text) { (void)text; return 0; }
-    virtual int addListLine(const gstr& text) { (void)text; return 0; }
-    virtual int addMenuLine(const gstr& text) { (void)text; return 0; }
+    virtual int addRadioButton(const gstr& text)
+    {
+        (void)text;
+        return 0;
+    }
+    virtual int addListLine(const gstr& text)
+    {
+        (void)text;
+        return 0;
+    }
+    virtual int addMenuLine(const gstr& text)
+    {
+        (void)text;
+        return 0;
+    }
     virtual void createControls(sclDialogBuilder& builder) = 0;
-    virtual int showValue(gdialogForm& form, const sclValue& value) { (void)form; (void)value; return 0; }
-    virtual bool acceptsValue(const sclValue& value) const { (void)value; return false; }
-    virtual int readValue(gdialogForm& form, sclValue& value) { (void)form; (void)value; return 0; }
+    virtual int showValue(gdialogForm& form, const sclValue& value)
+    {
+        (void)form;
+        (void)value;
+        return 0;
+    }
+    virtual bool acceptsValue(const sclValue& value) const
+    {
+        (void)value;
+        return false;
+    }
+    virtual int readValue(gdialogForm& form, sclValue& value)
+    {
+        (void)form;
+        (void)value;
+        return 0;
+    }
     // The wire form, type byte first; readFrom reads what follows the type byte.
     virtual void writeTo(gbyteStream& stream) const = 0;
     virtual void readFrom(gbyteStream& stream) = 0;
@@ -102,7 +136,7 @@ public:
 
     int32_t mainId() const { return number * 256; }
 
-    int32_t number = -1;  // given when the dialog takes it
+    int32_t number = -1; // given when the dialog takes it
     grect rect{2147483647, 2147483647, 2147483647, 2147483647};
 
 protected:
@@ -117,7 +151,8 @@ protected:
     // pixels before labelColumn.
     static int32_t leftLabelWidth(const sclDialogMeasure& measure, const gstr& label);
     static int32_t fieldRowHeight(const sclDialogMeasure& measure, const gstr& label);
-    grect placeLabel(sclDialogBuilder& builder, gdialogRole role, const gstr& label, int32_t labelColumn, int32_t gap, grect field) const;
+    grect placeLabel(sclDialogBuilder& builder, gdialogRole role, const gstr& label, int32_t labelColumn, int32_t gap,
+                     grect field) const;
     // The 1-based choice a value names among limit choices (0 none), -1 when it names none.
     static int32_t selectionOf(const sclValue& value, int32_t limit);
 };
@@ -151,7 +186,14 @@ public:
 class sclDialogEdit : public sclDialogItem {
 public:
     // NUMEDIT, INTEDIT, PWDEDIT, PWDEDIT0, STREDIT, STREDIT0.
-    enum kind_t : int32_t { numberEdit = 0, integerEdit = 1, passwordEdit = 2, optionalPasswordEdit = 3, stringEdit = 4, optionalStringEdit = 5 };
+    enum kind_t : int32_t {
+        numberEdit = 0,
+        integerEdit = 1,
+        passwordEdit = 2,
+        optionalPasswordEdit = 3,
+        stringEdit = 4,
+        optionalStringEdit = 5
+    };
 
     int32_t type() const override { return editType; }
     void prepareTexts() override;
@@ -173,7 +215,7 @@ public:
     int32_t kind = numberEdit;
     double minimum = 0;
     double maximum = 0;
-    int32_t width = 0;  // characters; 0 default
+    int32_t width = 0; // characters; 0 default
     // Layout results: the fixed edit width (0: the edit takes the room left), the label column
     // and the units column.
     int32_t editWidth = 0;
@@ -217,5 +259,5 @@ public:
     void readFrom(gbyteStream& stream) override;
 
     std::vector<gstr> buttons;
-    int32_t optional = 0;  // RDGRP0: may be left without a choice
+    int32_t optional = 0; // RDGRP0: may be left without a choice
 };

@@ -9,7 +9,10 @@
 namespace {
 
 // The answer of the line operations of a list (menu false) or a menu for a missing line.
-int32_t noSuchLine(bool menu) { return menu ? sclError::dialogMenuHasNoItemWithThatNumber : sclError::dialogListHasNoItemWithThatNumber; }
+int32_t noSuchLine(bool menu)
+{
+    return menu ? sclError::dialogMenuHasNoItemWithThatNumber : sclError::dialogListHasNoItemWithThatNumber;
+}
 
 int32_t editLinesOf(sclDialogLines& lines, bool menu, bool sorted, int32_t& index, const gstr* text)
 {
@@ -84,7 +87,8 @@ void sclDialogLines::fill(gdialogControl& control) const
     control.entries.clear();
     for (size_t i = 0; i < lines.size(); ++i)
         if (!lines[i].isNull())
-            control.entries.push_back({std::string(lines[i].data, static_cast<size_t>(lines[i].length)), static_cast<int32_t>(i)});
+            control.entries.push_back(
+                {std::string(lines[i].data, static_cast<size_t>(lines[i].length)), static_cast<int32_t>(i)});
 }
 
 int32_t sclDialogLines::widest(const sclDialogMeasure& measure) const
@@ -250,10 +254,7 @@ void sclDialogLineItem::readHead(gbyteStream& stream)
 
 // List.
 
-int32_t sclDialogList::shownRows() const
-{
-    return rows > 0 ? rows : std::min(lines.count(false), maximumAutomaticRows);
-}
+int32_t sclDialogList::shownRows() const { return rows > 0 ? rows : std::min(lines.count(false), maximumAutomaticRows); }
 
 int32_t sclDialogList::contentWidth(const sclDialogMeasure& measure, int32_t, int32_t)
 {

@@ -54,7 +54,7 @@ public:
 
     gstr label;
     sclDialogLines lines;
-    int32_t width = 0;  // characters; 0 automatic
+    int32_t width = 0; // characters; 0 automatic
     int32_t ownWidth = 0;
 
 protected:
@@ -88,7 +88,7 @@ public:
     int32_t shownRows() const;
 
     int32_t style = 0;
-    int32_t rows = 0;  // 0 automatic
+    int32_t rows = 0; // 0 automatic
 
 protected:
     bool sortsLines() const override { return (style & sorted) != 0; }
@@ -105,7 +105,7 @@ public:
     void writeTo(gbyteStream& stream) const override;
     void readFrom(gbyteStream& stream) override;
 
-    int32_t optional = 0;  // MENU0: may be left without a selection
+    int32_t optional = 0; // MENU0: may be left without a selection
     int32_t labelColumn = 0;
     int32_t unitsColumn = 0;
 };

@@ -32,8 +32,7 @@ class sclDialogUpdateRequest : public sclLinkRequest {
 public:
     sclDialogUpdateRequest(sclDialog& dialog, int32_t token, bool closing)
         : sclLinkRequest(linkCode::dialogUpdate), dialog(dialog), token(token), closing(closing)
-    {
-    }
+    {}
     void writePayload(gbyteStream& stream) override;
     // The first word of the answer is not used.
     void readAnswer(gbyteStream& stream) override;

@@ -7,8 +7,7 @@
 #include "stationobjects/g2device.h"
 #include "stationobjects/gargumentList.h"
 
-sclDriverMessageTask::sclDriverMessageTask(const gargumentList& call, gdevice& device, const gstr& text,
-                                           const gobject* message)
+sclDriverMessageTask::sclDriverMessageTask(const gargumentList& call, gdevice& device, const gstr& text, const gobject* message)
     : sclInteractiveTask(*call.program, &call.arguments, 0), device(device), text(text), message(message)
 {
     // A driver's own program works on its device alone.

@@ -186,8 +186,7 @@ int32_t sclSocketFile::read(sclTask& task, gstr& text, uint32_t length, uint32_t
     uint32_t received = 0;
     while (received < length) {
         try {
-            received += static_cast<uint32_t>(
-                socket.receiveSome(text.data + received, static_cast<int32_t>(length - received)));
+            received += static_cast<uint32_t>(socket.receiveSome(text.data + received, static_cast<int32_t>(length - received)));
         } catch (fsocketError e) {
             if (e != fsocketError::timedOut)
                 break;

@@ -106,6 +106,6 @@ public:
 
 private:
     _fsocket socket;
-    const uint32_t address;  // network order
-    const uint16_t port;     // host order
+    const uint32_t address; // network order
+    const uint16_t port;    // host order
 };

@@ -10,10 +10,7 @@
 
 namespace {
 
-[[noreturn]] void notBuilt(const char* word)
-{
-    throw sclMissingKeyword{word};
-}
+[[noreturn]] void notBuilt(const char* word) { throw sclMissingKeyword{word}; }
 
 }
 

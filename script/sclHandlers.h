@@ -13,10 +13,11 @@
 class sclCommand : public sclKeyword {
 public:
     sclCommand(const char* word, sclStatementCallback callback, int32_t category)
-        : word(word), callback(callback), category(category) {}
+        : word(word), callback(callback), category(category)
+    {}
 
     int32_t execute(sclTask& task, int32_t state) override;
-    sclKeyword* parseValue(sclTask& task, sclValue& value, bool signAllowed) override;  // 38
+    sclKeyword* parseValue(sclTask& task, sclValue& value, bool signAllowed) override; // 38
     sclKeyword* parseReference(sclTask& task, sclVariableReference& reference, bool arrayWanted) override;
     sclKeyword* evaluateBinaryOperator(sclTask& task, sclValue& value) override;
     [[noreturn]] void generateExpressionTermError(sclTask& task) override;
@@ -35,7 +36,8 @@ protected:
 class sclFlowControlCommand : public sclCommand {
 public:
     sclFlowControlCommand(const char* word, sclStatementCallback callback, sclKeywordKind kind)
-        : sclCommand(word, callback, 0), kind(kind) {}
+        : sclCommand(word, callback, 0), kind(kind)
+    {}
     bool continuesExpression(int32_t level) const override;
     sclKeyword* evaluateBinaryOperator(sclTask& task, sclValue& value) override;
     sclKeywordKind getKeywordKind() const override { return kind; }
@@ -48,7 +50,8 @@ public:
 class sclBlockCommand : public sclCommand {
 public:
     sclBlockCommand(const char* word, sclStatementCallback callback, sclBlockEnd blockKind, int32_t misplacedError)
-        : sclCommand(word, callback, 0), blockKind(blockKind), misplacedError(misplacedError) {}
+        : sclCommand(word, callback, 0), blockKind(blockKind), misplacedError(misplacedError)
+    {}
     int32_t execute(sclTask& task, int32_t state) override;
     sclBlockEnd matchBlock(sclTask& task, sclSkipKind skipKind, sclSkipState& state) override;
 
@@ -59,7 +62,9 @@ public:
 // A built-in function: read as an operand, it reads its argument list and calls back.
 class sclFunction : public sclOperand {
 public:
-    sclFunction(const sclKeywordDescription& description, sclFunctionCallback callback) : description(description), callback(callback) {}
+    sclFunction(const sclKeywordDescription& description, sclFunctionCallback callback)
+        : description(description), callback(callback)
+    {}
 
     sclKeyword* parseValue(sclTask& task, sclValue& value, bool signAllowed) override;
 

@@ -28,10 +28,7 @@ int sclInteractiveTask::doConfirm(int32_t kind, const gstr& text)
     return gaskConfirmation(getProgramName(), kind == yesNoQuestion ? 1 : 0, text, nullptr);
 }
 
-int sclInteractiveTask::doInput(const gstr& prompt, gstr& text)
-{
-    return gaskInput(getProgramName(), prompt, text, nullptr);
-}
+int sclInteractiveTask::doInput(const gstr& prompt, gstr& text) { return gaskInput(getProgramName(), prompt, text, nullptr); }
 
 int32_t sclInteractiveTask::doDialog(sclDialog& dialog)
 {

@@ -54,10 +54,7 @@ sclKeyword* sclKeyword::parseOperand(sclTask& task, sclValue& value, int32_t lev
     return next;
 }
 
-sclKeyword* sclKeyword::parseExponent(sclTask& task, sclValue& value)
-{
-    return parseOperand(task, value, powerPriority, true);
-}
+sclKeyword* sclKeyword::parseExponent(sclTask& task, sclValue& value) { return parseOperand(task, value, powerPriority, true); }
 
 sclKeyword* sclOperand::evaluateBinaryOperator(sclTask& task, sclValue& value)
 {
@@ -71,10 +68,7 @@ void sclOperand::generateReferenceTermError(sclTask& task, bool assignmentWanted
     task.raise(assignmentWanted ? sclError::assignmentOperatorExpected : sclError::syntaxError);
 }
 
-void sclOperand::generateStatementTermError(sclTask& task)
-{
-    task.raise(sclError::misplacedValue);
-}
+void sclOperand::generateStatementTermError(sclTask& task) { task.raise(sclError::misplacedValue); }
 
 sclKeyword* sclWord::parseValue(sclTask& task, sclValue& value, bool signAllowed)
 {

@@ -28,13 +28,13 @@ enum class sclBlockEnd : int32_t { none, endIf, elseBlock, elseIf, endDo, until,
 // quantities.
 enum sclPriority : int32_t {
     wholeExpression = 0,
-    parenthesisPriority = 1,  // the expression inside "("
-    orPriority = 2,       // OR, XOR
+    parenthesisPriority = 1, // the expression inside "("
+    orPriority = 2,          // OR, XOR
     andPriority = 3,
     comparisonPriority = 4,
-    notPriority = 5,      // NOT's operand
-    sumPriority = 6,      // + -, and a sign's operand
-    productPriority = 7,  // * /
+    notPriority = 5,     // NOT's operand
+    sumPriority = 6,     // + -, and a sign's operand
+    productPriority = 7, // * /
     powerPriority = 8,
 };
 

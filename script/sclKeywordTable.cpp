@@ -58,7 +58,8 @@ sclKeyword* makeHandler(const sclKeywordDescription& description, bool& bound)
         sclStatementCallback callback = findBinding(sclStatementBindings(), w);
         bound = callback != nullptr;
         if (description.kind == sclKeywordDescription::flowStatement)
-            return new sclFlowControlCommand(w, callback, std::strcmp(w, "GOTO") == 0 ? sclKeywordKind::gotoWord : sclKeywordKind::gosubWord);
+            return new sclFlowControlCommand(w, callback,
+                                             std::strcmp(w, "GOTO") == 0 ? sclKeywordKind::gotoWord : sclKeywordKind::gosubWord);
         if (description.kind == sclKeywordDescription::blockStatement)
             return new sclBlockCommand(w, callback, description.blockKind, description.misplacedError);
         return new sclCommand(w, callback, description.category);
@@ -76,8 +77,7 @@ sclKeyword* makeHandler(const sclKeywordDescription& description, bool& bound)
 
 sclKeywordEntry::sclKeywordEntry(const sclKeywordDescription& description, sclKeyword* handler)
     : gkeywordName(description.word), description(description), handler(handler), bound(true)
-{
-}
+{}
 
 sclKeywordEntry::~sclKeywordEntry() { delete handler; }
 
@@ -90,7 +90,8 @@ sclKeywordTable::sclKeywordTable() : sclNameTable(100)
         entry->bound = bound;
         if (!enter(entry)) {
             delete entry;
-            throw gtextException(std::string("keyword ") + description.word + " entered twice in sclKeywordTable::sclKeywordTable()");
+            throw gtextException(std::string("keyword ") + description.word +
+                                 " entered twice in sclKeywordTable::sclKeywordTable()");
         }
         entries.push_back(entry);
         int32_t length = entry->word().length;

@@ -22,16 +22,16 @@ class sclValue;
 // The categories of keywords that a task kind allows or refuses (sclTask::allows). The
 // keyword list gives each keyword's as a number.
 enum sclCategory : int32_t {
-    commonCategory = 0,          // every task
-    parentVariableCategory = 1,  // SETPVAR, PVAR: the caller's variables
+    commonCategory = 0,         // every task
+    parentVariableCategory = 1, // SETPVAR, PVAR: the caller's variables
     registerValueCategory = 2,
     registerStatementCategory = 3,
     driverObjectValueCategory = 4,
     driverObjectStatementCategory = 5,
     userDialogueCategory = 6,
     driverStatusCategory = 7,
-    fileCategory = 8,            // files, journal, connections
-    programRunCategory = 9,      // RUN, LAUNCH, CALLRMT, DELAY
+    fileCategory = 8,       // files, journal, connections
+    programRunCategory = 9, // RUN, LAUNCH, CALLRMT, DELAY
     // What a call brings with it: the categories from here to qlbusReplyCategory.
     bufferCategory = 10,
     triggerNameCategory = 11,
@@ -44,15 +44,19 @@ enum sclCategory : int32_t {
 
 // Whether the category is one of what a call brings with it (buffer, trigger, remote request,
 // serial-bus reply): only the task kinds that have it allow it.
-constexpr bool sclIsCallContextCategory(int32_t category)
-{
-    return category >= bufferCategory && category <= qlbusReplyCategory;
-}
+constexpr bool sclIsCallContextCategory(int32_t category) { return category >= bufferCategory && category <= qlbusReplyCategory; }
 
 struct sclKeywordDescription {
     enum kind_t : int32_t {
-        binaryOperator, prefixOperator, pairKeyword, remark, constant,
-        statement, flowStatement, blockStatement, function,
+        binaryOperator,
+        prefixOperator,
+        pairKeyword,
+        remark,
+        constant,
+        statement,
+        flowStatement,
+        blockStatement,
+        function,
     };
     const char* word;
     int32_t family;
@@ -94,7 +98,7 @@ public:
     ~sclKeywordEntry() override;
 
     const sclKeywordDescription& description;
-    sclKeyword* const handler;  // owned
+    sclKeyword* const handler; // owned
     bool bound;
 };
 

@@ -9,7 +9,7 @@ sclKeyword* sclStringLiteral::parseValue(sclTask& task, sclValue& value, bool si
     (void)signAllowed;
     const char* quote = task.tokenStart;
     sclTokenMemo::entry* known = task.tokenMemo.find(quote);
-    const char* p = known ? known->literalEnd : nullptr;  // the closing quote, once found
+    const char* p = known ? known->literalEnd : nullptr; // the closing quote, once found
     if (!p) {
         p = task.readPosition;
         while (*p != '"') {
@@ -155,10 +155,7 @@ void sclSubscriptStart::generateReferenceTermError(sclTask& task, bool assignmen
     task.raise(arrayWanted ? sclError::superfluousArraySubscript : sclError::misplacedArraySubscript);
 }
 
-void sclSubscriptStart::generateStatementTermError(sclTask& task)
-{
-    task.raise(sclError::misplacedArraySubscript);
-}
+void sclSubscriptStart::generateStatementTermError(sclTask& task) { task.raise(sclError::misplacedArraySubscript); }
 
 int32_t sclUnknownKeyword::execute(sclTask& task, int32_t state)
 {

@@ -29,13 +29,13 @@ public:
 // "[" anywhere but after an array name.
 class sclSubscriptStart : public sclKeyword {
 public:
-    int32_t execute(sclTask& task, int32_t state) override;                             // 52
-    sclKeyword* parseValue(sclTask& task, sclValue& value, bool signAllowed) override;  // 52
+    int32_t execute(sclTask& task, int32_t state) override;                            // 52
+    sclKeyword* parseValue(sclTask& task, sclValue& value, bool signAllowed) override; // 52
     sclKeyword* parseReference(sclTask& task, sclVariableReference& reference, bool arrayWanted) override;
-    sclKeyword* evaluateBinaryOperator(sclTask& task, sclValue& value) override;        // 52
+    sclKeyword* evaluateBinaryOperator(sclTask& task, sclValue& value) override; // 52
     // 130 when a whole array is wanted, else 36.
     [[noreturn]] void generateReferenceTermError(sclTask& task, bool assignmentWanted, bool arrayWanted) override;
-    [[noreturn]] void generateStatementTermError(sclTask& task) override;               // 36
+    [[noreturn]] void generateStatementTermError(sclTask& task) override; // 36
 };
 
 // A name that is neither a keyword nor a variable, read without creation. Readers that meet it

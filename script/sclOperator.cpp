@@ -46,10 +46,7 @@ void sclBinaryOperator::generateReferenceTermError(sclTask& task, bool assignmen
                                 : sclError::expressionIsNotAVariable);
 }
 
-void sclBinaryOperator::generateStatementTermError(sclTask& task)
-{
-    task.raise(sclError::misplacedBinaryOperator);
-}
+void sclBinaryOperator::generateStatementTermError(sclTask& task) { task.raise(sclError::misplacedBinaryOperator); }
 
 void sclBinaryOperator::performStringOperation(sclValue& left, sclValue& right, const char* position) const
 {
@@ -206,10 +203,7 @@ sclKeyword* sclSignOperator::parseValue(sclTask& task, sclValue& value, bool sig
     return readSigned(task, value, sumPriority);
 }
 
-sclKeyword* sclSignOperator::parseExponent(sclTask& task, sclValue& value)
-{
-    return readSigned(task, value, powerPriority);
-}
+sclKeyword* sclSignOperator::parseExponent(sclTask& task, sclValue& value) { return readSigned(task, value, powerPriority); }
 
 sclKeyword* sclSignOperator::readSigned(sclTask& task, sclValue& value, int32_t operandLevel)
 {
@@ -222,10 +216,7 @@ sclKeyword* sclSignOperator::readSigned(sclTask& task, sclValue& value, int32_t 
     return next;
 }
 
-void sclSignOperator::generateStatementTermError(sclTask& task)
-{
-    task.raise(sclError::misplacedValue);
-}
+void sclSignOperator::generateStatementTermError(sclTask& task) { task.raise(sclError::misplacedValue); }
 
 sclKeyword* sclPrefixOperator::parseValue(sclTask& task, sclValue& value, bool signAllowed)
 {

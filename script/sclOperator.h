@@ -16,19 +16,33 @@
 class sclBinaryOperator : public sclKeyword {
 public:
     enum code_t : int32_t {
-        plus = 1, minus, times, divide, power, orOperator, andOperator, xorOperator, notOperator,
-        equal, notEqual, greater, less, greaterOrEqual, lessOrEqual, parenthesis,
+        plus = 1,
+        minus,
+        times,
+        divide,
+        power,
+        orOperator,
+        andOperator,
+        xorOperator,
+        notOperator,
+        equal,
+        notEqual,
+        greater,
+        less,
+        greaterOrEqual,
+        lessOrEqual,
+        parenthesis,
     };
 
     constexpr sclBinaryOperator(int32_t code, int32_t priority) : code(code), priority(priority) {}
 
-    sclKeyword* parseValue(sclTask& task, sclValue& value, bool signAllowed) override;  // 37
+    sclKeyword* parseValue(sclTask& task, sclValue& value, bool signAllowed) override; // 37
     sclKeyword* parseReference(sclTask& task, sclVariableReference& reference, bool arrayWanted) override;
     bool continuesExpression(int32_t level) const override;
     sclKeyword* evaluateBinaryOperator(sclTask& task, sclValue& value) override;
     // 2 when an assignment is wanted, else 129 when an array is wanted, else 21.
     [[noreturn]] void generateReferenceTermError(sclTask& task, bool assignmentWanted, bool arrayWanted) override;
-    [[noreturn]] void generateStatementTermError(sclTask& task) override;  // 37
+    [[noreturn]] void generateStatementTermError(sclTask& task) override; // 37
 
     // The result is left in left; errors at position.
     void performStringOperation(sclValue& left, sclValue& right, const char* position) const;
@@ -89,7 +103,7 @@ public:
     // A signed exponent: the sign takes the power's operand only (2 ^ -1 * 4 is 2), which
     // may not start with another sign.
     sclKeyword* parseExponent(sclTask& task, sclValue& value) override;
-    [[noreturn]] void generateStatementTermError(sclTask& task) override;  // 51
+    [[noreturn]] void generateStatementTermError(sclTask& task) override; // 51
 
 private:
     sclKeyword* readSigned(sclTask& task, sclValue& value, int32_t operandLevel);

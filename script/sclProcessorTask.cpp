@@ -13,18 +13,16 @@
 
 sclProcessorTask::sclProcessorTask(sclSource& program, const gstr& triggerName, const gstr& buffer,
                                    const gparameterDeclarationList* parameters,
-                                   const g2driverParameterValueHashtable* parameterValues,
-                                   const gptrArray<gargument>* arguments)
-    : sclTask(program, arguments), triggerName(triggerName), buffer(buffer), parameters(parameters), parameterValues(parameterValues)
-{
-}
+                                   const g2driverParameterValueHashtable* parameterValues, const gptrArray<gargument>* arguments)
+    : sclTask(program, arguments), triggerName(triggerName), buffer(buffer), parameters(parameters),
+      parameterValues(parameterValues)
+{}
 
 int sclProcessorTask::allows(int32_t category)
 {
     switch (category) {
     case registerValueCategory:
-    case driverObjectValueCategory:
-        return 1;
+    case driverObjectValueCategory: return 1;
     case bufferCategory: return buffer.isNull() ? 0 : 1;
     case triggerNameCategory: return triggerName.isNull() ? 0 : 1;
     case triggerParameterCategory: return parameterValues ? 1 : 0;

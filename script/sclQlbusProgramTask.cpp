@@ -10,17 +10,14 @@
 #include "script/sclSource.h"
 #include "stationobjects/gargumentList.h"
 
-sclQlbusProgramTask::sclQlbusProgramTask(const gargumentList& call, sclQlbusReplyChannel& port,
-                                         const gqlbusRequest& command, gevent& completion)
+sclQlbusProgramTask::sclQlbusProgramTask(const gargumentList& call, sclQlbusReplyChannel& port, const gqlbusRequest& command,
+                                         gevent& completion)
     : sclThreadTask(*call.program, &call.arguments, 0), port(port), command(command), completion(completion)
 {
     completion.reset();
 }
 
-sclQlbusProgramTask::~sclQlbusProgramTask()
-{
-    completion.set();
-}
+sclQlbusProgramTask::~sclQlbusProgramTask() { completion.set(); }
 
 int sclQlbusProgramTask::allows(int32_t category)
 {

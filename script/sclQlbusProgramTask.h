@@ -12,8 +12,7 @@ class sclQlbusReplyChannel;
 class sclQlbusProgramTask : public sclThreadTask {
 public:
     // Resets the completion event.
-    sclQlbusProgramTask(const gargumentList& call, sclQlbusReplyChannel& port, const gqlbusRequest& command,
-                        gevent& completion);
+    sclQlbusProgramTask(const gargumentList& call, sclQlbusReplyChannel& port, const gqlbusRequest& command, gevent& completion);
     ~sclQlbusProgramTask() override;
 
     // TRIGGER$ and the bus answers; no user.

@@ -34,10 +34,8 @@ void sendRtsRequestDone(sclLinkSession& session, int32_t number)
 
 sclRemoteCommandTask::sclRemoteCommandTask(sclSource& program, sclLinkSession& session, int32_t commandNumber,
                                            std::vector<gstr> parameters)
-    : sclInteractiveTask(program, nullptr, 0), session(session), commandNumber(commandNumber),
-      parameters(std::move(parameters))
-{
-}
+    : sclInteractiveTask(program, nullptr, 0), session(session), commandNumber(commandNumber), parameters(std::move(parameters))
+{}
 
 sclRemoteCommandTask::~sclRemoteCommandTask()
 {

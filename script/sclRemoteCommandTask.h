@@ -15,12 +15,12 @@ class sclLinkSession;
 
 // What a reply says of its request.
 enum class rtsReplyStatus : uint8_t {
-    text = 0,            // a reply of the program (RTSSEND)
-    malformed = 1,       // the request did not read
-    unknownProgram = 2,  // no program of that name
-    notGranted = 3,      // remote requests are not allowed here
-    scriptError = 4,     // a script error ended the program
-    errorText = 5,       // an error reply of the program (RTSERROR)
+    text = 0,           // a reply of the program (RTSSEND)
+    malformed = 1,      // the request did not read
+    unknownProgram = 2, // no program of that name
+    notGranted = 3,     // remote requests are not allowed here
+    scriptError = 4,    // a script error ended the program
+    errorText = 5,      // an error reply of the program (RTSERROR)
 };
 
 // The marks a session of remote requests puts in its stream's version, below every peer's:
@@ -36,8 +36,7 @@ void sendRtsRequestDone(sclLinkSession& session, int32_t number);
 
 class sclRemoteCommandTask : public sclInteractiveTask {
 public:
-    sclRemoteCommandTask(sclSource& program, sclLinkSession& session, int32_t commandNumber,
-                         std::vector<gstr> parameters);
+    sclRemoteCommandTask(sclSource& program, sclLinkSession& session, int32_t commandNumber, std::vector<gstr> parameters);
     // Marks the request done (on a session that takes the marker) and lets the session go.
     ~sclRemoteCommandTask() override;
 

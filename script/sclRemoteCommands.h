@@ -21,9 +21,8 @@ public:
     // Asks the console at address (its bytes in text order) to run the program with the
     // arguments. mayTalkToUser: the program may show messages here. waiter: the task that
     // waits for the end (CALLRMT) through its remote event mailbox; null for RUNRMT.
-    virtual startAnswer startRemoteProgram(uint32_t address, const gstr& program,
-                                           const gptrArray<gargument>& arguments, bool mayTalkToUser,
-                                           sclTask* waiter) = 0;
+    virtual startAnswer startRemoteProgram(uint32_t address, const gstr& program, const gptrArray<gargument>& arguments,
+                                           bool mayTalkToUser, sclTask* waiter) = 0;
     // The waiting task was told to stop before the program ended: once this returns, the link
     // no longer touches the task nor hands it anything.
     virtual void leaveRemoteCall(sclTask& waiter) { (void)waiter; }

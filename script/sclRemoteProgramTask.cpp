@@ -23,7 +23,8 @@ constexpr uint8_t oldPeerError = sclError::syntaxError;
 class textRequest : public sclLinkRequest {
 public:
     textRequest(int32_t code, const gstr& name, const gstr& text, bool answered)
-        : sclLinkRequest(code), name(name), text(text), answered(answered) {}
+        : sclLinkRequest(code), name(name), text(text), answered(answered)
+    {}
     void writePayload(gbyteStream& stream) override
     {
         name.writeTo(stream);
@@ -42,7 +43,8 @@ public:
 class inputRequest : public sclLinkRequest {
 public:
     inputRequest(const gstr& name, const gstr& prompt, gstr& text)
-        : sclLinkRequest(linkCode::textInput), name(name), prompt(prompt), text(text) {}
+        : sclLinkRequest(linkCode::textInput), name(name), prompt(prompt), text(text)
+    {}
     void writePayload(gbyteStream& stream) override
     {
         name.writeTo(stream);
@@ -71,7 +73,8 @@ public:
 class variableRequest : public sclLinkRequest {
 public:
     variableRequest(int32_t code, const gstr& name, int kind, sclValue& value)
-        : sclLinkRequest(code), name(name), kind(kind), value(value) {}
+        : sclLinkRequest(code), name(name), kind(kind), value(value)
+    {}
     void writePayload(gbyteStream& stream) override
     {
         name.writeTo(stream);
@@ -96,13 +99,11 @@ public:
 
 }
 
-sclRemoteProgramTask::sclRemoteProgramTask(sclSource& program, const gptrArray<gargument>* arguments,
-                                           sclLinkSession& session, int32_t callNumber, const gstr& callerName,
-                                           int32_t userInteraction)
+sclRemoteProgramTask::sclRemoteProgramTask(sclSource& program, const gptrArray<gargument>* arguments, sclLinkSession& session,
+                                           int32_t callNumber, const gstr& callerName, int32_t userInteraction)
     : sclThreadTask(program, arguments, 0), session(session), callNumber(callNumber), callerName(callerName),
       userInteraction(userInteraction)
-{
-}
+{}
 
 sclRemoteProgramTask::~sclRemoteProgramTask()
 {
@@ -129,10 +130,7 @@ int sclRemoteProgramTask::allows(int32_t category)
     }
 }
 
-gstr sclRemoteProgramTask::getProgramName()
-{
-    return callerName.isNull() ? program.getName() : callerName;
-}
+gstr sclRemoteProgramTask::getProgramName() { return callerName.isNull() ? program.getName() : callerName; }
 
 int sclRemoteProgramTask::isStopRequested(gtimeout timeout)
 {

@@ -14,8 +14,8 @@ class sclRemoteProgramTask : public sclThreadTask {
 public:
     // callerName: the calling program, null when the call names none (PVAR and SETPVAR are
     // then refused); userInteraction: whether the caller lets the program talk to its user.
-    sclRemoteProgramTask(sclSource& program, const gptrArray<gargument>* arguments, sclLinkSession& session,
-                         int32_t callNumber, const gstr& callerName, int32_t userInteraction);
+    sclRemoteProgramTask(sclSource& program, const gptrArray<gargument>* arguments, sclLinkSession& session, int32_t callNumber,
+                         const gstr& callerName, int32_t userInteraction);
     // Tells the caller that the program ended, then lets the session go.
     ~sclRemoteProgramTask() override;
 
@@ -36,8 +36,7 @@ public:
     int32_t doDialog(sclDialog& dialog) override;
     // SETPVAR and PVAR on the calling program's variables, through link requests 84 and 83.
     int32_t setParentVariable() override;
-    void getParentVariableValue(int32_t kind, sclValue& result, sclArgumentList& arguments,
-                                const char* position) override;
+    void getParentVariableValue(int32_t kind, sclValue& result, sclArgumentList& arguments, const char* position) override;
 
     sclLinkSession& session;
     const int32_t callNumber;

@@ -5,10 +5,7 @@
 #include "platform/charclass.h"
 #include "script/sclError.h"
 
-sclSource::~sclSource()
-{
-    lineIndex.deleteAllEntries();
-}
+sclSource::~sclSource() { lineIndex.deleteAllEntries(); }
 
 bool sclSource::firstMeetingOfMissingKeyword(const char* word)
 {
@@ -86,8 +83,7 @@ namespace {
 
 // "number, KIND": a new entry of the kind under the number, opened for its own keywords.
 template <class coderType>
-int addCoder(gindexedPtrArray<coderType>& table, coderType* (*factory)(int32_t), const gstr& value,
-             gparseObject** opened)
+int addCoder(gindexedPtrArray<coderType>& table, coderType* (*factory)(int32_t), const gstr& value, gparseObject** opened)
 {
     uint32_t number = 0;
     const char* next = nullptr;
@@ -140,8 +136,7 @@ int sclSource::setAttribute(int32_t token, const gstr& value, gparseObject** ope
         limit = n;
         return setter::accepted;
     }
-    default:
-        return setter::unknown;
+    default: return setter::unknown;
     }
 }
 

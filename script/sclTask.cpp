@@ -176,10 +176,7 @@ gtextDevice* sclTask::findPortDriver(jserialPort* port, const gstr& name) const
     return port ? port->devices.findElement(name) : nullptr;
 }
 
-void sclTask::prepareRun()
-{
-    instructionsLeft = program.limit != 0 ? program.limit : defaultInstructionLimit();
-}
+void sclTask::prepareRun() { instructionsLeft = program.limit != 0 ? program.limit : defaultInstructionLimit(); }
 
 void sclTask::journalInternalFault(const gstr& what)
 {

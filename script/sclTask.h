@@ -49,7 +49,7 @@ class gptrArray;
 // Thrown by a keyword that the console does not build yet. It ends the run like an internal
 // fault, but is journaled once per program and keyword (sclSource::firstMeetingOfMissingKeyword).
 struct sclMissingKeyword {
-    const char* word;  // the keyword table's text
+    const char* word; // the keyword table's text
 };
 
 class sclTask {
@@ -206,8 +206,7 @@ public:
     // before any task runs.
     static inline bool compileLines = true;
     sclKeyword* parseExpression(int32_t mask, sclValue& value, argumentPlace place);
-    sclKeyword* parseVariableReference(int32_t kind, sclVariableReference& reference, argumentPlace place,
-                                       bool wholeArray);
+    sclKeyword* parseVariableReference(int32_t kind, sclVariableReference& reference, argumentPlace place, bool wholeArray);
     // A line number (GOTO, GOSUB, ON): position out is the line's statement position; with
     // list, the number may also end with ",".
     sclKeyword* parseLineNumber(const char*& position, bool list);
@@ -226,11 +225,10 @@ public:
         sclValue value;
         const char* nameStart;
         const char* valueStart;
-        sclKeyword* end;  // ends the statement
+        sclKeyword* end; // ends the statement
     };
     parentAssignment readParentAssignment();
-    virtual void getParentVariableValue(int32_t kind, sclValue& result, sclArgumentList& arguments,
-                                        const char* position);
+    virtual void getParentVariableValue(int32_t kind, sclValue& result, sclArgumentList& arguments, const char* position);
     virtual sclVariable* getParentVariable(const gstr& name);
     void pvarNumber(sclValue& result, sclArgumentList& arguments, const char* position);
     void pvarString(sclValue& result, sclArgumentList& arguments, const char* position);
@@ -557,7 +555,7 @@ public:
     // the program ends with script error 148 at that statement. Declared before the variables,
     // which give their bytes back as they go.
     sclMemoryAccount ownMemory;
-    sclMemoryAccount& memory;  // ownMemory, or the caller's for a program called by CALL
+    sclMemoryAccount& memory; // ownMemory, or the caller's for a program called by CALL
     sclVariableTable variables;
     // The tokens read so far in this run, by their place in the program text.
     sclTokenMemo tokenMemo;
@@ -567,7 +565,7 @@ public:
     // Bytes of the print line beyond what its window may show (platform/shownText.h), counted
     // for the mark it ends with when shown and never copied (see parsePrintList).
     int64_t printLineLeftOut = 0;
-    bool printLineOpen = true;  // the print line ends with a separator: the next list goes on it
+    bool printLineOpen = true; // the print line ends with a separator: the next list goes on it
     // How deep the interpreter's own recursion goes on this thread: an expression inside an
     // expression (parentheses, NOT, operands, function arguments, array subscripts), a block
     // skipped inside a skipped block, the statement after THEN or DO inside another, and a
@@ -601,13 +599,13 @@ public:
     // loop keeps its record for the next NEXT, ENDDO or UNTIL to work on); the task's end
     // frees what no statement popped.
     struct sclControlPoint {
-        const char* position;           // null only in the return point of runSubroutine
+        const char* position; // null only in the return point of runSubroutine
     };
     struct sclForNextVector {
-        const char* body;               // the first statement of the loop
-        sclVariableReference variable;  // a plain variable or an element fixed when FOR ran
-        double limit;                   // rounded to the precision of comparisons
-        double step;                    // never 0
+        const char* body;              // the first statement of the loop
+        sclVariableReference variable; // a plain variable or an element fixed when FOR ran
+        double limit;                  // rounded to the precision of comparisons
+        double step;                   // never 0
         // The variable itself when it is a plain number (no array element): NEXT adds to it
         // without going through a value. Variables live as long as their task.
         sclNumericalVariable* plain = nullptr;
@@ -623,9 +621,9 @@ public:
 
     // The remote event mailbox (one slot). The link writes remoteResult before it wakes the
     // task with an empty slot.
-    gevent remoteEventReady{false, true};  // signalled at creation and after each remote call
+    gevent remoteEventReady{false, true}; // signalled at creation and after each remote call
     sclRemoteEvent* remoteEvent = nullptr;
-    gevent remoteEventFree{false, false};  // signalled while the slot is free
+    gevent remoteEventFree{false, false}; // signalled while the slot is free
     int32_t remoteResult = 0;
     // Set once the serial-bus master has been answered (QLBUSREPLY, QLBUSERROR, an error).
     int32_t replied = 0;

@@ -24,10 +24,7 @@ sclKeyword* sclTermination::evaluateBinaryOperator(sclTask& task, sclValue& valu
     throw gtextException("sclTermination::evaluateBinaryOperator() was called");
 }
 
-void sclTermination::generateExpressionTermError(sclTask& task)
-{
-    task.raise(expressionError);
-}
+void sclTermination::generateExpressionTermError(sclTask& task) { task.raise(expressionError); }
 
 void sclTermination::generateReferenceTermError(sclTask& task, bool assignmentWanted, bool arrayWanted)
 {
@@ -36,10 +33,7 @@ void sclTermination::generateReferenceTermError(sclTask& task, bool assignmentWa
     task.raise(referenceError);
 }
 
-void sclTermination::generateStatementTermError(sclTask& task)
-{
-    task.raise(sclError::syntaxError);
-}
+void sclTermination::generateStatementTermError(sclTask& task) { task.raise(sclError::syntaxError); }
 
 int32_t sclCommandSeparator::execute(sclTask& task, int32_t state)
 {

@@ -9,14 +9,15 @@
 class sclTermination : public sclKeyword {
 public:
     constexpr sclTermination(int32_t expressionError, int32_t referenceError)
-        : expressionError(expressionError), referenceError(referenceError) {}
+        : expressionError(expressionError), referenceError(referenceError)
+    {}
 
-    sclKeyword* parseValue(sclTask& task, sclValue& value, bool signAllowed) override;  // 100
-    bool continuesExpression(int32_t level) const override;                             // 0
-    sclKeyword* evaluateBinaryOperator(sclTask& task, sclValue& value) override;        // internal
+    sclKeyword* parseValue(sclTask& task, sclValue& value, bool signAllowed) override; // 100
+    bool continuesExpression(int32_t level) const override;                            // 0
+    sclKeyword* evaluateBinaryOperator(sclTask& task, sclValue& value) override;       // internal
     [[noreturn]] void generateExpressionTermError(sclTask& task) override;
     [[noreturn]] void generateReferenceTermError(sclTask& task, bool assignmentWanted, bool arrayWanted) override;
-    [[noreturn]] void generateStatementTermError(sclTask& task) override;               // 73
+    [[noreturn]] void generateStatementTermError(sclTask& task) override; // 73
 
     const int32_t expressionError;
     const int32_t referenceError;

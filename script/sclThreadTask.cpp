@@ -14,10 +14,10 @@ constexpr int threadRefusedText = 59291;
 constexpr int forcedTasksRemainText = 59292;
 
 struct bookkeeping {
-    gqueue runningTasks;             // oldest first; changed only under the counter's lock
+    gqueue runningTasks; // oldest first; changed only under the counter's lock
     gthreadSynchCounter runningTaskCount;
-    gevent quitEvent{false, false};  // created signalled: closed until a station opens
-    gevent forceEvent{true, false};  // created reset
+    gevent quitEvent{false, false}; // created signalled: closed until a station opens
+    gevent forceEvent{true, false}; // created reset
     gmutex cpuTimeMutex;
     uint64_t totalTaskCpuTime = 0;
     gfileTime cpuAccountingStart = 0;
@@ -50,10 +50,7 @@ sclThreadTask::sclThreadTask(sclSource& program, const gptrArray<gargument>* arg
 
 sclThreadTask::~sclThreadTask() = default;
 
-int sclThreadTask::allows(int32_t category)
-{
-    return category != parentVariableCategory && !sclIsCallContextCategory(category);
-}
+int sclThreadTask::allows(int32_t category) { return category != parentVariableCategory && !sclIsCallContextCategory(category); }
 
 namespace {
 
@@ -76,15 +73,9 @@ int sclThreadTask::isStopRequested(gtimeout timeout)
     return endOrForceWithin(books(), timeout) ? 1 : 0;
 }
 
-int sclThreadTask::wait(gtimeout timeout)
-{
-    return endOrForceWithin(books(), timeout) ? 0 : 1;
-}
+int sclThreadTask::wait(gtimeout timeout) { return endOrForceWithin(books(), timeout) ? 0 : 1; }
 
-gevent* sclThreadTask::getForceEvent()
-{
-    return &books().forceEvent;
-}
+gevent* sclThreadTask::getForceEvent() { return &books().forceEvent; }
 
 void sclThreadTask::accountCpuTime()
 {
@@ -94,15 +85,9 @@ void sclThreadTask::accountCpuTime()
     cpuStamp = now;
 }
 
-gthreadSynchCounter& sclThreadTask::runningTaskCount()
-{
-    return books().runningTaskCount;
-}
+gthreadSynchCounter& sclThreadTask::runningTaskCount() { return books().runningTaskCount; }
 
-int sclThreadTask::mayStart()
-{
-    return books().quitEvent.wait(gtimeout(0)) ? 0 : 1;
-}
+int sclThreadTask::mayStart() { return books().quitEvent.wait(gtimeout(0)) ? 0 : 1; }
 
 void sclThreadTask::start(sclThreadTask* task)
 {
@@ -196,8 +181,8 @@ int sclThreadTask::queryQuit(int force)
             return 1;
         question = makeForceQuitDialogMessage();
     }
-    if (!force && !question.isNull()
-        && showMessage(question.c_str(), messageStyle::yesNo | messageStyle::iconQuestion) != messageAnswer::yes) {
+    if (!force && !question.isNull() &&
+        showMessage(question.c_str(), messageStyle::yesNo | messageStyle::iconQuestion) != messageAnswer::yes) {
         b.quitEvent.reset();
         if (sclRemoteCommands* remote = sclRemoteCommands::installed())
             remote->tasksGoOn();

@@ -29,21 +29,21 @@ class sclKeyword;
 class sclTokenMemo {
 public:
     struct entry {
-        uint32_t key = 0;                   // offset in the text plus 1; 0 for a free slot
-        sclKeyword* plain = nullptr;        // the token as a reading without creation gives it
-        sclKeyword* created = nullptr;      // as a reading with creation gives it; null until one did
-        const char* next = nullptr;         // the read position after the token
-        const char* literalEnd = nullptr;   // a literal: where its reading ended; null until read
-        double number = 0;                  // a number literal's value
-        const char* skipEnd = nullptr;      // the read position after a skip from here; null until one ended
-        const char* skipLastToken = nullptr;  // the start of the token that ended it
-        int32_t skipDepth = 0;              // the nesting levels it took
-        uint8_t skipKind = 0;               // the skip's kind
-        uint8_t skipAnswer = 0;             // what ended it
-        bool formTried = false;             // an expression read from here was offered for compiling
-        const sclCompiledExpression* form = nullptr;  // its compiled form; null when it has none
-        bool statementTried = false;        // a statement that starts here was offered for compiling
-        const sclStatementForm* statement = nullptr;  // its compiled form, or null
+        uint32_t key = 0;                            // offset in the text plus 1; 0 for a free slot
+        sclKeyword* plain = nullptr;                 // the token as a reading without creation gives it
+        sclKeyword* created = nullptr;               // as a reading with creation gives it; null until one did
+        const char* next = nullptr;                  // the read position after the token
+        const char* literalEnd = nullptr;            // a literal: where its reading ended; null until read
+        double number = 0;                           // a number literal's value
+        const char* skipEnd = nullptr;               // the read position after a skip from here; null until one ended
+        const char* skipLastToken = nullptr;         // the start of the token that ended it
+        int32_t skipDepth = 0;                       // the nesting levels it took
+        uint8_t skipKind = 0;                        // the skip's kind
+        uint8_t skipAnswer = 0;                      // what ended it
+        bool formTried = false;                      // an expression read from here was offered for compiling
+        const sclCompiledExpression* form = nullptr; // its compiled form; null when it has none
+        bool statementTried = false;                 // a statement that starts here was offered for compiling
+        const sclStatementForm* statement = nullptr; // its compiled form, or null
     };
 
     // Ties the memo to a text; what was kept for another text (or for the same bytes at
@@ -149,7 +149,7 @@ private:
     std::vector<entry> slots;
     std::vector<std::unique_ptr<sclCompiledExpression>> forms;
     std::vector<std::unique_ptr<sclStatementForm>> statements;
-    entry* last = nullptr;  // the entry found last
+    entry* last = nullptr; // the entry found last
     size_t used = 0;
     size_t mask = 0;
     const char* base = nullptr;

@@ -60,9 +60,7 @@ sclKeyword* sclTask::readToken(bool create, bool& name)
     unsigned char c = static_cast<unsigned char>(*p++);
     readPosition = p;
     switch (c) {
-    case 0:
-        readPosition = p - 1;
-        return &tokens.endOfText;
+    case 0: readPosition = p - 1; return &tokens.endOfText;
     case '\n':
         // The next line's number was indexed before the run: pass over it.
         while (asciiIsDigit(static_cast<unsigned char>(*p)) || *p == ' ' || *p == '\t')
@@ -99,8 +97,9 @@ sclKeyword* sclTask::readToken(bool create, bool& name)
         if (token)
             readPosition = p + 1;
         else
-            token = c == '<' ? static_cast<sclKeyword*>(&tokens.less)
-                  : c == '=' ? static_cast<sclKeyword*>(&tokens.equal) : &tokens.greater;
+            token = c == '<'   ? static_cast<sclKeyword*>(&tokens.less)
+                    : c == '=' ? static_cast<sclKeyword*>(&tokens.equal)
+                               : &tokens.greater;
         skipBlanks();
         return token;
     }

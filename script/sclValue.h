@@ -19,10 +19,10 @@ public:
     static constexpr int32_t stringKind = 1;
     static constexpr int32_t numberKind = 2;
     static constexpr int32_t booleanKind = 4;
-    static constexpr int32_t integerRange = 8;    // -2147483648 .. 2147483647
-    static constexpr int32_t unsignedRange = 16;  // 0 .. 4294967295
-    static constexpr int32_t positiveRange = 32;  // 1 .. 4294967295
-    static constexpr int32_t byteRange = 64;      // -128 .. 255
+    static constexpr int32_t integerRange = 8;   // -2147483648 .. 2147483647
+    static constexpr int32_t unsignedRange = 16; // 0 .. 4294967295
+    static constexpr int32_t positiveRange = 32; // 1 .. 4294967295
+    static constexpr int32_t byteRange = 64;     // -128 .. 255
 
     // 0: no value yet. Exactly one of the three kinds is set in a value that holds something.
     int32_t kind = 0;
@@ -54,8 +54,8 @@ public:
         int64_t n = static_cast<int64_t>(x);
         if (static_cast<double>(n) != x)
             return numberKind;
-        return numberKind | (n <= 2147483647 ? integerRange : 0) | (n >= 0 ? unsignedRange : 0) |
-               (n >= 1 ? positiveRange : 0) | (n >= -128 && n <= 255 ? byteRange : 0);
+        return numberKind | (n <= 2147483647 ? integerRange : 0) | (n >= 0 ? unsignedRange : 0) | (n >= 1 ? positiveRange : 0) |
+               (n >= -128 && n <= 255 ? byteRange : 0);
     }
     // Copies the bytes (any bytes, NUL included); the number part keeps its old bits.
     void setString(const gstr& s);
@@ -117,7 +117,4 @@ double wholeAtValuePrecision(double x);
 
 // Seconds as whole milliseconds, the fraction of a millisecond dropped: the delays and waits
 // of the script statements. Negative seconds give a negative count; the caller refuses them.
-inline double millisecondsOf(double seconds)
-{
-    return wholeAtValuePrecision(roundToValuePrecision(seconds) * 1000);
-}
+inline double millisecondsOf(double seconds) { return wholeAtValuePrecision(roundToValuePrecision(seconds) * 1000); }

@@ -40,8 +40,7 @@ int32_t sclVariable::execute(sclTask& task, int32_t state)
     return next;
 }
 
-void sclVariable::rememberAssignment(sclTask& task, const char* statement, const char* valueStart, sclKeyword* end,
-                                     int32_t next)
+void sclVariable::rememberAssignment(sclTask& task, const char* statement, const char* valueStart, sclKeyword* end, int32_t next)
 {
     sclTokenMemo::entry* e = task.offerStatementForm(statement);
     if (!e)

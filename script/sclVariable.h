@@ -50,15 +50,52 @@ public:
     // Stores a value of the variable's own kind (a text is taken over); 0 for another kind.
     virtual int setValue(const std::vector<int32_t>& indices, sclValue& value) = 0;
     // Stores a copy of a value of the variable's own kind; 0 for another kind.
-    virtual int setValue(const sclValue& value) { (void)value; return 0; }
-    virtual int takeString(gstr& out) { (void)out; return 0; }
-    virtual int getString(gstr& out) const { (void)out; return 0; }
-    virtual int getNumber(double& out) const { (void)out; return 0; }
-    virtual int getBoolean(int32_t& out) const { (void)out; return 0; }
-    virtual int adoptString(gstr& text) { (void)text; return 0; }
-    virtual int setString(const char* bytes, int32_t count) { (void)bytes; (void)count; return 0; }
-    virtual int setNumber(double value) { (void)value; return 0; }
-    virtual int setBoolean(int32_t value) { (void)value; return 0; }
+    virtual int setValue(const sclValue& value)
+    {
+        (void)value;
+        return 0;
+    }
+    virtual int takeString(gstr& out)
+    {
+        (void)out;
+        return 0;
+    }
+    virtual int getString(gstr& out) const
+    {
+        (void)out;
+        return 0;
+    }
+    virtual int getNumber(double& out) const
+    {
+        (void)out;
+        return 0;
+    }
+    virtual int getBoolean(int32_t& out) const
+    {
+        (void)out;
+        return 0;
+    }
+    virtual int adoptString(gstr& text)
+    {
+        (void)text;
+        return 0;
+    }
+    virtual int setString(const char* bytes, int32_t count)
+    {
+        (void)bytes;
+        (void)count;
+        return 0;
+    }
+    virtual int setNumber(double value)
+    {
+        (void)value;
+        return 0;
+    }
+    virtual int setBoolean(int32_t value)
+    {
+        (void)value;
+        return 0;
+    }
 
 protected:
     // The variable now holds that many bytes of texts and blocks: its account is charged the
@@ -136,7 +173,8 @@ public:
     static uint32_t hashOf(const char* name, int32_t length) { return jhashWordHash(name, length); }
     jhashKeyedObject* findName(const char* name, int32_t length) const
     {
-        return findWith<gnamedObject>(name, length, hashOf(name, length), [](const gnamedObject* e) -> const gstr& { return e->name; });
+        return findWith<gnamedObject>(name, length, hashOf(name, length),
+                                      [](const gnamedObject* e) -> const gstr& { return e->name; });
     }
 
 protected:
@@ -174,7 +212,8 @@ public:
     sclVariable* find(const char* name, int32_t length) const { return find(name, length, hashOf(name, length)); }
     sclVariable* find(const char* name, int32_t length, uint32_t hash) const
     {
-        gnamedObject* e = findWith<gnamedObject>(name, length, hash, [](const gnamedObject* v) -> const gstr& { return v->name; });
+        gnamedObject* e =
+            findWith<gnamedObject>(name, length, hash, [](const gnamedObject* v) -> const gstr& { return v->name; });
         return static_cast<sclVariable*>(e);
     }
 };

@@ -1,9 +1,6 @@
 #include "scriptlib/gcustomPollInfo.h"
 
-gcustomPollInfo::~gcustomPollInfo()
-{
-    clear();
-}
+gcustomPollInfo::~gcustomPollInfo() { clear(); }
 
 void gcustomPollInfo::clear()
 {
@@ -24,12 +21,6 @@ bool enterOwned(jhashNameTable& table, gnamedObject* entry)
 }
 }
 
-bool gcustomPollInfo::addError(gpollErrorEntry* entry)
-{
-    return enterOwned(errors, entry);
-}
+bool gcustomPollInfo::addError(gpollErrorEntry* entry) { return enterOwned(errors, entry); }
 
-bool gcustomPollInfo::addReply(gpollReplyEntry* entry)
-{
-    return enterOwned(replies, entry);
-}
+bool gcustomPollInfo::addReply(gpollReplyEntry* entry) { return enterOwned(replies, entry); }

@@ -31,13 +31,13 @@ public:
     gcustomPollInfo& operator=(const gcustomPollInfo&) = delete;
     ~gcustomPollInfo();
 
-    const gstr* programName = nullptr;  // the task's program; not owned
+    const gstr* programName = nullptr; // the task's program; not owned
     // validReply, errorReply or noReply (a time-out); validReply also while an exchange is not
     // yet decided.
     exchangeOutcome outcome = exchangeOutcome::validReply;
-    jhashNameTable errors{5};  // of gpollErrorEntry, owned
+    jhashNameTable errors{5}; // of gpollErrorEntry, owned
     gpollErrorEntry* lastError = nullptr;
-    jhashNameTable replies{5};  // of gpollReplyEntry, owned
+    jhashNameTable replies{5}; // of gpollReplyEntry, owned
     gpollReplyEntry* firstReply = nullptr;
 
     // Both tables emptied, no entry referred to, outcome validReply.

@@ -5,8 +5,8 @@
 #include "stationobjects/g2deviceCommand.h"
 #include "stationobjects/gdriverResponse.h"
 
-grequestEnableCommandInstance::grequestEnableCommandInstance(g2deviceCommand& command,
-                                                             g2driverParameterValueHashtable& values, int32_t state)
+grequestEnableCommandInstance::grequestEnableCommandInstance(g2deviceCommand& command, g2driverParameterValueHashtable& values,
+                                                             int32_t state)
     : command(command), state(state)
 {
     this->values.swap(values);

@@ -107,7 +107,10 @@ int gtypedValue::parse(const char* source, const char*& next)
             real = value;
         break;
     }
-    case kwSTRING: kind = string; result = text.interpretItem(valueText, next); break;
+    case kwSTRING:
+        kind = string;
+        result = text.interpretItem(valueText, next);
+        break;
     default: return 0;
     }
     defined = 1;
@@ -115,7 +118,7 @@ int gtypedValue::parse(const char* source, const char*& next)
 }
 
 const gtypedValue gtypedValueDefaults[5] = {
-    gtypedValue(gtypedValue::none), gtypedValue(gtypedValue::bistate), gtypedValue(gtypedValue::digital),
+    gtypedValue(gtypedValue::none),   gtypedValue(gtypedValue::bistate), gtypedValue(gtypedValue::digital),
     gtypedValue(gtypedValue::analog), gtypedValue(gtypedValue::string),
 };
 

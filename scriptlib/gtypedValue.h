@@ -16,9 +16,9 @@ public:
 
     // The gobject flag `defined` is the value's given flag: set once parse has read a kind word.
     valueKind kind = none;
-    uint32_t integer = 0;    // bistate 0 OFF / 1 ON, or the digital value
-    double real = 0;         // analog
-    gstr text;               // string; null in a value built without a kind
+    uint32_t integer = 0; // bistate 0 OFF / 1 ON, or the digital value
+    double real = 0;      // analog
+    gstr text;            // string; null in a value built without a kind
 
     // No kind, an empty name and a null text: what a table's element factory makes.
     gtypedValue() = default;

@@ -99,7 +99,7 @@ int64_t sclArray::placeIn(int64_t oldPlace, const std::vector<int32_t>& oldSizes
 
 namespace {
 
-constexpr uint64_t largestBlock = 4294967295u;  // bytes
+constexpr uint64_t largestBlock = 4294967295u; // bytes
 constexpr int64_t lowestIndex = INT32_MIN;
 constexpr int64_t highestIndex = 536870911;
 
@@ -243,7 +243,7 @@ const char* setValueFault(int32_t kind)
 {
     return kind == sclValue::stringKind    ? "element out of bounds in sclStringArray::setValue()"
            : kind == sclValue::booleanKind ? "element out of bounds in sclBooleanArray::setValue()"
-                       : "element out of bounds in sclNumericalArray::setValue()";
+                                           : "element out of bounds in sclNumericalArray::setValue()";
 }
 
 void load(sclValue& out, const gstr* element)

@@ -29,8 +29,7 @@ void setByte(sclValue& result, uint32_t byte)
 
 // A CRC with its default initial and final values, or both given as the second and third
 // arguments (the keyword accepts them unchecked).
-uint32_t crcOf(const sclArgumentList& arguments, const char* position, gchecksumKind kind, uint32_t initial,
-               uint32_t finalXor)
+uint32_t crcOf(const sclArgumentList& arguments, const char* position, gchecksumKind kind, uint32_t initial, uint32_t finalXor)
 {
     size_t count = arguments.values.size();
     if (count == 2)

@@ -103,8 +103,7 @@ void byteString(sclValue& result, const sclArgumentList& arguments, bool firstHi
     uint32_t n = fieldCount(arguments);
     gstr bytes;
     bytes.setLength(static_cast<int32_t>(n));
-    byteForm::putInteger(reinterpret_cast<unsigned char*>(bytes.data), static_cast<int32_t>(n), orderOf(firstHighest),
-                         v);
+    byteForm::putInteger(reinterpret_cast<unsigned char*>(bytes.data), static_cast<int32_t>(n), orderOf(firstHighest), v);
     result.adoptString(bytes);
 }
 
@@ -261,8 +260,8 @@ void sclTask::functionFmt(sclValue& result, sclArgumentList& arguments, const ch
     double x = std::fmod(arguments.values[0].number, 1e101);
     int32_t field = static_cast<int32_t>(decimals != 0 ? width + decimals + 1 : width);
     gstr digits("", 0);
-    gnumFormat(10, '.', nullptr).appendToString(digits, std::fabs(x), static_cast<int32_t>(decimals), 0,
-                                                static_cast<int32_t>(width));
+    gnumFormat(10, '.', nullptr)
+        .appendToString(digits, std::fabs(x), static_cast<int32_t>(decimals), 0, static_cast<int32_t>(width));
     // Digits beyond the width are dropped from the front; the sign stands outside the field.
     if (x < 0)
         text.appendCharacter('-');

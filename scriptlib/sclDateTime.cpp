@@ -20,10 +20,7 @@ gdateTime calendarFields(const sclArgumentList& arguments)
     return d;
 }
 
-void setText(sclValue& result, const std::string& text)
-{
-    result.setString(text.data(), static_cast<int32_t>(text.size()));
-}
+void setText(sclValue& result, const std::string& text) { result.setString(text.data(), static_cast<int32_t>(text.size())); }
 
 void duration(sclValue& result, const sclArgumentList& arguments, bool withHours)
 {

@@ -43,7 +43,7 @@ sclKeyword* readLineIndex(sclTask& task, int32_t& index, place where)
     uint32_t n = 0;
     value.getPositive(n);
     index = n > static_cast<uint32_t>(std::numeric_limits<int32_t>::max()) ? std::numeric_limits<int32_t>::max() - 1
-                                                                          : static_cast<int32_t>(n) - 1;
+                                                                           : static_cast<int32_t>(n) - 1;
     return end;
 }
 

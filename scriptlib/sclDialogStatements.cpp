@@ -16,7 +16,7 @@ namespace {
 
 using place = sclTask::argumentPlace;
 
-constexpr int cancelText = 59055;  // "Annuler"
+constexpr int cancelText = 59055; // "Annuler"
 
 bool isComma(sclKeyword* token) { return token == &sclTokens().comma; }
 
@@ -27,7 +27,8 @@ int32_t positiveOf(const sclValue& value)
 {
     uint32_t n = 0;
     value.getPositive(n);
-    return n > static_cast<uint32_t>(std::numeric_limits<int32_t>::max()) ? std::numeric_limits<int32_t>::max() : static_cast<int32_t>(n);
+    return n > static_cast<uint32_t>(std::numeric_limits<int32_t>::max()) ? std::numeric_limits<int32_t>::max()
+                                                                          : static_cast<int32_t>(n);
 }
 
 sclKeyword* readPositive(sclTask& task, int32_t& n, place where)
@@ -145,7 +146,8 @@ int32_t lineItemStatement(sclTask& task, std::unique_ptr<sclDialogLineItem> item
     const char* statement = statementStart(task);
     readDialogText(task, item->label, place::beforeMore);
     sclVariableReference variable;
-    sclKeyword* end = task.parseVariableReference(sclValue::numberKind, variable, withWidth ? place::beforeMore : place::either, false);
+    sclKeyword* end =
+        task.parseVariableReference(sclValue::numberKind, variable, withWidth ? place::beforeMore : place::either, false);
     if (withWidth)
         end = readPositive(task, item->width, place::either);
     if (isComma(end)) {

@@ -81,8 +81,7 @@ int32_t convertParameterValue(const gparameterDeclaration& declaration, const sc
             return sclError::stringExpected;
         out.text = value.text;
         return 0;
-    default:
-        return sclError::illegalValue;
+    default: return sclError::illegalValue;
     }
 }
 

@@ -14,8 +14,8 @@ class jserialPort;
 
 struct sclNameArgument {
     gstr text;
-    const char* start = nullptr;  // where the argument began
-    sclKeyword* end = nullptr;    // the token after it
+    const char* start = nullptr; // where the argument began
+    sclKeyword* end = nullptr;   // the token after it
 };
 
 // A string argument.
@@ -30,7 +30,7 @@ enum class parameterWalk { sending, enabling };
 
 struct sclCommandParameters {
     g2deviceCommand* command = nullptr;
-    sclKeyword* end = nullptr;  // the token after the last argument
+    sclKeyword* end = nullptr; // the token after the last argument
 };
 
 // The command's name (script error 86 when the device has no such command) and one value per

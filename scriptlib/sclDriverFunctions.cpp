@@ -56,10 +56,7 @@ double errorNumber(const gpollErrorEntry* entry)
     return entry && entry->form == fieldForm::number ? static_cast<double>(entry->number) : 0.0;
 }
 
-gstr errorText(const gpollErrorEntry* entry)
-{
-    return entry && entry->form == fieldForm::text ? entry->text : gstr("");
-}
+gstr errorText(const gpollErrorEntry* entry) { return entry && entry->form == fieldForm::text ? entry->text : gstr(""); }
 
 // CMDENABLED% on a G2DEVICE: one argument per parameter (internal ones left out), each of its
 // declared type.

@@ -25,8 +25,7 @@ namespace {
 
 using place = sclTask::argumentPlace;
 
-g2device& deviceNamed(sclTask& task, const gstr& port, const char* portStart, const gstr& device,
-                      const char* deviceStart)
+g2device& deviceNamed(sclTask& task, const gstr& port, const char* portStart, const gstr& device, const char* deviceStart)
 {
     jserialPort* p = task.findPort(port);
     if (!p)
@@ -41,8 +40,7 @@ g2device& deviceNamed(sclTask& task, const gstr& port, const char* portStart, co
 g2deviceDataObject& objectNamed(sclTask& task, g2device& device, const gstr& name, const char* start)
 {
     g2deviceDataObject* object = device.dataObjects.findElement(name);
-    if (!object || !object->definition ||
-        (object->definition->internal == g2serialObject::internalMark::yes && !task.driver))
+    if (!object || !object->definition || (object->definition->internal == g2serialObject::internalMark::yes && !task.driver))
         sclTask::raiseAt(start, sclError::unknownDeviceDriverObject);
     return *object;
 }
@@ -73,8 +71,8 @@ struct objectReading {
     bool hasValue() const { return leaf && leaf->isUsable() && !leaf->isMasked(); }
 };
 
-void readObjectArguments(sclTask& task, sclArgumentList& arguments, objectReading& r,
-                         std::initializer_list<valueKind> kinds, bool analogIndex)
+void readObjectArguments(sclTask& task, sclArgumentList& arguments, objectReading& r, std::initializer_list<valueKind> kinds,
+                         bool analogIndex)
 {
     g2device& device = deviceNamed(task, textOf(arguments, 0), arguments.starts[0], textOf(arguments, 1), arguments.starts[1]);
     r.object = &objectNamed(task, device, textOf(arguments, 2), arguments.starts[2]);
@@ -271,8 +269,7 @@ int32_t setObjectValue(sclTask& task, valueForm form)
             end = text.end;
             break;
         }
-        default:
-            sclTask::raiseAt(s.objectStart, sclError::deviceDriverObjectIsWrongType);
+        default: sclTask::raiseAt(s.objectStart, sclError::deviceDriverObjectIsWrongType);
         }
         request = owned.release();
     }

@@ -16,7 +16,7 @@ namespace {
 constexpr int openFailedText = 59465;
 constexpr int fileFaultText = 59466;
 constexpr int connectFailedText = 59468;
-constexpr uint32_t defaultConnectTimeout = 250;  // ms
+constexpr uint32_t defaultConnectTimeout = 250; // ms
 
 uint32_t readUnsigned(sclTask& task, sclTask::argumentPlace place, sclKeyword*& end)
 {

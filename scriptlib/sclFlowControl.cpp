@@ -66,15 +66,15 @@ sclKeyword* readCondition(sclTask& task, sclValue& condition, const char*& start
 
 // Keeps the compiled form of an IF or a WHILE whose condition has one: the read position and
 // last token are those after the token that follows THEN or DO.
-void rememberCondition(sclTask& task, sclStatementForm::kind_t kind, const char* keyword, const char* condition,
-                       sclKeyword* word, sclKeyword* next)
+void rememberCondition(sclTask& task, sclStatementForm::kind_t kind, const char* keyword, const char* condition, sclKeyword* word,
+                       sclKeyword* next)
 {
     sclTokenMemo::entry* e = task.offerStatementForm(keyword);
     if (!e)
         return;
     if (const sclCompiledExpression* form = task.expressionFormAt(condition, word, true))
-        e->statement = task.tokenMemo.keep(
-            {kind, nullptr, form, task.tokenStart, task.readPosition, next->isStatementEnd(), next});
+        e->statement =
+            task.tokenMemo.keep({kind, nullptr, form, task.tokenStart, task.readPosition, next->isStatementEnd(), next});
 }
 
 }
@@ -165,8 +165,7 @@ int32_t enterWhile(sclTask& task, const char* keyword, bool truth, int32_t state
     auto* counter = static_cast<sclNumericalVariable*>(form.variable);
     const double previous = counter->value;
     counter->value = start;
-    if (!form.limit->evaluate(task, limit, truth) ||
-        (form.step && (!form.step->evaluate(task, step, truth) || step == 0))) {
+    if (!form.limit->evaluate(task, limit, truth) || (form.step && (!form.step->evaluate(task, step, truth) || step == 0))) {
         counter->value = previous;
         return 0;
     }
@@ -245,10 +244,8 @@ int32_t sclTask::runStatementForm(const sclStatementForm& form)
         if (int32_t state = skipFalseIfPart(*this))
             return state;
         return runIf(*this, keyword, false);
-    case kind_t::forLoop:
-        return runForForm(*this, form);
-    case kind_t::assignment:
-        break;
+    case kind_t::forLoop: return runForForm(*this, form);
+    case kind_t::assignment: break;
     }
     return 0;
 }
@@ -406,9 +403,8 @@ int32_t sclTask::statementFor()
         step = given.number;
     }
     sclVariable* counter = reference.variable;
-    sclNumericalVariable* plain = reference.indices.empty() && !counter->isArray()
-                                      ? static_cast<sclNumericalVariable*>(counter)
-                                      : nullptr;
+    sclNumericalVariable* plain =
+        reference.indices.empty() && !counter->isArray() ? static_cast<sclNumericalVariable*>(counter) : nullptr;
     if (sclTokenMemo::entry* e = offerStatementForm(keyword); e && plain) {
         const sclCompiledExpression* startForm = expressionFormAt(startStart, to, false);
         const sclCompiledExpression* limitForm = expressionFormAt(limitStart, limitEnd, false);
@@ -436,8 +432,8 @@ int32_t sclTask::statementNext()
     // The statement reads the same each time: what it names, where it ends.
     if (sclTokenMemo::entry* e = offerStatementForm(keyword)) {
         if (!named.variable || !named.variable->isArray())
-            e->statement = tokenMemo.keep(
-                {sclStatementForm::kind_t::next, named.variable, nullptr, tokenStart, readPosition, token->isStatementEnd(), nullptr});
+            e->statement = tokenMemo.keep({sclStatementForm::kind_t::next, named.variable, nullptr, tokenStart, readPosition,
+                                           token->isStatementEnd(), nullptr});
     }
     if (forStack.empty())
         raiseAt(keyword, sclError::nextWithoutFor);

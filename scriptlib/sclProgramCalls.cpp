@@ -254,9 +254,7 @@ int32_t sclTask::statementSetParameter()
         if (text.isNull())
             text = "";
         break;
-    case sclValue::booleanKind:
-        text = value.truth ? "ON" : "OFF";
-        break;
+    case sclValue::booleanKind: text = value.truth ? "ON" : "OFF"; break;
     default: {
         static const gnumFormat decimal(10, '.', "");
         decimal.appendToStringExp(text, value.number);

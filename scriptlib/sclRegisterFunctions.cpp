@@ -22,10 +22,7 @@ gstr nameArgument(sclArgumentList& arguments)
     return name;
 }
 
-gregister& anyRegister(sclArgumentList& arguments)
-{
-    return findRegisterArgument(nameArgument(arguments), arguments.starts[0]);
-}
+gregister& anyRegister(sclArgumentList& arguments) { return findRegisterArgument(nameArgument(arguments), arguments.starts[0]); }
 
 gregisterAnalogSupplement& analogRegister(sclArgumentList& arguments)
 {
@@ -164,15 +161,9 @@ void sclTask::functionDigitalValueName(sclValue& result, sclArgumentList& argume
     result.adoptString(name);
 }
 
-void sclTask::functionOnLogString(sclValue& result, sclArgumentList& arguments, const char*)
-{
-    logString(result, arguments, 1);
-}
+void sclTask::functionOnLogString(sclValue& result, sclArgumentList& arguments, const char*) { logString(result, arguments, 1); }
 
-void sclTask::functionOffLogString(sclValue& result, sclArgumentList& arguments, const char*)
-{
-    logString(result, arguments, 0);
-}
+void sclTask::functionOffLogString(sclValue& result, sclArgumentList& arguments, const char*) { logString(result, arguments, 0); }
 
 void sclTask::functionRegisterError(sclValue& result, sclArgumentList& arguments, const char*)
 {

@@ -45,9 +45,7 @@ int32_t appendPieces(sclTask& task, appendRule rule)
                                    sclTask::argumentPlace::either);
         gstr bytes;
         switch (rule) {
-        case appendRule::asIs:
-            piece.getString(bytes);
-            break;
+        case appendRule::asIs: piece.getString(bytes); break;
         case appendRule::escapes:
             if (!bytes.interpret(piece.text.c_str(), true))
                 sclTask::raiseAt(start, sclError::illegalEscapeSequence);
@@ -164,8 +162,8 @@ int32_t searchField(sclTask& task, bool keep)
     uint32_t length = static_cast<uint32_t>(s.isNull() ? 0 : s.length);
     gbytePatternList* parts[3] = {withPrefix ? &prefix : nullptr, &pattern, withSuffix ? &suffix : nullptr};
     gpatternMatch match;
-    bool found = position.offset <= length &&
-                 match.find(parts, 3, gbyteSpan{s.c_str() + position.offset, length - position.offset}, 0, 0);
+    bool found =
+        position.offset <= length && match.find(parts, 3, gbyteSpan{s.c_str() + position.offset, length - position.offset}, 0, 0);
     uint32_t after = 0;
     gstr field("");
     if (found) {

@@ -18,20 +18,13 @@ int g2commandResponseTemplate::setAttribute(int32_t token, const gstr& value)
         openChild = element;
         return setter::accepted;
     }
-    case kwRESPONSE_ELEMENT:
-        return responseElements.addElement(value);
-    case kwERROR_ELEMENT:
-        return errorElements.addElement(value);
-    case kwERROR_CODE:
-        return addErrorCode(value);
-    case kwPARAMETER:
-        return parameters.parseNewEntry(value, gparameterDeclaration::templateParameter, 0);
-    case kwDELAY:
-        return parseDelayOnce(value, delay);
-    case kwBUFFER_SIZE:
-        return parseIntegerOnce(value, bufferSize, 0, 1);
-    default:
-        return gparseObject::setAttribute(token, value);
+    case kwRESPONSE_ELEMENT: return responseElements.addElement(value);
+    case kwERROR_ELEMENT: return errorElements.addElement(value);
+    case kwERROR_CODE: return addErrorCode(value);
+    case kwPARAMETER: return parameters.parseNewEntry(value, gparameterDeclaration::templateParameter, 0);
+    case kwDELAY: return parseDelayOnce(value, delay);
+    case kwBUFFER_SIZE: return parseIntegerOnce(value, bufferSize, 0, 1);
+    default: return gparseObject::setAttribute(token, value);
     }
 }
 

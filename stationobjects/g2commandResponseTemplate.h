@@ -21,9 +21,9 @@ class g2commandResponseTemplate : public gobject, public gparseObject {
 public:
     gdriver* owner = nullptr;
     gparameterDeclarationList parameters{5};
-    gtimeout delay;          // forever (-1) until DELAY, 0 by default
-    int32_t bufferSize = 0;  // 0 until BUFFER_SIZE
-    gptrArray<gcommandElement> commandElements;  // in line order; owned
+    gtimeout delay;                             // forever (-1) until DELAY, 0 by default
+    int32_t bufferSize = 0;                     // 0 until BUFFER_SIZE
+    gptrArray<gcommandElement> commandElements; // in line order; owned
     jhashTypedTable<g2sendDataEntry> sendDataEntries{5};
     gmessageElementList responseElements{this, 0};
     gmessageElementList errorElements{this, 1};

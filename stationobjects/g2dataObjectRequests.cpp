@@ -4,8 +4,7 @@
 #include "stationobjects/g2deviceDataObject.h"
 #include "stationobjects/g2serialObjectParameterValueTreeLeaf.h"
 
-grequestDataObjectMask::grequestDataObjectMask(g2deviceDataObject& object, g2driverParameterValueHashtable& values,
-                                               int32_t mask)
+grequestDataObjectMask::grequestDataObjectMask(g2deviceDataObject& object, g2driverParameterValueHashtable& values, int32_t mask)
     : object(object), mask(mask ? 1 : 0)
 {
     this->values.swap(values);

@@ -37,7 +37,7 @@ public:
     grequestDataObjectValue(g2deviceDataObject& object, g2driverParameterValueHashtable& values);
     void execute() override;
 
-    uint32_t integer = 0;  // bistate or digital
+    uint32_t integer = 0; // bistate or digital
     int32_t index = noIndex;
     double real = 0;
     int8_t mark = 0;

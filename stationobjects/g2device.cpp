@@ -21,8 +21,8 @@ gstr portNameOf(const jserialPort* port) { return port ? port->name : gstr(""); 
 // The device's entry of that name, made when it has none; tied to the driver's definition of
 // that name once the driver has one.
 template <class entryType, class definitionType>
-entryType& enterEntry(g2device& device, jhashTypedTable<entryType>& entries,
-                      jhashTypedTable<definitionType>* definitions, const gstr& name)
+entryType& enterEntry(g2device& device, jhashTypedTable<entryType>& entries, jhashTypedTable<definitionType>* definitions,
+                      const gstr& name)
 {
     entryType* entry = entries.findElement(name);
     if (!entry) {
@@ -77,7 +77,10 @@ int g2device::setAttribute(int32_t token, const gstr& value)
         int32_t word = -1;
         if (parseKeyword(value.c_str(), word) != 1)
             return setter::badValue;
-        gcommandList* list = word == kwFIRST_TIME ? &firstTime : word == kwREINIT ? &reinit : word == kwCOMMON ? &common : nullptr;
+        gcommandList* list = word == kwFIRST_TIME ? &firstTime
+                             : word == kwREINIT   ? &reinit
+                             : word == kwCOMMON   ? &common
+                                                  : nullptr;
         if (!list)
             return setter::badValue;
         if (list->first)
@@ -86,12 +89,9 @@ int g2device::setAttribute(int32_t token, const gstr& value)
         openChild = list;
         return setter::accepted;
     }
-    case kwPARAMETER:
-        return parseParameterValueLine(value, parameters);
-    case kwRETRIES:
-        return parseIntegerOnce(value, retries, 0, 1);
-    default:
-        return gdevice::setAttribute(token, value);
+    case kwPARAMETER: return parseParameterValueLine(value, parameters);
+    case kwRETRIES: return parseIntegerOnce(value, retries, 0, 1);
+    default: return gdevice::setAttribute(token, value);
     }
 }
 
@@ -172,7 +172,8 @@ void g2device::prepareInitialisation(int32_t& firstCounter, int32_t& reinitCount
     reinit.numberEntries(nullptr, &reinitCounter);
     common.numberEntries(&firstCounter, &reinitCounter);
     if (port && driver && !driver->delay.isForever())
-        port->delay = std::max<int32_t>(port->delay, static_cast<int32_t>(std::min<uint32_t>(driver->delay.milliseconds, INT32_MAX)));
+        port->delay =
+            std::max<int32_t>(port->delay, static_cast<int32_t>(std::min<uint32_t>(driver->delay.milliseconds, INT32_MAX)));
 }
 
 void g2device::runInitialisation()
@@ -192,10 +193,7 @@ void g2device::runInitialisation()
     initialisationMode = 0;
 }
 
-bool g2device::canReinitialise() const
-{
-    return driverReinit.first || driverCommon.first || reinit.first || common.first;
-}
+bool g2device::canReinitialise() const { return driverReinit.first || driverCommon.first || reinit.first || common.first; }
 
 void g2device::requestReinitialisation()
 {

@@ -27,12 +27,12 @@ class gdriver;
 
 class g2device : public gdevice {
 public:
-    gdriver* driver = nullptr;  // not owned; none until DRIVER or a COMMAND that names the device
-    int32_t driverGiven = 0;    // DRIVER was accepted and the PARAMETER types fit the driver's
+    gdriver* driver = nullptr; // not owned; none until DRIVER or a COMMAND that names the device
+    int32_t driverGiven = 0;   // DRIVER was accepted and the PARAMETER types fit the driver's
     g2driverParameterValueHashtable parameters{5};
     jhashTypedTable<g2deviceCommand> commands{20};
     jhashTypedTable<g2deviceDataObject> dataObjects{50};
-    int32_t retries = 0;       // 0: the driver's count applies
+    int32_t retries = 0; // 0: the driver's count applies
     // DEFAULT_INIT: YES runs the driver's initialisation lists for the device, NO leaves them out.
     // The numbers are not those of a YES/NO: the field has always held 0 for YES.
     enum class defaultInitMode : int32_t {

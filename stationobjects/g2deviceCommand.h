@@ -20,9 +20,9 @@ class g2serialTransaction;
 class g2deviceCommand : public gobject {
 public:
     g2device* device = nullptr;
-    g2command* definition = nullptr;  // the driver's command of that name; not owned
+    g2command* definition = nullptr; // the driver's command of that name; not owned
     int32_t subscribers = 0;
-    gmutex mutex;  // guards the subscriber list and the enable flags
+    gmutex mutex; // guards the subscriber list and the enable flags
 
     g2deviceCommand() = default;
     ~g2deviceCommand() override;
@@ -44,7 +44,7 @@ private:
         g2driverParameterValueHashtable fixedValues;
     };
     std::vector<std::unique_ptr<subscriber>> list;
-    std::set<std::string> disabledRuns;  // selections, as selectionOf makes them
+    std::set<std::string> disabledRuns; // selections, as selectionOf makes them
 
     std::string selectionOf(const g2driverParameterValueHashtable& values) const;
 };

@@ -133,7 +133,8 @@ void g2deviceDataObject::deliver(g2driverObjectSubscription& node, const g2drive
         node.valueChanged(leaf.key, leaf);
 }
 
-void g2deviceDataObject::valueChanged(g2serialObjectParameterValueTreeLeaf& leaf, const g2driverParameterValueHashtable& parameters)
+void g2deviceDataObject::valueChanged(g2serialObjectParameterValueTreeLeaf& leaf,
+                                      const g2driverParameterValueHashtable& parameters)
 {
     if (listener)
         listener->valueChanged(leaf, parameters);

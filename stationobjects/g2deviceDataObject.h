@@ -44,13 +44,13 @@ private:
 class g2deviceDataObject : public gobject {
 public:
     g2device* device = nullptr;
-    g2serialObject* definition = nullptr;  // the driver's data object of that name; not owned
-    gmutex mutex;                          // guards the leaves' table
-    g2dataObjectListener* listener = nullptr;  // not owned
-    std::vector<g2dataObjectListener*> keepers;  // the stored-value watchers, told after the listener; not owned
+    g2serialObject* definition = nullptr;       // the driver's data object of that name; not owned
+    gmutex mutex;                               // guards the leaves' table
+    g2dataObjectListener* listener = nullptr;   // not owned
+    std::vector<g2dataObjectListener*> keepers; // the stored-value watchers, told after the listener; not owned
     // Non-zero while register bindings are to hear of changes.
     int32_t observersEnabled = 0;
-    gdeviceObjectBinding* firstBinding = nullptr;  // chained through their next binding
+    gdeviceObjectBinding* firstBinding = nullptr; // chained through their next binding
     g2dataObjectReaders readers{*this};
 
     g2deviceDataObject() = default;

@@ -45,10 +45,8 @@ int g2driverObjectBinding::setAttribute(int32_t token, const gstr& value)
         dataObject = found;
         return setter::accepted;
     }
-    case kwPARAMETER:
-        return parseParameterValueLine(value, parameterValues);
-    default:
-        return gparseObject::setAttribute(token, value);
+    case kwPARAMETER: return parseParameterValueLine(value, parameterValues);
+    default: return gparseObject::setAttribute(token, value);
     }
 }
 
@@ -67,10 +65,7 @@ void g2driverObjectBinding::setDefaults()
     gparseObject::setDefaults();
 }
 
-int g2driverObjectBinding::isComplete()
-{
-    return dataObject && gparseObject::isComplete() ? 1 : 0;
-}
+int g2driverObjectBinding::isComplete() { return dataObject && gparseObject::isComplete() ? 1 : 0; }
 
 void g2driverObjectBinding::update(g2serialObjectSourceData& holder, const g2driverParameterValueHashtable& parameters,
                                    const g2serialObjectParameterValueTreeLeaf& leaf)
@@ -96,10 +91,7 @@ const gparameterDeclarationList* g2driverObjectBinding::referencedParameters() c
     return dataObject && dataObject->defined ? &dataObject->parameters : nullptr;
 }
 
-const gtypedValueTable* g2driverObjectBinding::referencedDefaults() const
-{
-    return dataObject ? &dataObject->defaults : nullptr;
-}
+const gtypedValueTable* g2driverObjectBinding::referencedDefaults() const { return dataObject ? &dataObject->defaults : nullptr; }
 
 void g2driverObjectBinding::autoMaskChanged(g2serialObjectSourceData& holder, const g2driverParameterValueHashtable& parameters)
 {

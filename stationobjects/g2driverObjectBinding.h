@@ -27,9 +27,9 @@ public:
     // Non-zero for a binding that writes the object (the driver's own definitions): it may
     // name an object declared INTERNAL YES. Readers from outside leave it 0.
     uint8_t writer = 0;
-    gdriver* driver = nullptr;  // where OBJECT is looked up; set by the embedding object
-    g2serialObject* dataObject = nullptr;  // not owned
-    g2driverObjectBindingOwner* owner = nullptr;  // not owned; none for a register binding
+    gdriver* driver = nullptr;                   // where OBJECT is looked up; set by the embedding object
+    g2serialObject* dataObject = nullptr;        // not owned
+    g2driverObjectBindingOwner* owner = nullptr; // not owned; none for a register binding
 
     // OBJECT (one name, once) and PARAMETER (name, typed value; each name once); END.
     int setAttribute(int32_t token, const gstr& value) override;

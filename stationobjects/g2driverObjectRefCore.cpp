@@ -38,8 +38,7 @@ void g2driverObjectRefCore::update(g2serialObjectSourceData&, const g2driverPara
                          "const g2serialObjectParameterValueTreeLeaf &) was called");
 }
 
-void g2driverObjectRefCore::update(g2serialObjectSourceData&, const g2driverParameterValueHashtable&,
-                                   const g2serialTransaction&)
+void g2driverObjectRefCore::update(g2serialObjectSourceData&, const g2driverParameterValueHashtable&, const g2serialTransaction&)
 {
     throw gtextException("g2driverObjectRefCore::update(g2serialObjectSourceData &,const g2driverParameterValueHashtable &,"
                          "const g2serialTransaction &) was called");

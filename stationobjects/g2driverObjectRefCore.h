@@ -34,8 +34,7 @@ public:
     virtual void mergeParameterValues(const g2driverParameterValueHashtable& source,
                                       const gparameterDeclarationList* readerDeclarations,
                                       g2driverParameterValueHashtable& target) const;
-    virtual void setAutoMask(g2serialObjectSourceData& holder, const g2driverParameterValueHashtable& parameters,
-                             int32_t flag);
+    virtual void setAutoMask(g2serialObjectSourceData& holder, const g2driverParameterValueHashtable& parameters, int32_t flag);
     virtual void lost(g2serialObjectSourceData& holder, const g2driverParameterValueHashtable& parameters);
     virtual void update(g2serialObjectSourceData& holder, const g2driverParameterValueHashtable& parameters,
                         const g2serialObjectParameterValueTreeLeaf& leaf);

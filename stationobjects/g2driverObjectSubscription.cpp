@@ -7,8 +7,7 @@
 
 g2driverObjectSubscription::g2driverObjectSubscription(g2driverObjectRefCore& reference, g2deviceDataObject* observed)
     : reference(reference), observed(observed)
-{
-}
+{}
 
 void g2driverObjectSubscription::attach(gobserverGroup& owningList, int32_t at)
 {

@@ -21,7 +21,7 @@ public:
 
     g2driverObjectRefCore& reference;
     g2deviceDataObject* observed;
-    gobserverGroup* list = nullptr;  // not owned: the list owns the node
+    gobserverGroup* list = nullptr; // not owned: the list owns the node
     int32_t position = -1;
 
     void attach(gobserverGroup& owningList, int32_t at) override;

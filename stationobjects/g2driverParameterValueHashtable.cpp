@@ -28,9 +28,7 @@ void appendValueText(gstr& out, const gtypedValue& value, const gparameterDeclar
             out.appendUnsigned(value.integer);
         break;
     }
-    case gtypedValue::analog:
-        out.append(formatUserNumber("%.10G", value.real).c_str());
-        break;
+    case gtypedValue::analog: out.append(formatUserNumber("%.10G", value.real).c_str()); break;
     case gtypedValue::string:
         text.loadString(stringId::openQuote);
         out.append(text);
@@ -84,7 +82,7 @@ void g2driverParameterValueHashtable::appendSelectionKey(std::string& key, const
 }
 
 bool g2driverParameterValueHashtable::matchesFixedValues(const gtypedValueTable& fixed,
-                                                          const gparameterDeclarationList* declarations) const
+                                                         const gparameterDeclarationList* declarations) const
 {
     jhashIterator it(fixed);
     gtypedValue* v = nullptr;
@@ -120,8 +118,7 @@ void g2driverParameterValueHashtable::setValue(const gtypedValue& value)
     *entry = value;
 }
 
-void g2driverParameterValueHashtable::addDefaults(const gparameterDeclarationList& declarations,
-                                                  const gtypedValueTable& other,
+void g2driverParameterValueHashtable::addDefaults(const gparameterDeclarationList& declarations, const gtypedValueTable& other,
                                                   const gtypedValueTable* declaredDefaults)
 {
     for (const gparameterDeclaration* d = declarations.first; d; d = d->nextInList) {

@@ -39,8 +39,7 @@ public:
                      const gtypedValueTable* declaredDefaults = nullptr);
     // For each declaration that `first` does not hold: a copy of the source's entry of that
     // name when it has the declaration's type.
-    void addFrom(const gtypedValueTable& first, const gtypedValueTable& source,
-                 const gparameterDeclarationList& declarations);
+    void addFrom(const gtypedValueTable& first, const gtypedValueTable& source, const gparameterDeclarationList& declarations);
     // " (P1 = 3, P2 = 0.5, P3 = « ab »)" for the declarations that have an entry, in
     // declaration order; nothing when none has.
     void appendListText(gstr& out, const gparameterDeclarationList& declarations) const;

@@ -9,7 +9,7 @@
 
 class g2namedField : public gmessageElement {
 public:
-    g2errorCode* entry = nullptr;  // an entry of the driver's error codes; not owned
+    g2errorCode* entry = nullptr; // an entry of the driver's error codes; not owned
 
     // What the element reads into its code.
     virtual fieldForm form() const = 0;

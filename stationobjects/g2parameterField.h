@@ -10,7 +10,7 @@ class gtypedValue;
 
 class g2parameterField : public gmessageElement {
 public:
-    gparameterDeclaration* parameter = nullptr;  // not owned; null until bound
+    gparameterDeclaration* parameter = nullptr; // not owned; null until bound
 
     // The parameter type it expects.
     virtual valueKind valueType() const = 0;

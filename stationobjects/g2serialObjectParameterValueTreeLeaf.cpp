@@ -9,10 +9,7 @@
 
 namespace {
 
-bool sameBits(double a, double b)
-{
-    return std::memcmp(&a, &b, sizeof a) == 0;
-}
+bool sameBits(double a, double b) { return std::memcmp(&a, &b, sizeof a) == 0; }
 
 // Clears a leaf's updating bit however the notification ends.
 class updatingGuard {

@@ -22,7 +22,7 @@ class g2driverObjectSubscription;
 // A register-side reader of one leaf (a device data-object binding); leaves chain them.
 class g2leafObserver {
 public:
-    g2leafObserver* nextObserver = nullptr;  // not owned
+    g2leafObserver* nextObserver = nullptr; // not owned
 
     virtual ~g2leafObserver() = default;
     virtual void valueChanged() = 0;
@@ -33,7 +33,7 @@ public:
 class g2serialObjectParameterValueTreeLeaf {
 public:
     static constexpr uint8_t masked = 1;
-    static constexpr uint8_t updating = 2;  // the dependents are being told
+    static constexpr uint8_t updating = 2; // the dependents are being told
     static constexpr uint8_t bistateOn = 4;
 
     // The state record comes from the data object's SOURCE; the leaf takes it over and points
@@ -44,20 +44,23 @@ public:
     g2serialObjectParameterValueTreeLeaf& operator=(const g2serialObjectParameterValueTreeLeaf&) = delete;
     ~g2serialObjectParameterValueTreeLeaf();
 
-    g2driverParameterValueHashtable key;  // the combination of parameter values it holds
-    garray<g2driverObjectSubscription*> dependents;  // not owned
+    g2driverParameterValueHashtable key;            // the combination of parameter values it holds
+    garray<g2driverObjectSubscription*> dependents; // not owned
     g2deviceDataObject& owner;
     uint8_t flags = 0;
     uint32_t digital = 0;
     garray<double> analogValues;
     garray<int8_t> analogStates;
     std::unique_ptr<g2serialObjectSourceData> state;
-    g2leafObserver* observers = nullptr;  // not owned
+    g2leafObserver* observers = nullptr; // not owned
 
     bool isMasked() const { return (flags & masked) != 0; }
     bool isOn() const { return (flags & bistateOn) != 0; }
     // Valid, not void: what a reader may use.
-    bool isUsable() const { return !state->hasFlag(g2serialObjectSourceData::noValue) && !state->hasFlag(g2serialObjectSourceData::autoMask); }
+    bool isUsable() const
+    {
+        return !state->hasFlag(g2serialObjectSourceData::noValue) && !state->hasFlag(g2serialObjectSourceData::autoMask);
+    }
 
     // The setters. Each takes the parameter values that selected the leaf (passed on to the
     // dependents and the listener) and, last, whether the polled object's listener is told.
@@ -67,8 +70,8 @@ public:
                         const garray<int8_t>& states, int32_t notify);
     void setAllAnalog(const g2driverParameterValueHashtable& parameters, double value, int32_t stateByte, int32_t notify);
     // Refused (nothing stored) for an index outside the ELEMENTS of the object.
-    void setAnalogAt(const g2driverParameterValueHashtable& parameters, int32_t index, double value,
-                     int32_t stateByte, int32_t notify);
+    void setAnalogAt(const g2driverParameterValueHashtable& parameters, int32_t index, double value, int32_t stateByte,
+                     int32_t notify);
     // Shifts the history: the oldest value goes, the new one comes last.
     void pushAnalog(const g2driverParameterValueHashtable& parameters, double value, int8_t stateByte, int32_t notify);
     void setString(const g2driverParameterValueHashtable& parameters, const gstr& text, int32_t notify);

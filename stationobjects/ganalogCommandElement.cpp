@@ -26,10 +26,7 @@ void ganalogCommandElement::setDefaults()
         factor = 1.0;
 }
 
-int ganalogCommandElement::isComplete()
-{
-    return gparameterRef::isComplete() && number.isComplete() ? 1 : 0;
-}
+int ganalogCommandElement::isComplete() { return gparameterRef::isComplete() && number.isComplete() ? 1 : 0; }
 
 bool ganalogCommandElement::encode(const gcommandEncodeContext& context, int32_t mode, gframeList& parts)
 {

@@ -9,8 +9,8 @@
 class ganalogCommandElement : public gparameterRef {
 public:
     gnumberField number;
-    double factor = HUGE_VAL;  // not given until FACTOR
-    double offset = HUGE_VAL;  // not given until OFFSET
+    double factor = HUGE_VAL; // not given until FACTOR
+    double offset = HUGE_VAL; // not given until OFFSET
 
     int setAttribute(int32_t token, const gstr& value) override;
     void setDefaults() override;

@@ -13,16 +13,11 @@
 int ganalogNumberText::setAttribute(int32_t token, const gstr& text)
 {
     switch (token) {
-    case kwREGISTER:
-        return setRegister(text);
-    case kwFORMAT:
-        return setFormat(text);
-    case kwFACTOR:
-        return parseNumberOnce(text, factor, HUGE_VAL);
-    case kwOFFSET:
-        return parseNumberOnce(text, offset, HUGE_VAL);
-    default:
-        return gregisterTextFormat::setAttribute(token, text);
+    case kwREGISTER: return setRegister(text);
+    case kwFORMAT: return setFormat(text);
+    case kwFACTOR: return parseNumberOnce(text, factor, HUGE_VAL);
+    case kwOFFSET: return parseNumberOnce(text, offset, HUGE_VAL);
+    default: return gregisterTextFormat::setAttribute(token, text);
     }
 }
 
@@ -93,10 +88,7 @@ void ganalogNumberText::setDefaults()
         factor = 1.0;
 }
 
-int ganalogNumberText::isComplete()
-{
-    return registerSupplement && isSigned != -1 && gregisterTextFormat::isComplete() ? 1 : 0;
-}
+int ganalogNumberText::isComplete() { return registerSupplement && isSigned != -1 && gregisterTextFormat::isComplete() ? 1 : 0; }
 
 void ganalogNumberText::appendTo(gqlbusRequest&, gstr& answer) { appendText(answer); }
 
@@ -133,8 +125,7 @@ void ganalogNumberText::appendText(gstr& answer) const
             if (valueChoice == minimum ? values[i] < values[chosen] : values[i] > values[chosen])
                 chosen = i;
         break;
-    default:
-        break;
+    default: break;
     }
     appendNumber(answer, values[chosen]);
 }

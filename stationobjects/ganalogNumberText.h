@@ -27,11 +27,11 @@ public:
     // The item's text for the register as it stands.
     void appendText(gstr& answer) const;
 
-    gregisterAnalogSupplement* registerSupplement = nullptr;  // not owned; null until REGISTER
+    gregisterAnalogSupplement* registerSupplement = nullptr; // not owned; null until REGISTER
     int32_t valueChoice = notGiven;
-    int32_t width = 0;   // 0: as many integer digits as needed
+    int32_t width = 0; // 0: as many integer digits as needed
     int32_t decimals = -1;
-    int32_t isSigned = -1;  // -1 until FORMAT, then 1 SIGNED or 0 UNSIGNED
+    int32_t isSigned = -1; // -1 until FORMAT, then 1 SIGNED or 0 UNSIGNED
     double factor = HUGE_VAL;
     double offset = HUGE_VAL;
 

@@ -46,10 +46,7 @@ void gargumentList::linkProgram(const gstr& programName)
         program = programTable.crossReferenceElement(programName, undefinedReferenceCount);
 }
 
-int gargumentList::isComplete()
-{
-    return program && gparseObject::isComplete();
-}
+int gargumentList::isComplete() { return program && gparseObject::isComplete(); }
 
 int gargumentList::openAsChild(gparseObject& parent, const gstr& value)
 {

@@ -15,8 +15,8 @@ class sclSource;
 
 class gargumentList : public gparseObject {
 public:
-    sclSource* program = nullptr;  // the called program's script part; null until PROGRAM
-    gptrArray<gargument> arguments;  // in the order given; owned
+    sclSource* program = nullptr;   // the called program's script part; null until PROGRAM
+    gptrArray<gargument> arguments; // in the order given; owned
     // When set, PROGRAM names a program of this table instead of the station's PROGRAM table.
     jhashTypedTable<gdriverProgram>* localPrograms = nullptr;
 

@@ -6,8 +6,8 @@
 
 class gbistateCommandElement : public gparameterRef {
 public:
-    gstr onString;   // null until ON_STRING
-    gstr offString;  // null until OFF_STRING
+    gstr onString;  // null until ON_STRING
+    gstr offString; // null until OFF_STRING
 
     int setAttribute(int32_t token, const gstr& value) override;
     void setDefaults() override;

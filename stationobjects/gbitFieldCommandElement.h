@@ -11,7 +11,7 @@ class gparameterDeclaration;
 class gbitFieldCommandElement : public gcommandElement {
 public:
     gdataFieldFormat format;
-    gparameterDeclaration* bits[8] = {};  // bit i's bistate parameter; not owned
+    gparameterDeclaration* bits[8] = {}; // bit i's bistate parameter; not owned
     uint8_t mask = 0;
     uint8_t maskGiven = 0;
 

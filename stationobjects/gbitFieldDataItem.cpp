@@ -16,8 +16,7 @@ bool isBits(int32_t n) { return n >= 0 && n <= largestBits; }
 int gbitFieldDataItem::setAttribute(int32_t token, const gstr& value)
 {
     switch (token) {
-    case kwREGISTER:
-        return setRegister(value);
+    case kwREGISTER: return setRegister(value);
     case kwMASK: {
         if (mask != notGiven)
             return setter::givenTwice;
@@ -27,10 +26,8 @@ int gbitFieldDataItem::setAttribute(int32_t token, const gstr& value)
         mask = static_cast<uint8_t>(n);
         return setter::accepted;
     }
-    case kwSUBSTITUTE_BITS:
-        return setSubstitutes(value);
-    default:
-        return gdataItem::setAttribute(token, value);
+    case kwSUBSTITUTE_BITS: return setSubstitutes(value);
+    default: return gdataItem::setAttribute(token, value);
     }
 }
 

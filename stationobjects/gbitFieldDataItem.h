@@ -26,7 +26,7 @@ public:
     // The byte for the registers as they stand.
     uint8_t byteNow() const;
 
-    std::array<gregister*, bitCount> registers{};  // not owned
+    std::array<gregister*, bitCount> registers{}; // not owned
     uint8_t errorBits = notGiven;
     uint8_t maskedBits = notGiven;
     uint8_t mask = notGiven;

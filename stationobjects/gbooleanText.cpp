@@ -36,10 +36,8 @@ int gbooleanText::setAttribute(int32_t token, const gstr& value)
     switch (token) {
     case kwTRUE: return parsePrintableText(value, trueText);
     case kwFALSE: return parsePrintableText(value, falseText);
-    case kwVARIABLE:
-        return parseVariableOnce(value, variable, sclValue::booleanKind);
-    default:
-        return gparseObject::setAttribute(token, value);
+    case kwVARIABLE: return parseVariableOnce(value, variable, sclValue::booleanKind);
+    default: return gparseObject::setAttribute(token, value);
     }
 }
 

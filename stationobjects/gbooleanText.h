@@ -10,9 +10,9 @@ class sclTask;
 
 class gbooleanText : public grequestParameter {
 public:
-    gstr variable;   // a truth variable's name (FLAG%); null until VARIABLE
-    gstr trueText;   // null until TRUE
-    gstr falseText;  // null until FALSE
+    gstr variable;  // a truth variable's name (FLAG%); null until VARIABLE
+    gstr trueText;  // null until TRUE
+    gstr falseText; // null until FALSE
 
     // TRUE and FALSE (one printable text, not empty) and VARIABLE, each once; then END.
     int setAttribute(int32_t token, const gstr& value) override;

@@ -22,10 +22,7 @@ int gbusDataAnswer::setAttribute(int32_t token, const gstr& value)
     return setter::accepted;
 }
 
-int gbusDataAnswer::isComplete()
-{
-    return items.count > 0 && gqlbusRequestType::isComplete() ? 1 : 0;
-}
+int gbusDataAnswer::isComplete() { return items.count > 0 && gqlbusRequestType::isComplete() ? 1 : 0; }
 
 void gbusDataAnswer::answer(gqlbusAnswerPort& port, const gstr& message, uint32_t position)
 {

@@ -19,5 +19,5 @@ public:
     // ACK with every item's piece, in order, after the owner's opcode.
     void answer(gqlbusAnswerPort& port, const gstr& message, uint32_t position) override;
 
-    gptrArray<gdataItem> items;  // in the order written; owned
+    gptrArray<gdataItem> items; // in the order written; owned
 };

@@ -8,12 +8,9 @@
 int gchecksumCommandElement::setAttribute(int32_t token, const gstr& value)
 {
     switch (token) {
-    case kwSKIP_FIRST:
-        return parseIntegerOnce(value, skipFirst, -1, 0);
-    case kwSKIP_LAST:
-        return parseIntegerOnce(value, skipLast, -1, 0);
-    default:
-        break;
+    case kwSKIP_FIRST: return parseIntegerOnce(value, skipFirst, -1, 0);
+    case kwSKIP_LAST: return parseIntegerOnce(value, skipLast, -1, 0);
+    default: break;
     }
     int result = gcommandElement::setAttribute(token, value);
     if (result == setter::unknown)

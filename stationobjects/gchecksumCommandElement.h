@@ -14,8 +14,8 @@ class gchecksumCommandElement : public gcommandElement {
 public:
     gchecksumDefinition checksum;
     gdataFieldFormat format;
-    int32_t skipFirst = -1;  // -1 until SKIP_FIRST
-    int32_t skipLast = -1;   // -1 until SKIP_LAST
+    int32_t skipFirst = -1; // -1 until SKIP_FIRST
+    int32_t skipLast = -1;  // -1 until SKIP_LAST
 
     // SKIP_FIRST and SKIP_LAST; then END; then the checksum's keywords; then the format's
     // (no SIGNED types, no FULL RIGHT).

@@ -7,7 +7,7 @@
 
 struct gchecksumCoverage {
     int64_t first = 0;
-    int64_t last = -1;  // the last field covered; before `first` when none is
+    int64_t last = -1; // the last field covered; before `first` when none is
 
     bool isEmpty() const { return last < first; }
 };

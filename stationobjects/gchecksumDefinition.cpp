@@ -18,8 +18,7 @@ bool isCrc(int32_t algorithm)
 int gchecksumDefinition::setAttribute(gparseObject& parent, gdriver* driver, int32_t token, const gstr& value)
 {
     switch (token) {
-    case kwCHECKSUM:
-        return parseAlgorithm(value);
+    case kwCHECKSUM: return parseAlgorithm(value);
     case kwCOMPLEMENT: {
         if (complement != noComplement)
             return setter::givenTwice;
@@ -37,8 +36,7 @@ int gchecksumDefinition::setAttribute(gparseObject& parent, gdriver* driver, int
         }
         return result;
     }
-    default:
-        return setter::unknown;
+    default: return setter::unknown;
     }
 }
 
@@ -84,8 +82,7 @@ int gchecksumDefinition::parseAlgorithm(const gstr& value)
             return setter::badValue;
         algorithm = word == kwMOD_128 ? mod128 : word == kwMOD_256 ? mod256 : word == kwPRINTABLE ? printable : processor;
         return setter::accepted;
-    default:
-        return setter::badValue;
+    default: return setter::badValue;
     }
 }
 

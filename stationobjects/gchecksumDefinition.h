@@ -38,10 +38,10 @@ public:
 
     int32_t algorithm = none;
     int32_t complement = noComplement;
-    int32_t width = 0;          // SUM and LRC: 0 8 BITS, then 16, 24 and 32 BITS, LO-HI before HI-LO
-    uint32_t initialValue = 0;  // the CRCs
-    uint32_t finalXor = 0;      // the CRCs
-    gargumentList program;      // PROCESSOR: the PROGRAM and its ARGUMENT values
+    int32_t width = 0;         // SUM and LRC: 0 8 BITS, then 16, 24 and 32 BITS, LO-HI before HI-LO
+    uint32_t initialValue = 0; // the CRCs
+    uint32_t finalXor = 0;     // the CRCs
+    gargumentList program;     // PROCESSOR: the PROGRAM and its ARGUMENT values
 
     // CHECKSUM, COMPLEMENT and PROGRAM, each once; setter answers, 2 for any other keyword.
     // PROGRAM (no value) opens the program call as parent's open child; owner is the driver
@@ -57,7 +57,7 @@ public:
     int compute(const gstr& data, g2device* device, uint32_t& value) const;
 
 private:
-    gdriver* owner = nullptr;  // set by PROGRAM
+    gdriver* owner = nullptr; // set by PROGRAM
 
     int parseAlgorithm(const gstr& value);
     int runProgram(const gstr& data, g2device* device, uint32_t& value) const;

@@ -10,12 +10,9 @@
 int gchecksumElement::setAttribute(int32_t token, const gstr& value)
 {
     switch (token) {
-    case kwSKIP_FIRST:
-        return parseIntegerOnce(value, skipFirst, -1, 0);
-    case kwSKIP_LAST:
-        return parseIntegerOnce(value, skipLast, -1, 0);
-    default:
-        break;
+    case kwSKIP_FIRST: return parseIntegerOnce(value, skipFirst, -1, 0);
+    case kwSKIP_LAST: return parseIntegerOnce(value, skipLast, -1, 0);
+    default: break;
     }
     int result = gmessageElement::setAttribute(token, value);
     if (result == setter::unknown) {
@@ -35,10 +32,7 @@ void gchecksumElement::setDefaults()
         encoding.width = 0;
 }
 
-int gchecksumElement::isComplete()
-{
-    return checksum.isComplete() && encoding.isComplete() ? 1 : 0;
-}
+int gchecksumElement::isComplete() { return checksum.isComplete() && encoding.isComplete() ? 1 : 0; }
 
 int gchecksumElement::match(g2replyRun& run, const char*& cursor, int64_t available)
 {

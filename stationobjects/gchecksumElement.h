@@ -13,8 +13,8 @@ class gchecksumElement : public gmessageElement {
 public:
     gchecksumDefinition checksum;
     gnumberEncoding encoding;
-    int32_t skipFirst = -1;  // -1 until SKIP_FIRST
-    int32_t skipLast = -1;   // -1 until SKIP_LAST
+    int32_t skipFirst = -1; // -1 until SKIP_FIRST
+    int32_t skipLast = -1;  // -1 until SKIP_LAST
 
     // SKIP_FIRST and SKIP_LAST; then CONDITION; then the checksum's keywords; then the
     // encoding's (no SIGNED types).

@@ -7,7 +7,7 @@
 
 class gcommandEchoElement : public gmessageElement {
 public:
-    int32_t element = -1;  // the command element's index (COMMAND_ELEMENT n gives n - 1)
+    int32_t element = -1; // the command element's index (COMMAND_ELEMENT n gives n - 1)
 
     int setAttribute(int32_t token, const gstr& value) override;
     int isComplete() override { return element >= 0 ? 1 : 0; }

@@ -34,16 +34,13 @@ gparameterDeclarationList* gcommandElement::declarations(int32_t kind) const
 {
     gdriver* driver = owningDriver();
     switch (kind) {
-    case gparameterDeclaration::driverParameter:
-        return driver ? &driver->parameters : nullptr;
+    case gparameterDeclaration::driverParameter: return driver ? &driver->parameters : nullptr;
     case gparameterDeclaration::templateParameter:
         if (owningTemplate)
             return &owningTemplate->parameters;
         return owningCommand && owningCommand->commandTemplate ? &owningCommand->commandTemplate->parameters : nullptr;
-    case gparameterDeclaration::commandParameter:
-        return owningCommand ? &owningCommand->parameters : nullptr;
-    default:
-        return nullptr;
+    case gparameterDeclaration::commandParameter: return owningCommand ? &owningCommand->parameters : nullptr;
+    default: return nullptr;
     }
 }
 

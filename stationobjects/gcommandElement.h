@@ -28,12 +28,12 @@ gstr joinedFrames(const gframeList& frames);
 // What a field reads while the command is built.
 class gcommandEncodeContext {
 public:
-    const g2driverParameterValueHashtable* driverValues = nullptr;    // the device's
-    const g2driverParameterValueHashtable* templateValues = nullptr;  // the command's, for its template
-    const g2driverParameterValueHashtable* commandValues = nullptr;   // the command's own
-    const gframeList* fieldParts = nullptr;  // one entry per field of the command, in order
+    const g2driverParameterValueHashtable* driverValues = nullptr;   // the device's
+    const g2driverParameterValueHashtable* templateValues = nullptr; // the command's, for its template
+    const g2driverParameterValueHashtable* commandValues = nullptr;  // the command's own
+    const gframeList* fieldParts = nullptr;                          // one entry per field of the command, in order
     int32_t fieldCount = 0;
-    int32_t fieldIndex = 0;  // the field being encoded
+    int32_t fieldIndex = 0; // the field being encoded
     // The run that composes the command, for the fields that compose a named DATA block; null
     // where fields are encoded outside a run.
     g2serialTransaction* transaction = nullptr;

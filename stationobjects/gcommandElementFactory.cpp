@@ -26,8 +26,7 @@ gcommandElement* createTransactionElement(int32_t token, int32_t dataAllowed)
     case kwLENGTH: return new glengthCommandElement();
     case kwSTRING: return new gstringCommandElement();
     case kwDATA: return dataAllowed ? new gdataCommandElement() : nullptr;
-    default:
-        return nullptr;
+    default: return nullptr;
     }
 }
 

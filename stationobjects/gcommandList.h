@@ -42,13 +42,13 @@ public:
     void numberEntries(int32_t* firstCounter, int32_t* reinitCounter);
 
     int32_t mode;
-    jserialPort* owner;  // not owned
+    jserialPort* owner; // not owned
     g2portRequest* first = nullptr;
     g2portRequest* last = nullptr;
     int32_t count;
     // Driver mode.
-    gdriver* driver = nullptr;                       // not owned
-    gptrArray<g2driverCommandEntry> driverEntries;  // in file order; owned
+    gdriver* driver = nullptr;                     // not owned
+    gptrArray<g2driverCommandEntry> driverEntries; // in file order; owned
 
 private:
     int addDriverEntry(const gstr& value);

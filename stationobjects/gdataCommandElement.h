@@ -14,5 +14,5 @@ public:
     g2sendDataEntry* dataEntry() const override { return boundEntry; }
     bool encode(const gcommandEncodeContext& context, int32_t mode, gframeList& parts) override;
 
-    g2sendDataEntry* boundEntry = nullptr;  // not owned; null until NAME
+    g2sendDataEntry* boundEntry = nullptr; // not owned; null until NAME
 };

@@ -26,10 +26,8 @@ int64_t saturatingProduct(int64_t a, int64_t b)
 int gdataElement::setAttribute(int32_t token, const gstr& value)
 {
     switch (token) {
-    case kwNAME:
-        return setName(value);
-    case kwLENGTH:
-        return setLength(value);
+    case kwNAME: return setName(value);
+    case kwLENGTH: return setLength(value);
     case kwFACTOR: {
         if (factor != 0 || factorEntry)
             return setter::givenTwice;
@@ -39,12 +37,9 @@ int gdataElement::setAttribute(int32_t token, const gstr& value)
         factor = n;
         return setter::accepted;
     }
-    case kwFACTOR_VALUE:
-        return setFactorValue(value);
-    case kwPATTERN:
-        return parsePatternOnce(value, pattern);
-    default:
-        return gmessageElement::setAttribute(token, value);
+    case kwFACTOR_VALUE: return setFactorValue(value);
+    case kwPATTERN: return parsePatternOnce(value, pattern);
+    default: return gmessageElement::setAttribute(token, value);
     }
 }
 

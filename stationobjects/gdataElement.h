@@ -12,15 +12,15 @@
 
 class gdataElement : public gmessageElement {
 public:
-    g2dataEntry* dataEntry = nullptr;      // NAME: an entry of the template's data table
-    g2namedValue* lengthEntry = nullptr;   // LENGTH: an integer value of the list
-    int32_t itemSize = 1;                  // bytes per counted item, 1 to 4
-    int32_t elementsBack = 0;              // measured from the start of that earlier element
+    g2dataEntry* dataEntry = nullptr;    // NAME: an entry of the template's data table
+    g2namedValue* lengthEntry = nullptr; // LENGTH: an integer value of the list
+    int32_t itemSize = 1;                // bytes per counted item, 1 to 4
+    int32_t elementsBack = 0;            // measured from the start of that earlier element
     int32_t lengthAdjustment = 0;
-    int32_t factor = 0;                    // 0 until FACTOR
-    g2namedValue* factorEntry = nullptr;   // FACTOR_VALUE
+    int32_t factor = 0;                  // 0 until FACTOR
+    g2namedValue* factorEntry = nullptr; // FACTOR_VALUE
     int32_t factorAdjustment = 0;
-    gbytePatternList pattern{1};           // not given until PATTERN; may match no byte
+    gbytePatternList pattern{1}; // not given until PATTERN; may match no byte
 
     int setAttribute(int32_t token, const gstr& value) override;
     void setDefaults() override;

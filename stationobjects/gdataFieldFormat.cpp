@@ -63,8 +63,7 @@ gstr gdataFieldFormat::encode(uint32_t value) const
         out.assign(&b, 1);
     } else if (numberType::isMultibyte(type)) {
         out.setLength(width);
-        const auto order =
-            numberType::isLowFirst(type) ? byteForm::byteOrder::lowFirst : byteForm::byteOrder::highFirst;
+        const auto order = numberType::isLowFirst(type) ? byteForm::byteOrder::lowFirst : byteForm::byteOrder::highFirst;
         byteForm::putInteger(reinterpret_cast<unsigned char*>(out.data), width, order, value);
     } else if (type == numberType::bcd) {
         out.setLength(width);

@@ -10,15 +10,19 @@
 
 class gdataFieldFormat {
 public:
-    gfieldWidth field;   // WIDTH, justification, fill character
-    int32_t type = 0;    // a numberType code; 0 until TYPE
-    char letter = 'A';   // HEX: the character for the digit value 10
+    gfieldWidth field; // WIDTH, justification, fill character
+    int32_t type = 0;  // a numberType code; 0 until TYPE
+    char letter = 'A'; // HEX: the character for the digit value 10
 
     // TYPE here, WIDTH through the field width (a bare width accepted). The owner's allowance
     // admits the SIGNED type words and FULL RIGHT; only the number field passes it set.
     int setAttribute(int32_t token, const gstr& value, bool allowance);
     // What every owner does at its END: a width not given becomes 0.
-    void setDefaultWidth() { if (field.width == -1) field.width = 0; }
+    void setDefaultWidth()
+    {
+        if (field.width == -1)
+            field.width = 0;
+    }
     int isComplete() const;
 
     gstr encode(uint32_t value) const;

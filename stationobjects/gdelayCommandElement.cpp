@@ -17,10 +17,7 @@ int gdelayCommandElement::setAttribute(int32_t token, const gstr& value)
     return setter::accepted;
 }
 
-int gdelayCommandElement::isComplete()
-{
-    return !delay.isForever() && gcommandElement::isComplete() ? 1 : 0;
-}
+int gdelayCommandElement::isComplete() { return !delay.isForever() && gcommandElement::isComplete() ? 1 : 0; }
 
 bool gdelayCommandElement::encode(const gcommandEncodeContext&, int32_t mode, gframeList& parts)
 {

@@ -8,7 +8,7 @@
 
 class gdelayCommandElement : public gcommandElement {
 public:
-    gtimeout delay;  // forever until DELAY
+    gtimeout delay; // forever until DELAY
 
     // DELAY in seconds, once: not 0 ms and nothing after the number.
     int setAttribute(int32_t token, const gstr& value) override;

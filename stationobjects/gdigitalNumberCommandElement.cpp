@@ -10,10 +10,7 @@ int gdigitalNumberCommandElement::setAttribute(int32_t token, const gstr& value)
     return format.setAttribute(token, value, false);
 }
 
-int gdigitalNumberCommandElement::isComplete()
-{
-    return gparameterRef::isComplete() && format.isComplete() ? 1 : 0;
-}
+int gdigitalNumberCommandElement::isComplete() { return gparameterRef::isComplete() && format.isComplete() ? 1 : 0; }
 
 bool gdigitalNumberCommandElement::encode(const gcommandEncodeContext& context, int32_t mode, gframeList& parts)
 {

@@ -16,10 +16,7 @@ void gdigitalStringsCommandElement::setDefaults()
     strings.setDefaults();
 }
 
-int gdigitalStringsCommandElement::isComplete()
-{
-    return gparameterRef::isComplete() && strings.isComplete() ? 1 : 0;
-}
+int gdigitalStringsCommandElement::isComplete() { return gparameterRef::isComplete() && strings.isComplete() ? 1 : 0; }
 
 bool gdigitalStringsCommandElement::encode(const gcommandEncodeContext& context, int32_t mode, gframeList& parts)
 {

@@ -106,7 +106,10 @@ int gdriver::openInitSequence(const gstr& value)
     int32_t word = -1;
     if (parseKeyword(value.c_str(), word) != 1)
         return setter::badValue;
-    int32_t which = word == kwFIRST_TIME ? firstTimeList : word == kwREINIT ? reinitialisationList : word == kwCOMMON ? commonList : -1;
+    int32_t which = word == kwFIRST_TIME ? firstTimeList
+                    : word == kwREINIT   ? reinitialisationList
+                    : word == kwCOMMON   ? commonList
+                                         : -1;
     if (which < 0)
         return setter::badValue;
     if (sequencesGiven[which])
@@ -120,16 +123,11 @@ int gdriver::setAttribute(int32_t token, const gstr& value)
 {
     int result = setter::accepted;
     switch (token) {
-    case kwPARAMETER:
-        return parameters.parseNewEntry(value, gparameterDeclaration::driverParameter, 0);
-    case kwDELAY:
-        return parseDelayOnce(value, delay);
-    case kwRETRIES:
-        return parseIntegerOnce(value, retries, 0, 1);
-    case kwERROR_CODE:
-        return defineErrorCode(value);
-    case kwERROR_HANDLING:
-        return openErrorHandling(value);
+    case kwPARAMETER: return parameters.parseNewEntry(value, gparameterDeclaration::driverParameter, 0);
+    case kwDELAY: return parseDelayOnce(value, delay);
+    case kwRETRIES: return parseIntegerOnce(value, retries, 0, 1);
+    case kwERROR_CODE: return defineErrorCode(value);
+    case kwERROR_HANDLING: return openErrorHandling(value);
     case kwCR_TEMPLATE:
         if (g2commandResponseTemplate* t = defineNamed(templates, value, result)) {
             t->owner = this;
@@ -142,18 +140,15 @@ int gdriver::setAttribute(int32_t token, const gstr& value)
             openChild = c;
         }
         return result;
-    case kwOBJECT:
-        return openObject(value);
+    case kwOBJECT: return openObject(value);
     case kwPROGRAM:
         if (gdriverProgram* p = defineNamed(programs, value, result)) {
             p->owner = this;
             openChild = p;
         }
         return result;
-    case kwINIT_SEQUENCE:
-        return openInitSequence(value);
-    default:
-        return gdefinitionObject::setAttribute(token, value);
+    case kwINIT_SEQUENCE: return openInitSequence(value);
+    default: return gdefinitionObject::setAttribute(token, value);
     }
 }
 

@@ -24,7 +24,7 @@
 // A named error code of the driver's replies.
 class g2errorCode : public gobject {
 public:
-    fieldForm form = fieldForm::none;  // none until bound
+    fieldForm form = fieldForm::none; // none until bound
 };
 
 class gdriver : public gdefinitionObject {
@@ -37,8 +37,8 @@ public:
     gdriver() = default;
 
     gparameterDeclarationList parameters{5};
-    gtimeout delay;  // forever (-1) until DELAY, 0 by default
-    int32_t retries = 0;  // 0 until RETRIES, 1 by default
+    gtimeout delay;      // forever (-1) until DELAY, 0 by default
+    int32_t retries = 0; // 0 until RETRIES, 1 by default
     jhashTypedTable<g2errorCode> errorCodes{5};
     gerrorHandling errorHandling{*this};
     jhashTypedTable<g2commandResponseTemplate> templates{10};

@@ -91,26 +91,16 @@ gdriverDefinition::~gdriverDefinition()
 int gdriverDefinition::setAttribute(int32_t token, const gstr& value)
 {
     switch (token) {
-    case kwCOMMAND:
-        return addEntry(commands, gdriverCommandText::command, value, 1);
-    case kwREPLY:
-        return addEntry(commands, gdriverCommandText::reply, value, 0);
-    case kwRESPONSE:
-        return addEntry(messages, gdriverMessageDefinition::response, value, 0);
-    case kwMESSAGE:
-        return addEntry(messages, gdriverMessageDefinition::message, value, 1);
-    case kwPREFIX:
-        return parsePatternOnce(value, prefix, false);
-    case kwSUFFIX:
-        return parsePatternOnce(value, suffix, false);
-    case kwERROR_PATTERN:
-        return parsePatternOnce(value, errorPattern, true);
-    case kwERROR_PATTERN2:
-        return parsePatternOnce(value, errorPattern, false);
-    case kwDELAY:
-        return parseDelayOnce(value, delay, false);
-    default:
-        return gtitledObject::setAttribute(token, value);
+    case kwCOMMAND: return addEntry(commands, gdriverCommandText::command, value, 1);
+    case kwREPLY: return addEntry(commands, gdriverCommandText::reply, value, 0);
+    case kwRESPONSE: return addEntry(messages, gdriverMessageDefinition::response, value, 0);
+    case kwMESSAGE: return addEntry(messages, gdriverMessageDefinition::message, value, 1);
+    case kwPREFIX: return parsePatternOnce(value, prefix, false);
+    case kwSUFFIX: return parsePatternOnce(value, suffix, false);
+    case kwERROR_PATTERN: return parsePatternOnce(value, errorPattern, true);
+    case kwERROR_PATTERN2: return parsePatternOnce(value, errorPattern, false);
+    case kwDELAY: return parseDelayOnce(value, delay, false);
+    default: return gtitledObject::setAttribute(token, value);
     }
 }
 
@@ -121,46 +111,28 @@ void gdriverDefinition::setDefaults()
     gtitledObject::setDefaults();
 }
 
-const gdriverMessageDefinition* gdriverDefinition::findMessage(const gstr& name) const
-{
-    return findNamed(messages.get(), name);
-}
+const gdriverMessageDefinition* gdriverDefinition::findMessage(const gstr& name) const { return findNamed(messages.get(), name); }
 
-const gdriverCommandText* gdriverDefinition::findCommand(const gstr& name) const
-{
-    return findNamed(commands.get(), name);
-}
+const gdriverCommandText* gdriverDefinition::findCommand(const gstr& name) const { return findNamed(commands.get(), name); }
 
 int gmaskDefinition::setAttribute(int32_t token, const gstr& value)
 {
     switch (token) {
-    case kwPREFIX:
-        return parsePatternOnce(value, prefix, false);
-    case kwPATTERN:
-        return parsePatternOnce(value, pattern, true);
-    case kwPATTERN2:
-        return parsePatternOnce(value, pattern, false);
-    case kwSUFFIX:
-        return parsePatternOnce(value, suffix, false);
-    case kwERROR_PATTERN:
-        return parsePatternOnce(value, errorPattern, true);
-    case kwERROR_PATTERN2:
-        return parsePatternOnce(value, errorPattern, false);
-    case kwTIMEOUT:
-        return parseDelayOnce(value, timeout, true);
-    case kwBUFFER_SIZE:
-        return parseIntegerOnce(value, bufferSize, 0, 1);
-    default:
-        return gtitledObject::setAttribute(token, value);
+    case kwPREFIX: return parsePatternOnce(value, prefix, false);
+    case kwPATTERN: return parsePatternOnce(value, pattern, true);
+    case kwPATTERN2: return parsePatternOnce(value, pattern, false);
+    case kwSUFFIX: return parsePatternOnce(value, suffix, false);
+    case kwERROR_PATTERN: return parsePatternOnce(value, errorPattern, true);
+    case kwERROR_PATTERN2: return parsePatternOnce(value, errorPattern, false);
+    case kwTIMEOUT: return parseDelayOnce(value, timeout, true);
+    case kwBUFFER_SIZE: return parseIntegerOnce(value, bufferSize, 0, 1);
+    default: return gtitledObject::setAttribute(token, value);
     }
 }
 
 void gmaskDefinition::setDefaults() { gtitledObject::setDefaults(); }
 
-int gmaskDefinition::isComplete()
-{
-    return pattern.isGiven() && !timeout.isForever() && bufferSize > 0;
-}
+int gmaskDefinition::isComplete() { return pattern.isGiven() && !timeout.isForever() && bufferSize > 0; }
 
 gdatabaseTableType* gdriverDefinition::getClass() const { return &driverType; }
 gdatabaseTableType* gmaskDefinition::getClass() const { return &maskType; }

@@ -25,8 +25,8 @@ public:
     gstr name;
     std::unique_ptr<gdriverMessageDefinition> next;
     int32_t kind = response;
-    gmaskDefinition* mask = nullptr;  // not owned
-    gstr replyName;                   // MESSAGE only
+    gmaskDefinition* mask = nullptr; // not owned
+    gstr replyName;                  // MESSAGE only
 };
 
 // A COMMAND (kind 2) or REPLY (kind 1) entry of a DRIVER block.
@@ -43,7 +43,7 @@ public:
     gstr name;
     std::unique_ptr<gdriverCommandText> next;
     int32_t kind = command;
-    gstr responseName;  // COMMAND only; empty when none
+    gstr responseName; // COMMAND only; empty when none
     // The text to send in parts; a marker of -1 is a literal part.
     std::vector<gstr> parts;
     std::vector<int32_t> markers;
@@ -51,11 +51,11 @@ public:
 
 class gdriverDefinition : public gdefinitionObject {
 public:
-    gtimeout delay;  // forever (-1) until DELAY
+    gtimeout delay; // forever (-1) until DELAY
     // The defaults of the driver's masks; none may match an empty text.
     gbytePatternList prefix;
     gbytePatternList suffix;
-    gbytePatternList errorPattern;  // ERROR_PATTERN or ERROR_PATTERN2
+    gbytePatternList errorPattern; // ERROR_PATTERN or ERROR_PATTERN2
     // Newest first.
     std::unique_ptr<gdriverMessageDefinition> messages;
     std::unique_ptr<gdriverCommandText> commands;
@@ -73,15 +73,14 @@ class gmaskDefinition : public gdefinitionObject {
 public:
     // None may match an empty text.
     gbytePatternList prefix;
-    gbytePatternList pattern;       // PATTERN or PATTERN2
+    gbytePatternList pattern; // PATTERN or PATTERN2
     gbytePatternList suffix;
-    gbytePatternList errorPattern;  // ERROR_PATTERN or ERROR_PATTERN2
-    gtimeout timeout;        // forever (-1) until TIMEOUT
-    int32_t bufferSize = 0;  // 0 until BUFFER_SIZE
+    gbytePatternList errorPattern; // ERROR_PATTERN or ERROR_PATTERN2
+    gtimeout timeout;              // forever (-1) until TIMEOUT
+    int32_t bufferSize = 0;        // 0 until BUFFER_SIZE
 
     int setAttribute(int32_t token, const gstr& value) override;
     void setDefaults() override;
     int isComplete() override;
     gdatabaseTableType* getClass() const override;
 };
-

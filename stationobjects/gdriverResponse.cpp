@@ -7,10 +7,7 @@
 #include "stationobjects/gdriverDefinition.h"
 #include "stationobjects/gmessageField.h"
 
-bool gdriverResponse::isLive() const
-{
-    return (kind == message || enabledCommands != 0) && device && device->enabled && active;
-}
+bool gdriverResponse::isLive() const { return (kind == message || enabledCommands != 0) && device && device->enabled && active; }
 
 void gdriverResponse::addCommand()
 {

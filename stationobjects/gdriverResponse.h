@@ -52,10 +52,10 @@ public:
     const gbytePatternList* getErrorPattern(int useDriverList) const;
 
     gdevice* device = nullptr;
-    gdriverDefinition* driver = nullptr;  // the device's, set when bound
+    gdriverDefinition* driver = nullptr; // the device's, set when bound
     jserialPort* port = nullptr;
     int32_t kind = unbound;
-    gdriverCommand* reply = nullptr;  // MESSAGE only
+    gdriverCommand* reply = nullptr; // MESSAGE only
     gmaskDefinition* mask = nullptr;
     gmessageField* listeners = nullptr;
     int32_t enabledCommands = 0;

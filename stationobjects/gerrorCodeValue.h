@@ -10,8 +10,8 @@
 class gerrorCodeValue : public gobject {
 public:
     fieldForm form = fieldForm::none;
-    uint32_t number = 0;  // a number
-    gstr textValue;       // a text
+    uint32_t number = 0; // a number
+    gstr textValue;      // a text
 
     // "NUMERICAL VALUE, n" (unsigned 32-bit) or "STRING VALUE, text". 0 on failure, else the
     // value item's result (1 it ends the text, 2 a comma follows). The form is set once its

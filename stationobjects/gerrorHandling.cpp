@@ -60,19 +60,14 @@ int gerrorHandling::setSelector(gerrorValueSelector& selector, const gstr& value
 int gerrorHandling::setAttribute(int32_t token, const gstr& value)
 {
     switch (token) {
-    case kwDELAY:
-        return parseDelayOnce(value, delay);
+    case kwDELAY: return parseDelayOnce(value, delay);
     case kwRETRIES:
         // One retry would be no retry at all: the first attempt is not counted.
         return parseIntegerOnce(value, retries, 0, 2);
-    case kwIGNORE_ERRORS:
-        return setSelector(ignoreErrors, value);
-    case kwREINIT_ERRORS:
-        return setSelector(reinitErrors, value);
-    case kwRETRY_ERRORS:
-        return setSelector(retryErrors, value);
-    default:
-        return gparseObject::setAttribute(token, value);
+    case kwIGNORE_ERRORS: return setSelector(ignoreErrors, value);
+    case kwREINIT_ERRORS: return setSelector(reinitErrors, value);
+    case kwRETRY_ERRORS: return setSelector(retryErrors, value);
+    default: return gparseObject::setAttribute(token, value);
     }
 }
 

@@ -24,12 +24,12 @@ public:
     explicit gerrorHandling(gdriver& owner) : owner(owner) {}
 
     gdriver& owner;
-    g2errorCode* errorCode = nullptr;  // an entry of the driver's error codes; null until bound
+    g2errorCode* errorCode = nullptr; // an entry of the driver's error codes; null until bound
     gerrorValueSelector ignoreErrors;
     gerrorValueSelector reinitErrors;
     gerrorValueSelector retryErrors;
-    gtimeout delay;  // forever (-1) until DELAY
-    int32_t retries = 0;  // 0 until RETRIES
+    gtimeout delay;      // forever (-1) until DELAY
+    int32_t retries = 0; // 0 until RETRIES
 
     // The value of the ERROR_HANDLING line, "name, NUMERICAL VALUE" or "name, STRING VALUE":
     // the driver's error code of that name, whose kind is set by its first declaration and

@@ -57,6 +57,7 @@ int gerrorValueSelector::matches(const g2transactionValue& received) const
         return 0;
     gbytePatternList* parts[1] = {const_cast<gbytePatternList*>(&patterns)};
     gpatternMatch match;
-    gbyteSpan span{received.text.isNull() ? "" : received.text.c_str(), static_cast<uint32_t>(received.text.length > 0 ? received.text.length : 0)};
+    gbyteSpan span{received.text.isNull() ? "" : received.text.c_str(),
+                   static_cast<uint32_t>(received.text.length > 0 ? received.text.length : 0)};
     return match.find(parts, 1, span, 1, 0);
 }

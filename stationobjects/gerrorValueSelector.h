@@ -14,13 +14,13 @@ class gerrorValueSelector {
 public:
     // Kinds.
     static constexpr int32_t notGiven = 0;
-    static constexpr int32_t none = 1;       // NONE
-    static constexpr int32_t byDefault = 2;  // DEFAULT
-    static constexpr int32_t listed = 3;     // VALUES
+    static constexpr int32_t none = 1;      // NONE
+    static constexpr int32_t byDefault = 2; // DEFAULT
+    static constexpr int32_t listed = 3;    // VALUES
 
     int32_t kind = notGiven;
-    gvector<uint32_t> values;   // for an error code that is a number
-    gbytePatternList patterns;  // for one that is a text
+    gvector<uint32_t> values;  // for an error code that is a number
+    gbytePatternList patterns; // for one that is a text
 
     // NONE, DEFAULT, or VALUES followed by the listed values, read as the form of the owner's
     // error code says (VALUES is refused while it has none): 0 refused (the selector is left

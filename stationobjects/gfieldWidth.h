@@ -13,7 +13,7 @@ public:
     static constexpr int32_t right = 2;
     static constexpr int32_t fullRight = 3;
 
-    int32_t width = -1;  // -1 until WIDTH; the owner makes it 0 at its END
+    int32_t width = -1; // -1 until WIDTH; the owner makes it 0 at its END
     int32_t justification = noJustification;
     gfillCharacter fill;
 

@@ -18,10 +18,7 @@ int gfixedStringCommandElement::setAttribute(int32_t token, const gstr& value)
     return setter::accepted;
 }
 
-int gfixedStringCommandElement::isComplete()
-{
-    return !text.isNull() && gcommandElement::isComplete() ? 1 : 0;
-}
+int gfixedStringCommandElement::isComplete() { return !text.isNull() && gcommandElement::isComplete() ? 1 : 0; }
 
 bool gfixedStringCommandElement::encode(const gcommandEncodeContext&, int32_t mode, gframeList& parts)
 {

@@ -5,7 +5,7 @@
 
 class gfixedStringCommandElement : public gcommandElement {
 public:
-    gstr text;  // null until STRING
+    gstr text; // null until STRING
 
     // STRING with one non-empty item, once.
     int setAttribute(int32_t token, const gstr& value) override;

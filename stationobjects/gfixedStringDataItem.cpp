@@ -17,9 +17,6 @@ int gfixedStringDataItem::setAttribute(int32_t token, const gstr& value)
     return setter::accepted;
 }
 
-int gfixedStringDataItem::isComplete()
-{
-    return text.length > 0 && gdataItem::isComplete() ? 1 : 0;
-}
+int gfixedStringDataItem::isComplete() { return text.length > 0 && gdataItem::isComplete() ? 1 : 0; }
 
 void gfixedStringDataItem::appendTo(gqlbusRequest&, gstr& answer) { answer.append(text); }

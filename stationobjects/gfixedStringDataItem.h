@@ -10,5 +10,5 @@ public:
     int isComplete() override;
     void appendTo(gqlbusRequest& request, gstr& answer) override;
 
-    gstr text;  // null until STRING
+    gstr text; // null until STRING
 };

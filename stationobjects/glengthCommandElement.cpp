@@ -22,10 +22,8 @@ int setCount(const gstr& value, int32_t& target)
 int glengthCommandElement::setAttribute(int32_t token, const gstr& value)
 {
     switch (token) {
-    case kwSKIP_FIRST:
-        return setCount(value, skipFirst);
-    case kwSKIP_LAST:
-        return setCount(value, skipLast);
+    case kwSKIP_FIRST: return setCount(value, skipFirst);
+    case kwSKIP_LAST: return setCount(value, skipLast);
     case kwOFFSET: {
         if (offset != INT32_MAX)
             return setter::givenTwice;
@@ -45,8 +43,7 @@ int glengthCommandElement::setAttribute(int32_t token, const gstr& value)
         charSize = static_cast<uint8_t>(n);
         return setter::accepted;
     }
-    default:
-        break;
+    default: break;
     }
     int result = gcommandElement::setAttribute(token, value);
     if (result != setter::unknown)
@@ -67,10 +64,7 @@ void glengthCommandElement::setDefaults()
     format.setDefaultWidth();
 }
 
-int glengthCommandElement::isComplete()
-{
-    return gcommandElement::isComplete() && format.isComplete() ? 1 : 0;
-}
+int glengthCommandElement::isComplete() { return gcommandElement::isComplete() && format.isComplete() ? 1 : 0; }
 
 bool glengthCommandElement::measure(int64_t total, int32_t charSize, int32_t offset, uint32_t& length)
 {

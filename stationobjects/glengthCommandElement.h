@@ -11,10 +11,10 @@
 class glengthCommandElement : public gcommandElement {
 public:
     gdataFieldFormat format;
-    uint8_t charSize = 0;          // 0 until CHAR_SIZE (1 to 4)
-    int32_t skipFirst = -1;        // fields after this one left out of the count
-    int32_t skipLast = -1;         // fields at the end left out of the count
-    int32_t offset = INT32_MAX;    // not given until OFFSET
+    uint8_t charSize = 0;       // 0 until CHAR_SIZE (1 to 4)
+    int32_t skipFirst = -1;     // fields after this one left out of the count
+    int32_t skipLast = -1;      // fields at the end left out of the count
+    int32_t offset = INT32_MAX; // not given until OFFSET
 
     int setAttribute(int32_t token, const gstr& value) override;
     void setDefaults() override;

@@ -5,8 +5,7 @@
 gmatchRecord::gmatchRecord(const char* replyStart, const gmessageElementList& elements)
     : elements(&elements), elementCount(elements.elements.count), replyStart(replyStart),
       positions(static_cast<size_t>(elementCount) + 1, nullptr)
-{
-}
+{}
 
 void gmatchRecord::reset(const char* newReplyStart)
 {

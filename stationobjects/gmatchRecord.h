@@ -12,7 +12,7 @@ class gmessageElementList;
 
 class gmatchRecord {
 public:
-    const gmessageElementList* elements;  // not owned
+    const gmessageElementList* elements; // not owned
     int32_t elementCount;
     int32_t counter = 0;
     const char* replyStart;

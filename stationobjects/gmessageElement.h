@@ -17,15 +17,15 @@ class gmessageElementList;
 
 // Answers of match.
 namespace elementMatch {
-constexpr int matched = 0;         // the cursor stands after the element
-constexpr int noMatch = 1;         // the reply does not match here; the cursor is unchanged
-constexpr int cannotEvaluate = 2;  // a value it depends on is missing or gives a negative length
+constexpr int matched = 0;        // the cursor stands after the element
+constexpr int noMatch = 1;        // the reply does not match here; the cursor is unchanged
+constexpr int cannotEvaluate = 2; // a value it depends on is missing or gives a negative length
 }
 
 class gmessageElement : public gparseObject {
 public:
-    gmessageElementList* list = nullptr;  // the list that made it; not owned
-    int32_t index = -1;                   // its place in that list, from 0
+    gmessageElementList* list = nullptr; // the list that made it; not owned
+    int32_t index = -1;                  // its place in that list, from 0
     std::unique_ptr<gcondition> condition;
 
     // CONDITION once; every other keyword goes to the parse object.

@@ -18,8 +18,7 @@ g2namedValue* referIntegerValue(gmessageElementList& list, const gstr& name)
     return entry;
 }
 
-int parseIntegerValueReference(gmessageElementList* list, const gstr& value, g2namedValue*& entry,
-                               int32_t& adjustment)
+int parseIntegerValueReference(gmessageElementList* list, const gstr& value, g2namedValue*& entry, int32_t& adjustment)
 {
     gstr name;
     const char* next = nullptr;

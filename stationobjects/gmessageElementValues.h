@@ -17,8 +17,7 @@ g2namedValue* referIntegerValue(gmessageElementList& list, const gstr& name);
 // A line "name" or "name, adjustment" that refers to an integer value of the list (list may be
 // null: the element belongs to none). Answers a setter code; on acceptance entry and adjustment
 // are set, on refusal they are untouched and the list gains no name.
-int parseIntegerValueReference(gmessageElementList* list, const gstr& value, g2namedValue*& entry,
-                               int32_t& adjustment);
+int parseIntegerValueReference(gmessageElementList* list, const gstr& value, g2namedValue*& entry, int32_t& adjustment);
 
 // The run's integer value of that name: false when the run has none (or a text).
 bool integerValue(const g2replyRun& run, const gstr& name, int64_t& value);

@@ -21,8 +21,7 @@ bool wholeInteger(const gstr& value, int32_t& out)
 int gmessageField::setAttribute(int32_t token, const gstr& value)
 {
     switch (token) {
-    case kwKEY:
-        return parsePatternOnce(value, key, false);
+    case kwKEY: return parsePatternOnce(value, key, false);
     case kwLENGTH: {
         if (length != 0)
             return setter::givenTwice;
@@ -45,8 +44,7 @@ int gmessageField::setAttribute(int32_t token, const gstr& value)
         if (response)
             return setter::givenTwice;
         return setResponse(value);
-    default:
-        return setter::unknown;
+    default: return setter::unknown;
     }
 }
 

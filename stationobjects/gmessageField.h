@@ -45,11 +45,11 @@ public:
 
     bool hasResponse() const { return response != nullptr; }
 
-    gdriverResponse* response = nullptr;  // not owned
-    gmessageField* nextField = nullptr;   // not owned
+    gdriverResponse* response = nullptr; // not owned
+    gmessageField* nextField = nullptr;  // not owned
     gbytePatternList key;
     int32_t offset = offsetNotGiven;
-    int32_t length = 0;  // 0: to the end of the reply
+    int32_t length = 0; // 0: to the end of the reply
 
 private:
     int setResponse(const gstr& value);

@@ -8,7 +8,7 @@
 
 class gnamedValueElement : public gmessageElement {
 public:
-    g2namedValue* entry = nullptr;  // not owned; null until NAME
+    g2namedValue* entry = nullptr; // not owned; null until NAME
 
     // What the element reads into its value.
     virtual fieldForm form() const = 0;

@@ -8,10 +8,10 @@
 
 class gnumberEncoding {
 public:
-    int32_t type = 0;  // a numberType code; 0 until TYPE
-    gstr leading;      // null: nothing skipped; empty: skip up to the first digit
-    int32_t width = -1;  // -1 until WIDTH; the owner makes it 0 at its END
-    gstr trailing;     // null: the digits end the field; empty: anything up to the width
+    int32_t type = 0;   // a numberType code; 0 until TYPE
+    gstr leading;       // null: nothing skipped; empty: skip up to the first digit
+    int32_t width = -1; // -1 until WIDTH; the owner makes it 0 at its END
+    gstr trailing;      // null: the digits end the field; empty: anything up to the width
 
     // TYPE, WIDTH n [, trailing] and LEADING; setter answers (2 for any other keyword). The
     // SIGNED type words are refused (3) unless the owner allows them.

@@ -31,7 +31,7 @@ constexpr uint32_t largestBcd = 4294967199u;
 byteForm::byteOrder orderOf(int32_t type)
 {
     return type == gnumericField::bigEndian || type == gnumericField::signedBigEndian ? byteForm::byteOrder::lowFirst
-                                                                                     : byteForm::byteOrder::highFirst;
+                                                                                      : byteForm::byteOrder::highFirst;
 }
 
 byteForm::signedness signOf(int32_t type)
@@ -89,8 +89,7 @@ void gnumericField::setDefaults()
 int gnumericField::isComplete() const
 {
     switch (type) {
-    case notGiven:
-        return 0;
+    case notGiven: return 0;
     case byte:
     case signedByte:
         if (length > 1)
@@ -109,8 +108,7 @@ int gnumericField::isComplete() const
         if (length < 1)
             return 0;
         break;
-    default:
-        break;
+    default: break;
     }
     return hasResponse() ? 1 : 0;
 }
@@ -129,10 +127,8 @@ bool gnumericField::decodeValue(int32_t type, const char* field, int32_t count, 
     case littleEndian:
     case signedLittleEndian:
     case bigEndian:
-    case signedBigEndian:
-        return byteForm::integerOf(bytes, count, orderOf(type), signOf(type), out);
-    case bcd:
-        return byteForm::bcdOf(bytes, count, byteForm::bcdNibbles::refused, largestBcd, out);
+    case signedBigEndian: return byteForm::integerOf(bytes, count, orderOf(type), signOf(type), out);
+    case bcd: return byteForm::bcdOf(bytes, count, byteForm::bcdNibbles::refused, largestBcd, out);
     case decimal:
     case hex:
     case binary:
@@ -142,9 +138,7 @@ bool gnumericField::decodeValue(int32_t type, const char* field, int32_t count, 
         const uint32_t base = type == decimal ? 10 : type == hex ? 16 : type == binary ? 2 : 8;
         return readDigits(bytes, end, base, out);
     }
-    default:
-        out = 0;
-        return true;
+    default: out = 0; return true;
     }
 }
 

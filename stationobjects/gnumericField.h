@@ -44,10 +44,7 @@ public:
     // number ("12.5", an exponent allowed, leading blanks skipped); every other type gives its
     // integer, signed for the SIGNED kinds. False when the bytes make no finite number.
     static bool decodeReal(int32_t type, const char* bytes, int32_t count, double& out);
-    static bool isSignedType(int32_t type)
-    {
-        return type == signedByte || type == signedBigEndian || type == signedLittleEndian;
-    }
+    static bool isSignedType(int32_t type) { return type == signedByte || type == signedBigEndian || type == signedLittleEndian; }
 
     void fieldFound(const char* bytes, int32_t count) final { decode(bytes, count); }
     void fieldMissing() final { valueFailure(); }

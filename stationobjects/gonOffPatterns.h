@@ -8,8 +8,8 @@
 
 class gonOffPatterns {
 public:
-    gbytePatternList onPattern;   // ON_STRING; not given until its line
-    gbytePatternList offPattern;  // OFF_STRING
+    gbytePatternList onPattern;  // ON_STRING; not given until its line
+    gbytePatternList offPattern; // OFF_STRING
 
     // ON_STRING and OFF_STRING, one pattern item each, once each; 2 for other keywords.
     int setAttribute(int32_t token, const gstr& value);

@@ -22,10 +22,7 @@ void ganalogElement::setDefaults()
     field.setDefaults();
 }
 
-int ganalogElement::isComplete()
-{
-    return g2parameterField::isComplete() && field.isComplete() ? 1 : 0;
-}
+int ganalogElement::isComplete() { return g2parameterField::isComplete() && field.isComplete() ? 1 : 0; }
 
 int ganalogElement::match(g2replyRun& run, const char*& cursor, int64_t available)
 {
@@ -47,10 +44,7 @@ int gbistateElement::setAttribute(int32_t token, const gstr& value)
     return result == setter::unknown ? patterns.setAttribute(token, value) : result;
 }
 
-int gbistateElement::isComplete()
-{
-    return g2parameterField::isComplete() && patterns.isComplete() ? 1 : 0;
-}
+int gbistateElement::isComplete() { return g2parameterField::isComplete() && patterns.isComplete() ? 1 : 0; }
 
 int gbistateElement::match(g2replyRun& run, const char*& cursor, int64_t available)
 {
@@ -74,10 +68,7 @@ void gdigitalNumberElement::setDefaults()
         encoding.width = 0;
 }
 
-int gdigitalNumberElement::isComplete()
-{
-    return g2parameterField::isComplete() && encoding.isComplete() ? 1 : 0;
-}
+int gdigitalNumberElement::isComplete() { return g2parameterField::isComplete() && encoding.isComplete() ? 1 : 0; }
 
 int gdigitalNumberElement::match(g2replyRun& run, const char*& cursor, int64_t available)
 {
@@ -95,10 +86,7 @@ int gdigitalStringsElement::setAttribute(int32_t token, const gstr& value)
     return result == setter::unknown ? valueStrings.setAttribute(token, value) : result;
 }
 
-int gdigitalStringsElement::isComplete()
-{
-    return g2parameterField::isComplete() && valueStrings.isComplete() ? 1 : 0;
-}
+int gdigitalStringsElement::isComplete() { return g2parameterField::isComplete() && valueStrings.isComplete() ? 1 : 0; }
 
 int gdigitalStringsElement::match(g2replyRun& run, const char*& cursor, int64_t available)
 {
@@ -116,10 +104,7 @@ int gstringElement::setAttribute(int32_t token, const gstr& value)
     return result == setter::unknown ? search.setAttribute(token, value) : result;
 }
 
-int gstringElement::isComplete()
-{
-    return g2parameterField::isComplete() && search.pattern.isGiven() ? 1 : 0;
-}
+int gstringElement::isComplete() { return g2parameterField::isComplete() && search.pattern.isGiven() ? 1 : 0; }
 
 int gstringElement::match(g2replyRun& run, const char*& cursor, int64_t available)
 {

@@ -15,8 +15,8 @@
 // Matches when the number read equals OFFSET + FACTOR x the parameter's value, exactly.
 class ganalogElement : public g2parameterField {
 public:
-    double factor = HUGE_VAL;  // not given until FACTOR; 1.0 by default
-    double offset = HUGE_VAL;  // not given until OFFSET; 0.0 by default
+    double factor = HUGE_VAL; // not given until FACTOR; 1.0 by default
+    double offset = HUGE_VAL; // not given until OFFSET; 0.0 by default
     g2responseField field;
 
     // FACTOR and OFFSET (finite numbers, once each), the parameter binding, then the response

@@ -39,12 +39,6 @@ int gparameterRef::setAttribute(int32_t token, const gstr& value)
     return setter::accepted;
 }
 
-int gparameterRef::isComplete()
-{
-    return parameter && gcommandElement::isComplete() ? 1 : 0;
-}
+int gparameterRef::isComplete() { return parameter && gcommandElement::isComplete() ? 1 : 0; }
 
-const gtypedValue* gparameterRef::currentValue(const gcommandEncodeContext& context) const
-{
-    return valueOf(parameter, context);
-}
+const gtypedValue* gparameterRef::currentValue(const gcommandEncodeContext& context) const { return valueOf(parameter, context); }

@@ -11,7 +11,7 @@ class gtypedValue;
 
 class gparameterRef : public gcommandElement {
 public:
-    gparameterDeclaration* parameter = nullptr;  // not owned; null until bound
+    gparameterDeclaration* parameter = nullptr; // not owned; null until bound
 
     // The parameter type the element writes.
     virtual valueKind valueType() const = 0;

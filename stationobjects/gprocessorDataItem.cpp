@@ -17,10 +17,7 @@ void gprocessorDataItem::setDefaults()
     gdataItem::setDefaults();
 }
 
-int gprocessorDataItem::isComplete()
-{
-    return call.program && gdataItem::isComplete() ? 1 : 0;
-}
+int gprocessorDataItem::isComplete() { return call.program && gdataItem::isComplete() ? 1 : 0; }
 
 void gprocessorDataItem::appendTo(gqlbusRequest& request, gstr& answer)
 {

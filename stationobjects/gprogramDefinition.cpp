@@ -15,10 +15,7 @@ constexpr int intervalOverrunText = 59296;
 
 gdatabaseTableType* gprogramDefinition::getClass() const { return &programType; }
 
-sclSource* gprogramDefinition::findLocalProgram(const gstr& programName)
-{
-    return programTable.findElement(programName);
-}
+sclSource* gprogramDefinition::findLocalProgram(const gstr& programName) { return programTable.findElement(programName); }
 
 sclSource* gdriverProgram::findLocalProgram(const gstr& programName)
 {

@@ -38,9 +38,9 @@ public:
     gprogramDefinition() = default;
     ~gprogramDefinition() override;
 
-    gyesNo execAtStartup = gyesNo::notGiven;  // EXEC_AT_STARTUP
-    gprogramTimer intervalTimer{*this};   // its interval -1 until INTERVAL
-    gscheduleEntry* schedules = nullptr;  // the SCHEDULE sub-blocks, newest first; owned
+    gyesNo execAtStartup = gyesNo::notGiven; // EXEC_AT_STARTUP
+    gprogramTimer intervalTimer{*this};      // its interval -1 until INTERVAL
+    gscheduleEntry* schedules = nullptr;     // the SCHEDULE sub-blocks, newest first; owned
 
     gdatabaseTableType* getClass() const override;
     // EXEC_AT_STARTUP, INTERVAL (seconds), SCHEDULE (a sub-block), SHOW_ALWAYS, then the
@@ -69,8 +69,8 @@ private:
 // gobject part.
 class gdriverProgram : public gparseObject, public gobject, public sclSource {
 public:
-    gdriver* owner = nullptr;  // the driver whose table holds it; set when the driver opens it
-    gyesNo internal = gyesNo::notGiven;  // INTERNAL
+    gdriver* owner = nullptr;           // the driver whose table holds it; set when the driver opens it
+    gyesNo internal = gyesNo::notGiven; // INTERNAL
 
     // INTERNAL (YES or NO), then the program text's keywords, then END.
     int setAttribute(int32_t token, const gstr& value) override;

@@ -19,8 +19,8 @@ namespace {
 // The list is filled by startPrograms before the thread starts and emptied once it ended;
 // the thread reads it without a lock.
 struct scheduler {
-    std::vector<gscheduleEntry*> entries;  // newest first
-    gevent stop{false, false};             // created signalled: nothing runs
+    std::vector<gscheduleEntry*> entries; // newest first
+    gevent stop{false, false};            // created signalled: nothing runs
     gevent ended{false, false};
     std::atomic<uint64_t> passes{0};
 };
@@ -39,7 +39,7 @@ int64_t daysOf(int64_t year, int64_t month, int64_t day)
     int64_t yearOfEra = year - era * 400;
     int64_t dayOfYear = (153 * (month + (month > 2 ? -3 : 9)) + 2) / 5 + day - 1;
     int64_t dayOfEra = yearOfEra * 365 + yearOfEra / 4 - yearOfEra / 100 + dayOfYear;
-    constexpr int64_t daysFrom0000To1601 = 584694;  // 0000-03-01 based count of 1601-01-01
+    constexpr int64_t daysFrom0000To1601 = 584694; // 0000-03-01 based count of 1601-01-01
     return era * 146097 + dayOfEra - daysFrom0000To1601;
 }
 
@@ -174,7 +174,4 @@ void stopScheduler()
     s.entries.clear();
 }
 
-uint64_t schedulerPasses()
-{
-    return theScheduler().passes;
-}
+uint64_t schedulerPasses() { return theScheduler().passes; }

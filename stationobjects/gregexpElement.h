@@ -9,8 +9,8 @@
 
 class gregexpElement : public gmessageElement {
 public:
-    gbytePatternList pattern;                // not given until PATTERN
-    g2namedValue* repeatEntry = nullptr;     // REPEAT_VALUE: an integer value of the list
+    gbytePatternList pattern;            // not given until PATTERN
+    g2namedValue* repeatEntry = nullptr; // REPEAT_VALUE: an integer value of the list
     int32_t repeatAdjustment = 0;
 
     int setAttribute(int32_t token, const gstr& value) override;

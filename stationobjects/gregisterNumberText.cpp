@@ -24,12 +24,9 @@ int setDigitalRegisterOnce(const gstr& value, gregisterDigitalSupplement*& suppl
 int gregisterNumberText::setAttribute(int32_t token, const gstr& value)
 {
     switch (token) {
-    case kwREGISTER:
-        return setDigitalRegisterOnce(value, registerSupplement);
-    case kwFORMAT:
-        return setFormat(value);
-    default:
-        return gregisterTextFormat::setAttribute(token, value);
+    case kwREGISTER: return setDigitalRegisterOnce(value, registerSupplement);
+    case kwFORMAT: return setFormat(value);
+    default: return gregisterTextFormat::setAttribute(token, value);
     }
 }
 
@@ -50,10 +47,7 @@ int gregisterNumberText::setFormat(const gstr& value)
     return setter::accepted;
 }
 
-int gregisterNumberText::isComplete()
-{
-    return registerSupplement && base != 0 && gregisterTextFormat::isComplete() ? 1 : 0;
-}
+int gregisterNumberText::isComplete() { return registerSupplement && base != 0 && gregisterTextFormat::isComplete() ? 1 : 0; }
 
 void gregisterNumberText::appendTo(gqlbusRequest&, gstr& answer) { appendText(answer); }
 

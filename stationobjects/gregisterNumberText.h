@@ -19,9 +19,9 @@ public:
     // The item's text for the register as it stands.
     void appendText(gstr& answer) const;
 
-    gregisterDigitalSupplement* registerSupplement = nullptr;  // not owned; null until REGISTER
-    int32_t base = 0;    // 0 until FORMAT
-    int32_t digits = 0;  // at least this many; 0 when not given
+    gregisterDigitalSupplement* registerSupplement = nullptr; // not owned; null until REGISTER
+    int32_t base = 0;                                         // 0 until FORMAT
+    int32_t digits = 0;                                       // at least this many; 0 when not given
 
 private:
     int setFormat(const gstr& value);

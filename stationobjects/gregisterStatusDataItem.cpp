@@ -32,12 +32,9 @@ int gregisterStatusDataItem::setAttribute(int32_t token, const gstr& value)
         reg = gregisterTable.crossReferenceElement(name, undefinedReferenceCount);
         return reg ? setter::accepted : setter::badValue;
     }
-    case kwOFF_STRING:
-        return parseStateTextOnce(value, offText);
-    case kwON_STRING:
-        return parseStateTextOnce(value, onText);
-    default:
-        return gregisterTextFormat::setAttribute(token, value);
+    case kwOFF_STRING: return parseStateTextOnce(value, offText);
+    case kwON_STRING: return parseStateTextOnce(value, onText);
+    default: return gregisterTextFormat::setAttribute(token, value);
     }
 }
 

@@ -15,7 +15,7 @@ public:
     int isComplete() override;
     void appendTo(gqlbusRequest& request, gstr& answer) override;
 
-    gregister* reg = nullptr;  // not owned; null until REGISTER
+    gregister* reg = nullptr; // not owned; null until REGISTER
     gstr offText;
     gstr onText;
 };

@@ -14,7 +14,7 @@ bool isWritableText(int32_t token, const gstr& value)
     if (token == kwVALUE_STRING) {
         uint32_t number = 0;
         if (parseUnsignedItem(text, text, number) != 2)
-            return true;  // the strings say what is wrong with it
+            return true; // the strings say what is wrong with it
     }
     gstr item;
     const char* next = nullptr;

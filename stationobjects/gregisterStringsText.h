@@ -21,6 +21,6 @@ public:
     void appendTo(gqlbusRequest& request, gstr& answer) override;
     void appendText(gstr& answer) const;
 
-    gregisterDigitalSupplement* registerSupplement = nullptr;  // not owned; null until REGISTER
+    gregisterDigitalSupplement* registerSupplement = nullptr; // not owned; null until REGISTER
     gvalueStrings texts;
 };

@@ -62,7 +62,6 @@ int gscheduleEntry::setAttribute(int32_t token, const gstr& value)
 
 bool gscheduleEntry::matches(int32_t day, int32_t weekDay, int32_t hour, int32_t minute) const
 {
-    return (days & (1u << day)) && (hours & (1u << hour)) &&
-           std::find(minutes.begin(), minutes.end(), minute) != minutes.end() &&
+    return (days & (1u << day)) && (hours & (1u << hour)) && std::find(minutes.begin(), minutes.end(), minute) != minutes.end() &&
            (weekDays == allValues || (weekDays & (1u << weekDay)));
 }

@@ -24,9 +24,9 @@ public:
     bool matches(int32_t day, int32_t weekDay, int32_t hour, int32_t minute) const;
 
     sclSource& program;
-    gscheduleEntry* next = nullptr;  // the program's next entry
+    gscheduleEntry* next = nullptr; // the program's next entry
     uint32_t days = allValues;
     uint32_t weekDays = allValues;
     uint32_t hours = allValues;
-    std::vector<int32_t> minutes;    // in the order given
+    std::vector<int32_t> minutes; // in the order given
 };

@@ -21,10 +21,8 @@ int gstringDataItem::setAttribute(int32_t token, const gstr& value)
         registerSupplement = reg ? reg->getStringSupplement() : nullptr;
         return registerSupplement ? setter::accepted : setter::badValue;
     }
-    case kwFORMAT:
-        return setFormat(value);
-    default:
-        return gregisterTextFormat::setAttribute(token, value);
+    case kwFORMAT: return setFormat(value);
+    default: return gregisterTextFormat::setAttribute(token, value);
     }
 }
 
@@ -52,10 +50,7 @@ int gstringDataItem::setFormat(const gstr& value)
     return setter::accepted;
 }
 
-int gstringDataItem::isComplete()
-{
-    return registerSupplement && fill != 0 && gregisterTextFormat::isComplete() ? 1 : 0;
-}
+int gstringDataItem::isComplete() { return registerSupplement && fill != 0 && gregisterTextFormat::isComplete() ? 1 : 0; }
 
 gstr gstringDataItem::field(const gstr& text) const
 {

@@ -21,9 +21,9 @@ public:
     // The field of a text, as the item writes it.
     gstr field(const gstr& text) const;
 
-    gregisterStringSupplement* registerSupplement = nullptr;  // not owned; null until REGISTER
-    int32_t width = 0;   // 0: the text's own length
-    uint8_t fill = 0;    // 0 until FORMAT
+    gregisterStringSupplement* registerSupplement = nullptr; // not owned; null until REGISTER
+    int32_t width = 0;                                       // 0: the text's own length
+    uint8_t fill = 0;                                        // 0 until FORMAT
     int32_t rightAligned = 0;
 
 private:

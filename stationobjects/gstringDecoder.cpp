@@ -8,10 +8,7 @@ int gstringDecoder::setAttribute(int32_t token, const gstr& value)
     return result == setter::unknown ? gparseObject::setAttribute(token, value) : result;
 }
 
-int gstringDecoder::isComplete()
-{
-    return gparseObject::isComplete() && search.pattern.isGiven() ? 1 : 0;
-}
+int gstringDecoder::isComplete() { return gparseObject::isComplete() && search.pattern.isGiven() ? 1 : 0; }
 
 int gstringDecoder::decode(const char* text, uint32_t length, sclValue& value, uint32_t* position)
 {

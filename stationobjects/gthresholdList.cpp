@@ -29,8 +29,7 @@ int gthresholdList::setAttribute(int32_t token, const gstr& value)
         entry.release();
         return setter::accepted;
     }
-    default:
-        return setter::unknown;
+    default: return setter::unknown;
     }
 }
 

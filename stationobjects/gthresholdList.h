@@ -7,7 +7,7 @@
 #include "base/gstr.h"
 
 struct gthresholdEntry : gsortedListNode<gthresholdEntry, double> {
-    uint32_t value = 0;  // from this threshold on
+    uint32_t value = 0; // from this threshold on
 };
 
 class gthresholdList {

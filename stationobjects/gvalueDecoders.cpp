@@ -39,15 +39,9 @@ int ganalogNumberDecoder::setAttribute(int32_t token, const gstr& value)
     return orBase(*this, field.setAttribute(token, value, true), token, value);
 }
 
-void ganalogNumberDecoder::setDefaults()
-{
-    field.setDefaults();
-}
+void ganalogNumberDecoder::setDefaults() { field.setDefaults(); }
 
-int ganalogNumberDecoder::isComplete()
-{
-    return gparseObject::isComplete() && field.isComplete() ? 1 : 0;
-}
+int ganalogNumberDecoder::isComplete() { return gparseObject::isComplete() && field.isComplete() ? 1 : 0; }
 
 int ganalogNumberDecoder::read(const char*& cursor, int64_t available, double& number)
 {
@@ -60,10 +54,7 @@ int gbistateDecoder::setAttribute(int32_t token, const gstr& value)
     return orBase(*this, texts.setAttribute(token, value), token, value);
 }
 
-int gbistateDecoder::isComplete()
-{
-    return gparseObject::isComplete() && texts.isComplete() ? 1 : 0;
-}
+int gbistateDecoder::isComplete() { return gparseObject::isComplete() && texts.isComplete() ? 1 : 0; }
 
 int gbistateDecoder::read(const char*& cursor, int64_t available, double& number)
 {
@@ -85,10 +76,7 @@ void gdigitalNumberDecoder::setDefaults()
         encoding.width = 0;
 }
 
-int gdigitalNumberDecoder::isComplete()
-{
-    return gparseObject::isComplete() && encoding.isComplete() ? 1 : 0;
-}
+int gdigitalNumberDecoder::isComplete() { return gparseObject::isComplete() && encoding.isComplete() ? 1 : 0; }
 
 int gdigitalNumberDecoder::read(const char*& cursor, int64_t available, double& number)
 {
@@ -105,10 +93,7 @@ int gdigitalStringsDecoder::setAttribute(int32_t token, const gstr& value)
     return orBase(*this, patterns.setAttribute(token, value), token, value);
 }
 
-int gdigitalStringsDecoder::isComplete()
-{
-    return gparseObject::isComplete() && patterns.isComplete() ? 1 : 0;
-}
+int gdigitalStringsDecoder::isComplete() { return gparseObject::isComplete() && patterns.isComplete() ? 1 : 0; }
 
 int gdigitalStringsDecoder::read(const char*& cursor, int64_t available, double& number)
 {

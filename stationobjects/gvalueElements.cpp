@@ -17,10 +17,7 @@ void gnumericalValueElement::setDefaults()
         encoding.width = 0;
 }
 
-int gnumericalValueElement::isComplete()
-{
-    return gnamedValueElement::isComplete() && encoding.isComplete() ? 1 : 0;
-}
+int gnumericalValueElement::isComplete() { return gnamedValueElement::isComplete() && encoding.isComplete() ? 1 : 0; }
 
 int gnumericalValueElement::match(g2replyRun& run, const char*& cursor, int64_t available)
 {
@@ -41,10 +38,7 @@ int gstringValueElement::setAttribute(int32_t token, const gstr& value)
     return result == setter::unknown ? search.setAttribute(token, value) : result;
 }
 
-int gstringValueElement::isComplete()
-{
-    return gnamedValueElement::isComplete() && search.pattern.isGiven() ? 1 : 0;
-}
+int gstringValueElement::isComplete() { return gnamedValueElement::isComplete() && search.pattern.isGiven() ? 1 : 0; }
 
 int gstringValueElement::match(g2replyRun& run, const char*& cursor, int64_t available)
 {
@@ -68,10 +62,7 @@ void gnumericalErrorCodeElement::setDefaults()
         encoding.width = 0;
 }
 
-int gnumericalErrorCodeElement::isComplete()
-{
-    return g2namedField::isComplete() && encoding.isComplete() ? 1 : 0;
-}
+int gnumericalErrorCodeElement::isComplete() { return g2namedField::isComplete() && encoding.isComplete() ? 1 : 0; }
 
 int gnumericalErrorCodeElement::match(g2replyRun& run, const char*& cursor, int64_t available)
 {
@@ -90,10 +81,7 @@ int gstringErrorCodeElement::setAttribute(int32_t token, const gstr& value)
     return result == setter::unknown ? search.setAttribute(token, value) : result;
 }
 
-int gstringErrorCodeElement::isComplete()
-{
-    return g2namedField::isComplete() && search.pattern.isGiven() ? 1 : 0;
-}
+int gstringErrorCodeElement::isComplete() { return g2namedField::isComplete() && search.pattern.isGiven() ? 1 : 0; }
 
 int gstringErrorCodeElement::match(g2replyRun& run, const char*& cursor, int64_t available)
 {

@@ -70,15 +70,9 @@ int ganalogNumberEncoder::setAttribute(int32_t token, const gstr& value)
     return orBase(*this, field.setAttribute(token, value), token, value);
 }
 
-void ganalogNumberEncoder::setDefaults()
-{
-    field.setDefaults();
-}
+void ganalogNumberEncoder::setDefaults() { field.setDefaults(); }
 
-int ganalogNumberEncoder::isComplete()
-{
-    return gparseObject::isComplete() && field.isComplete() ? 1 : 0;
-}
+int ganalogNumberEncoder::isComplete() { return gparseObject::isComplete() && field.isComplete() ? 1 : 0; }
 
 int ganalogNumberEncoder::encode(const sclValue& value, gstr& out)
 {
@@ -94,15 +88,9 @@ int gbistateEncoder::setAttribute(int32_t token, const gstr& value)
     return orBase(*this, texts.setAttribute(token, value), token, value);
 }
 
-void gbistateEncoder::setDefaults()
-{
-    texts.setDefaults();
-}
+void gbistateEncoder::setDefaults() { texts.setDefaults(); }
 
-int gbistateEncoder::isComplete()
-{
-    return gparseObject::isComplete() && texts.isComplete() ? 1 : 0;
-}
+int gbistateEncoder::isComplete() { return gparseObject::isComplete() && texts.isComplete() ? 1 : 0; }
 
 int gbistateEncoder::encode(const sclValue& value, gstr& out)
 {
@@ -117,15 +105,9 @@ int gdigitalNumberEncoder::setAttribute(int32_t token, const gstr& value)
     return orBase(*this, format.setAttribute(token, value, false), token, value);
 }
 
-void gdigitalNumberEncoder::setDefaults()
-{
-    format.setDefaultWidth();
-}
+void gdigitalNumberEncoder::setDefaults() { format.setDefaultWidth(); }
 
-int gdigitalNumberEncoder::isComplete()
-{
-    return gparseObject::isComplete() && format.isComplete() ? 1 : 0;
-}
+int gdigitalNumberEncoder::isComplete() { return gparseObject::isComplete() && format.isComplete() ? 1 : 0; }
 
 int gdigitalNumberEncoder::encode(const sclValue& value, gstr& out)
 {
@@ -141,15 +123,9 @@ int gdigitalStringsEncoder::setAttribute(int32_t token, const gstr& value)
     return orBase(*this, strings.setAttribute(token, value), token, value);
 }
 
-void gdigitalStringsEncoder::setDefaults()
-{
-    strings.setDefaults();
-}
+void gdigitalStringsEncoder::setDefaults() { strings.setDefaults(); }
 
-int gdigitalStringsEncoder::isComplete()
-{
-    return gparseObject::isComplete() && strings.isComplete() ? 1 : 0;
-}
+int gdigitalStringsEncoder::isComplete() { return gparseObject::isComplete() && strings.isComplete() ? 1 : 0; }
 
 int gdigitalStringsEncoder::encode(const sclValue& value, gstr& out)
 {

@@ -54,10 +54,8 @@ int gexponentFormat::setAttribute(int32_t token, const gstr& value)
         width = w;
         return setter::accepted;
     }
-    case kwPLUS_SIGN:
-        return parseYesNo(value, plusSign);
-    default:
-        return gparseObject::setAttribute(token, value);
+    case kwPLUS_SIGN: return parseYesNo(value, plusSign);
+    default: return gparseObject::setAttribute(token, value);
     }
 }
 
@@ -94,17 +92,12 @@ int gvalueLogDefinition::setAttribute(int32_t token, const gstr& value)
         }
         return setter::accepted;
     }
-    case kwMINIMUM:
-        return parseNumberOnce(value, minimum, -DBL_MAX);
-    case kwMAXIMUM:
-        return parseNumberOnce(value, maximum, DBL_MAX);
+    case kwMINIMUM: return parseNumberOnce(value, minimum, -DBL_MAX);
+    case kwMAXIMUM: return parseNumberOnce(value, maximum, DBL_MAX);
     case kwMIN_CHANGE:
-    case kwMIN_CHANGE_DB:
-        return parseMinChangeOnce(token, value, minChange);
-    case kwFACTOR:
-        return parseNumberOnce(value, factor, HUGE_VAL);
-    case kwOFFSET:
-        return parseNumberOnce(value, offset, HUGE_VAL);
+    case kwMIN_CHANGE_DB: return parseMinChangeOnce(token, value, minChange);
+    case kwFACTOR: return parseNumberOnce(value, factor, HUGE_VAL);
+    case kwOFFSET: return parseNumberOnce(value, offset, HUGE_VAL);
     case kwPRECISION: {
         if (precision != -1)
             return setter::givenTwice;
@@ -114,14 +107,10 @@ int gvalueLogDefinition::setAttribute(int32_t token, const gstr& value)
         precision = p;
         return setter::accepted;
     }
-    case kwPLUS_SIGN:
-        return parseYesNo(value, plusSign);
-    case kwPREFIX:
-        return parseTextOnce(value, prefix);
-    case kwSUFFIX:
-        return parseTextOnce(value, suffix);
-    case kwSUFFIX2:
-        return parseTextOnce(value, suffix2);
+    case kwPLUS_SIGN: return parseYesNo(value, plusSign);
+    case kwPREFIX: return parseTextOnce(value, prefix);
+    case kwSUFFIX: return parseTextOnce(value, suffix);
+    case kwSUFFIX2: return parseTextOnce(value, suffix2);
     case kwEXPONENT: {
         if (exponent)
             return setter::givenTwice;
@@ -133,8 +122,7 @@ int gvalueLogDefinition::setAttribute(int32_t token, const gstr& value)
         openChild = exponent.get();
         return setter::accepted;
     }
-    default:
-        return gparseObject::setAttribute(token, value);
+    default: return gparseObject::setAttribute(token, value);
     }
 }
 

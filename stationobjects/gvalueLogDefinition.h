@@ -19,8 +19,8 @@ class gregisterAnalogSupplement;
 class gexponentFormat : public gparseObject {
 public:
     gstr text;
-    int32_t width = 0;      // 0 until WIDTH; 1 by default
-    gyesNo plusSign = gyesNo::notGiven;  // PLUS_SIGN; YES by default
+    int32_t width = 0;                  // 0 until WIDTH; 1 by default
+    gyesNo plusSign = gyesNo::notGiven; // PLUS_SIGN; YES by default
 
     int setAttribute(int32_t token, const gstr& value) override;
     void setDefaults() override;
@@ -41,15 +41,15 @@ public:
     };
 
     int32_t values = notGiven;
-    double minimum;    // -DBL_MAX until MINIMUM
-    double maximum;    // DBL_MAX until MAXIMUM
-    double minChange = 0;  // positive: a step; negative: -ratio (MIN_CHANGE_DB)
-    gstr prefix, suffix, suffix2;  // null until given
+    double minimum;               // -DBL_MAX until MINIMUM
+    double maximum;               // DBL_MAX until MAXIMUM
+    double minChange = 0;         // positive: a step; negative: -ratio (MIN_CHANGE_DB)
+    gstr prefix, suffix, suffix2; // null until given
     int32_t precision = -1;
     gyesNo plusSign = gyesNo::notGiven;
     std::unique_ptr<gexponentFormat> exponent;
-    double factor;     // HUGE_VAL until FACTOR
-    double offset;     // HUGE_VAL until OFFSET
+    double factor; // HUGE_VAL until FACTOR
+    double offset; // HUGE_VAL until OFFSET
 
     gvalueLogDefinition();
     ~gvalueLogDefinition() override;

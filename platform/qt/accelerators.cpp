@@ -53,26 +53,14 @@ bool acceleratorFilter::eventFilter(QObject* watched, QEvent* e)
 
 }
 
-QObject* makeAcceleratorFilter()
-{
-    return new acceleratorFilter;
-}
+QObject* makeAcceleratorFilter() { return new acceleratorFilter; }
 }
 
-void gqtLayer::watchCharacterKeys(std::function<void()> watch)
-{
-    qtlayer::state().characterKeyWatch = std::move(watch);
-}
+void gqtLayer::watchCharacterKeys(std::function<void()> watch) { qtlayer::state().characterKeyWatch = std::move(watch); }
 
-void gqtLayer::watchPresses(std::function<void()> watch)
-{
-    qtlayer::state().pressWatch = std::move(watch);
-}
+void gqtLayer::watchPresses(std::function<void()> watch) { qtlayer::state().pressWatch = std::move(watch); }
 
-bool gqtLayer::shiftKeyDown()
-{
-    return (QGuiApplication::keyboardModifiers() & Qt::ShiftModifier) != 0;
-}
+bool gqtLayer::shiftKeyDown() { return (QGuiApplication::keyboardModifiers() & Qt::ShiftModifier) != 0; }
 
 namespace {
 std::function<void()>& beepWatch()
@@ -89,7 +77,4 @@ void gqtLayer::beep()
     QApplication::beep();
 }
 
-void gqtLayer::watchBeeps(std::function<void()> watch)
-{
-    beepWatch() = std::move(watch);
-}
+void gqtLayer::watchBeeps(std::function<void()> watch) { beepWatch() = std::move(watch); }

@@ -70,10 +70,7 @@ int gcheckListBox::addEntry(const gstr& text, void* data, bool checked)
     return insertAt(at, text, data, checked);
 }
 
-int gcheckListBox::appendEntry(const gstr& text, void* data, bool checked)
-{
-    return insertAt(count(), text, data, checked);
-}
+int gcheckListBox::appendEntry(const gstr& text, void* data, bool checked) { return insertAt(count(), text, data, checked); }
 
 gstr gcheckListBox::entryText(int index) const
 {
@@ -110,10 +107,7 @@ void gcheckListBox::removeAllEntries()
     --programSetting;
 }
 
-int32_t gcheckListBox::textWidth(const gstr& text) const
-{
-    return QFontMetrics(font()).horizontalAdvance(toQString(text));
-}
+int32_t gcheckListBox::textWidth(const gstr& text) const { return QFontMetrics(font()).horizontalAdvance(toQString(text)); }
 
 void gcheckListBox::setHorizontalExtent(int32_t width)
 {

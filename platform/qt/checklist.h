@@ -45,5 +45,5 @@ private:
 
     bool sorted = false;
     int32_t extent = 0;
-    int programSetting = 0;  // checks set by the program are not the user's
+    int programSetting = 0; // checks set by the program are not the user's
 };

@@ -89,15 +89,9 @@ void gcontrolBar::setBarStyle(uint32_t style)
     drawingStale = true;
 }
 
-bool gcontrolBar::isFloating() const
-{
-    return dockedIn && dockedIn->isFloatingKind();
-}
+bool gcontrolBar::isFloating() const { return dockedIn && dockedIn->isFloatingKind(); }
 
-bool gcontrolBar::windowShown() const
-{
-    return widget && !widget->isHidden();
-}
+bool gcontrolBar::windowShown() const { return widget && !widget->isHidden(); }
 
 bool gcontrolBar::isBarVisible() const
 {
@@ -106,10 +100,7 @@ bool gcontrolBar::isBarVisible() const
     return delayState == delayed::show || windowShown();
 }
 
-void gcontrolBar::delayShow(bool show)
-{
-    delayState = show ? delayed::show : delayed::hide;
-}
+void gcontrolBar::delayShow(bool show) { delayState = show ? delayed::show : delayed::hide; }
 
 gframeWindow* gcontrolBar::parentFrame() const
 {
@@ -339,10 +330,7 @@ void gdockBar::barDestroyed(gcontrolBar* bar)
 
 gframeWindow::gframeWindow() : idleTask(gqtLayer::addIdleTask([this] { runIdleLayout(); })) {}
 
-gframeWindow::~gframeWindow()
-{
-    gqtLayer::removeIdleTask(idleTask);
-}
+gframeWindow::~gframeWindow() { gqtLayer::removeIdleTask(idleTask); }
 
 void gframeWindow::repositionBars(bool query, grect* leftOver, const grect* client, bool stretch, gsize* total)
 {
@@ -403,10 +391,7 @@ void gframeWindow::RecalcLayout(bool)
     repositionBars(false);
 }
 
-void gframeWindow::delayRecalcLayout(bool notify)
-{
-    pendingIdle |= idleLayout | (notify ? idleNotify : 0);
-}
+void gframeWindow::delayRecalcLayout(bool notify) { pendingIdle |= idleLayout | (notify ? idleNotify : 0); }
 
 void gframeWindow::runIdleLayout()
 {
@@ -545,15 +530,9 @@ grect screenToClient(const gwindow& window, const grect& r)
     return {r.left - o.x, r.top - o.y, r.right - o.x, r.bottom - o.y};
 }
 
-grect screenRectOf(const gwindow& window)
-{
-    return clientToScreen(window, window.clientRect());
-}
+grect screenRectOf(const gwindow& window) { return clientToScreen(window, window.clientRect()); }
 
-bool onAnyScreen(gpoint at)
-{
-    return QGuiApplication::screenAt(QPoint(at.x, at.y)) != nullptr;
-}
+bool onAnyScreen(gpoint at) { return QGuiApplication::screenAt(QPoint(at.x, at.y)) != nullptr; }
 
 void makeSelfFramedToolWindow(gwindow& window)
 {
@@ -570,10 +549,7 @@ namespace {
 enum cursorShape { arrowShape, splitColumnsShape, splitRowsShape };
 }
 
-gcursor arrowCursor()
-{
-    return {arrowShape};
-}
+gcursor arrowCursor() { return {arrowShape}; }
 
 gcursor loadCursorResource(int id)
 {
@@ -582,8 +558,7 @@ gcursor loadCursorResource(int id)
         return {splitColumnsShape};
     case 30981: // over strips dragged up and down
         return {splitRowsShape};
-    default:
-        return {};
+    default: return {};
     }
 }
 
@@ -593,15 +568,9 @@ void setWindowCursor(gwindow& window, gcursor cursor)
     if (!w)
         return;
     switch (cursor.shape) {
-    case splitColumnsShape:
-        w->setCursor(Qt::SplitHCursor);
-        break;
-    case splitRowsShape:
-        w->setCursor(Qt::SplitVCursor);
-        break;
-    default:
-        w->setCursor(Qt::ArrowCursor);
-        break;
+    case splitColumnsShape: w->setCursor(Qt::SplitHCursor); break;
+    case splitRowsShape: w->setCursor(Qt::SplitVCursor); break;
+    default: w->setCursor(Qt::ArrowCursor); break;
     }
 }
 
@@ -634,10 +603,7 @@ protected:
 };
 }
 
-gdragOutline::~gdragOutline()
-{
-    erase();
-}
+gdragOutline::~gdragOutline() { erase(); }
 
 void gdragOutline::draw(gwindow& over, const grect& rect, gsize borderSize)
 {

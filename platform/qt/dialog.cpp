@@ -75,8 +75,8 @@ protected:
             style()->drawPrimitive(QStyle::PE_PanelButtonCommand, &button, &painter, this);
             QStyleOption arrow = button;
             arrow.rect = button.rect.adjusted(2, 1, -2, -1);
-            style()->drawPrimitive(code == notifySpinUp ? QStyle::PE_IndicatorArrowUp : QStyle::PE_IndicatorArrowDown,
-                                   &arrow, &painter, this);
+            style()->drawPrimitive(code == notifySpinUp ? QStyle::PE_IndicatorArrowUp : QStyle::PE_IndicatorArrowDown, &arrow,
+                                   &painter, this);
         }
     }
     void mousePressEvent(QMouseEvent* e) override
@@ -109,10 +109,7 @@ gdialog::modalHook& hookInForce()
     return hook;
 }
 
-QString templateText(const char* utf8)
-{
-    return QString::fromUtf8(utf8 ? utf8 : "");
-}
+QString templateText(const char* utf8) { return QString::fromUtf8(utf8 ? utf8 : ""); }
 
 // Hands Enter and Escape of every control to the dialog manager.
 class dialogKeys : public QObject {
@@ -143,10 +140,7 @@ gdialog::gdialog(const gdialogTemplate& t, gwindow* parent) : source(t), parentW
     onCommand(2, [this] { OnCancel(); });
 }
 
-gdialog::~gdialog()
-{
-    controls.clear();
-}
+gdialog::~gdialog() { controls.clear(); }
 
 gdialog::modalHook gdialog::setModalHook(modalHook hook)
 {
@@ -223,9 +217,7 @@ QWidget* gdialog::makeControl(const gcontrolTemplate& c, QButtonGroup*& radioGro
         made = radio;
         break;
     }
-    case gcontrolKind::groupBox:
-        made = new QGroupBox(withoutMnemonics(text), parent);
-        break;
+    case gcontrolKind::groupBox: made = new QGroupBox(withoutMnemonics(text), parent); break;
     case gcontrolKind::listBox: {
         auto* list = new QListWidget(parent);
         list->setSortingEnabled(c.style & ctlSorted);
@@ -243,22 +235,19 @@ QWidget* gdialog::makeControl(const gcontrolTemplate& c, QButtonGroup*& radioGro
             *waiting = false;
             OnControlNotify(id, notifySelectionChanged);
         });
-        QObject::connect(list, &QListWidget::itemDoubleClicked,
-                         [this, id] { OnControlNotify(id, notifyDoubleClicked); });
+        QObject::connect(list, &QListWidget::itemDoubleClicked, [this, id] { OnControlNotify(id, notifyDoubleClicked); });
         made = list;
         break;
     }
     case gcontrolKind::comboBox: {
         auto* combo = new QComboBox(parent);
-        QObject::connect(combo, &QComboBox::currentIndexChanged,
-                         [this, id] { OnControlNotify(id, notifySelectionChanged); });
+        QObject::connect(combo, &QComboBox::currentIndexChanged, [this, id] { OnControlNotify(id, notifySelectionChanged); });
         if (c.style & ctlEditable) {
             combo->setEditable(true);
             // The program decides what joins the list, not Enter in the field.
             combo->setInsertPolicy(QComboBox::NoInsert);
             combo->setCompleter(nullptr);
-            QObject::connect(combo->lineEdit(), &QLineEdit::textEdited,
-                             [this, id] { OnControlNotify(id, notifyEditChanged); });
+            QObject::connect(combo->lineEdit(), &QLineEdit::textEdited, [this, id] { OnControlNotify(id, notifyEditChanged); });
         }
         made = combo;
         break;
@@ -275,9 +264,7 @@ QWidget* gdialog::makeControl(const gcontrolTemplate& c, QButtonGroup*& radioGro
         made = icon;
         break;
     }
-    case gcontrolKind::spinButton:
-        made = new spinArrows(parent, [this, id](uint32_t code) { OnControlNotify(id, code); });
-        break;
+    case gcontrolKind::spinButton: made = new spinArrows(parent, [this, id](uint32_t code) { OnControlNotify(id, code); }); break;
     case gcontrolKind::custom: {
         const gwindowClassInfo* info = findWindowClass(c.className ? c.className : "");
         if (!info) {
@@ -309,8 +296,7 @@ QWidget* gdialog::makeControl(const gcontrolTemplate& c, QButtonGroup*& radioGro
     made->setEnabled(!(c.style & ctlDisabled));
     made->setVisible(!(c.style & ctlHidden));
     if (!(c.style & ctlTabStop) && c.kind != gcontrolKind::custom)
-        made->setFocusPolicy(c.kind == gcontrolKind::edit || c.kind == gcontrolKind::listBox ||
-                                     c.kind == gcontrolKind::comboBox
+        made->setFocusPolicy(c.kind == gcontrolKind::edit || c.kind == gcontrolKind::listBox || c.kind == gcontrolKind::comboBox
                                  ? Qt::ClickFocus
                                  : Qt::NoFocus);
     return made;
@@ -346,7 +332,7 @@ bool gdialog::build(bool modal)
     grect size = gqtLayer::mapDialogRect({0, 0, source.cx, source.cy});
     dialogWidget->setFixedSize(size.width(), size.height());
     if ((source.style & dlgCentered) && !child) {
-        QRect over = centredOn ? centredOn->frameGeometry()
+        QRect over = centredOn                          ? centredOn->frameGeometry()
                      : QGuiApplication::primaryScreen() ? QGuiApplication::primaryScreen()->availableGeometry()
                                                         : QRect(0, 0, size.width(), size.height());
         dialogWidget->move(over.center() - QPoint(size.width() / 2, size.height() / 2));
@@ -354,8 +340,7 @@ bool gdialog::build(bool modal)
     dialogWidget->setModal(modal);
     if (modal && parentOnly && parentWidget && !child)
         dialogWidget->setWindowModality(Qt::WindowModal);
-    dialogWidget->windowStyle =
-        child ? wsChild : wsPopup | wsCaption | ((source.style & dlgNoSystemMenu) ? 0 : wsSysMenu);
+    dialogWidget->windowStyle = child ? wsChild : wsPopup | wsCaption | ((source.style & dlgNoSystemMenu) ? 0 : wsSysMenu);
     widget = dialogWidget;
     QButtonGroup* radioGroup = nullptr;
     std::vector<QWidget*> madeInOrder;

@@ -72,8 +72,5 @@ bool dispatcherObject::event(QEvent* e)
 
 }
 
-QObject* makeDispatcher()
-{
-    return new dispatcherObject;
-}
+QObject* makeDispatcher() { return new dispatcherObject; }
 }

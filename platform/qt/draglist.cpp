@@ -47,10 +47,7 @@ void* gdragListBox::entryData(int index) const
     return it ? it->data(dataRole).value<void*>() : nullptr;
 }
 
-void gdragListBox::deleteEntry(int index)
-{
-    delete takeItem(index);
-}
+void gdragListBox::deleteEntry(int index) { delete takeItem(index); }
 
 void gdragListBox::moveEntry(int from, int to)
 {
@@ -67,17 +64,8 @@ int gdragListBox::selectedEntry() const
     return chosen.isEmpty() ? -1 : row(chosen.front());
 }
 
-void gdragListBox::selectEntry(int index)
-{
-    setCurrentRow(index, QItemSelectionModel::ClearAndSelect);
-}
+void gdragListBox::selectEntry(int index) { setCurrentRow(index, QItemSelectionModel::ClearAndSelect); }
 
-void gdragListBox::onSelectionChanged(std::function<void()> watch)
-{
-    selectionWatch = std::move(watch);
-}
+void gdragListBox::onSelectionChanged(std::function<void()> watch) { selectionWatch = std::move(watch); }
 
-void gdragListBox::onDoubleClick(std::function<void(int)> watch)
-{
-    doubleClickWatch = std::move(watch);
-}
+void gdragListBox::onDoubleClick(std::function<void(int)> watch) { doubleClickWatch = std::move(watch); }

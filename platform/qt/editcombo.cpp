@@ -31,20 +31,11 @@ geditComboBox::geditComboBox(gfilteredEdit* edit, QWidget* parent) : QComboBox(p
     setCompleter(nullptr);
 }
 
-gstr geditComboBox::text() const
-{
-    return fromQString(currentText());
-}
+gstr geditComboBox::text() const { return fromQString(currentText()); }
 
-void geditComboBox::setText(const gstr& text)
-{
-    setEditText(toQString(text));
-}
+void geditComboBox::setText(const gstr& text) { setEditText(toQString(text)); }
 
-void geditComboBox::addEntry(const gstr& text)
-{
-    addItem(toQString(text));
-}
+void geditComboBox::addEntry(const gstr& text) { addItem(toQString(text)); }
 
 int geditComboBox::findExact(const gstr& text) const
 {

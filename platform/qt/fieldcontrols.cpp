@@ -24,10 +24,7 @@ constexpr char keepsSortedOrder[] = "morvikSortedList";
 
 class characterFilter : public QObject {
 public:
-    characterFilter(gcharacterFilter f, QObject* parent) : QObject(parent), accept(std::move(f))
-    {
-        setObjectName(filterName);
-    }
+    characterFilter(gcharacterFilter f, QObject* parent) : QObject(parent), accept(std::move(f)) { setObjectName(filterName); }
     bool eventFilter(QObject* watched, QEvent* e) override
     {
         if (e->type() != QEvent::KeyPress)
@@ -51,15 +48,9 @@ private:
 };
 }
 
-bool isLineEdit(const QWidget* control)
-{
-    return qobject_cast<const QLineEdit*>(control) != nullptr;
-}
+bool isLineEdit(const QWidget* control) { return qobject_cast<const QLineEdit*>(control) != nullptr; }
 
-bool isListBox(const QWidget* control)
-{
-    return qobject_cast<const QListWidget*>(control) != nullptr;
-}
+bool isListBox(const QWidget* control) { return qobject_cast<const QListWidget*>(control) != nullptr; }
 
 bool filterTypedCharacters(QWidget* edit, gcharacterFilter accept)
 {
@@ -110,14 +101,8 @@ void setListHorizontalExtent(QWidget* list, int32_t extent)
 }
 
 namespace {
-QListWidget* listOf(QWidget* w)
-{
-    return qobject_cast<QListWidget*>(w);
-}
-const QListWidget* listOf(const QWidget* w)
-{
-    return qobject_cast<const QListWidget*>(w);
-}
+QListWidget* listOf(QWidget* w) { return qobject_cast<QListWidget*>(w); }
+const QListWidget* listOf(const QWidget* w) { return qobject_cast<const QListWidget*>(w); }
 QListWidgetItem* entryOf(const QWidget* w, int32_t at)
 {
     const QListWidget* box = listOf(w);

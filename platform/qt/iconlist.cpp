@@ -46,10 +46,7 @@ int gdataListBox::selectedEntry() const
     return chosen.isEmpty() ? -1 : row(chosen.front());
 }
 
-void gdataListBox::selectEntry(int index)
-{
-    setCurrentRow(index);
-}
+void gdataListBox::selectEntry(int index) { setCurrentRow(index); }
 
 void gdataListBox::onSelectionChanged(std::function<void()> watch)
 {
@@ -74,10 +71,7 @@ void gdataListBox::setRepeatTimer(int periodMs)
     repeatTimer = periodMs > 0 ? startTimer(periodMs) : 0;
 }
 
-void gdataListBox::redrawNow()
-{
-    viewport()->repaint();
-}
+void gdataListBox::redrawNow() { viewport()->repaint(); }
 
 void gdataListBox::fillClientArea()
 {
@@ -87,10 +81,7 @@ void gdataListBox::fillClientArea()
     setFont(gqtLayer::defaultGuiFont());
 }
 
-void gdataListBox::setPlace(const grect& place)
-{
-    setGeometry(place.left, place.top, place.width(), place.height());
-}
+void gdataListBox::setPlace(const grect& place) { setGeometry(place.left, place.top, place.width(), place.height()); }
 
 void gdataListBox::timerEvent(QTimerEvent* event)
 {

@@ -32,7 +32,4 @@ int gqtLayer::addIdleTask(std::function<void()> task)
     return id;
 }
 
-void gqtLayer::removeIdleTask(int id)
-{
-    qtlayer::state().idleTasks.erase(id);
-}
+void gqtLayer::removeIdleTask(int id) { qtlayer::state().idleTasks.erase(id); }

@@ -16,14 +16,10 @@ layerState& state()
 bool onUiThread()
 {
     qtlayer::layerState& s = qtlayer::state();
-    return s.running.load(std::memory_order_acquire) &&
-           std::this_thread::get_id() == s.uiThread.load(std::memory_order_relaxed);
+    return s.running.load(std::memory_order_acquire) && std::this_thread::get_id() == s.uiThread.load(std::memory_order_relaxed);
 }
 
-int64_t deliver(gwindow* w, gwindowMessage& m)
-{
-    return w->WindowProc(m);
-}
+int64_t deliver(gwindow* w, gwindowMessage& m) { return w->WindowProc(m); }
 
 void finish(std::vector<queuedItem>& items)
 {

@@ -47,10 +47,7 @@ protected:
     }
 };
 
-gmdiChildWnd* childOf(QWidget* subWindow)
-{
-    return dynamic_cast<gmdiChildWnd*>(windowOf(subWindow));
-}
+gmdiChildWnd* childOf(QWidget* subWindow) { return dynamic_cast<gmdiChildWnd*>(windowOf(subWindow)); }
 
 // The frame's title names the active document: once a document window is hidden or gone, the
 // frame looks again after the area chose what is active next.
@@ -135,10 +132,7 @@ grect geometryOf(const QWidget* w)
     return {g.left(), g.top(), g.left() + g.width(), g.top() + g.height()};
 }
 
-void place(QWidget* w, int32_t x, int32_t y, int32_t cx, int32_t cy)
-{
-    w->setGeometry(x, y, std::max(cx, 1), std::max(cy, 1));
-}
+void place(QWidget* w, int32_t x, int32_t y, int32_t cx, int32_t cy) { w->setGeometry(x, y, std::max(cx, 1), std::max(cy, 1)); }
 
 std::vector<gmdiChildWnd*> childrenOf(QMdiArea* area, QMdiArea::WindowOrder order)
 {
@@ -199,10 +193,7 @@ bool gmdiClient::create(gmdiFrameWindow& frame, uint32_t style)
     return widget != nullptr;
 }
 
-QMdiArea* gmdiClient::area() const
-{
-    return static_cast<QMdiArea*>(static_cast<mdiArea*>(widget));
-}
+QMdiArea* gmdiClient::area() const { return static_cast<QMdiArea*>(static_cast<mdiArea*>(widget)); }
 
 std::vector<gmdiChildWnd*> gmdiClient::children() const { return childrenOf(area(), QMdiArea::CreationOrder); }
 
@@ -395,15 +386,9 @@ bool gmdiChildWnd::create(gmdiFrameWindow& frame, const gstr& title, uint32_t st
     return widget != nullptr;
 }
 
-QWidget* gmdiChildWnd::clientWidget() const
-{
-    return widget ? content : nullptr;
-}
+QWidget* gmdiChildWnd::clientWidget() const { return widget ? content : nullptr; }
 
-QMdiSubWindow* gmdiChildWnd::subWindow() const
-{
-    return static_cast<mdiSubWindow*>(widget);
-}
+QMdiSubWindow* gmdiChildWnd::subWindow() const { return static_cast<mdiSubWindow*>(widget); }
 
 int32_t gmdiChildWnd::titleWidth() const
 {
@@ -424,10 +409,7 @@ void gmdiChildWnd::MDIActivate()
         owningFrame->MDIActivate(*this);
 }
 
-void gmdiChildWnd::sysCommand(uint32_t command)
-{
-    OnSysCommand(command);
-}
+void gmdiChildWnd::sysCommand(uint32_t command) { OnSysCommand(command); }
 
 void gmdiChildWnd::OnSysCommand(uint32_t command)
 {
@@ -437,21 +419,14 @@ void gmdiChildWnd::OnSysCommand(uint32_t command)
     bool was = applying;
     applying = true;
     switch (command & 0xFFF0) {
-    case scMaximize:
-        sub->showMaximized();
-        break;
-    case scMinimize:
-        sub->showMinimized();
-        break;
-    case scRestore:
-        sub->showNormal();
-        break;
+    case scMaximize: sub->showMaximized(); break;
+    case scMinimize: sub->showMinimized(); break;
+    case scRestore: sub->showNormal(); break;
     case scClose:
         applying = was;
         OnClose();
         return;
-    default:
-        break;
+    default: break;
     }
     applying = was;
 }
@@ -475,10 +450,7 @@ void gmdiChildWnd::stateChanged()
         owningFrame->OnUpdateFrameTitle(true);
 }
 
-void gmdiChildWnd::activationChanged(bool active)
-{
-    OnMDIActivate(active);
-}
+void gmdiChildWnd::activationChanged(bool active) { OnMDIActivate(active); }
 
 // Frames ---------------------------------------------------------------------------------------
 
@@ -508,20 +480,11 @@ bool gmdiFrameWindow::PreCreateWindow(gcreateParams& params)
     return true;
 }
 
-int gmdiFrameWindow::OnCreate()
-{
-    return CreateClient() ? 0 : -1;
-}
+int gmdiFrameWindow::OnCreate() { return CreateClient() ? 0 : -1; }
 
-void gmdiFrameWindow::OnDestroy()
-{
-    client = nullptr;
-}
+void gmdiFrameWindow::OnDestroy() { client = nullptr; }
 
-bool gmdiFrameWindow::CreateClient()
-{
-    return createClientWindow(ownClient);
-}
+bool gmdiFrameWindow::CreateClient() { return createClientWindow(ownClient); }
 
 bool gmdiFrameWindow::createClientWindow(gmdiClient& area)
 {

@@ -88,8 +88,8 @@ public:
 
     // Makes the window in the frame's document area: wsMaximize opens it maximised, wsVisible
     // shows and activates it. An empty place lets the area choose where it goes.
-    bool create(gmdiFrameWindow& frame, const gstr& title,
-                uint32_t style = wsChild | wsVisible | wsOverlappedWindow, const grect& place = {});
+    bool create(gmdiFrameWindow& frame, const gstr& title, uint32_t style = wsChild | wsVisible | wsOverlappedWindow,
+                const grect& place = {});
 
     QWidget* clientWidget() const override;
     gmdiFrameWindow* mdiFrame() const { return owningFrame; }

@@ -12,17 +12,13 @@
 #include "platform/qt/qtext.h"
 
 namespace {
-grect toGrect(const QRect& r)
-{
-    return {r.left(), r.top(), r.right() + 1, r.bottom() + 1};
-}
+grect toGrect(const QRect& r) { return {r.left(), r.top(), r.right() + 1, r.bottom() + 1}; }
 
 void drawPlainEntry(gdeviceContext& dc, const gownerDrawItem& item, const gstr& text)
 {
     dc.setTextColour(dc.systemColour(item.selected ? gsystemColour::highlightText : gsystemColour::windowText));
     dc.setBackgroundColour(dc.systemColour(item.selected ? gsystemColour::highlight : gsystemColour::window));
-    dc.extTextOut(item.rect.left + 2, item.rect.top + 1, etoOpaque, &item.rect, text.c_str(),
-                  static_cast<int32_t>(text.length));
+    dc.extTextOut(item.rect.left + 2, item.rect.top + 1, etoOpaque, &item.rect, text.c_str(), static_cast<int32_t>(text.length));
 }
 }
 
@@ -80,15 +76,9 @@ void* gownerComboBox::entryData(int index) const
     return reinterpret_cast<void*>(itemData(index).value<quintptr>());
 }
 
-gstr gownerComboBox::entryText(int index) const
-{
-    return fromQString(itemText(index));
-}
+gstr gownerComboBox::entryText(int index) const { return fromQString(itemText(index)); }
 
-int32_t gownerComboBox::textWidth(const gstr& text) const
-{
-    return QFontMetrics(font()).horizontalAdvance(toQString(text));
-}
+int32_t gownerComboBox::textWidth(const gstr& text) const { return QFontMetrics(font()).horizontalAdvance(toQString(text)); }
 
 void gownerComboBox::setDroppedWidth(int32_t width)
 {
@@ -103,10 +93,7 @@ void gownerComboBox::setListBelow(int visibleEntries)
     setMaxVisibleItems(visibleEntries);
 }
 
-void gownerComboBox::setPlace(const grect& place)
-{
-    setGeometry(place.left, place.top, place.width(), place.height());
-}
+void gownerComboBox::setPlace(const grect& place) { setGeometry(place.left, place.top, place.width(), place.height()); }
 
 void gownerComboBox::makeEditable()
 {
@@ -120,15 +107,9 @@ void gownerComboBox::showPopup()
     QComboBox::showPopup();
 }
 
-void gownerComboBox::DrawItem(gdeviceContext& dc, const gownerDrawItem& item)
-{
-    drawPlainEntry(dc, item, entryText(item.index));
-}
+void gownerComboBox::DrawItem(gdeviceContext& dc, const gownerDrawItem& item) { drawPlainEntry(dc, item, entryText(item.index)); }
 
-int32_t gownerComboBox::MeasureItem()
-{
-    return QFontMetrics(font()).height() + 2;
-}
+int32_t gownerComboBox::MeasureItem() { return QFontMetrics(font()).height() + 2; }
 
 void gownerComboBox::paintEvent(QPaintEvent*)
 {
@@ -156,10 +137,7 @@ void gownerComboBox::paintEvent(QPaintEvent*)
 class gownerListDelegate : public gownerDrawDelegate<gownerListBox> {
 public:
     using gownerDrawDelegate::gownerDrawDelegate;
-    QSize sizeHint(const QStyleOptionViewItem&, const QModelIndex&) const override
-    {
-        return {box.extent, box.MeasureItem()};
-    }
+    QSize sizeHint(const QStyleOptionViewItem&, const QModelIndex&) const override { return {box.extent, box.MeasureItem()}; }
 };
 
 gownerListBox::gownerListBox(QWidget* parent) : QListWidget(parent)
@@ -173,10 +151,7 @@ gownerListBox::gownerListBox(QWidget* parent) : QListWidget(parent)
 
 gownerListBox::~gownerListBox() = default;
 
-void gownerListBox::addEntry(const gstr& text)
-{
-    addItem(toQString(text));
-}
+void gownerListBox::addEntry(const gstr& text) { addItem(toQString(text)); }
 
 void gownerListBox::addEntries(const std::vector<gstr>& texts)
 {
@@ -193,10 +168,7 @@ gstr gownerListBox::entryText(int index) const
     return it ? fromQString(it->text()) : gstr();
 }
 
-int32_t gownerListBox::textWidth(const gstr& text) const
-{
-    return QFontMetrics(font()).horizontalAdvance(toQString(text));
-}
+int32_t gownerListBox::textWidth(const gstr& text) const { return QFontMetrics(font()).horizontalAdvance(toQString(text)); }
 
 void gownerListBox::setHorizontalExtent(int32_t width)
 {
@@ -204,10 +176,7 @@ void gownerListBox::setHorizontalExtent(int32_t width)
     doItemsLayout();
 }
 
-int32_t gownerListBox::topIndex() const
-{
-    return verticalScrollBar()->value();
-}
+int32_t gownerListBox::topIndex() const { return verticalScrollBar()->value(); }
 
 void gownerListBox::setTopIndex(int32_t index)
 {
@@ -215,17 +184,8 @@ void gownerListBox::setTopIndex(int32_t index)
     verticalScrollBar()->setValue(index);
 }
 
-int32_t gownerListBox::clientHeight() const
-{
-    return viewport()->height();
-}
+int32_t gownerListBox::clientHeight() const { return viewport()->height(); }
 
-void gownerListBox::DrawItem(gdeviceContext& dc, const gownerDrawItem& item)
-{
-    drawPlainEntry(dc, item, entryText(item.index));
-}
+void gownerListBox::DrawItem(gdeviceContext& dc, const gownerDrawItem& item) { drawPlainEntry(dc, item, entryText(item.index)); }
 
-int32_t gownerListBox::MeasureItem()
-{
-    return QFontMetrics(font()).height() + 2;
-}
+int32_t gownerListBox::MeasureItem() { return QFontMetrics(font()).height() + 2; }

@@ -65,7 +65,8 @@ protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
-    template <typename> friend class gownerDrawDelegate;
+    template <typename>
+    friend class gownerDrawDelegate;
     friend class gownerComboDelegate;
     int32_t dropped = 0;
 };
@@ -97,7 +98,8 @@ protected:
     virtual void OnDoubleClick() {}
 
 private:
-    template <typename> friend class gownerDrawDelegate;
+    template <typename>
+    friend class gownerDrawDelegate;
     friend class gownerListDelegate;
     int32_t extent = 0;
 };

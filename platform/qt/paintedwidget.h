@@ -12,8 +12,7 @@ public:
     // paint draws the whole area, given in the widget's pixels.
     explicit gpaintedWidget(std::function<void(QPainter&, const grect&)> paint, QWidget* parent = nullptr)
         : QWidget(parent), painting(std::move(paint))
-    {
-    }
+    {}
 
 protected:
     void paintEvent(QPaintEvent*) override

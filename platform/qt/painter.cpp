@@ -84,8 +84,13 @@ QFont toQFont(const gfontObject* font)
         made.fonts.clear();
         made.base = base;
     }
-    const fontKey key{font->defaultGui ? std::string() : font->face, font->defaultGui ? 0 : font->height, font->weight,
-                      font->italic, font->underline, font->strikeOut, font->defaultGui};
+    const fontKey key{font->defaultGui ? std::string() : font->face,
+                      font->defaultGui ? 0 : font->height,
+                      font->weight,
+                      font->italic,
+                      font->underline,
+                      font->strikeOut,
+                      font->defaultGui};
     if (auto found = made.fonts.find(key); found != made.fonts.end())
         return found->second;
     if (made.fonts.size() >= mostFontsKept)
@@ -96,39 +101,24 @@ QFont toQFont(const gfontObject* font)
 gcolour paletteColour(const QPalette& palette, gsystemColour which)
 {
     switch (which) {
-    case gsystemColour::window:
-        return fromQColor(palette.color(QPalette::Active, QPalette::Base));
-    case gsystemColour::windowFrame:
-        return fromQColor(palette.color(QPalette::Active, QPalette::Shadow));
-    case gsystemColour::windowText:
-        return fromQColor(palette.color(QPalette::Active, QPalette::Text));
-    case gsystemColour::highlight:
-        return fromQColor(palette.color(QPalette::Active, QPalette::Highlight));
-    case gsystemColour::highlightText:
-        return fromQColor(palette.color(QPalette::Active, QPalette::HighlightedText));
-    case gsystemColour::buttonFace:
-        return fromQColor(palette.color(QPalette::Active, QPalette::Window));
-    case gsystemColour::buttonShadow:
-        return fromQColor(palette.color(QPalette::Active, QPalette::Dark));
-    case gsystemColour::grayText:
-        return fromQColor(palette.color(QPalette::Disabled, QPalette::Text));
-    case gsystemColour::buttonText:
-        return fromQColor(palette.color(QPalette::Active, QPalette::ButtonText));
-    case gsystemColour::buttonHighlight:
-        return fromQColor(palette.color(QPalette::Active, QPalette::Light));
-    case gsystemColour::darkShadow3d:
-        return fromQColor(palette.color(QPalette::Active, QPalette::Shadow));
-    case gsystemColour::light3d:
-        return fromQColor(palette.color(QPalette::Active, QPalette::Midlight));
+    case gsystemColour::window: return fromQColor(palette.color(QPalette::Active, QPalette::Base));
+    case gsystemColour::windowFrame: return fromQColor(palette.color(QPalette::Active, QPalette::Shadow));
+    case gsystemColour::windowText: return fromQColor(palette.color(QPalette::Active, QPalette::Text));
+    case gsystemColour::highlight: return fromQColor(palette.color(QPalette::Active, QPalette::Highlight));
+    case gsystemColour::highlightText: return fromQColor(palette.color(QPalette::Active, QPalette::HighlightedText));
+    case gsystemColour::buttonFace: return fromQColor(palette.color(QPalette::Active, QPalette::Window));
+    case gsystemColour::buttonShadow: return fromQColor(palette.color(QPalette::Active, QPalette::Dark));
+    case gsystemColour::grayText: return fromQColor(palette.color(QPalette::Disabled, QPalette::Text));
+    case gsystemColour::buttonText: return fromQColor(palette.color(QPalette::Active, QPalette::ButtonText));
+    case gsystemColour::buttonHighlight: return fromQColor(palette.color(QPalette::Active, QPalette::Light));
+    case gsystemColour::darkShadow3d: return fromQColor(palette.color(QPalette::Active, QPalette::Shadow));
+    case gsystemColour::light3d: return fromQColor(palette.color(QPalette::Active, QPalette::Midlight));
     }
     return 0;
 }
 
 namespace {
-QRect toQRect(const grect& r)
-{
-    return QRect(r.left, r.top, r.right - r.left, r.bottom - r.top);
-}
+QRect toQRect(const grect& r) { return QRect(r.left, r.top, r.right - r.left, r.bottom - r.top); }
 
 QString textOf(const char* text, int32_t length)
 {
@@ -141,18 +131,12 @@ QString textOf(const char* text, int32_t length)
 std::vector<uint32_t> cosmeticPattern(const gpenObject& pen)
 {
     switch (pen.style) {
-    case gpenStyle::dash:
-        return {6, 2};
-    case gpenStyle::dot:
-        return {1, 1};
-    case gpenStyle::dashDot:
-        return {6, 2, 1, 2};
-    case gpenStyle::dashDotDot:
-        return {6, 2, 1, 2, 1, 2};
-    case gpenStyle::userStyle:
-        return pen.dashes;
-    default:
-        return {};
+    case gpenStyle::dash: return {6, 2};
+    case gpenStyle::dot: return {1, 1};
+    case gpenStyle::dashDot: return {6, 2, 1, 2};
+    case gpenStyle::dashDotDot: return {6, 2, 1, 2, 1, 2};
+    case gpenStyle::userStyle: return pen.dashes;
+    default: return {};
     }
 }
 
@@ -174,8 +158,7 @@ bool patternOn(const std::vector<uint32_t>& pattern, int32_t phase)
 }
 
 gqtDeviceContext::gqtDeviceContext(QPainter& painter, const QPalette& pal)
-    : p(painter), palette(pal), pen(stockPen(gpenStyle::solid)), brush(nullBrush()), font(defaultGuiFont()),
-      qfont(toQFont(font))
+    : p(painter), palette(pal), pen(stockPen(gpenStyle::solid)), brush(nullBrush()), font(defaultGuiFont()), qfont(toQFont(font))
 {
     p.setRenderHint(QPainter::Antialiasing, false);
     p.setRenderHint(QPainter::TextAntialiasing, true);
@@ -226,10 +209,7 @@ gbackgroundMode gqtDeviceContext::setBackgroundMode(gbackgroundMode mode)
     return old;
 }
 
-gcolour gqtDeviceContext::systemColour(gsystemColour which)
-{
-    return paletteColour(palette, which);
-}
+gcolour gqtDeviceContext::systemColour(gsystemColour which) { return paletteColour(palette, which); }
 
 void gqtDeviceContext::moveTo(int32_t x, int32_t y)
 {
@@ -315,8 +295,7 @@ bool lineWithinReach(int32_t& x1, int32_t& y1, int32_t& x2, int32_t& y2)
             to = std::min(to, t);
         return from <= to;
     };
-    if (!edge(-dx, x1 + lineReach) || !edge(dx, lineReach - x1) || !edge(-dy, y1 + lineReach) ||
-        !edge(dy, lineReach - y1))
+    if (!edge(-dx, x1 + lineReach) || !edge(dx, lineReach - x1) || !edge(-dy, y1 + lineReach) || !edge(dy, lineReach - y1))
         return false;
     double sx = x1, sy = y1;
     x1 = static_cast<int32_t>(std::lround(sx + from * dx));
@@ -407,10 +386,8 @@ void gqtDeviceContext::solidLine(int32_t x1, int32_t y1, int32_t x2, int32_t y2,
 QBrush gqtDeviceContext::toQBrush(const gbrushObject& b) const
 {
     switch (b.kind) {
-    case gbrushKind::null:
-        return QBrush(Qt::NoBrush);
-    case gbrushKind::solid:
-        return QBrush(toQColor(b.colour));
+    case gbrushKind::null: return QBrush(Qt::NoBrush);
+    case gbrushKind::solid: return QBrush(toQColor(b.colour));
     case gbrushKind::pattern: {
         QImage tile(8, 8, QImage::Format_RGB32);
         QRgb fore = toQColor(textColour).rgb(), back = toQColor(backgroundColour).rgb();
@@ -427,8 +404,7 @@ QBrush gqtDeviceContext::toQBrush(const gbrushObject& b) const
     return QBrush(Qt::NoBrush);
 }
 
-QImage gqtDeviceContext::imageOf(const gbitmapObject& bitmap, int32_t sx, int32_t sy, int32_t width,
-                                 int32_t height) const
+QImage gqtDeviceContext::imageOf(const gbitmapObject& bitmap, int32_t sx, int32_t sy, int32_t width, int32_t height) const
 {
     QImage image(width, height, QImage::Format_RGB32);
     const QRgb clear = toQColor(textColour).rgb(), set = toQColor(backgroundColour).rgb();
@@ -515,10 +491,7 @@ void gqtDeviceContext::polygon(const gpoint* points, int32_t count)
     p.setBrush(Qt::NoBrush);
 }
 
-void gqtDeviceContext::fillRect(const grect& r, const gbrushObject& b)
-{
-    fill(toQRect(r), b);
-}
+void gqtDeviceContext::fillRect(const grect& r, const gbrushObject& b) { fill(toQRect(r), b); }
 
 void gqtDeviceContext::frameRect(const grect& r, const gbrushObject& b)
 {
@@ -611,7 +584,8 @@ int32_t gqtDeviceContext::drawText(const char* text, int32_t length, grect& r, u
     QFontMetrics metrics(qfont);
     if (format & dtCalcRect) {
         QRect room(r.left, r.top, (format & dtWordBreak) ? std::max(1, r.width()) : 1 << 20, 1 << 20);
-        QRect needed = metrics.boundingRect(room, flags & ~(Qt::AlignHCenter | Qt::AlignRight | Qt::AlignVCenter | Qt::AlignBottom), s);
+        QRect needed =
+            metrics.boundingRect(room, flags & ~(Qt::AlignHCenter | Qt::AlignRight | Qt::AlignVCenter | Qt::AlignBottom), s);
         int32_t height = s.isEmpty() ? metrics.height() : needed.height();
         r.right = r.left + (s.isEmpty() ? 0 : needed.width());
         r.bottom = r.top + height;
@@ -629,8 +603,7 @@ int32_t gqtDeviceContext::drawText(const char* text, int32_t length, grect& r, u
     return used.height();
 }
 
-void gqtDeviceContext::extTextOut(int32_t x, int32_t y, uint32_t options, const grect* r, const char* text,
-                                  int32_t length)
+void gqtDeviceContext::extTextOut(int32_t x, int32_t y, uint32_t options, const grect* r, const char* text, int32_t length)
 {
     QString s = textOf(text, length);
     if (r && (options & etoOpaque))
@@ -668,8 +641,8 @@ gtextMetrics gqtDeviceContext::textMetrics()
     return m;
 }
 
-void gqtDeviceContext::bitBlt(int32_t x, int32_t y, int32_t width, int32_t height, const gbitmapObject& bitmap,
-                              int32_t sx, int32_t sy, grasterOp op)
+void gqtDeviceContext::bitBlt(int32_t x, int32_t y, int32_t width, int32_t height, const gbitmapObject& bitmap, int32_t sx,
+                              int32_t sy, grasterOp op)
 {
     width = std::min(width, bitmap.width - sx);
     height = std::min(height, bitmap.height - sy);
@@ -678,17 +651,10 @@ void gqtDeviceContext::bitBlt(int32_t x, int32_t y, int32_t width, int32_t heigh
     QImage image = imageOf(bitmap, sx, sy, width, height);
     QPainter::CompositionMode mode = QPainter::CompositionMode_Source;
     switch (op) {
-    case grasterOp::copy:
-        break;
-    case grasterOp::sourceAnd:
-        mode = QPainter::RasterOp_SourceAndDestination;
-        break;
-    case grasterOp::sourceInvert:
-        mode = QPainter::RasterOp_SourceXorDestination;
-        break;
-    case grasterOp::sourcePaint:
-        mode = QPainter::RasterOp_SourceOrDestination;
-        break;
+    case grasterOp::copy: break;
+    case grasterOp::sourceAnd: mode = QPainter::RasterOp_SourceAndDestination; break;
+    case grasterOp::sourceInvert: mode = QPainter::RasterOp_SourceXorDestination; break;
+    case grasterOp::sourcePaint: mode = QPainter::RasterOp_SourceOrDestination; break;
     }
     QPainter::CompositionMode saved = p.compositionMode();
     p.setCompositionMode(mode);
@@ -745,13 +711,9 @@ gpoint gqtDeviceContext::setViewportOrigin(int32_t x, int32_t y)
 gimageContext::gimageContext(int32_t width, int32_t height, gcolour fill)
     : picture(std::max(1, width), std::max(1, height), QImage::Format_RGB32), painter(),
       context((picture.fill(toQColor(fill)), painter.begin(&picture), painter), gqtLayer::palette())
-{
-}
+{}
 
-QImage gimageContext::image()
-{
-    return picture.copy();
-}
+QImage gimageContext::image() { return picture.copy(); }
 
 gtextMetrics fixedPitchMetrics(const gfontObject& font)
 {

@@ -89,8 +89,5 @@ public:
 qtPoster poster;
 }
 
-gwindowPoster* windowPoster()
-{
-    return &poster;
-}
+gwindowPoster* windowPoster() { return &poster; }
 }

@@ -33,8 +33,7 @@ gprinter::gprinter(const std::string& pdfPath, int32_t dpi, gsize paper)
 
 const char pdfFilePrinter[] = "Fichier PDF";
 
-gprinter::gprinter(const gprinterSetup& setup)
-    : own(std::make_unique<QPrinter>(QPrinter::HighResolution)), printer(own.get())
+gprinter::gprinter(const gprinterSetup& setup) : own(std::make_unique<QPrinter>(QPrinter::HighResolution)), printer(own.get())
 {
     if (setup.printer == pdfFilePrinter)
         printer->setOutputFormat(QPrinter::PdfFormat);
@@ -42,9 +41,8 @@ gprinter::gprinter(const gprinterSetup& setup)
         printer->setPrinterName(QString::fromStdString(setup.printer));
     printer->setFullPage(true);
     if (setup.paperSize.cx > 0 && setup.paperSize.cy > 0)
-        printer->setPageSize(QPageSize(QSizeF(setup.paperSize.cx / 1000.0, setup.paperSize.cy / 1000.0),
-                                       QPageSize::Inch, QString::fromStdString(setup.paper),
-                                       QPageSize::FuzzyMatch));
+        printer->setPageSize(QPageSize(QSizeF(setup.paperSize.cx / 1000.0, setup.paperSize.cy / 1000.0), QPageSize::Inch,
+                                       QString::fromStdString(setup.paper), QPageSize::FuzzyMatch));
     printer->setPageOrientation(setup.landscape ? QPageLayout::Landscape : QPageLayout::Portrait);
 }
 
@@ -55,19 +53,12 @@ gprinter::~gprinter() = default;
 gsize gprinter::paperSize() const
 {
     const QRectF sheet = printer->pageLayout().fullRect(QPageLayout::Inch);
-    return {static_cast<int32_t>(std::lround(sheet.width() * 1000)),
-            static_cast<int32_t>(std::lround(sheet.height() * 1000))};
+    return {static_cast<int32_t>(std::lround(sheet.width() * 1000)), static_cast<int32_t>(std::lround(sheet.height() * 1000))};
 }
 
-gsize gprinter::resolution() const
-{
-    return {printer->logicalDpiX(), printer->logicalDpiY()};
-}
+gsize gprinter::resolution() const { return {printer->logicalDpiX(), printer->logicalDpiY()}; }
 
-bool gprinter::printsToFile() const
-{
-    return printer->outputFormat() == QPrinter::PdfFormat;
-}
+bool gprinter::printsToFile() const { return printer->outputFormat() == QPrinter::PdfFormat; }
 
 bool gprinter::printPages(int32_t pageCount, const std::function<void(QPainter&, int32_t page)>& draw)
 {
@@ -130,17 +121,15 @@ namespace {
 gsize thousandthsOfInch(const QPageSize& size)
 {
     const QSizeF inches = size.size(QPageSize::Inch);
-    return {static_cast<int32_t>(std::lround(inches.width() * 1000)),
-            static_cast<int32_t>(std::lround(inches.height() * 1000))};
+    return {static_cast<int32_t>(std::lround(inches.width() * 1000)), static_cast<int32_t>(std::lround(inches.height() * 1000))};
 }
 
 // The papers of the PDF file printer: the desktop's usual one first.
 std::vector<gpaperChoice> pdfPapers()
 {
     const bool metric = desktopMeasuresInMillimetres();
-    std::vector<QPageSize::PageSizeId> ids = {QPageSize::A4,     QPageSize::Letter, QPageSize::Legal,
-                                              QPageSize::A3,     QPageSize::A5,     QPageSize::B5,
-                                              QPageSize::Tabloid, QPageSize::Executive};
+    std::vector<QPageSize::PageSizeId> ids = {QPageSize::A4, QPageSize::Letter, QPageSize::Legal,   QPageSize::A3,
+                                              QPageSize::A5, QPageSize::B5,     QPageSize::Tabloid, QPageSize::Executive};
     if (!metric)
         std::swap(ids[0], ids[1]);
     std::vector<gpaperChoice> list;
@@ -211,10 +200,7 @@ gprinterSetup gprinterCatalogue::defaultSetup(const std::string& name) const
     return setup;
 }
 
-const gprinterCatalogue& gprinterCatalogue::current()
-{
-    return installed ? *installed : desktop;
-}
+const gprinterCatalogue& gprinterCatalogue::current() { return installed ? *installed : desktop; }
 
 const gprinterCatalogue* gprinterCatalogue::install(const gprinterCatalogue* catalogue)
 {

@@ -72,8 +72,7 @@ gpropertySheet::gpropertySheet(std::string sheetCaption, std::vector<gpropertyPa
     const int16_t frameHeight = static_cast<int16_t>(pageHeight + 2 * frameInset);
     const int16_t buttonTop = static_cast<int16_t>(frameTop + frameHeight + margin);
     const int16_t width = static_cast<int16_t>(frameWidth + 2 * margin);
-    pageArea = {margin + frameInset, frameTop + frameInset, margin + frameInset + pageWidth,
-                frameTop + frameInset + pageHeight};
+    pageArea = {margin + frameInset, frameTop + frameInset, margin + frameInset + pageWidth, frameTop + frameInset + pageHeight};
     auto buttonLeft = [&](int fromRight) {
         return static_cast<int16_t>(width - margin - fromRight * (buttonWidth + buttonGap) - buttonWidth);
     };

@@ -9,10 +9,7 @@ QString toQString(const gstr& text)
     return QString::fromStdString(cp1252ToUtf8(std::string_view(text.c_str(), static_cast<size_t>(text.length))));
 }
 
-QString toQString(const char* cp1252)
-{
-    return cp1252 ? QString::fromStdString(cp1252ToUtf8(cp1252)) : QString();
-}
+QString toQString(const char* cp1252) { return cp1252 ? QString::fromStdString(cp1252ToUtf8(cp1252)) : QString(); }
 
 gstr fromQString(const QString& text)
 {

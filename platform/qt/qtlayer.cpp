@@ -67,15 +67,9 @@ void gqtLayer::stop()
     s.idleTasks.clear();
 }
 
-bool gqtLayer::started()
-{
-    return state().running;
-}
+bool gqtLayer::started() { return state().running; }
 
-bool gqtLayer::headless()
-{
-    return QGuiApplication::platformName() == QLatin1String("offscreen");
-}
+bool gqtLayer::headless() { return QGuiApplication::platformName() == QLatin1String("offscreen"); }
 
 size_t gqtLayer::queuedCount()
 {
@@ -90,30 +84,18 @@ QFont gqtLayer::defaultGuiFont()
     return s.guiFont ? *s.guiFont : QApplication::font();
 }
 
-void gqtLayer::setDefaultGuiFont(const QFont& font)
-{
-    state().guiFont = font;
-}
+void gqtLayer::setDefaultGuiFont(const QFont& font) { state().guiFont = font; }
 
-QPalette gqtLayer::palette()
-{
-    return QApplication::palette();
-}
+QPalette gqtLayer::palette() { return QApplication::palette(); }
 
-gcolour gqtLayer::systemColour(gsystemColour which)
-{
-    return paletteColour(palette(), which);
-}
+gcolour gqtLayer::systemColour(gsystemColour which) { return paletteColour(palette(), which); }
 
 std::string gqtLayer::stockFontFace(stockFont which)
 {
     switch (which) {
-    case stockFont::system:
-        return QFontDatabase::systemFont(QFontDatabase::GeneralFont).family().toStdString();
-    case stockFont::defaultGui:
-        return defaultGuiFont().family().toStdString();
-    case stockFont::fixedPitch:
-        return QFontDatabase::systemFont(QFontDatabase::FixedFont).family().toStdString();
+    case stockFont::system: return QFontDatabase::systemFont(QFontDatabase::GeneralFont).family().toStdString();
+    case stockFont::defaultGui: return defaultGuiFont().family().toStdString();
+    case stockFont::fixedPitch: return QFontDatabase::systemFont(QFontDatabase::FixedFont).family().toStdString();
     }
     return {};
 }

@@ -89,9 +89,7 @@ void greportList::sortBy(const std::function<bool(void*, void*)>& before)
     std::vector<QTreeWidgetItem*> rows;
     for (int i = 0; i < topLevelItemCount(); ++i)
         rows.push_back(topLevelItem(i));
-    auto dataOf = [](const QTreeWidgetItem* item) {
-        return reinterpret_cast<void*>(item->data(0, dataRole).value<quintptr>());
-    };
+    auto dataOf = [](const QTreeWidgetItem* item) { return reinterpret_cast<void*>(item->data(0, dataRole).value<quintptr>()); };
     std::stable_sort(rows.begin(), rows.end(),
                      [&](const QTreeWidgetItem* a, const QTreeWidgetItem* b) { return before(dataOf(a), dataOf(b)); });
     reorder(std::move(rows));

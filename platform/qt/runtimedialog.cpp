@@ -34,16 +34,10 @@ constexpr int32_t cancelButtonId = buttonIdBase;
 constexpr int32_t firstButtonId = buttonIdBase + 1;
 constexpr int ownerLookMs = 500;
 
-QString fieldText(const std::string& cp1252)
-{
-    return toQString(gstr(cp1252.data(), static_cast<int32_t>(cp1252.size())));
-}
+QString fieldText(const std::string& cp1252) { return toQString(gstr(cp1252.data(), static_cast<int32_t>(cp1252.size()))); }
 
 // A label's, an entry's or a button's text, as long as a person reads: measured and shown alike.
-QString shown(const std::string& cp1252)
-{
-    return fieldText(shownText(cp1252));
-}
+QString shown(const std::string& cp1252) { return fieldText(shownText(cp1252)); }
 
 std::string bytes(const QString& text)
 {
@@ -51,51 +45,29 @@ std::string bytes(const QString& text)
     return std::string(g.c_str(), static_cast<size_t>(g.length));
 }
 
-QRect place(const grect& r)
-{
-    return QRect(r.left, r.top, std::max(0, r.right - r.left), std::max(0, r.bottom - r.top));
-}
+QRect place(const grect& r) { return QRect(r.left, r.top, std::max(0, r.right - r.left), std::max(0, r.bottom - r.top)); }
 
-bool isField(gdialogRole role)
-{
-    return role >= gdialogRole::realField && role <= gdialogRole::optionalTextField;
-}
+bool isField(gdialogRole role) { return role >= gdialogRole::realField && role <= gdialogRole::optionalTextField; }
 
-bool isList(gdialogRole role)
-{
-    return role >= gdialogRole::listBox && role <= gdialogRole::optionalSortedListBox;
-}
+bool isList(gdialogRole role) { return role >= gdialogRole::listBox && role <= gdialogRole::optionalSortedListBox; }
 
-bool isCombo(gdialogRole role)
-{
-    return role == gdialogRole::comboBox || role == gdialogRole::optionalComboBox;
-}
+bool isCombo(gdialogRole role) { return role == gdialogRole::comboBox || role == gdialogRole::optionalComboBox; }
 
-bool isRadio(gdialogRole role)
-{
-    return role == gdialogRole::radioButton || role == gdialogRole::optionalRadioButton;
-}
+bool isRadio(gdialogRole role) { return role == gdialogRole::radioButton || role == gdialogRole::optionalRadioButton; }
 
-bool isButton(gdialogRole role)
-{
-    return role >= gdialogRole::button && role <= gdialogRole::cancelButton;
-}
+bool isButton(gdialogRole role) { return role >= gdialogRole::button && role <= gdialogRole::cancelButton; }
 
 // Characters are judged as the "C" locale classes them; a comma and a point are both decimal
 // marks (readUserNumber), as is the separator in force.
 bool acceptsRealCharacter(unsigned char c)
 {
-    if (c < 0x20 || c == 0x7F || (c >= '0' && c <= '9') || c == '+' || c == '-' || c == 'e' || c == 'E' || c == ',' ||
-        c == '.')
+    if (c < 0x20 || c == 0x7F || (c >= '0' && c <= '9') || c == '+' || c == '-' || c == 'e' || c == 'E' || c == ',' || c == '.')
         return true;
     const std::string separator = userLocale().decimalSeparator;
     return separator.size() == 1 && static_cast<unsigned char>(separator[0]) == c;
 }
 
-bool acceptsIntegerCharacter(unsigned char c)
-{
-    return c < 0x20 || c == 0x7F || (c >= '0' && c <= '9') || c == '+' || c == '-';
-}
+bool acceptsIntegerCharacter(unsigned char c) { return c < 0x20 || c == 0x7F || (c >= '0' && c <= '9') || c == '+' || c == '-'; }
 
 // The arrows beside an integer field: each press moves the field's number one step within the
 // range, as do the Up and Down keys in the field.
@@ -197,8 +169,7 @@ class dropDownMenu : public QComboBox {
 public:
     dropDownMenu(QWidget* parent, std::function<void(QComboBox*)> beforeDrop)
         : QComboBox(parent), beforeDrop(std::move(beforeDrop))
-    {
-    }
+    {}
     void showPopup() override
     {
         beforeDrop(this);
@@ -216,15 +187,9 @@ void fillEntries(QComboBox* combo, const std::vector<gdialogEntry>& entries)
         combo->addItem(shown(e.text), e.data);
 }
 
-void selectEntry(QComboBox* combo, int32_t value)
-{
-    combo->setCurrentIndex(value > 0 ? combo->findData(value - 1) : -1);
-}
+void selectEntry(QComboBox* combo, int32_t value) { combo->setCurrentIndex(value > 0 ? combo->findData(value - 1) : -1); }
 
-int32_t selectedEntry(const QComboBox* combo)
-{
-    return combo->currentIndex() < 0 ? 0 : combo->currentData().toInt() + 1;
-}
+int32_t selectedEntry(const QComboBox* combo) { return combo->currentIndex() < 0 ? 0 : combo->currentData().toInt() + 1; }
 }
 
 void readDialogFontMetrics()
@@ -495,10 +460,7 @@ void CScriptDialogWindow::controlChanged()
         updateOkButtons();
 }
 
-void CScriptDialogWindow::suspendChecks()
-{
-    react = false;
-}
+void CScriptDialogWindow::suspendChecks() { react = false; }
 
 void CScriptDialogWindow::updateOkButtons()
 {
@@ -506,15 +468,13 @@ void CScriptDialogWindow::updateOkButtons()
     if (done)
         return;
     bool complete = true;
-    std::map<int32_t, bool> choices;  // radio groups that need a choice: item → one checked
+    std::map<int32_t, bool> choices; // radio groups that need a choice: item → one checked
     for (const entry& e : controls) {
         switch (e.role) {
         case gdialogRole::realField:
         case gdialogRole::integerField:
         case gdialogRole::passwordField:
-        case gdialogRole::textField:
-            complete = complete && !static_cast<QLineEdit*>(e.widget)->text().isEmpty();
-            break;
+        case gdialogRole::textField: complete = complete && !static_cast<QLineEdit*>(e.widget)->text().isEmpty(); break;
         case gdialogRole::radioButton:
             choices[e.id / 256] = choices[e.id / 256] || static_cast<QRadioButton*>(e.widget)->isChecked();
             break;
@@ -522,11 +482,8 @@ void CScriptDialogWindow::updateOkButtons()
         case gdialogRole::sortedListBox:
             complete = complete && !static_cast<QListWidget*>(e.widget)->selectedItems().isEmpty();
             break;
-        case gdialogRole::comboBox:
-            complete = complete && static_cast<QComboBox*>(e.widget)->currentIndex() >= 0;
-            break;
-        default:
-            break;
+        case gdialogRole::comboBox: complete = complete && static_cast<QComboBox*>(e.widget)->currentIndex() >= 0; break;
+        default: break;
         }
     }
     for (const auto& [item, chosen] : choices)

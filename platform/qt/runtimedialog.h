@@ -102,7 +102,7 @@ private:
     bool holding = false;
     bool done = false;
     bool react = true;
-    bool okEnabled = true;  // as the buttons of role button stand
+    bool okEnabled = true; // as the buttons of role button stand
     bool hasCancel = false;
 };
 

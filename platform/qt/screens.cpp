@@ -14,10 +14,7 @@ std::optional<std::vector<gscreenInfo>>& override()
     return screens;
 }
 
-grect fromQRect(const QRect& r)
-{
-    return {r.left(), r.top(), r.left() + r.width(), r.top() + r.height()};
-}
+grect fromQRect(const QRect& r) { return {r.left(), r.top(), r.left() + r.width(), r.top() + r.height()}; }
 
 int64_t overlap(const grect& a, const grect& b)
 {

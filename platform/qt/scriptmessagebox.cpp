@@ -12,25 +12,17 @@
 namespace {
 constexpr int stayCheckMs = 500;
 
-QString fromBytes(const std::string& cp1252)
-{
-    return QString::fromStdString(cp1252ToUtf8(cp1252));
-}
+QString fromBytes(const std::string& cp1252) { return QString::fromStdString(cp1252ToUtf8(cp1252)); }
 
 QMessageBox::Icon iconOf(uint32_t style)
 {
     using namespace messageStyle;
     switch (style & iconMask) {
-    case iconStop:
-        return QMessageBox::Critical;
-    case iconQuestion:
-        return QMessageBox::Question;
-    case iconExclamation:
-        return QMessageBox::Warning;
-    case iconInformation:
-        return QMessageBox::Information;
-    default:
-        return QMessageBox::NoIcon;
+    case iconStop: return QMessageBox::Critical;
+    case iconQuestion: return QMessageBox::Question;
+    case iconExclamation: return QMessageBox::Warning;
+    case iconInformation: return QMessageBox::Information;
+    default: return QMessageBox::NoIcon;
     }
 }
 
@@ -44,18 +36,13 @@ std::vector<choice> choicesOf(uint32_t style)
     using namespace messageStyle;
     using a = messageAnswer;
     switch (style & buttonsMask) {
-    case okCancel:
-        return {{QMessageBox::Ok, a::ok}, {QMessageBox::Cancel, a::cancel}};
+    case okCancel: return {{QMessageBox::Ok, a::ok}, {QMessageBox::Cancel, a::cancel}};
     case abortRetryIgnore:
         return {{QMessageBox::Abort, a::abort}, {QMessageBox::Retry, a::retry}, {QMessageBox::Ignore, a::ignore}};
-    case yesNoCancel:
-        return {{QMessageBox::Yes, a::yes}, {QMessageBox::No, a::no}, {QMessageBox::Cancel, a::cancel}};
-    case yesNo:
-        return {{QMessageBox::Yes, a::yes}, {QMessageBox::No, a::no}};
-    case retryCancel:
-        return {{QMessageBox::Retry, a::retry}, {QMessageBox::Cancel, a::cancel}};
-    default:
-        return {{QMessageBox::Ok, a::ok}};
+    case yesNoCancel: return {{QMessageBox::Yes, a::yes}, {QMessageBox::No, a::no}, {QMessageBox::Cancel, a::cancel}};
+    case yesNo: return {{QMessageBox::Yes, a::yes}, {QMessageBox::No, a::no}};
+    case retryCancel: return {{QMessageBox::Retry, a::retry}, {QMessageBox::Cancel, a::cancel}};
+    default: return {{QMessageBox::Ok, a::ok}};
     }
 }
 

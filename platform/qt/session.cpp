@@ -63,7 +63,4 @@ void gsessionWatch::end(bool ending)
         installed->OnEndSession(ending);
 }
 
-bool gsessionWatch::endAgreed()
-{
-    return agreed;
-}
+bool gsessionWatch::endAgreed() { return agreed; }

@@ -20,15 +20,9 @@ constexpr int32_t marginBottom = 1;
 
 gstatusBar::gstatusBar() : idleTask(gqtLayer::addIdleTask([this] { updatePanes(); })) {}
 
-gstatusBar::~gstatusBar()
-{
-    gqtLayer::removeIdleTask(idleTask);
-}
+gstatusBar::~gstatusBar() { gqtLayer::removeIdleTask(idleTask); }
 
-bool gstatusBar::create(gwindow* parent, uint32_t style, uint32_t id)
-{
-    return createBar(parent, gstr(""), style, {}, id);
-}
+bool gstatusBar::create(gwindow* parent, uint32_t style, uint32_t id) { return createBar(parent, gstr(""), style, {}, id); }
 
 bool gstatusBar::setIndicators(const uint32_t* ids, int count)
 {
@@ -94,10 +88,7 @@ uint32_t gstatusBar::paneStyle(int index) const
     return index >= 0 && index < paneCount() ? panes[static_cast<size_t>(index)].style : 0;
 }
 
-void gstatusBar::setPaneStyle(int index, uint32_t style)
-{
-    setPaneInfo(index, itemId(index), style, paneWidth(index));
-}
+void gstatusBar::setPaneStyle(int index, uint32_t style) { setPaneInfo(index, itemId(index), style, paneWidth(index)); }
 
 int32_t gstatusBar::paneWidth(int index) const
 {

@@ -20,10 +20,7 @@ constexpr uint32_t editField = 1136;
 constexpr uint32_t stayTimer = 1;
 constexpr uint32_t stayCheckMs = 500;
 
-QString fromBytes(const std::string& cp1252)
-{
-    return QString::fromStdString(cp1252ToUtf8(cp1252));
-}
+QString fromBytes(const std::string& cp1252) { return QString::fromStdString(cp1252ToUtf8(cp1252)); }
 
 // Tabs to the next multiple of eight columns, as the prompt is drawn.
 QString expandTabs(const QString& text)
@@ -48,8 +45,7 @@ class CScriptInputDialog : public gdialog {
 public:
     CScriptInputDialog(const gdialogTemplate& t, const gtextInputRequest& request, std::string& text)
         : gdialog(t), request(request), text(text)
-    {
-    }
+    {}
 
     bool OnInitDialog() override
     {
@@ -101,8 +97,8 @@ private:
         prompt->setText(expandTabs(fromBytes(request.prompt)));
         // The text takes the width it needs up to what the screen leaves it, and at least the
         // edit field's.
-        int measured = prompt->fontMetrics().boundingRect(QRect(0, 0, textWidth, 100000), Qt::TextWordWrap,
-                                                           prompt->text()).width();
+        int measured =
+            prompt->fontMetrics().boundingRect(QRect(0, 0, textWidth, 100000), Qt::TextWordWrap, prompt->text()).width();
         textWidth = std::max(std::min(measured, textWidth), edit->width());
         int textHeight = request.prompt.empty() ? 0 : prompt->heightForWidth(textWidth);
         prompt->setGeometry(left, top, textWidth, textHeight);

@@ -2,8 +2,7 @@
 
 #include <QTimer>
 
-gperiodicTimer::gperiodicTimer(int32_t milliseconds, std::function<void()> procedure)
-    : timer(std::make_unique<QTimer>())
+gperiodicTimer::gperiodicTimer(int32_t milliseconds, std::function<void()> procedure) : timer(std::make_unique<QTimer>())
 {
     if (milliseconds <= 0)
         return;
@@ -13,7 +12,4 @@ gperiodicTimer::gperiodicTimer(int32_t milliseconds, std::function<void()> proce
 
 gperiodicTimer::~gperiodicTimer() = default;
 
-bool gperiodicTimer::active() const
-{
-    return timer->isActive();
-}
+bool gperiodicTimer::active() const { return timer->isActive(); }

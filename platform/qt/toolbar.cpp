@@ -68,10 +68,7 @@ gtoolBar::~gtoolBar()
         delete it.button.data();
 }
 
-bool gtoolBar::create(gwindow* parent, uint32_t style, uint32_t id)
-{
-    return createBar(parent, gstr(""), style, {}, id);
-}
+bool gtoolBar::create(gwindow* parent, uint32_t style, uint32_t id) { return createBar(parent, gstr(""), style, {}, id); }
 
 void gtoolBar::makeButton(item& it)
 {
@@ -142,8 +139,8 @@ bool gtoolBar::setButtonImages(const gbitmapObject& strip, gsize size, gcolour f
         for (int32_t y = 0; y < size.cy; ++y)
             for (int32_t x = 0; x < size.cx; ++x) {
                 gcolour c = strip.at(left + x, y) & 0xffffff;
-                picture.setPixel(x, y, c == (face & 0xffffff) ? qRgba(0, 0, 0, 0)
-                                                              : qRgb(colourRed(c), colourGreen(c), colourBlue(c)));
+                picture.setPixel(x, y,
+                                 c == (face & 0xffffff) ? qRgba(0, 0, 0, 0) : qRgb(colourRed(c), colourGreen(c), colourBlue(c)));
             }
         images.push_back(QPixmap::fromImage(picture));
     }
@@ -210,10 +207,7 @@ void gtoolBar::placeButtons()
         }
 }
 
-void gtoolBar::EnableDocking(uint32_t sides)
-{
-    setDockStyle(sides & (cbrsAlignAny | cbrsFloatMulti));
-}
+void gtoolBar::EnableDocking(uint32_t sides) { setDockStyle(sides & (cbrsAlignAny | cbrsFloatMulti)); }
 
 void gtoolBar::updateButtons()
 {
@@ -242,10 +236,7 @@ gsize gtoolBar::CalcFixedLayout(bool, bool)
     return {width, buttonHeight() + 2 * barMargin};
 }
 
-gsize gtoolBar::CalcDynamicLayout(int32_t, uint32_t mode)
-{
-    return CalcFixedLayout((mode & lmStretch) != 0, true);
-}
+gsize gtoolBar::CalcDynamicLayout(int32_t, uint32_t mode) { return CalcFixedLayout((mode & lmStretch) != 0, true); }
 
 void gtoolBar::OnSize(uint32_t type, int32_t cx, int32_t cy)
 {

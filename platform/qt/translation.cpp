@@ -25,9 +25,8 @@ public:
             const char* english;
             const char* french;
         } texts[] = {
-            {"Folder", "Dossier"},   {"Drive", "Lecteur"},      {"File", "Fichier"},
-            {"%1 File", "Fichier %1"}, {"Alias", "Alias"}, {"Shortcut", "Raccourci"},
-            {"Unknown", "Inconnu"},
+            {"Folder", "Dossier"}, {"Drive", "Lecteur"},      {"File", "Fichier"},    {"%1 File", "Fichier %1"},
+            {"Alias", "Alias"},    {"Shortcut", "Raccourci"}, {"Unknown", "Inconnu"},
         };
         for (const auto& t : texts)
             if (qstrcmp(source, t.english) == 0)

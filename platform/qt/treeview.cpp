@@ -96,15 +96,9 @@ gtreeView::item* gtreeView::insertItem(item* parent, const gstr& text, picture s
     return made;
 }
 
-void gtreeView::deleteItem(item* it)
-{
-    delete it;
-}
+void gtreeView::deleteItem(item* it) { delete it; }
 
-gtreeView::item* gtreeView::rootItem() const
-{
-    return topLevelItemCount() > 0 ? topLevelItem(0) : nullptr;
-}
+gtreeView::item* gtreeView::rootItem() const { return topLevelItemCount() > 0 ? topLevelItem(0) : nullptr; }
 
 gtreeView::item* gtreeView::findChild(item* parent, const gstr& text) const
 {
@@ -118,15 +112,9 @@ gtreeView::item* gtreeView::findChild(item* parent, const gstr& text) const
     return nullptr;
 }
 
-gstr gtreeView::itemText(const item* it) const
-{
-    return it ? fromQString(it->text(0)) : gstr("");
-}
+gstr gtreeView::itemText(const item* it) const { return it ? fromQString(it->text(0)) : gstr(""); }
 
-void* gtreeView::itemData(const item* it) const
-{
-    return it ? it->data(0, dataRole).value<void*>() : nullptr;
-}
+void* gtreeView::itemData(const item* it) const { return it ? it->data(0, dataRole).value<void*>() : nullptr; }
 
 void gtreeView::setItemData(item* it, void* data)
 {
@@ -140,10 +128,7 @@ void gtreeView::expandItem(item* it)
         it->setExpanded(true);
 }
 
-bool gtreeView::isExpanded(const item* it) const
-{
-    return it && it->isExpanded();
-}
+bool gtreeView::isExpanded(const item* it) const { return it && it->isExpanded(); }
 
 gtreeView::item* gtreeView::selectedItem() const
 {
@@ -151,17 +136,8 @@ gtreeView::item* gtreeView::selectedItem() const
     return chosen.isEmpty() ? nullptr : chosen.front();
 }
 
-void gtreeView::selectItem(item* it)
-{
-    setCurrentItem(it);
-}
+void gtreeView::selectItem(item* it) { setCurrentItem(it); }
 
-void gtreeView::onSelectionChanged(std::function<void(item*)> watch)
-{
-    selectionWatch = std::move(watch);
-}
+void gtreeView::onSelectionChanged(std::function<void(item*)> watch) { selectionWatch = std::move(watch); }
 
-void gtreeView::onDoubleClick(std::function<void(item*)> watch)
-{
-    doubleClickWatch = std::move(watch);
-}
+void gtreeView::onDoubleClick(std::function<void(item*)> watch) { doubleClickWatch = std::move(watch); }

@@ -81,8 +81,5 @@ public:
 qtUiThread bridge;
 }
 
-guiThread* uiBridge()
-{
-    return &bridge;
-}
+guiThread* uiBridge() { return &bridge; }
 }

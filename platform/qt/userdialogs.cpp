@@ -21,10 +21,7 @@
 #include "platform/uithread.h"
 
 namespace {
-QString fromBytes(const std::string& cp1252)
-{
-    return QString::fromStdString(cp1252ToUtf8(cp1252));
-}
+QString fromBytes(const std::string& cp1252) { return QString::fromStdString(cp1252ToUtf8(cp1252)); }
 
 // "Stations|*.stn;*.morvik-station|Tous|*.*||" becomes the Qt filters "Stations (*.stn
 // *.morvik-station) (*.stn *.morvik-station)" and "Tous (*.*) (*)": the operator reads the

@@ -13,8 +13,7 @@ class gwidgetFor : public Base, public gwidgetLink {
 public:
     template <class... Args>
     explicit gwidgetFor(Args&&... args) : Base(std::forward<Args>(args)...)
-    {
-    }
+    {}
     ~gwidgetFor() override;
 
 protected:

@@ -83,26 +83,16 @@ bool gcommandTarget::OnCmdMsg(uint32_t id, gcommandCode code, gcommandUi* ui)
         it->second(*ui);
         return true;
     }
-    case gcommandCode::probe:
-        return commandHandlers.count(id) != 0;
+    case gcommandCode::probe: return commandHandlers.count(id) != 0;
     }
     return false;
 }
 
-void gcommandTarget::onCommand(uint32_t id, std::function<void()> handler)
-{
-    commandHandlers[id] = std::move(handler);
-}
+void gcommandTarget::onCommand(uint32_t id, std::function<void()> handler) { commandHandlers[id] = std::move(handler); }
 
-void gcommandTarget::onUpdate(uint32_t id, std::function<void(gcommandUi&)> handler)
-{
-    updateHandlers[id] = std::move(handler);
-}
+void gcommandTarget::onUpdate(uint32_t id, std::function<void(gcommandUi&)> handler) { updateHandlers[id] = std::move(handler); }
 
-void setApplicationCommandTarget(gcommandTarget* target)
-{
-    applicationTarget = target;
-}
+void setApplicationCommandTarget(gcommandTarget* target) { applicationTarget = target; }
 
 namespace {
 gcommandRefusalTeller& refusalTeller()
@@ -112,10 +102,7 @@ gcommandRefusalTeller& refusalTeller()
 }
 }
 
-void setCommandRefusalTeller(gcommandRefusalTeller teller)
-{
-    refusalTeller() = std::move(teller);
-}
+void setCommandRefusalTeller(gcommandRefusalTeller teller) { refusalTeller() = std::move(teller); }
 
 // Keys -------------------------------------------------------------------------------
 
@@ -128,14 +115,10 @@ bool isModifierKeyDown(uint32_t virtualKey)
 {
     const Qt::KeyboardModifiers m = keyInHand ? keyInHand->modifiers() : QGuiApplication::keyboardModifiers();
     switch (virtualKey) {
-    case vkShift:
-        return m & Qt::ShiftModifier;
-    case vkControl:
-        return m & Qt::ControlModifier;
-    case vkMenu:
-        return m & Qt::AltModifier;
-    default:
-        return false;
+    case vkShift: return m & Qt::ShiftModifier;
+    case vkControl: return m & Qt::ControlModifier;
+    case vkMenu: return m & Qt::AltModifier;
+    default: return false;
     }
 }
 
@@ -148,46 +131,27 @@ uint32_t virtualKeyFromQt(int key)
     if (key >= Qt::Key_F1 && key <= Qt::Key_F24)
         return vkF1 + static_cast<uint32_t>(key - Qt::Key_F1);
     switch (key) {
-    case Qt::Key_Backspace:
-        return vkBack;
+    case Qt::Key_Backspace: return vkBack;
     case Qt::Key_Tab:
-    case Qt::Key_Backtab:
-        return vkTab;
+    case Qt::Key_Backtab: return vkTab;
     case Qt::Key_Return:
-    case Qt::Key_Enter:
-        return vkReturn;
-    case Qt::Key_Shift:
-        return vkShift;
-    case Qt::Key_Control:
-        return vkControl;
-    case Qt::Key_Alt:
-        return vkMenu;
-    case Qt::Key_Escape:
-        return vkEscape;
-    case Qt::Key_Space:
-        return vkSpace;
-    case Qt::Key_PageUp:
-        return vkPrior;
-    case Qt::Key_PageDown:
-        return vkNext;
-    case Qt::Key_End:
-        return vkEnd;
-    case Qt::Key_Home:
-        return vkHome;
-    case Qt::Key_Left:
-        return vkLeft;
-    case Qt::Key_Up:
-        return vkUp;
-    case Qt::Key_Right:
-        return vkRight;
-    case Qt::Key_Down:
-        return vkDown;
-    case Qt::Key_Insert:
-        return vkInsert;
-    case Qt::Key_Delete:
-        return vkDelete;
-    default:
-        return 0;
+    case Qt::Key_Enter: return vkReturn;
+    case Qt::Key_Shift: return vkShift;
+    case Qt::Key_Control: return vkControl;
+    case Qt::Key_Alt: return vkMenu;
+    case Qt::Key_Escape: return vkEscape;
+    case Qt::Key_Space: return vkSpace;
+    case Qt::Key_PageUp: return vkPrior;
+    case Qt::Key_PageDown: return vkNext;
+    case Qt::Key_End: return vkEnd;
+    case Qt::Key_Home: return vkHome;
+    case Qt::Key_Left: return vkLeft;
+    case Qt::Key_Up: return vkUp;
+    case Qt::Key_Right: return vkRight;
+    case Qt::Key_Down: return vkDown;
+    case Qt::Key_Insert: return vkInsert;
+    case Qt::Key_Delete: return vkDelete;
+    default: return 0;
     }
 }
 
@@ -217,10 +181,7 @@ gpoint pointOf(const QMouseEvent* e)
 
 // Widgets ----------------------------------------------------------------------------
 
-gwidgetLink* linkOf(QWidget* widget)
-{
-    return widget ? dynamic_cast<gwidgetLink*>(widget) : nullptr;
-}
+gwidgetLink* linkOf(QWidget* widget) { return widget ? dynamic_cast<gwidgetLink*>(widget) : nullptr; }
 
 gwindow* windowOf(QWidget* widget)
 {
@@ -502,8 +463,7 @@ gwindow::~gwindow()
     }
 }
 
-bool gwindow::create(const char* className, const gstr& text, uint32_t style, const grect& place, gwindow* parent,
-                     uint32_t id)
+bool gwindow::create(const char* className, const gstr& text, uint32_t style, const grect& place, gwindow* parent, uint32_t id)
 {
     if (widget)
         return false;
@@ -589,15 +549,9 @@ void gwindow::attachWidget(QWidget* w)
     windowHandle = registerWindowHandle(this);
 }
 
-void setApplicationMainWindow(gwindow* window)
-{
-    mainWindow = window;
-}
+void setApplicationMainWindow(gwindow* window) { mainWindow = window; }
 
-gwindow* applicationMainWindow()
-{
-    return mainWindow;
-}
+gwindow* applicationMainWindow() { return mainWindow; }
 
 bool bringModalWindowForward()
 {
@@ -724,10 +678,7 @@ int32_t limitOf(const gscrollInfo& info)
 }
 }
 
-int32_t gwindow::scrollBarSize(int)
-{
-    return QApplication::style()->pixelMetric(QStyle::PM_ScrollBarExtent);
-}
+int32_t gwindow::scrollBarSize(int) { return QApplication::style()->pixelMetric(QStyle::PM_ScrollBarExtent); }
 
 void gwindow::setScrollInfo(int bar, const gscrollInfo& info)
 {
@@ -749,29 +700,14 @@ void gwindow::setScrollInfo(int bar, const gscrollInfo& info)
             QScrollBar* q = bars->widget[bar];
             uint32_t code;
             switch (action) {
-            case QAbstractSlider::SliderSingleStepAdd:
-                code = sbLineDown;
-                break;
-            case QAbstractSlider::SliderSingleStepSub:
-                code = sbLineUp;
-                break;
-            case QAbstractSlider::SliderPageStepAdd:
-                code = sbPageDown;
-                break;
-            case QAbstractSlider::SliderPageStepSub:
-                code = sbPageUp;
-                break;
-            case QAbstractSlider::SliderToMinimum:
-                code = sbTop;
-                break;
-            case QAbstractSlider::SliderToMaximum:
-                code = sbBottom;
-                break;
-            case QAbstractSlider::SliderMove:
-                code = sbThumbTrack;
-                break;
-            default:
-                return;
+            case QAbstractSlider::SliderSingleStepAdd: code = sbLineDown; break;
+            case QAbstractSlider::SliderSingleStepSub: code = sbLineUp; break;
+            case QAbstractSlider::SliderPageStepAdd: code = sbPageDown; break;
+            case QAbstractSlider::SliderPageStepSub: code = sbPageUp; break;
+            case QAbstractSlider::SliderToMinimum: code = sbTop; break;
+            case QAbstractSlider::SliderToMaximum: code = sbBottom; break;
+            case QAbstractSlider::SliderMove: code = sbThumbTrack; break;
+            default: return;
             }
             scrollBarAction(bar, code, q->sliderPosition());
         });
@@ -801,15 +737,9 @@ void gwindow::setScrollPos(int bar, int32_t position)
     setScrollInfo(bar, info);
 }
 
-int32_t gwindow::scrollPos(int bar) const
-{
-    return scrollInfo(bar).pos;
-}
+int32_t gwindow::scrollPos(int bar) const { return scrollInfo(bar).pos; }
 
-int32_t gwindow::scrollLimit(int bar) const
-{
-    return limitOf(scrollInfo(bar));
-}
+int32_t gwindow::scrollLimit(int bar) const { return limitOf(scrollInfo(bar)); }
 
 bool gwindow::hasScrollBar(int bar) const
 {
@@ -866,7 +796,7 @@ grect gwindow::normalPlace() const
 {
     if (!widget)
         return {};
-    QRect g = isEnlarged() ? enlarged->normal
+    QRect g = isEnlarged()                                                             ? enlarged->normal
               : (widget->isMaximized() || widget->isMinimized()) && widget->isWindow() ? widget->normalGeometry()
                                                                                        : widget->geometry();
     return {g.left(), g.top(), g.left() + g.width(), g.top() + g.height()};
@@ -919,13 +849,9 @@ bool gwindow::showWindow(int command)
         return false;
     bool wasVisible = widget->isVisible();
     switch (command) {
-    case swHide:
-        widget->hide();
-        break;
+    case swHide: widget->hide(); break;
     case swShowMinimized:
-    case swMinimize:
-        widget->showMinimized();
-        break;
+    case swMinimize: widget->showMinimized(); break;
     case swShowMaximized:
         if (!isEnlarged() && !maximizeBeyondWorkArea())
             widget->showMaximized();
@@ -937,17 +863,12 @@ bool gwindow::showWindow(int command)
         enlarged.reset();
         widget->showNormal();
         break;
-    default:
-        widget->show();
-        break;
+    default: widget->show(); break;
     }
     return wasVisible;
 }
 
-bool gwindow::isVisible() const
-{
-    return widget && widget->isVisible();
-}
+bool gwindow::isVisible() const { return widget && widget->isVisible(); }
 
 void gwindow::enableWindow(bool enable)
 {
@@ -955,10 +876,7 @@ void gwindow::enableWindow(bool enable)
         widget->setEnabled(enable);
 }
 
-bool gwindow::isEnabled() const
-{
-    return widget && widget->isEnabled();
-}
+bool gwindow::isEnabled() const { return widget && widget->isEnabled(); }
 
 void gwindow::setWindowText(const gstr& text)
 {
@@ -966,10 +884,7 @@ void gwindow::setWindowText(const gstr& text)
         widget->setWindowTitle(toQString(text));
 }
 
-gstr gwindow::windowText() const
-{
-    return widget ? fromQString(widget->windowTitle()) : gstr();
-}
+gstr gwindow::windowText() const { return widget ? fromQString(widget->windowTitle()) : gstr(); }
 
 void gwindow::bringToFront()
 {
@@ -986,15 +901,9 @@ void gwindow::raiseWindow()
         widget->window()->raise();
 }
 
-bool gwindow::isMaximized() const
-{
-    return widget && (widget->isMaximized() || isEnlarged());
-}
+bool gwindow::isMaximized() const { return widget && (widget->isMaximized() || isEnlarged()); }
 
-bool gwindow::isMinimized() const
-{
-    return widget && widget->isMinimized();
-}
+bool gwindow::isMinimized() const { return widget && widget->isMinimized(); }
 
 void gwindow::dragAcceptFiles(bool accept)
 {
@@ -1010,10 +919,7 @@ void gwindow::setFocus()
         widget->setFocus(Qt::OtherFocusReason);
 }
 
-bool gwindow::hasFocus() const
-{
-    return widget && widget->hasFocus();
-}
+bool gwindow::hasFocus() const { return widget && widget->hasFocus(); }
 
 void gwindow::invalidate(const grect* area)
 {
@@ -1089,9 +995,7 @@ int64_t gwindow::sendMessage(uint32_t message, uint64_t wParam, int64_t lParam, 
 int64_t gwindow::WindowProc(gwindowMessage& message)
 {
     switch (message.message) {
-    case msgClose:
-        OnClose();
-        return 0;
+    case msgClose: OnClose(); return 0;
     case msgCommand: {
         uint32_t commandId = static_cast<uint32_t>(message.wParam & 0xffff);
         uint32_t code = static_cast<uint32_t>((message.wParam >> 16) & 0xffff);
@@ -1099,8 +1003,7 @@ int64_t gwindow::WindowProc(gwindowMessage& message)
             return runCommand(commandId) ? 1 : 0;
         return OnControlNotify(commandId, code) ? 1 : 0;
     }
-    default:
-        return OnMessage(message);
+    default: return OnMessage(message);
     }
 }
 
@@ -1160,10 +1063,7 @@ bool gwindow::runCommand(uint32_t commandId)
     return false;
 }
 
-void gwindow::setAccelerators(std::vector<gaccelerator> table)
-{
-    acceleratorTable = std::move(table);
-}
+void gwindow::setAccelerators(std::vector<gaccelerator> table) { acceleratorTable = std::move(table); }
 
 bool gwindow::dispatchKey(QKeyEvent* event, bool down)
 {
@@ -1190,10 +1090,7 @@ bool gwindow::dispatchKey(QKeyEvent* event, bool down)
     return handled;
 }
 
-grect gwindow::mapDialogRect(const grect& units) const
-{
-    return gqtLayer::mapDialogRect(units);
-}
+grect gwindow::mapDialogRect(const grect& units) const { return gqtLayer::mapDialogRect(units); }
 
 void gwindow::OnPaint(gdeviceContext&, const grect&) {}
 
@@ -1210,10 +1107,7 @@ gmenu::~gmenu()
     delete menu;
 }
 
-void gmenu::appendItem(uint32_t commandId, const gstr& text)
-{
-    appendCommand(commandId, toQString(text));
-}
+void gmenu::appendItem(uint32_t commandId, const gstr& text) { appendCommand(commandId, toQString(text)); }
 
 void gmenu::appendCommand(uint32_t commandId, const QString& text)
 {
@@ -1225,15 +1119,9 @@ void gmenu::appendCommand(uint32_t commandId, const QString& text)
     });
 }
 
-void gmenu::appendSeparator()
-{
-    menu->addSeparator();
-}
+void gmenu::appendSeparator() { menu->addSeparator(); }
 
-gmenu& gmenu::appendPopup(const gstr& text)
-{
-    return appendPopupTitled(toQString(text));
-}
+gmenu& gmenu::appendPopup(const gstr& text) { return appendPopupTitled(toQString(text)); }
 
 gmenu& gmenu::appendPopupTitled(const QString& title)
 {
@@ -1256,10 +1144,7 @@ void gmenu::appendItems(const std::vector<gmenuTemplate>& items)
     }
 }
 
-void gmenu::popup(gpoint desktop)
-{
-    menu->popup(QPoint(desktop.x, desktop.y));
-}
+void gmenu::popup(gpoint desktop) { menu->popup(QPoint(desktop.x, desktop.y)); }
 
 void gmenu::setTarget(gwindow* t)
 {
@@ -1320,10 +1205,7 @@ int32_t gmenuBar::heightFor(int32_t width) const
     return h > 0 ? h : bar->sizeHint().height();
 }
 
-QMenuBar* gmenuBar::qmenuBar() const
-{
-    return bar;
-}
+QMenuBar* gmenuBar::qmenuBar() const { return bar; }
 
 void gmenuBar::place(const grect& where)
 {

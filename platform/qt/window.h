@@ -211,7 +211,7 @@ struct gwidgetLink {
     const gwindowClassInfo* windowClass = nullptr;
     uint32_t controlId = 0;
     uint32_t windowStyle = 0;
-    int busy = 0; // inside one of its own events
+    int busy = 0;              // inside one of its own events
     bool acceptsFiles = false; // files dropped on it go to OnDropFiles
     bool wantsAllKeys = false; // a dialog's Enter and Escape reach it rather than the dialog
 };
@@ -246,8 +246,7 @@ public:
     // Runs PreCreateWindow, then OnCreate, then shows it when the style has wsVisible
     // (maximised with wsMaximize). The class must be registered; false when it is not or
     // when PreCreateWindow or OnCreate refuses.
-    bool create(const char* className, const gstr& text, uint32_t style, const grect& place, gwindow* parent,
-                uint32_t id = 0);
+    bool create(const char* className, const gstr& text, uint32_t style, const grect& place, gwindow* parent, uint32_t id = 0);
     // Takes over a control of the dialog (its custom controls, for example): runs
     // PreSubclassWindow. False when the dialog has no such control or it has its handler.
     bool subclassDlgItem(uint32_t id, gdialog& dialog);

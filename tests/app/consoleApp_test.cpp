@@ -40,21 +40,49 @@ namespace {
 // bear one of these names; the lists hold them in this order, and only those whose service
 // exists.
 const std::vector<std::string> startOrder = {
-    "singleInstance", "removeUnfinishedFiles", "quitOnTerminationSignals", "registerLongFileExtensions", "seedRandomGenerator",
-    "signalNetworkReady", "readHelpFilePath", "enableSplashWindow", "loadRecentStations", "registerScreenTemplate",
-    "registerSoundEvents", "createPalette", "setFontFaces", "createPatternBrushes", "initDateTimeFormats",
-    "readDialogFontMetrics", "readSettings", "startBlinkThread", "loadRemoteHostAddresses", "createMainFrame", "openJournal",
-    "loadImageLibrarySetting", "openJournalPrinterPort", "loadUsers", "readSecurityLevels", "setUpBusPorts",
-    "openCommandLineStation", "loadRemoteStations", "openNetworkWindowAtStart", "serveShellCommands",
+    "singleInstance",
+    "removeUnfinishedFiles",
+    "quitOnTerminationSignals",
+    "registerLongFileExtensions",
+    "seedRandomGenerator",
+    "signalNetworkReady",
+    "readHelpFilePath",
+    "enableSplashWindow",
+    "loadRecentStations",
+    "registerScreenTemplate",
+    "registerSoundEvents",
+    "createPalette",
+    "setFontFaces",
+    "createPatternBrushes",
+    "initDateTimeFormats",
+    "readDialogFontMetrics",
+    "readSettings",
+    "startBlinkThread",
+    "loadRemoteHostAddresses",
+    "createMainFrame",
+    "openJournal",
+    "loadImageLibrarySetting",
+    "openJournalPrinterPort",
+    "loadUsers",
+    "readSecurityLevels",
+    "setUpBusPorts",
+    "openCommandLineStation",
+    "loadRemoteStations",
+    "openNetworkWindowAtStart",
+    "serveShellCommands",
     "offerAdministratorPassword",
 };
 const std::vector<std::string> exitOrder = {
-    "stopShellCommands", "stopJournalKeepAlive", "destroyMainFrame", "stopBlinkThread", "endAllStations", "closeStation", "closeAllBusPorts", "closeJournal",
-    "stopWatchingTerminationSignals", "releaseSingleInstance",
+    "stopShellCommands",     "stopJournalKeepAlive", "destroyMainFrame",
+    "stopBlinkThread",       "endAllStations",       "closeStation",
+    "closeAllBusPorts",      "closeJournal",         "stopWatchingTerminationSignals",
+    "releaseSingleInstance",
 };
 
 const char noJournalText[] = "Aucun fichier de journal n'a \xE9t\xE9 indiqu\xE9 pour M.O.R.V.I.K.";
-const char stationClosedLine[] = "Op\xC3\xA9rations termin\xC3\xA9" "es, station ferm\xC3\xA9" "e";
+const char stationClosedLine[] = "Op\xC3\xA9rations termin\xC3\xA9"
+                                 "es, station ferm\xC3\xA9"
+                                 "e";
 
 class consoleApp : public ::testing::Test {
 protected:
@@ -426,8 +454,7 @@ TEST_F(consoleApp, ASecondStartHandsItsStationToTheFirstAndEnds)
         EXPECT_FALSE(third.initInstance());
         third.exitInstance();
     }
-    ASSERT_TRUE(ui.waitUntil([&] { return std::count(windows.calls.begin(), windows.calls.end(), "bringToFront") == 2; },
-                             10000));
+    ASSERT_TRUE(ui.waitUntil([&] { return std::count(windows.calls.begin(), windows.calls.end(), "bringToFront") == 2; }, 10000));
     EXPECT_TRUE(answers.questions().empty());
     EXPECT_STREQ(path.c_str(), gstationPath::get().c_str());
 }

@@ -32,7 +32,9 @@ extern char** environ;
 
 namespace {
 const char stationOpened[] = "Fichier de station ";
-const char stationClosed[] = "Op\xC3\xA9rations termin\xC3\xA9" "es, station ferm\xC3\xA9" "e";
+const char stationClosed[] = "Op\xC3\xA9rations termin\xC3\xA9"
+                             "es, station ferm\xC3\xA9"
+                             "e";
 
 using console = testConsole;
 
@@ -53,13 +55,15 @@ protected:
     std::string journalText() const { return tempDir::read(journalPath); }
     bool journalSays(const std::string& text, size_t times = 1) const
     {
-        return waitUntil([&] {
-            std::string all = journalText();
-            size_t found = 0;
-            for (size_t at = all.find(text); at != std::string::npos; at = all.find(text, at + 1))
-                ++found;
-            return found >= times;
-        }, 30000);
+        return waitUntil(
+            [&] {
+                std::string all = journalText();
+                size_t found = 0;
+                for (size_t at = all.find(text); at != std::string::npos; at = all.find(text, at + 1))
+                    ++found;
+                return found >= times;
+            },
+            30000);
     }
 
     isolatedEnvironment env;
@@ -81,7 +85,8 @@ TEST_F(consoleProcess, ASecondStartHandsItsStationOverAndASignalEndsTheFirstInOr
     EXPECT_EQ(1, second.waitForExit());
     // The terminal is told in French, as the operator is everywhere.
     EXPECT_NE(std::string::npos, second.errorText().find("morvik: une console fonctionne déjà\u00a0; elle a été priée "
-                                                         "d'ouvrir " + sud))
+                                                         "d'ouvrir " +
+                                                         sud))
         << second.errorText();
     ASSERT_TRUE(journalSays(std::string(stationOpened) + sud)) << journalText();
 
@@ -103,7 +108,9 @@ TEST_F(consoleProcess, OnTheExampleStationItPollsThePumpAndClosesTheStationBefor
     console first(env.dir(), {station}, {});
     ASSERT_TRUE(first.started());
     ASSERT_TRUE(journalSays(std::string(stationOpened) + station + " ouvert")) << journalText() << first.errorText();
-    ASSERT_TRUE(journalSays("Alarme D\xC3\xA9" "faut pompe")) << journalText();
+    ASSERT_TRUE(journalSays("Alarme D\xC3\xA9"
+                            "faut pompe"))
+        << journalText();
     ASSERT_TRUE(journalSays("Niveau cuve : 95,0 %")) << journalText();
     ASSERT_TRUE(journalSays("Alarme Niveau cuve")) << journalText();
     ASSERT_TRUE(journalSays("Message pompe : En service")) << journalText();
@@ -185,25 +192,30 @@ public:
     // True once the terminal shows the text (after what was awaited before).
     bool shows(const std::string& text)
     {
-        return waitUntil([&] {
-            char buffer[512];
-            for (;;) {
-                pollfd p{master, POLLIN, 0};
-                if (poll(&p, 1, 0) <= 0)
-                    break;
-                const ssize_t n = ::read(master, buffer, sizeof buffer);
-                if (n <= 0)
-                    break;
-                seen.append(buffer, static_cast<size_t>(n));
-            }
-            const size_t at = seen.find(text, from);
-            if (at == std::string::npos)
-                return false;
-            from = at + text.size();
-            return true;
-        }, 30000);
+        return waitUntil(
+            [&] {
+                char buffer[512];
+                for (;;) {
+                    pollfd p{master, POLLIN, 0};
+                    if (poll(&p, 1, 0) <= 0)
+                        break;
+                    const ssize_t n = ::read(master, buffer, sizeof buffer);
+                    if (n <= 0)
+                        break;
+                    seen.append(buffer, static_cast<size_t>(n));
+                }
+                const size_t at = seen.find(text, from);
+                if (at == std::string::npos)
+                    return false;
+                from = at + text.size();
+                return true;
+            },
+            30000);
     }
-    void type(const std::string& line) { ASSERT_EQ(static_cast<ssize_t>(line.size()), ::write(master, line.data(), line.size())); }
+    void type(const std::string& line)
+    {
+        ASSERT_EQ(static_cast<ssize_t>(line.size()), ::write(master, line.data(), line.size()));
+    }
     int exitStatus()
     {
         int status = 0;
@@ -241,8 +253,10 @@ TEST_F(consoleProcess, ASignalEndsTheConsoleWhoseWindowThreadDoesNotComeBack)
     first.signal(SIGTERM);
     EXPECT_EQ(128 + SIGTERM, first.waitForExit()) << first.errorText();
     const std::string journal = journalText();
-    EXPECT_NE(std::string::npos, journal.find("La console ne s'est pas ferm\xC3\xA9" "e dans les 300 ms qui ont suivi le "
-                                              "signal d'arr\xC3\xAA" "t"))
+    EXPECT_NE(std::string::npos, journal.find("La console ne s'est pas ferm\xC3\xA9"
+                                              "e dans les 300 ms qui ont suivi le "
+                                              "signal d'arr\xC3\xAA"
+                                              "t"))
         << journal;
     EXPECT_EQ(std::string::npos, journal.find(stationClosed)) << journal;
 }
@@ -324,14 +338,14 @@ TEST_F(consoleProcess, TheConsoleAnswersTheProbeOnItsOwnListenAddress)
     std::atomic<bool> answered{false};
     uint32_t from = 0;
     uint16_t port = 0;
-    std::thread reader([&] {
-        answered = receiveProbe(client, from, port) == 1;
-    });
+    std::thread reader([&] { answered = receiveProbe(client, from, port) == 1; });
     // The responder binds once the start-up reached it: probe until it answers.
-    bool heard = waitUntil([&] {
-        client.sendTo(probeText, probeLength, own, probePort);
-        return waitUntil([&] { return answered.load(); }, 50);
-    }, 30000);
+    bool heard = waitUntil(
+        [&] {
+            client.sendTo(probeText, probeLength, own, probePort);
+            return waitUntil([&] { return answered.load(); }, 50);
+        },
+        30000);
     client.close();
     reader.join();
     EXPECT_TRUE(heard) << running.errorText();

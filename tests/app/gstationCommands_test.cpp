@@ -26,9 +26,7 @@ const char goodStation[] = "BISTATE_REG Pompe\nEND\n";
 // end does not reach it.
 class endlessTask : public sclThreadTask {
 public:
-    endlessTask(sclSource& program, std::atomic<int>& running) : sclThreadTask(program, nullptr, 0), running(running)
-    {
-    }
+    endlessTask(sclSource& program, std::atomic<int>& running) : sclThreadTask(program, nullptr, 0), running(running) {}
     int isStopRequested(gtimeout timeout) override { return getForceEvent()->wait(timeout) ? 1 : 0; }
     void reportError(const sclError&, sclSource&) override {}
     void accountCpuTime() override
@@ -86,7 +84,8 @@ std::string refusalBox(const std::string& file, const std::string& after)
     return "Le fichier " + file + " n'est pas un fichier de station M.O.R.V.I.K. valide.\n\n" + after;
 }
 const char stationKept[] = "La station Nord.stn reste ouverte\xA0: sa surveillance continue.";
-const char stationReopened[] = "La station Nord.stn, ferm\xE9" "e pour ouvrir ce fichier, a \xE9t\xE9 ouverte de nouveau "
+const char stationReopened[] = "La station Nord.stn, ferm\xE9"
+                               "e pour ouvrir ce fichier, a \xE9t\xE9 ouverte de nouveau "
                                "aussit\xF4t\xA0: sa surveillance continue.";
 
 // Answers as the script says, and notes whether a station was supervised as each box showed.
@@ -174,7 +173,10 @@ TEST_F(stationCommands, OpeningOverAnOpenStationAsksFirst)
     answers.answer(messageAnswer::ok);
     EXPECT_EQ(gstationCommands::opened, open(sud));
     EXPECT_STREQ("Sud.stn", gstationPath::fileName().c_str());
-    EXPECT_EQ(1u, journalLinesWith("Op\xC3\xA9rations termin\xC3\xA9" "es, station ferm\xC3\xA9" "e").size());
+    EXPECT_EQ(1u, journalLinesWith("Op\xC3\xA9rations termin\xC3\xA9"
+                                   "es, station ferm\xC3\xA9"
+                                   "e")
+                      .size());
 }
 
 // A file that is no station is refused before the running one closes; one whose fault only
@@ -186,11 +188,15 @@ TEST_F(stationCommands, AFileThatIsNoStationLeavesTheRunningOneAsItWas)
     const struct {
         const char* what;
         std::string text;
-        bool refusedFirst;  // before the close question
+        bool refusedFirst; // before the close question
         const char* journaled;
     } rows[] = {
         {"a README", "# MORVIK\n\nMORVIK is an operator console.\n", true, "ligne 3\u00a0: mot de bloc inconnu"},
-        {"a program", std::string("\x7f" "ELF\x02\x01\x01\0\0\0\x03\0>\0", 14), true, "ligne 1\u00a0: mot de bloc inconnu"},
+        {"a program",
+         std::string("\x7f"
+                     "ELF\x02\x01\x01\0\0\0\x03\0>\0",
+                     14),
+         true, "ligne 1\u00a0: mot de bloc inconnu"},
         {"an unknown block word", "# Nord\nSTATION Nord\nEND\n", true, "ligne 2\u00a0: mot de bloc inconnu"},
         {"two names", "SCREEN a, b\nEND\n", true, "ligne 1\u00a0: nom d'objet vide ou invalide («\u00a0a, b\u00a0»)"},
         {"a head line without a name", "SCREEN   \nEND\n", true, "ligne 1\u00a0: bloc sans nom"},
@@ -206,8 +212,8 @@ TEST_F(stationCommands, AFileThatIsNoStationLeavesTheRunningOneAsItWas)
         const std::string bad = station("Faux.md", r.text.c_str());
         watchingAnswers watching;
         if (!r.refusedFirst)
-            watching.answer(messageAnswer::ok);  // the close question
-        watching.answer(messageAnswer::ok);      // the refusal
+            watching.answer(messageAnswer::ok); // the close question
+        watching.answer(messageAnswer::ok);     // the refusal
         windows.forget();
         EXPECT_EQ(gstationCommands::notOpened, open(bad));
         EXPECT_EQ(1, gstationIsOpen.load()) << "a station is supervised";
@@ -253,12 +259,13 @@ TEST_F(stationCommands, AStationThatCannotComeBackIsSaidToBeLost)
     ASSERT_EQ(gstationCommands::opened, open(nord));
     // Its own file was damaged meanwhile: it closes for the file, which then fails whole.
     station("Nord.stn", "PROGRAM P\n  EXEC_AT_STARTUP PEUT-ETRE\nEND\n");
-    answers.answer(messageAnswer::ok);  // the close question
-    answers.answer(messageAnswer::ok);  // the refusal
+    answers.answer(messageAnswer::ok); // the close question
+    answers.answer(messageAnswer::ok); // the refusal
     EXPECT_EQ(gstationCommands::notOpened, open(nord));
     EXPECT_EQ(0, gstationIsOpen.load());
     EXPECT_EQ(refusalBox(nord, "La station Nord.stn n'a pas pu \xEAtre ouverte de nouveau\xA0: aucune station n'est "
-                               "surveill\xE9" "e."),
+                               "surveill\xE9"
+                               "e."),
               answers.questions().back().text);
 }
 
@@ -280,7 +287,9 @@ TEST_F(stationCommands, AFileThatDefinesNothingReplacesTheStationOnlyWhenTheOper
             ASSERT_EQ(gstationCommands::opened, open(nord));
         }
         const std::string empty = station("Vide.stn", r.text);
-        const std::string question = "Le fichier " + empty + " ne d\xE9" "finit rien \xE0 surveiller\xA0: il ne contient "
+        const std::string question = "Le fichier " + empty +
+                                     " ne d\xE9"
+                                     "finit rien \xE0 surveiller\xA0: il ne contient "
                                      "aucun bloc.\n\nL'ouvrir fermerait la station Nord.stn, et plus rien ne serait "
                                      "surveill\xE9. Voulez-vous quand m\xEAme fermer Nord.stn et ouvrir ce fichier\xA0?";
         const size_t asked = answers.questions().size();
@@ -330,11 +339,13 @@ TEST_F(stationCommands, ARefusedFileIsJournaledWithWhyWhereAndOnWhatAndStillShow
         {"value needed, none given", "PROGRAM P\n  EXEC_AT_STARTUP\nEND\n",
          "Fichier de station ^P refusé, ligne 2\u00a0: valeur manquante («\u00a0EXEC_AT_STARTUP\u00a0»)"},
         {"file ends inside a block: its head line", "\nSCREEN \"Vue 1\"\n  TITLE T\n",
-         "Fichier de station ^P refusé, ligne 2\u00a0: bloc incomplet\u00a0: le fichier se termine avant son END («\u00a0Vue 1\u00a0»)"},
+         "Fichier de station ^P refusé, ligne 2\u00a0: bloc incomplet\u00a0: le fichier se termine avant son END («\u00a0Vue "
+         "1\u00a0»)"},
         {"second block of one object", "ANALOG_REG R\nEND\nBISTATE_REG R\nEND\n",
          "Fichier de station ^P refusé, ligne 3\u00a0: objet déjà défini par un autre bloc («\u00a0R\u00a0»)"},
         {"END while something required is missing", "PORT L\n  DEVICE_PATH \"/dev/null\"\nEND\n",
-         "Fichier de station ^P refusé, ligne 3\u00a0: bloc incomplet\u00a0: un élément obligatoire manque avant END («\u00a0L\u00a0»)"},
+         "Fichier de station ^P refusé, ligne 3\u00a0: bloc incomplet\u00a0: un élément obligatoire manque avant END "
+         "(«\u00a0L\u00a0»)"},
         {"keyword given twice", "SCREEN A\n  TITLE T\n  TITLE U\nEND\n",
          "Fichier de station ^P refusé, ligne 3\u00a0: mot-clé donné deux fois dans le même objet («\u00a0TITLE\u00a0»)"},
         {"port whose driver is never given: checked after the last block",
@@ -342,7 +353,8 @@ TEST_F(stationCommands, ARefusedFileIsJournaledWithWhyWhereAndOnWhatAndStillShow
          "  POLLING_SEQUENCE\n    POLL POMPE, ETAT\n  END\nEND\n",
          "Fichier de station ^P refusé\u00a0: un port série ne peut pas préparer ses appareils"},
         {"a whole line as a name is cut short", "SCREEN " + std::string(200, 'x') + ", y\nEND\n",
-         "Fichier de station ^P refusé, ligne 1\u00a0: nom d'objet vide ou invalide («\u00a0" + std::string(120, 'x') + "…\u00a0»)"},
+         "Fichier de station ^P refusé, ligne 1\u00a0: nom d'objet vide ou invalide («\u00a0" + std::string(120, 'x') +
+             "…\u00a0»)"},
     };
     for (const refusal& r : rows) {
         SCOPED_TRACE(r.what);

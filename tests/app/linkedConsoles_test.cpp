@@ -38,10 +38,14 @@
 namespace {
 
 const char stationOpened[] = "Fichier de station ";
-const char connected[] = "B : Branch\xC3\xA9" "e \xC3\xA0 l'ordinateur B";
-const char pumpAlarm[] = "B : Alarme D\xC3\xA9" "faut pompe";
+const char connected[] = "B : Branch\xC3\xA9"
+                         "e \xC3\xA0 l'ordinateur B";
+const char pumpAlarm[] = "B : Alarme D\xC3\xA9"
+                         "faut pompe";
 // The server said it stops (81): the link ends as asked, and the first entry is tried again.
-const char endedByServer[] = "B : D\xC3\xA9" "branch\xC3\xA9" "e \xC3\xA0 partir de l'ordinateur B";
+const char endedByServer[] = "B : D\xC3\xA9"
+                             "branch\xC3\xA9"
+                             "e \xC3\xA0 partir de l'ordinateur B";
 
 std::string lastModified(const std::string& path)
 {
@@ -79,7 +83,9 @@ protected:
         consoleB = std::make_unique<testConsole>(env.dir(), b, std::vector<std::string>{station});
         ASSERT_TRUE(consoleB->started());
         ASSERT_TRUE(b.journalSays(std::string(stationOpened) + station + " ouvert")) << b.journalText() << consoleB->errorText();
-        ASSERT_TRUE(b.journalSays("Alarme D\xC3\xA9" "faut pompe")) << b.journalText();
+        ASSERT_TRUE(b.journalSays("Alarme D\xC3\xA9"
+                                  "faut pompe"))
+            << b.journalText();
         consoleA = std::make_unique<testConsole>(env.dir(), a, std::vector<std::string>{});
         ASSERT_TRUE(consoleA->started());
         ASSERT_TRUE(a.journalSays(connected)) << a.journalText() << consoleA->errorText();
@@ -119,8 +125,7 @@ class linkedConsolesSeen : public linkedConsoles {
 protected:
     explicit linkedConsolesSeen(const char* addressB = "127.0.102.3", const char* addressA = "127.0.102.2")
         : linkedConsoles(addressB, addressA)
-    {
-    }
+    {}
 
     // B with its station open, and A in this process.
     std::unique_ptr<viewerConsole> startBoth(std::unique_ptr<testConsole>& consoleB)
@@ -202,8 +207,10 @@ protected:
 
 TEST_F(linkedConsolesInTrouble, AViewerSeesValuesThatAreNotCurrentAndALostLink)
 {
-    const char failure[] = "B : D\xC3\xA9" "faut de communications avec Pompe sur Ligne de la pompe";
-    const char recovery[] = "B : R\xC3\xA9" "tablissement des communications avec Pompe sur Ligne de la pompe";
+    const char failure[] = "B : D\xC3\xA9"
+                           "faut de communications avec Pompe sur Ligne de la pompe";
+    const char recovery[] = "B : R\xC3\xA9"
+                            "tablissement des communications avec Pompe sur Ligne de la pompe";
     const char lost[] = "B : Le branchement \xC3\xA0 l'ordinateur B a \xC3\xA9t\xC3\xA9 rompu";
     const char* const requests[] = {"S?\r", "N?\r", "T?\r", "M?\r"};
     const char* const replies[] = {"ST=00\r", "N=50.0\r", "T=En service\r", "M=1\r"};
@@ -287,7 +294,9 @@ TEST_F(linkedConsolesWithADisabledPump, ItsValuesReadAsUnknownOnBothConsolesAndB
     savePicture(*doc->view(), "morvik-linked-pump-disabled.png");
     EXPECT_EQ(1u, consoleHome::count(b.journalText(), disabled)) << b.journalText();
     EXPECT_EQ(1u, consoleHome::count(a.journalText(), disabledOnA)) << a.journalText();
-    EXPECT_EQ(0u, consoleHome::count(b.journalText(), "D\xC3\xA9" "faut de communications")) << b.journalText();
+    EXPECT_EQ(0u, consoleHome::count(b.journalText(), "D\xC3\xA9"
+                                                      "faut de communications"))
+        << b.journalText();
     viewer.reset();
     EXPECT_EQ(0, consoleB->stop()) << consoleB->errorText();
 }
@@ -326,7 +335,6 @@ TEST_F(linkedConsolesWithStopnet, StopnetEndsTheLinkAsAskedAndAReconnectsThenBsE
     EXPECT_TRUE(a.journalSays(endedByServer, 2)) << a.journalText();
     EXPECT_EQ(0, consoleA.stop()) << consoleA.errorText();
 }
-
 
 // A viewer that speaks the protocol, asks for sign-on challenges without end and never reads
 // what it is sent: B's answers pile up in its socket.
@@ -382,10 +390,7 @@ public:
     bool connected = false;
 
 private:
-    static std::string bytesOf(const gmemoryStream& s)
-    {
-        return std::string(reinterpret_cast<const char*>(s.bytes()), s.size());
-    }
+    static std::string bytesOf(const gmemoryStream& s) { return std::string(reinterpret_cast<const char*>(s.bytes()), s.size()); }
     void sendAll(const std::string& bytes, std::chrono::steady_clock::time_point end)
     {
         size_t at = 0;

@@ -17,7 +17,8 @@
 
 namespace {
 
-const char connected[] = "B : Branch\xC3\xA9" "e \xC3\xA0 l'ordinateur B";
+const char connected[] = "B : Branch\xC3\xA9"
+                         "e \xC3\xA0 l'ordinateur B";
 const char followerNormal[] = "- Alarme Pompe de B normale\n";
 const char followerAlarm[] = "- Alarme Pompe de B\n";
 const char followerInError[] = "Pompe de B en erreur";
@@ -78,7 +79,9 @@ TEST(networkRegisterLinks, AFollowerGoesInAlarmWithItsRemoteRegisterAndInErrorWh
 
     // The pump fails: B's register goes in alarm, and A's follows it.
     pump.respond("S?\r", "ST=04\r");
-    ASSERT_TRUE(b.journalSays("Alarme D\xC3\xA9" "faut pompe")) << b.journalText();
+    ASSERT_TRUE(b.journalSays("Alarme D\xC3\xA9"
+                              "faut pompe"))
+        << b.journalText();
     ASSERT_TRUE(a.journalSays(followerAlarm)) << a.journalText();
     EXPECT_EQ(0u, consoleHome::count(a.journalText(), followerInError)) << a.journalText();
 

@@ -19,25 +19,24 @@
 namespace {
 
 constexpr gwindowHandle mainView = 70;
-const char commands[] =
-    "\nPROGRAM DIALOGUE\n"
-    "    CODE \"10 PRINT \\\"bonjour\\\"\"\n"
-    "    CODE \"20 PROMPT \\\"sur ?\\\"\"\n"
-    "    CODE \"30 CONFIRM OUI%\"\n"
-    "    CODE \"40 X$ = \\\"vieux\\\"\"\n"
-    "    CODE \"50 PROMPT \\\"nom\\\"\"\n"
-    "    CODE \"60 INPUT X$\"\n"
-    "    CODE \"70 SETPVAR \\\"NOM$\\\", X$\"\n"
-    "    CODE \"80 SETPVAR \\\"OUI%\\\", OUI%\"\n"
-    "END\n"
-    "PROGRAM ERREUR\n"
-    "    CODE \"10 N = 1\"\n"
-    "    CODE \"20 GOTO 999\"\n"
-    "END\n"
-    "PROGRAM BOUCLE\n"
-    "    CODE \"10 DELAY 0.1\"\n"
-    "    CODE \"20 GOTO 10\"\n"
-    "END\n";
+const char commands[] = "\nPROGRAM DIALOGUE\n"
+                        "    CODE \"10 PRINT \\\"bonjour\\\"\"\n"
+                        "    CODE \"20 PROMPT \\\"sur ?\\\"\"\n"
+                        "    CODE \"30 CONFIRM OUI%\"\n"
+                        "    CODE \"40 X$ = \\\"vieux\\\"\"\n"
+                        "    CODE \"50 PROMPT \\\"nom\\\"\"\n"
+                        "    CODE \"60 INPUT X$\"\n"
+                        "    CODE \"70 SETPVAR \\\"NOM$\\\", X$\"\n"
+                        "    CODE \"80 SETPVAR \\\"OUI%\\\", OUI%\"\n"
+                        "END\n"
+                        "PROGRAM ERREUR\n"
+                        "    CODE \"10 N = 1\"\n"
+                        "    CODE \"20 GOTO 999\"\n"
+                        "END\n"
+                        "PROGRAM BOUCLE\n"
+                        "    CODE \"10 DELAY 0.1\"\n"
+                        "    CODE \"20 GOTO 10\"\n"
+                        "END\n";
 
 class presenter : public scriptedAnswers {
 public:
@@ -80,7 +79,7 @@ TEST_F(remoteCommandConsoles, TheCommandsDialogueHappensHereAndItsAnswersGoBack)
 {
     presenter user;
     user.answer(messageAnswer::ok);
-    user.answer(messageAnswer::ok);  // CONFIRM asks OK or Cancel
+    user.answer(messageAnswer::ok); // CONFIRM asks OK or Cancel
     testProgram program("", "APPELANT");
     testTask task(program);
     EXPECT_EQ(1, callRemote(task, "DIALOGUE")) << b.journalText();
@@ -108,7 +107,8 @@ TEST_F(remoteCommandConsoles, AnErrorOnBShowsHereWithItsLineAndTheStatementFails
     const auto boxes = boxesPosted();
     ASSERT_EQ(1u, boxes.size()) << b.journalText();
     EXPECT_EQ(0u, boxes[0].find("Il y a eu l'erreur suivante dans la ligne 2 de la télécommande ERREUR sur "
-                                "l'ordinateur à l'adresse " + address + "\u00a0:"))
+                                "l'ordinateur à l'adresse " +
+                                address + "\u00a0:"))
         << boxes[0];
     EXPECT_EQ(0, consoleB->stop()) << consoleB->errorText();
 }

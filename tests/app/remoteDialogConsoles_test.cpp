@@ -19,20 +19,19 @@ namespace {
 constexpr gwindowHandle mainView = 72;
 
 // The subroutine lets every button through: the button and the edited name go back to A.
-const char commands[] =
-    "\nPROGRAM FICHE\n"
-    "    CODE \"10 S$ = \\\"abc\\\" : V = 2\"\n"
-    "    CODE \"20 DLGTITLE \\\"Fiche\\\"\"\n"
-    "    CODE \"30 STREDIT \\\"Nom\\\", S$\"\n"
-    "    CODE \"40 LIST \\\"Liste\\\", V, \\\"a\\\", \\\"b\\\", \\\"c\\\"\"\n"
-    "    CODE \"50 BUTTON \\\"Un\\\"\"\n"
-    "    CODE \"60 BUTTON \\\"Deux\\\"\"\n"
-    "    CODE \"70 DIALOG B, 200\"\n"
-    "    CODE \"80 SETPVAR \\\"NOM$\\\", S$\"\n"
-    "    CODE \"90 SETPVAR \\\"CHOIX\\\", B\"\n"
-    "    CODE \"100 END\"\n"
-    "    CODE \"200 RETURN\"\n"
-    "END\n";
+const char commands[] = "\nPROGRAM FICHE\n"
+                        "    CODE \"10 S$ = \\\"abc\\\" : V = 2\"\n"
+                        "    CODE \"20 DLGTITLE \\\"Fiche\\\"\"\n"
+                        "    CODE \"30 STREDIT \\\"Nom\\\", S$\"\n"
+                        "    CODE \"40 LIST \\\"Liste\\\", V, \\\"a\\\", \\\"b\\\", \\\"c\\\"\"\n"
+                        "    CODE \"50 BUTTON \\\"Un\\\"\"\n"
+                        "    CODE \"60 BUTTON \\\"Deux\\\"\"\n"
+                        "    CODE \"70 DIALOG B, 200\"\n"
+                        "    CODE \"80 SETPVAR \\\"NOM$\\\", S$\"\n"
+                        "    CODE \"90 SETPVAR \\\"CHOIX\\\", B\"\n"
+                        "    CODE \"100 END\"\n"
+                        "    CODE \"200 RETURN\"\n"
+                        "END\n";
 
 class remoteDialogConsoles : public remoteCommandConsolePair {
 protected:

@@ -82,7 +82,8 @@ TEST_F(settingsCommands, ADamagedFileIsRefusedWithItsLineAndChangesNothing)
         {"an empty file", "", "ligne 1\u00a0: texte vide"},
         {"an export without its first line", "[HKEY_LOCAL_MACHINE\\K]\n", "ligne 1\u00a0: la ligne d'en-tête"},
         {"a copy cut in a text", head + "[HKEY_LOCAL_MACHINE\\K]\n\"A\"=\"cut", "ligne 3\u00a0: texte sans son guillemet"},
-        {"a key 20,000 names deep", head + deep + "]\n\"A\"=dword:00000001\n", "ligne 2\u00a0: chemin de clé de plus de 4096 octets"},
+        {"a key 20,000 names deep", head + deep + "]\n\"A\"=dword:00000001\n",
+         "ligne 2\u00a0: chemin de clé de plus de 4096 octets"},
     };
     ASSERT_EQ(0, registrySetValue(registryHive::machine, saltPath, registryValue::dword(userSaltValueName, 1234)));
     ASSERT_EQ(0, registrySetValue(registryHive::user, "Profile", registryValue::dword("Left", 7)));

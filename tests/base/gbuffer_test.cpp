@@ -6,15 +6,9 @@
 #include "base/gbuffer.h"
 
 namespace {
-std::string content(const gbuffer& b)
-{
-    return std::string(b.data(), static_cast<size_t>(b.length()));
-}
+std::string content(const gbuffer& b) { return std::string(b.data(), static_cast<size_t>(b.length())); }
 
-void append(gbuffer& b, const std::string& bytes)
-{
-    b.append(bytes.data(), static_cast<int32_t>(bytes.size()));
-}
+void append(gbuffer& b, const std::string& bytes) { b.append(bytes.data(), static_cast<int32_t>(bytes.size())); }
 }
 
 TEST(gbuffer, KeepsTheNewestBytes)

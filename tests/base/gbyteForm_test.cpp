@@ -21,31 +21,29 @@ TEST(byteForm, IntegersOfEveryWidthOrderAndSign)
         std::string bytes;
         byteOrder order;
         signedness sign;
-        uint32_t low32;  // an unsigned 32-bit reader's value
-        uint64_t low64;  // an unsigned 64-bit reader's value
-        double exact;    // a floating reader's value
+        uint32_t low32; // an unsigned 32-bit reader's value
+        uint64_t low64; // an unsigned 64-bit reader's value
+        double exact;   // a floating reader's value
     } cases[] = {
         {"nothing reads as 0", "", byteOrder::highFirst, signedness::twosComplement, 0, 0, 0},
         {"one byte", "\xFF", byteOrder::highFirst, signedness::unsignedValue, 255, 255, 255},
         {"one signed byte", "\xFF", byteOrder::lowFirst, signedness::twosComplement, 0xFFFFFFFF, ~uint64_t{0}, -1},
         {"two, first high", "\x12\x34", byteOrder::highFirst, signedness::unsignedValue, 0x1234, 0x1234, 4660},
         {"two, first low", "\x12\x34", byteOrder::lowFirst, signedness::unsignedValue, 0x3412, 0x3412, 13330},
-        {"two signed, the sign in the last byte", std::string("\x00\x80", 2), byteOrder::lowFirst,
-         signedness::twosComplement, 0xFFFF8000, 0xFFFFFFFFFFFF8000, -32768},
+        {"two signed, the sign in the last byte", std::string("\x00\x80", 2), byteOrder::lowFirst, signedness::twosComplement,
+         0xFFFF8000, 0xFFFFFFFFFFFF8000, -32768},
         {"two signed, positive", "\x7F\xFF", byteOrder::highFirst, signedness::twosComplement, 0x7FFF, 0x7FFF, 32767},
-        {"three signed", "\xFE\xFF\xFF", byteOrder::lowFirst, signedness::twosComplement, 0xFFFFFFFE,
-         0xFFFFFFFFFFFFFFFE, -2},
-        {"four, all bits", "\xFF\xFF\xFF\xFF", byteOrder::highFirst, signedness::unsignedValue, 0xFFFFFFFF,
-         0xFFFFFFFF, 4294967295.0},
-        {"four signed", std::string("\x80\x00\x00\x00", 4), byteOrder::highFirst, signedness::twosComplement,
-         0x80000000, 0xFFFFFFFF80000000, -2147483648.0},
-        {"five: a 32-bit reader keeps the low four", "\x01\x02\x03\x04\x05", byteOrder::highFirst,
-         signedness::unsignedValue, 0x02030405, 0x0102030405, 4328719365.0},
-        {"five signed, first low", "\x05\x04\x03\x02\x81", byteOrder::lowFirst, signedness::twosComplement,
-         0x02030405, 0xFFFFFF8102030405, -545427094523.0},
-        {"nine: a 64-bit reader keeps the low eight", "\x01\x02\x03\x04\x05\x06\x07\x08\x09",
-         byteOrder::highFirst, signedness::unsignedValue, 0x06070809, 0x0203040506070809,
-         18591708106338009088.0},  // rounded at each byte past 2^53
+        {"three signed", "\xFE\xFF\xFF", byteOrder::lowFirst, signedness::twosComplement, 0xFFFFFFFE, 0xFFFFFFFFFFFFFFFE, -2},
+        {"four, all bits", "\xFF\xFF\xFF\xFF", byteOrder::highFirst, signedness::unsignedValue, 0xFFFFFFFF, 0xFFFFFFFF,
+         4294967295.0},
+        {"four signed", std::string("\x80\x00\x00\x00", 4), byteOrder::highFirst, signedness::twosComplement, 0x80000000,
+         0xFFFFFFFF80000000, -2147483648.0},
+        {"five: a 32-bit reader keeps the low four", "\x01\x02\x03\x04\x05", byteOrder::highFirst, signedness::unsignedValue,
+         0x02030405, 0x0102030405, 4328719365.0},
+        {"five signed, first low", "\x05\x04\x03\x02\x81", byteOrder::lowFirst, signedness::twosComplement, 0x02030405,
+         0xFFFFFF8102030405, -545427094523.0},
+        {"nine: a 64-bit reader keeps the low eight", "\x01\x02\x03\x04\x05\x06\x07\x08\x09", byteOrder::highFirst,
+         signedness::unsignedValue, 0x06070809, 0x0203040506070809, 18591708106338009088.0}, // rounded at each byte past 2^53
     };
     for (const integerCase& c : cases) {
         uint32_t v32 = 1;
@@ -68,12 +66,10 @@ TEST(byteForm, FloatingIntegersStopBeforeTheLargestDouble)
     EXPECT_TRUE(byteForm::integerOf(bytesOf(fits), countOf(fits), byteOrder::highFirst, signedness::unsignedValue, v));
     EXPECT_GT(v, 0x1p1015);
     v = 7;
-    EXPECT_FALSE(
-        byteForm::integerOf(bytesOf(tooLong), countOf(tooLong), byteOrder::lowFirst, signedness::unsignedValue, v));
+    EXPECT_FALSE(byteForm::integerOf(bytesOf(tooLong), countOf(tooLong), byteOrder::lowFirst, signedness::unsignedValue, v));
     EXPECT_EQ(7, v) << "a refused value leaves the target alone";
     // Two's complement of all ones stays -1 however long.
-    EXPECT_TRUE(
-        byteForm::integerOf(bytesOf(tooLong), countOf(tooLong), byteOrder::lowFirst, signedness::twosComplement, v));
+    EXPECT_TRUE(byteForm::integerOf(bytesOf(tooLong), countOf(tooLong), byteOrder::lowFirst, signedness::twosComplement, v));
     EXPECT_EQ(-1, v);
 }
 
@@ -201,8 +197,8 @@ TEST(byteForm, DigitValues)
         int32_t base;
         int expected;
     } cases[] = {
-        {'0', 2, 0},  {'1', 2, 1},   {'2', 2, -1},  {'7', 8, 7},   {'8', 8, -1}, {'9', 10, 9},
-        {'a', 10, -1}, {'a', 16, 10}, {'F', 16, 15}, {'f', 16, 15}, {'g', 16, -1}, {'G', 16, -1},
+        {'0', 2, 0},   {'1', 2, 1},   {'2', 2, -1},  {'7', 8, 7},   {'8', 8, -1},   {'9', 10, 9},
+        {'a', 10, -1}, {'a', 16, 10}, {'F', 16, 15}, {'f', 16, 15}, {'g', 16, -1},  {'G', 16, -1},
         {' ', 16, -1}, {'/', 16, -1}, {':', 16, -1}, {'@', 16, -1}, {0xC1, 16, -1}, {'5', 0, -1},
     };
     for (const digitCase& c : cases)

@@ -24,8 +24,7 @@ std::unique_ptr<gbytePatternList> compile(const std::string& text, compileOption
 }
 
 // "start-end" of the match of one pattern, or "none".
-std::string match(const std::string& pattern, const std::string& subject, int anchored, int mode,
-                  compileOptions o = {})
+std::string match(const std::string& pattern, const std::string& subject, int anchored, int mode, compileOptions o = {})
 {
     auto list = compile(pattern, o);
     if (!list)
@@ -47,27 +46,13 @@ TEST(gbytePattern, RepeatsAreLazyButTheLastOneInMode2)
         const char* expected;
     };
     const row rows[] = {
-        {"ab*", "a", 1, 0, "0-1"},
-        {"ab*", "abbb", 1, 0, "0-1"},
-        {"ab*", "abbb", 1, 2, "0-4"},
-        {"ab*", "abbb", 1, 1, "0-4"},
-        {"ab*", "abbbc", 1, 1, "none"},
-        {"ab|a", "ab", 1, 0, "0-2"},
-        {"a|ab", "ab", 1, 0, "0-1"},
-        {"a|ab", "ab", 1, 1, "0-2"},
-        {"(a+)b", "aab", 0, 0, "1-3"},
-        {"(x|y)*z", "xyz", 1, 1, "0-3"},
-        {"(a|ab)c", "abc", 0, 0, "none"},
-        {"x{2,3}", "xxxx", 1, 0, "0-2"},
-        {"x{2,3}", "xxxx", 1, 2, "0-3"},
-        {"x{2,}", "xxxx", 1, 2, "0-4"},
-        {"x{3}", "xx", 1, 0, "none"},
-        {".+c", "abcabc", 1, 0, "0-3"},
-        {".+c", "abcabc", 1, 1, "0-6"},
-        {"b", "abab", 0, 0, "1-2"},
-        {"b", "abab", 1, 0, "none"},
-        {"(ab)", "ab", 0, 0, "0-2"},
-        {"#+", "x12y", 0, 2, "1-3"},
+        {"ab*", "a", 1, 0, "0-1"},       {"ab*", "abbb", 1, 0, "0-1"},     {"ab*", "abbb", 1, 2, "0-4"},
+        {"ab*", "abbb", 1, 1, "0-4"},    {"ab*", "abbbc", 1, 1, "none"},   {"ab|a", "ab", 1, 0, "0-2"},
+        {"a|ab", "ab", 1, 0, "0-1"},     {"a|ab", "ab", 1, 1, "0-2"},      {"(a+)b", "aab", 0, 0, "1-3"},
+        {"(x|y)*z", "xyz", 1, 1, "0-3"}, {"(a|ab)c", "abc", 0, 0, "none"}, {"x{2,3}", "xxxx", 1, 0, "0-2"},
+        {"x{2,3}", "xxxx", 1, 2, "0-3"}, {"x{2,}", "xxxx", 1, 2, "0-4"},   {"x{3}", "xx", 1, 0, "none"},
+        {".+c", "abcabc", 1, 0, "0-3"},  {".+c", "abcabc", 1, 1, "0-6"},   {"b", "abab", 0, 0, "1-2"},
+        {"b", "abab", 1, 0, "none"},     {"(ab)", "ab", 0, 0, "0-2"},      {"#+", "x12y", 0, 2, "1-3"},
         {"a?b", "b", 1, 0, "0-1"},
     };
     for (const row& r : rows)
@@ -82,12 +67,8 @@ TEST(gbytePattern, FieldMarkersUseTheCClasses)
         const char* notMatching;
     };
     const row rows[] = {
-        {".", "a 9\x01\x80\xFF", ""},
-        {"~", " ~aZ", "\x1F\x7F\x80\xE9"},
-        {"@", "azAZ", "09_\xC0\xE9"},
-        {"#", "0189", "a/:\xB2"},
-        {"$", "09afAF", "gG\xC0"},
-        {"%", "01", "2a"},
+        {".", "a 9\x01\x80\xFF", ""}, {"~", " ~aZ", "\x1F\x7F\x80\xE9"}, {"@", "azAZ", "09_\xC0\xE9"},
+        {"#", "0189", "a/:\xB2"},     {"$", "09afAF", "gG\xC0"},         {"%", "01", "2a"},
         {"&", "a0Z9", "_ \xE9"},
     };
     for (const row& r : rows) {
@@ -135,10 +116,47 @@ TEST(gbytePattern, CharacterClasses)
 TEST(gbytePattern, SyntaxErrors)
 {
     const char* refused[] = {
-        "[abc", "[]", "[^]", "[c-a]", "[a-a]", "[a,b]", "[a-", "(ab", "(", "()", "(a|)", "(a*)", "a|", "|a", "",
-        "{", "*a", "+", "?", "a**", "a*?", "a+*", "a{1}", "a{0}", "a{0,1}", "a{1,1}", "a{3,2}", "a{}", "a{,3}",
-        "a{2", "a{2,", "a{2,3", "a{x}", "a{2147483647}", "a{0,2147483647}", "a{2147483648,}", "a{99999999999}",
-        "a*", "x?", "(a)?", "a{0,5}",
+        "[abc",
+        "[]",
+        "[^]",
+        "[c-a]",
+        "[a-a]",
+        "[a,b]",
+        "[a-",
+        "(ab",
+        "(",
+        "()",
+        "(a|)",
+        "(a*)",
+        "a|",
+        "|a",
+        "",
+        "{",
+        "*a",
+        "+",
+        "?",
+        "a**",
+        "a*?",
+        "a+*",
+        "a{1}",
+        "a{0}",
+        "a{0,1}",
+        "a{1,1}",
+        "a{3,2}",
+        "a{}",
+        "a{,3}",
+        "a{2",
+        "a{2,",
+        "a{2,3",
+        "a{x}",
+        "a{2147483647}",
+        "a{0,2147483647}",
+        "a{2147483648,}",
+        "a{99999999999}",
+        "a*",
+        "x?",
+        "(a)?",
+        "a{0,5}",
     };
     for (const char* text : refused)
         EXPECT_FALSE(compile(text)) << text;
@@ -388,8 +406,8 @@ struct plainSearch {
             q = r;
         }
     }
-    bool alternatives(const gbytePatternList& list, const char* p, const char* end, gbytePatternList* const* parts,
-                      int count, const char** ends) const
+    bool alternatives(const gbytePatternList& list, const char* p, const char* end, gbytePatternList* const* parts, int count,
+                      const char** ends) const
     {
         for (const gbytePattern* head : list.alternatives)
             if (chain(head, p, end, parts, count, ends))
@@ -419,8 +437,7 @@ struct plainSearch {
     }
 };
 
-std::string found(gpatternMatch& m, gbytePatternList* const* parts, int count, const std::string& subject,
-                  int anchored, int mode)
+std::string found(gpatternMatch& m, gbytePatternList* const* parts, int count, const std::string& subject, int anchored, int mode)
 {
     if (!m.find(parts, count, {subject.data(), static_cast<uint32_t>(subject.size())}, anchored, mode))
         return "none";
@@ -485,8 +502,8 @@ TEST(gbytePattern, RecordsKeepTheMatchesOfPlainBacktracking)
         plain.mode = static_cast<int>(next(3));
         std::string expected = plain.find(parts, count, subject, anchored);
         matches += expected != "none";
-        std::string shown = "round " + std::to_string(round) + " subject '" + subject + "' mode " +
-                            std::to_string(plain.mode) + " anchored " + std::to_string(anchored) + texts;
+        std::string shown = "round " + std::to_string(round) + " subject '" + subject + "' mode " + std::to_string(plain.mode) +
+                            " anchored " + std::to_string(anchored) + texts;
         ASSERT_EQ(expected, found(withRecords, parts, count, subject, anchored, plain.mode)) << shown;
         ASSERT_EQ(expected, found(automatic, parts, count, subject, anchored, plain.mode)) << shown;
     }

@@ -56,12 +56,8 @@ TEST(gbyteStream, IntegersTravelInNetworkOrder)
         int32_t value;
         std::string bytes;
     } cases[] = {
-        {0, std::string("\0\0\0\0", 4)},
-        {1, std::string("\0\0\0\x01", 4)},
-        {-1, "\xFF\xFF\xFF\xFF"},
-        {0x12345678, "\x12\x34\x56\x78"},
-        {INT32_MIN, std::string("\x80\0\0\0", 4)},
-        {INT32_MAX, "\x7F\xFF\xFF\xFF"},
+        {0, std::string("\0\0\0\0", 4)},  {1, std::string("\0\0\0\x01", 4)},         {-1, "\xFF\xFF\xFF\xFF"},
+        {0x12345678, "\x12\x34\x56\x78"}, {INT32_MIN, std::string("\x80\0\0\0", 4)}, {INT32_MAX, "\x7F\xFF\xFF\xFF"},
     };
     for (const auto& c : cases) {
         gmemoryStream stream;
@@ -115,14 +111,9 @@ TEST(gbyteStream, TextsBeyondTheLargestDoubleByMoreThanRoundingAreInfinite)
         const char* text;
         double value;
     } cases[] = {
-        {"+1.797693134862316e+308", DBL_MAX},
-        {"+1.7976931348623158e308", DBL_MAX},
-        {"-1.79769313486232e+308 ", -DBL_MAX},
-        {"+1.797693134862317e+308", infinity},
-        {"+1.80e+308              ", DBL_MAX}, // 1.795 .. 1.805 holds it
-        {"+1.81e+308              ", infinity},
-        {"+1.0e+309               ", infinity},
-        {"-9.999999999999999e+999", -infinity},
+        {"+1.797693134862316e+308", DBL_MAX},   {"+1.7976931348623158e308", DBL_MAX},   {"-1.79769313486232e+308 ", -DBL_MAX},
+        {"+1.797693134862317e+308", infinity},  {"+1.80e+308              ", DBL_MAX}, // 1.795 .. 1.805 holds it
+        {"+1.81e+308              ", infinity}, {"+1.0e+309               ", infinity}, {"-9.999999999999999e+999", -infinity},
     };
     for (const auto& c : cases) {
         gmemoryStream stream;

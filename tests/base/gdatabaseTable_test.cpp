@@ -10,7 +10,7 @@ int liveElements = 0;
 
 class countedElement : public gobject {
 public:
-    int32_t setting = 7;  // a default of the class, to see that the factory made it
+    int32_t setting = 7; // a default of the class, to see that the factory made it
     countedElement() { ++liveElements; }
     ~countedElement() override { --liveElements; }
 };
@@ -80,7 +80,7 @@ TEST(jhashDatabaseTable, NeverDefinedReferencesStayCounted)
     table.crossReferenceElement(gstr("B"), count);
     define(table, "C", count);
     define(table, "A", count);
-    EXPECT_EQ(1, count);  // B is named and never defined
+    EXPECT_EQ(1, count); // B is named and never defined
 }
 
 TEST(jhashDatabaseTable, NamesDifferingInCaseAreTwoObjects)

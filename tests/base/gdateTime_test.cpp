@@ -256,8 +256,7 @@ TEST_F(regionalTexts, RegionalTextsLongerThanAShortBufferAreWhole)
     wordy.timeSeparator = " heures et minutes puis secondes ";
     use(wordy);
     std::string time = " heures et minutes puis secondes ";
-    EXPECT_EQ("2001 -date- 02 -date- 03 04" + time + "05" + time + "06.007",
-              formatted(gdateTime(2, 3, 2001, 4, 5, 6, 7), 0));
+    EXPECT_EQ("2001 -date- 02 -date- 03 04" + time + "05" + time + "06.007", formatted(gdateTime(2, 3, 2001, 4, 5, 6, 7), 0));
     EXPECT_EQ(dateTimeTextWidth(0), static_cast<int32_t>(formatted(gdateTime(2, 3, 2001, 4, 5, 6, 7), 0).size()));
 }
 
@@ -297,17 +296,9 @@ TEST_F(regionalTexts, DurationsRoundToWholeSecondsFirst)
         const char* text;
     };
     const durationCase cases[] = {
-        {3725, true, "1:02:05"},
-        {3725, false, "62:05"},
-        {59.6, true, "0:01:00"},
-        {59.6, false, "1:00"},
-        {3599.5, true, "1:00:00"},
-        {59.4, false, "0:59"},
-        {0, true, "0:00:00"},
-        {360000, true, "100:00:00"},
-        {-59.6, false, "-1:00"},
-        {-3725, true, "-1:02:05"},
-        {-0.4, true, "0:00:00"},
+        {3725, true, "1:02:05"},   {3725, false, "62:05"},    {59.6, true, "0:01:00"}, {59.6, false, "1:00"},
+        {3599.5, true, "1:00:00"}, {59.4, false, "0:59"},     {0, true, "0:00:00"},    {360000, true, "100:00:00"},
+        {-59.6, false, "-1:00"},   {-3725, true, "-1:02:05"}, {-0.4, true, "0:00:00"},
     };
     for (const durationCase& c : cases) {
         gstr s;

@@ -133,9 +133,9 @@ TEST(gcrcDigest, CatalogueCheckValues)
         gcrc16Digest crc16(c.initial, c.finalXor);
         gcrcCcittDigest ccitt(c.initial, c.finalXor);
         gcrc32Digest crc32(c.initial, c.finalXor);
-        gdigest* digest = c.kind == 16 ? static_cast<gdigest*>(&crc16)
-                        : c.kind == 32 ? static_cast<gdigest*>(&crc32)
-                                       : static_cast<gdigest*>(&ccitt);
+        gdigest* digest = c.kind == 16   ? static_cast<gdigest*>(&crc16)
+                          : c.kind == 32 ? static_cast<gdigest*>(&crc32)
+                                         : static_cast<gdigest*>(&ccitt);
         uint8_t out[4] = {0, 0, 0, 0};
         // Twice: final starts again from the initial value.
         for (int round = 0; round < 2; ++round) {

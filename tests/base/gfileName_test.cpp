@@ -11,16 +11,14 @@ TEST(gfileName, BrowseAsksWithTheKindsFilterAndKeepsTheChoice)
         const char *filter, *extension;
     };
     const kindCase cases[] = {
-        {gfileName::browseOpen, gfileName::stationFile, false, false,
-         "Fichiers de station|*.stn;*.morvik-station|Tous|*.*||", "morvik-station"},
-        {gfileName::browseOpenOrCreate, gfileName::journalFile, false, true, "Fichiers de journal|*.log|Tous|*.*||",
-         "log"},
-        {gfileName::browseSave, gfileName::imageFile, true, false,
-         "Collections d'images|*.uil;*.morvik-images|Tous|*.*||", "morvik-images"},
+        {gfileName::browseOpen, gfileName::stationFile, false, false, "Fichiers de station|*.stn;*.morvik-station|Tous|*.*||",
+         "morvik-station"},
+        {gfileName::browseOpenOrCreate, gfileName::journalFile, false, true, "Fichiers de journal|*.log|Tous|*.*||", "log"},
+        {gfileName::browseSave, gfileName::imageFile, true, false, "Collections d'images|*.uil;*.morvik-images|Tous|*.*||",
+         "morvik-images"},
         {gfileName::browseOpen, gfileName::programFile, false, false, "Programmes|*|Tous|*.*||", ""},
         {gfileName::browseSave, gfileName::textFile, true, false, "Fichiers de texte|*.txt|Tous|*.*||", "txt"},
-        {gfileName::browseOpen, gfileName::soundFile, false, false,
-         "Fichiers de son|*.wav;*.ogg;*.oga;*.flac|Tous|*.*||", "wav"},
+        {gfileName::browseOpen, gfileName::soundFile, false, false, "Fichiers de son|*.wav;*.ogg;*.oga;*.flac|Tous|*.*||", "wav"},
         {gfileName::browseOpen, 9, false, false, "", ""},
     };
     for (const kindCase& c : cases) {

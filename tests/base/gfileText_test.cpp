@@ -19,10 +19,7 @@ public:
     bool opened;
 };
 
-std::string text(const gstr& s)
-{
-    return s.isNull() ? "<null>" : std::string(s.data, s.length);
-}
+std::string text(const gstr& s) { return s.isNull() ? "<null>" : std::string(s.data, s.length); }
 }
 
 TEST(gfileText, WordsStopAtTheLineFeed)

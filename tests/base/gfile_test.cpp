@@ -24,10 +24,7 @@ std::string numbered(size_t n)
     return s;
 }
 
-gfileName nameOf(const std::string& path)
-{
-    return gfileName(path.c_str());
-}
+gfileName nameOf(const std::string& path) { return gfileName(path.c_str()); }
 
 std::string readBytes(gfile& f, uint32_t count)
 {
@@ -355,8 +352,7 @@ TEST(gfile, StationStampFollowsTheFileVersionAndPath)
     auto stampOf = [](const std::string& p) {
         gfile f;
         std::string stamp(gfile::stampSize, 0);
-        if (!f.open(nameOf(p), gfile::modeRead, 0, 0)
-            || !f.computeStamp(reinterpret_cast<uint8_t*>(stamp.data())))
+        if (!f.open(nameOf(p), gfile::modeRead, 0, 0) || !f.computeStamp(reinterpret_cast<uint8_t*>(stamp.data())))
             return std::string("failed");
         return stamp;
     };

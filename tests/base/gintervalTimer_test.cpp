@@ -33,7 +33,7 @@ TEST(gintervalTimer, ALateTimerFiresOnceAndKeepsItsPhaseAcrossTheWrap)
         uint32_t now;
         int fired;
         uint32_t nextDue;
-        uint32_t wait;  // from a longest interval of 1000
+        uint32_t wait; // from a longest interval of 1000
     } rows[] = {
         {"not yet due", 100, 40, 0, 100, 60},
         {"due now", 100, 100, 1, 200, 100},
@@ -69,7 +69,7 @@ TEST(gintervalTimer, OnlyRealIntervalsJoinAndOnlyWhileStopped)
 TEST(gintervalTimer, FirstFiringsFollowFireAtOnceOnTheManualClock)
 {
     manualClockScope scope;
-    scope.clock.ticks = 0xFFFFFF00u;  // the service's periods cross the wrap
+    scope.clock.ticks = 0xFFFFFF00u; // the service's periods cross the wrap
     countingTimer atOnce(1000), later(1000);
     ASSERT_TRUE(atOnce.add(1));
     ASSERT_TRUE(later.add(0));

@@ -207,9 +207,7 @@ TEST(gnumFormat, UnsignedAndSignedIntegerTexts)
     }
 
     gnumFormat decimal(10, '.', "");
-    auto signedText = [&](int32_t v, int32_t mode) {
-        return written([&](gstr& s) { decimal.appendToString(s, v, mode); });
-    };
+    auto signedText = [&](int32_t v, int32_t mode) { return written([&](gstr& s) { decimal.appendToString(s, v, mode); }); };
     EXPECT_EQ("-5", signedText(-5, 0));
     EXPECT_EQ("5", signedText(5, 0));
     EXPECT_EQ("+5", signedText(5, 1));
@@ -296,10 +294,8 @@ TEST(gnumFormat, ExponentTexts)
 
 TEST(gnumFormat, BasesItCannotUseThrowTheirTexts)
 {
-    EXPECT_EQ("invalid base in gnumFormat::gnumFormat()",
-              thrownText<gtextException>([] { gnumFormat(3, '.', ""); }));
-    EXPECT_EQ("invalid base in gnumFormat::gnumFormat()",
-              thrownText<gtextException>([] { gnumFormat(-1, '.', ""); }));
+    EXPECT_EQ("invalid base in gnumFormat::gnumFormat()", thrownText<gtextException>([] { gnumFormat(3, '.', ""); }));
+    EXPECT_EQ("invalid base in gnumFormat::gnumFormat()", thrownText<gtextException>([] { gnumFormat(-1, '.', ""); }));
     gnumFormat any(0, '.', "");
     gstr s;
     EXPECT_EQ("illegal base in gnumFormat::appendToString(gstr &,unsigned int)",
@@ -318,8 +314,7 @@ TEST(gnumFormat, BasesItCannotUseThrowTheirTexts)
     changed.base = 7;
     const char* end;
     double value;
-    EXPECT_EQ("illegal base in gnumFormat::parse()",
-              thrownText<gtextException>([&] { changed.parse("1", end, value, false); }));
+    EXPECT_EQ("illegal base in gnumFormat::parse()", thrownText<gtextException>([&] { changed.parse("1", end, value, false); }));
 }
 
 // Counts past 308 and the subnormals: exact digits, where powers of ten in floating point turn

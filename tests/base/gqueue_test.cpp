@@ -29,10 +29,7 @@ std::vector<int> newestFirst(const gqueue& q)
     return out;
 }
 
-bool signalled(gqueue& q)
-{
-    return q.event.wait(gtimeout(0));
-}
+bool signalled(gqueue& q) { return q.event.wait(gtimeout(0)); }
 }
 
 TEST(gqueue, EventFollowsWhetherTheQueueHoldsAnything)

@@ -37,8 +37,7 @@ const wrongOrder wrongOrders[] = {
      "taking connection \\(70\\) while holding connection \\(70\\)"},
     {"lowerThanAnyHeldNotOnlyTheLast",
      [] {
-         static gmutex registry{glockRank::sessionRegistry}, watch{glockRank::deadlineWatch},
-             caller{glockRank::remoteCaller};
+         static gmutex registry{glockRank::sessionRegistry}, watch{glockRank::deadlineWatch}, caller{glockRank::remoteCaller};
          registry.lock();
          watch.lock();
          // Taken again: recursive, it passes and leaves deadlineWatch the highest held.
@@ -165,9 +164,6 @@ TEST(grankedMutex, AConditionWaitsWithTheRankedLock)
 
 #else
 
-TEST(grankedMutex, CheckedOnlyInDebugAndSanitizerBuilds)
-{
-    GTEST_SKIP() << "the lock order is not checked in this build";
-}
+TEST(grankedMutex, CheckedOnlyInDebugAndSanitizerBuilds) { GTEST_SKIP() << "the lock order is not checked in this build"; }
 
 #endif

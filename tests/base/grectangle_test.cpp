@@ -42,11 +42,11 @@ TEST(grectangle, Inset)
         int32_t dx, dy;
         const char* expected;
     } rows[] = {
-        {{0, 0, 10, 10}, 5, 5, "5,5,5,5"},      // edges that meet are kept
-        {{0, 0, 10, 10}, 6, 0, "null"},         // edges that cross
-        {{10, 10, 0, 0}, -2, -2, "12,12,-2,-2"},  // the larger corner stays the larger
+        {{0, 0, 10, 10}, 5, 5, "5,5,5,5"},       // edges that meet are kept
+        {{0, 0, 10, 10}, 6, 0, "null"},          // edges that cross
+        {{10, 10, 0, 0}, -2, -2, "12,12,-2,-2"}, // the larger corner stays the larger
         {nothing, -1, -1, "null"},
-        {{INT32_MIN, 0, INT32_MAX - 1, 0}, -5, 0, "-2147483648,0,2147483647,0"},  // held in range
+        {{INT32_MIN, 0, INT32_MAX - 1, 0}, -5, 0, "-2147483648,0,2147483647,0"}, // held in range
     };
     for (const row& r : rows)
         EXPECT_EQ(r.expected, text(r.from.inset(r.dx, r.dy))) << text(r.from) << " by " << r.dx;
@@ -78,13 +78,12 @@ TEST(grectangle, Subtract)
         int changed;
         const char* left;
     } rows[] = {
-        {{0, 0, 4, 10}, 1, "5,0,10,10"},   // covers the left edge
-        {{6, 0, 12, 10}, 1, "0,0,5,10"},   // covers the right edge
-        {{0, -5, 10, 3}, 1, "0,4,10,10"},  // covers the top
-        {{-1, 7, 11, 12}, 1, "0,0,10,6"},  // covers the bottom
-        {{3, 3, 6, 6}, 0, "0,0,10,10"},    // a hole is not cut
-        {{-1, -1, 11, 11}, 1, "null"},
-        {nothing, 0, "0,0,10,10"},
+        {{0, 0, 4, 10}, 1, "5,0,10,10"},  // covers the left edge
+        {{6, 0, 12, 10}, 1, "0,0,5,10"},  // covers the right edge
+        {{0, -5, 10, 3}, 1, "0,4,10,10"}, // covers the top
+        {{-1, 7, 11, 12}, 1, "0,0,10,6"}, // covers the bottom
+        {{3, 3, 6, 6}, 0, "0,0,10,10"},   // a hole is not cut
+        {{-1, -1, 11, 11}, 1, "null"},    {nothing, 0, "0,0,10,10"},
     };
     for (const row& r : rows) {
         grectangle from(0, 0, 10, 10);
@@ -101,12 +100,9 @@ TEST(grectangle, ParseAndStreamForms)
         const char* rectangle;
         const char* rest;
     } rows[] = {
-        {"1, 2,3 ,4", 1, "1,2,3,4", ""},
-        {"1,2,3", 0, "", ""},
-        {"1,2,3,4,5", 2, "1,2,3,4", "5"},
-        {"1,2,3,4 x", 0, "", ""},
-        {"1,2,3,4294967296", 0, "", ""},
-        {"-2147483648,0,0,2147483647", 1, "-2147483648,0,0,2147483647", ""},
+        {"1, 2,3 ,4", 1, "1,2,3,4", ""},  {"1,2,3", 0, "", ""},
+        {"1,2,3,4,5", 2, "1,2,3,4", "5"}, {"1,2,3,4 x", 0, "", ""},
+        {"1,2,3,4294967296", 0, "", ""},  {"-2147483648,0,0,2147483647", 1, "-2147483648,0,0,2147483647", ""},
     };
     for (const row& r : rows) {
         grectangle g;

@@ -59,10 +59,7 @@ public:
                 return &e.second;
         return nullptr;
     }
-    void replaceParameterValues(const std::vector<std::pair<gstr, gserialParameterValue>>& values) override
-    {
-        entries = values;
-    }
+    void replaceParameterValues(const std::vector<std::pair<gstr, gserialParameterValue>>& values) override { entries = values; }
     testValues& bistate(const char* name, uint32_t v) { return add(name, 1, v, 0, gstr()); }
     testValues& integer(const char* name, uint32_t v) { return add(name, 2, v, 0, gstr()); }
     testValues& real(const char* name, double v) { return add(name, 3, 0, v, gstr()); }
@@ -278,8 +275,10 @@ TEST_F(settingsTest, DamagedFilesAreReportedInTheOpenJournal)
     EXPECT_EQ(2048, gregistryKey("Settings").readInt("LogFileSize", 2048));
 
     std::string kept = keptFile(env.dir().file("config"), "settings.db");
-    std::string expected = "Le fichier de paramètres " + file + " est endommagé (file is not a database)\u00a0; il est "
-                           "conservé sous le nom " + kept + " et les valeurs par défaut s'appliquent.";
+    std::string expected = "Le fichier de paramètres " + file +
+                           " est endommagé (file is not a database)\u00a0; il est "
+                           "conservé sous le nom " +
+                           kept + " et les valeurs par défaut s'appliquent.";
     std::vector<std::string> lines = journal.lines();
     ASSERT_EQ(1u, lines.size());
     EXPECT_EQ('R', lines[0][0]) << "a fault entry";
@@ -405,16 +404,16 @@ TEST_F(settingsTest, ReadersSkipWhatDoesNotFitAndGoOn)
         registryValue value;
         bool good;
     } stored[] = {
-        {registryValue::dword("ON, 1", 1), false},                   // too few parameters
-        {registryValue::dword("ON, 1, \"a\", 2", 1), false},         // too many
-        {registryValue::dword("On, 1, \"a\"", 1), false},            // bistate spelled otherwise
+        {registryValue::dword("ON, 1", 1), false},           // too few parameters
+        {registryValue::dword("ON, 1, \"a\", 2", 1), false}, // too many
+        {registryValue::dword("On, 1, \"a\"", 1), false},    // bistate spelled otherwise
         {registryValue::dword("ONX, 1, \"a\"", 1), false},
-        {registryValue::dword("ON, -1, \"a\"", 1), false},           // not unsigned
-        {registryValue::dword("ON, 1, a", 1), false},                // text without quotes
-        {registryValue::dword("ON, 1, \"a\" x", 1), false},          // something after the last
-        {registryValue::dword("ON, 1, \"a", 1), false},              // unterminated text
-        {registryValue::string("ON, 1, \"text\"", "5"), false},      // another type
-        {eightBytes, false},                                         // data too long
+        {registryValue::dword("ON, -1, \"a\"", 1), false},      // not unsigned
+        {registryValue::dword("ON, 1, a", 1), false},           // text without quotes
+        {registryValue::dword("ON, 1, \"a\" x", 1), false},     // something after the last
+        {registryValue::dword("ON, 1, \"a", 1), false},         // unterminated text
+        {registryValue::string("ON, 1, \"text\"", "5"), false}, // another type
+        {eightBytes, false},                                    // data too long
         {registryValue::dword(std::string("ON, 1, \"a\"\0x", 11), 1), false},
         {registryValue::dword("OFF , 2,\"first\"", 11), true},
         {registryValue::dword("ON, 3, \"" + longLabel + "\"", 12), true},

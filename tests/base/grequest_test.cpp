@@ -218,9 +218,7 @@ TEST_F(requestQueue, StopLeavesQueuedRequestsUnrunAndTheFlushCancelsThemInOrder)
     std::vector<std::string> events = r.snapshot();
     for (const std::string& e : events)
         EXPECT_NE(0u, e.rfind("run ", 0)) << "ran during the stop: " << e;
-    auto at = [&](const std::string& e) {
-        return std::find(events.begin(), events.end(), e) - events.begin();
-    };
+    auto at = [&](const std::string& e) { return std::find(events.begin(), events.end(), e) - events.begin(); };
     EXPECT_LT(at("cancel a"), at("delete a elsewhere"));
     EXPECT_LT(at("delete a elsewhere"), at("cancel b"));
     EXPECT_LT(at("cancel b"), at("delete b elsewhere"));
@@ -249,8 +247,7 @@ TEST_F(requestQueue, WaitingSenderLearnsNotRunWhenTheStopDecidesNotWhenTheWorker
     stopper.join();
     EXPECT_FALSE(isRequestQueueRunning());
     flushRequestQueue();
-    EXPECT_EQ((std::vector<std::string>{"cancel w", "delete w elsewhere", "cancel a", "delete a elsewhere"}),
-              r.snapshot());
+    EXPECT_EQ((std::vector<std::string>{"cancel w", "delete w elsewhere", "cancel a", "delete a elsewhere"}), r.snapshot());
 }
 
 // Runs until its gate opens, like gateRequest, and records its end and deletion.
@@ -258,8 +255,7 @@ class heldNoteRequest : public noteRequest {
 public:
     heldNoteRequest(record& r, std::string name, gevent& gate, std::atomic<bool>& entered)
         : noteRequest(r, std::move(name)), gate(gate), entered(entered)
-    {
-    }
+    {}
     void execute() override
     {
         entered = true;
@@ -312,7 +308,7 @@ TEST_F(requestQueue, StopWithAnEmptyQueueEndsTheWorkerAndTheQueueRestarts)
     EXPECT_TRUE(isRequestQueueStopping());
     flushRequestQueue();
     EXPECT_FALSE(isRequestQueueStopping());
-    EXPECT_TRUE(journal.snapshot().empty());  // the marker was never run
+    EXPECT_TRUE(journal.snapshot().empty()); // the marker was never run
 
     (new noteRequest(r, "between"))->queue(false);
     ASSERT_TRUE(startRequestQueue());
@@ -359,7 +355,7 @@ TEST_F(requestQueue, WorkerThatCannotStartLeavesTheQueueStopped)
     EXPECT_FALSE(startRequestQueue());
     EXPECT_EQ(1u, journal.size());
     EXPECT_EQ(grequestResult::notRun, (new noteRequest(r, "w"))->queue(true));
-    ASSERT_TRUE(stopRequestQueue());  // nothing to wait for
+    ASSERT_TRUE(stopRequestQueue()); // nothing to wait for
     flushRequestQueue();
     EXPECT_EQ((std::vector<std::string>{"delete w elsewhere", "cancel kept", "delete kept elsewhere"}), r.snapshot());
 }
@@ -384,7 +380,7 @@ TEST_F(requestQueue, PerformanceFiguresFollowTheWorker)
         {
             int64_t start = getThreadCpuTime();
             volatile uint64_t x = 0;
-            while (getThreadCpuTime() < start + 50000)  // 5 ms of work
+            while (getThreadCpuTime() < start + 50000) // 5 ms of work
                 x = x + 1;
         }
     };
@@ -404,8 +400,7 @@ TEST_F(requestQueue, StartAfterAStopThatWasNotFlushedRunsNothingOfTheClosedStati
     ASSERT_TRUE(startRequestQueue());
     EXPECT_FALSE(isRequestQueueStopping());
     EXPECT_EQ(grequestResult::ran, (new noteRequest(r, "new"))->queue(true));
-    EXPECT_EQ((std::vector<std::string>{"cancel old", "delete old elsewhere", "run new", "delete new elsewhere"}),
-              r.snapshot());
+    EXPECT_EQ((std::vector<std::string>{"cancel old", "delete old elsewhere", "run new", "delete new elsewhere"}), r.snapshot());
     EXPECT_EQ(0u, journal.size());
 }
 

@@ -77,7 +77,8 @@ TEST(socketOutbox, messagesOfManyProducersArriveWholeAndInEachProducersOrder)
         threads.emplace_back([&, p] {
             for (int i = 0; i < perProducer; ++i) {
                 // A producer's tag, its sequence number, and padding that varies in length.
-                std::string message = "<" + std::to_string(p) + ":" + std::to_string(i) + std::string(static_cast<size_t>(i % 7), '.') + ">";
+                std::string message =
+                    "<" + std::to_string(p) + ":" + std::to_string(i) + std::string(static_cast<size_t>(i % 7), '.') + ">";
                 ASSERT_TRUE(pair.outbox->post(message.data(), message.size()));
             }
         });
@@ -93,7 +94,8 @@ TEST(socketOutbox, messagesOfManyProducersArriveWholeAndInEachProducersOrder)
         const int p = std::stoi(all.substr(1, colon - 1));
         const int i = std::stoi(all.substr(colon + 1));
         ASSERT_EQ(next[static_cast<size_t>(p)], i) << "producer " << p;
-        ASSERT_EQ(std::string(static_cast<size_t>(i % 7), '.'), all.substr(all.find_first_not_of("0123456789", colon + 1), static_cast<size_t>(i % 7)));
+        ASSERT_EQ(std::string(static_cast<size_t>(i % 7), '.'),
+                  all.substr(all.find_first_not_of("0123456789", colon + 1), static_cast<size_t>(i % 7)));
         ++next[static_cast<size_t>(p)];
         ++messages;
         all.clear();

@@ -156,7 +156,10 @@ TEST(gstr, LoadStringReadsTheTableInTheSystemCodePage)
     s.loadString(59020);
     EXPECT_EQ("Fichier de station ^1 ouvert", textOrNull(s));
     s.loadString(59021);
-    EXPECT_EQ("Op\xE9rations termin\xE9" "es, station ferm\xE9" "e", textOrNull(s));
+    EXPECT_EQ("Op\xE9rations termin\xE9"
+              "es, station ferm\xE9"
+              "e",
+              textOrNull(s));
     s.loadString(1);
     EXPECT_FALSE(s.isNull());
     EXPECT_EQ(0, s.length);
@@ -196,8 +199,7 @@ void runParseTable(const std::vector<parseCase<T>>& cases, Plain plain, Item ite
         }
         if (c.next == notSet) {
             EXPECT_EQ(sentinel, next);
-        }
-        else
+        } else
             EXPECT_EQ(c.text + c.next, next);
     }
 }
@@ -211,8 +213,8 @@ TEST(itemParsers, EndOfItem)
         int skip;
         int next;
     } cases[] = {
-        {"", 1, 1, 0},      {"  \t", 1, 1, 3},     {" , x", 2, 2, 3}, {",", 2, 2, 1},
-        {",  ", 2, 2, 3},   {" x", 0, 0, notSet},  {";", 0, 0, notSet},
+        {"", 1, 1, 0},    {"  \t", 1, 1, 3},    {" , x", 2, 2, 3},   {",", 2, 2, 1},
+        {",  ", 2, 2, 3}, {" x", 0, 0, notSet}, {";", 0, 0, notSet},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.text);
@@ -319,8 +321,8 @@ TEST(itemParsers, DoublesIgnoreTheUsersLocale)
 TEST(itemParsers, IpAddresses)
 {
     auto ip = [](unsigned a, unsigned b, unsigned c, unsigned d) {
-        unsigned char bytes[4] = {static_cast<unsigned char>(a), static_cast<unsigned char>(b),
-                                  static_cast<unsigned char>(c), static_cast<unsigned char>(d)};
+        unsigned char bytes[4] = {static_cast<unsigned char>(a), static_cast<unsigned char>(b), static_cast<unsigned char>(c),
+                                  static_cast<unsigned char>(d)};
         uint32_t v;
         std::memcpy(&v, bytes, 4);
         return v;
@@ -426,11 +428,11 @@ TEST(gstr, EscapeSequences)
         int byte;
         int advance;
     } cases[] = {
-        {"\\0", true, 0, 2},     {"\\b", true, 8, 2},      {"\\t", true, 9, 2},     {"\\n", true, 10, 2},
-        {"\\v", true, 11, 2},    {"\\f", true, 12, 2},     {"\\r", true, 13, 2},    {"\\x4a", true, 0x4A, 4},
-        {"\\xFf", true, 0xFF, 4}, {"\\x00", true, 0, 4},   {"\\\\", true, '\\', 2}, {"\\\"", true, '"', 2},
+        {"\\0", true, 0, 2},       {"\\b", true, 8, 2},    {"\\t", true, 9, 2},     {"\\n", true, 10, 2},
+        {"\\v", true, 11, 2},      {"\\f", true, 12, 2},   {"\\r", true, 13, 2},    {"\\x4a", true, 0x4A, 4},
+        {"\\xFf", true, 0xFF, 4},  {"\\x00", true, 0, 4},  {"\\\\", true, '\\', 2}, {"\\\"", true, '"', 2},
         {"\\\xE9", true, 0xE9, 2}, {"\\a", true, 'a', 2},  {"\\x", false, 0, 0},    {"\\x4", false, 0, 0},
-        {"\\xG1", false, 0, 0},  {"\\x1G", false, 0, 0},   {"\\", false, 0, 0},
+        {"\\xG1", false, 0, 0},    {"\\x1G", false, 0, 0}, {"\\", false, 0, 0},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.text);
@@ -458,9 +460,8 @@ TEST(gstr, EscapedFormOfSingleBytes)
         unsigned char c;
         const char* text;
     } cases[] = {
-        {0, "\\0"},   {8, "\\b"},   {9, "\\t"},   {10, "\\n"},    {11, "\\v"},    {12, "\\f"},
-        {13, "\\r"},  {'"', "\\\""}, {'\\', "\\\\"}, {'a', "\\a"}, {1, "\\x01"},   {127, "\\x7F"},
-        {0xE9, "\\xE9"}, {0xA0, "\\xA0"},
+        {0, "\\0"},    {8, "\\b"},     {9, "\\t"},   {10, "\\n"},  {11, "\\v"},    {12, "\\f"},     {13, "\\r"},
+        {'"', "\\\""}, {'\\', "\\\\"}, {'a', "\\a"}, {1, "\\x01"}, {127, "\\x7F"}, {0xE9, "\\xE9"}, {0xA0, "\\xA0"},
     };
     for (const auto& c : cases) {
         gstr s;
@@ -562,9 +563,8 @@ TEST(gstr, SubstitutePercent)
         int count;
         const char* result; // null: the result is null
     } cases[] = {
-        {"a%b", "X", 1, "aXb"},       {"%%", "X", 0, "%"},      {"%", "X", 1, "X"},
-        {"100%% %", "ok", 1, "100% ok"}, {"%a%", nullptr, 2, "a"}, {"%%%", "X", 1, "%X"},
-        {"", "X", 0, nullptr},        {"abc", "X", 0, "abc"},
+        {"a%b", "X", 1, "aXb"},   {"%%", "X", 0, "%"},   {"%", "X", 1, "X"},    {"100%% %", "ok", 1, "100% ok"},
+        {"%a%", nullptr, 2, "a"}, {"%%%", "X", 1, "%X"}, {"", "X", 0, nullptr}, {"abc", "X", 0, "abc"},
     };
     for (const auto& c : cases) {
         gstr s("previous");
@@ -644,11 +644,8 @@ TEST(gstr, ToAscii)
         std::string text;
         std::string result;
     } cases[] = {
-        {"R\xE9\x09", "Re"},
-        {"\xA9 \xC4\xDF\xFF", "(C) Aessy"},
-        {"\x80\x9F\x7F\x01\xA1", ""},
-        {"\xBF\xB1\xE5", "?+/-ao"},
-        {std::string("a\0b", 3), "ab"},
+        {"R\xE9\x09", "Re"},        {"\xA9 \xC4\xDF\xFF", "(C) Aessy"}, {"\x80\x9F\x7F\x01\xA1", ""},
+        {"\xBF\xB1\xE5", "?+/-ao"}, {std::string("a\0b", 3), "ab"},
     };
     for (const auto& c : cases) {
         gstr s = fromBytes(c.text);
@@ -687,8 +684,8 @@ TEST(gstr, IsPrintableAndCompare)
         const char* second;
     } ordered[] = {
         {"a", "B"},
-        {"ab", "ABC"},        // a text before the longer ones it begins
-        {"_x", "a"},          // '_' comes before the letters folded to lower case
+        {"ab", "ABC"},         // a text before the longer ones it begins
+        {"_x", "a"},           // '_' comes before the letters folded to lower case
         {"Zone", "\xC9t\xE9"}, // bytes above 127 after every ASCII letter
         {"z", "\xE0"},
     };
@@ -756,8 +753,7 @@ TEST(gstrStream, HeadersOfNullEmptyAndLongStrings)
     gstr::nullString.writeTo(stream);
     gstr("").writeTo(stream);
     gstr("AB").writeTo(stream);
-    EXPECT_EQ((std::vector<unsigned char>{0xFF, 0xFF, 0xFF, 0xFF, 0x55, 0x55, 0x00, 0x00, 0x55, 0x57, 0x00, 0x02,
-                                          'A', 'B'}),
+    EXPECT_EQ((std::vector<unsigned char>{0xFF, 0xFF, 0xFF, 0xFF, 0x55, 0x55, 0x00, 0x00, 0x55, 0x57, 0x00, 0x02, 'A', 'B'}),
               written(stream));
 
     gstr null("x"), empty, ab;
@@ -833,8 +829,7 @@ TEST(gstrStream, StringsOf32768BytesAndMoreAreRefusedOnBothSides)
 
 TEST(gstrStream, DamagedHeaders)
 {
-    for (uint32_t header : {0x00000000u, 0x55550001u, 0xFFFF0000u, 0x0000FFFFu, 0xFFFFFFFEu, 0x7FFFFFFFu,
-                            0x80000000u}) {
+    for (uint32_t header : {0x00000000u, 0x55550001u, 0xFFFF0000u, 0x0000FFFFu, 0xFFFFFFFEu, 0x7FFFFFFFu, 0x80000000u}) {
         SCOPED_TRACE(header);
         gmemoryStream quiet;
         quiet.writeUInt32(header);

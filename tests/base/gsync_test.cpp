@@ -56,7 +56,7 @@ TEST(gmutexLock, TimedLockThatFailsLeavesTheOwnersMutexAlone)
 
 TEST(gevent, ManualResetStaysSignalledAndWakesEveryWaiter)
 {
-    gevent e;  // signalled, manual reset
+    gevent e; // signalled, manual reset
     EXPECT_TRUE(e.wait(gtimeout(0)));
     EXPECT_TRUE(e.wait(gtimeout(0)));
     e.reset();
@@ -269,7 +269,8 @@ TEST(gportHold, TwoHoldsOnOnePortAreServedOldestFirstWithoutAPassBetween)
     second.objects.append(&port);
     ASSERT_TRUE(first.hold());
 
-    holdUntil(second, [&] { first.release(); }, port);
+    holdUntil(
+        second, [&] { first.release(); }, port);
     second.release();
     // The second hold's abort may give one more pass afterwards.
     ASSERT_TRUE(waitUntil([&] { return port.passes() >= 2; }));
@@ -296,7 +297,7 @@ TEST(gportHold, DestroyingAStandingHoldWaitsForTheWorkersToLeave)
 
 TEST(gportHold, PortsWithoutALiveWorkerAreNotWaitedFor)
 {
-    testPort idle(false);  // its worker never started
+    testPort idle(false); // its worker never started
     testPort ended;
     ended.stop();
     gportHold hold;
@@ -309,11 +310,12 @@ TEST(gportHold, WorkerThatEndsBeforeItsCheckPointReleasesTheHolder)
 {
     testPort port;
     port.busyGate.reset();
-    port.abort(0);  // the worker goes round and stops at the closed gate
+    port.abort(0); // the worker goes round and stops at the closed gate
 
     gportHold hold;
     hold.objects.append(&port);
-    holdUntil(hold, [&] { port.stop(); }, port);
+    holdUntil(
+        hold, [&] { port.stop(); }, port);
 }
 
 TEST(gportHold, PortListedTwiceIsWaitedForOnce)

@@ -154,7 +154,7 @@ TEST(threadTimes, CpuTimeGrowsAndUsageIsAPercentage)
             auto* c = static_cast<context*>(p);
             *c->before = getThreadCpuTime();
             volatile uint64_t x = 0;
-            while (getThreadCpuTime() < *c->before + 20000)  // 2 ms of work
+            while (getThreadCpuTime() < *c->before + 20000) // 2 ms of work
                 x = x + 1;
             *c->after = getThreadCpuTime();
             *c->usage = getThreadCpuUsage();

@@ -12,13 +12,9 @@ TEST(gtimeout, SecondsRoundUpToWholeMilliseconds)
         uint32_t milliseconds;
     };
     const secondsCase cases[] = {
-        {0, 0},
-        {0.0015, 2},
-        {0.001, 1},
+        {0, 0},     {0.0015, 2}, {0.001, 1},
         {0.007, 7}, // 0.007 × 1000 is 7.000000000000001 in binary
-        {1e-9, 1},
-        {2.5, 2500},
-        {4294967.294, 0xFFFFFFFE},
+        {1e-9, 1},  {2.5, 2500}, {4294967.294, 0xFFFFFFFE},
     };
     for (const secondsCase& c : cases) {
         gtimeout t(123);

@@ -14,8 +14,16 @@ int liveElements = 0;
 
 class testObject : public gobject {
 public:
-    explicit testObject(const char* n) { name = n; ++liveElements; }
-    testObject(const char* bytes, int32_t count) { name.assign(bytes, count); ++liveElements; }
+    explicit testObject(const char* n)
+    {
+        name = n;
+        ++liveElements;
+    }
+    testObject(const char* bytes, int32_t count)
+    {
+        name.assign(bytes, count);
+        ++liveElements;
+    }
     ~testObject() override { --liveElements; }
 };
 
@@ -76,12 +84,8 @@ TEST_F(jhashTest, HashValues)
         uint32_t name;
         uint32_t word;
     } cases[] = {
-        {"", 0, 0x0AAAAAAA, 0xAAAAAAAA},
-        {"abc", 3, 0x55548D76, 0x55545956},
-        {"ABC", 3, 0x55540956, 0x55545956},
-        {"\xE9", 1, 0xAAAAAAA8, 0x5555551C},
-        {"\xC9", 1, 0xAAAAAA88, 0x5555551C},
-        {"I", 1, 0x55555508, 0x5555551C},
+        {"", 0, 0x0AAAAAAA, 0xAAAAAAAA},     {"abc", 3, 0x55548D76, 0x55545956},  {"ABC", 3, 0x55540956, 0x55545956},
+        {"\xE9", 1, 0xAAAAAAA8, 0x5555551C}, {"\xC9", 1, 0xAAAAAA88, 0x5555551C}, {"I", 1, 0x55555508, 0x5555551C},
     };
     jhashNameTable names(1);
     jhashWordTable words(1);
@@ -305,8 +309,8 @@ public:
 
 // What a table should hold: its elements in entry order. The walk is bucket by bucket, each
 // chain in entry order; every element is found by its key, and no name that left is.
-void expectHolds(const jhashNameForm& table, const std::vector<testObject*>& entered,
-                 const std::vector<std::string>& gone, bool caseBlind)
+void expectHolds(const jhashNameForm& table, const std::vector<testObject*>& entered, const std::vector<std::string>& gone,
+                 bool caseBlind)
 {
     std::vector<testObject*> expected;
     for (int32_t b = 0; b < table.bucketCount(); ++b)
@@ -338,11 +342,11 @@ TEST_F(jhashTest, IndexFollowsTheChainsThroughEveryChange)
     enum class op { enter, remove, clear, swapOut, swapBack, duplicate };
     struct step {
         op what;
-        int first, last;  // element numbers [first, last)
+        int first, last; // element numbers [first, last)
     };
     struct row {
         const char* name;
-        const char* table;  // "name", "word" or "colliding"
+        const char* table; // "name", "word" or "colliding"
         int32_t buckets;
         std::vector<step> steps;
     };
@@ -350,15 +354,25 @@ TEST_F(jhashTest, IndexFollowsTheChainsThroughEveryChange)
         {"entering past the threshold indexes the table", "name", 3, {{op::enter, 0, 200}}},
         {"an equal key is refused once indexed", "word", 3, {{op::enter, 0, 60}, {op::duplicate, 0, 60}}},
         {"full-hash collisions are told apart by equality", "colliding", 2, {{op::enter, 0, 40}, {op::duplicate, 0, 40}}},
-        {"removing heads, middles and tails, then appending after a removed tail", "name", 3,
+        {"removing heads, middles and tails, then appending after a removed tail",
+         "name",
+         3,
          {{op::enter, 0, 120}, {op::remove, 0, 5}, {op::remove, 40, 80}, {op::remove, 115, 120}, {op::enter, 120, 160}}},
-        {"removing every element leaves an empty table that fills again", "word", 1,
+        {"removing every element leaves an empty table that fills again",
+         "word",
+         1,
          {{op::enter, 0, 50}, {op::remove, 0, 50}, {op::enter, 25, 75}}},
-        {"churn moves index slots back over the holes", "colliding", 4,
+        {"churn moves index slots back over the holes",
+         "colliding",
+         4,
          {{op::enter, 0, 90}, {op::remove, 30, 60}, {op::enter, 30, 45}, {op::remove, 0, 20}, {op::enter, 90, 120}}},
-        {"clearing deletes every element and the table fills again", "name", 5,
+        {"clearing deletes every element and the table fills again",
+         "name",
+         5,
          {{op::enter, 0, 300}, {op::clear, 0, 0}, {op::enter, 100, 130}}},
-        {"a swapped-out index travels with its elements and comes back", "word", 3,
+        {"a swapped-out index travels with its elements and comes back",
+         "word",
+         3,
          {{op::enter, 0, 100}, {op::swapOut, 0, 0}, {op::remove, 10, 20}, {op::swapBack, 0, 0}, {op::enter, 100, 140}}},
     };
     auto nameOf = [](int i) { return "Vanne " + std::to_string(i); };
@@ -375,7 +389,7 @@ TEST_F(jhashTest, IndexFollowsTheChainsThroughEveryChange)
             else
                 *t = std::make_unique<jhashNameTable>(r.buckets);
         }
-        std::vector<testObject*> entered;  // owned by the table
+        std::vector<testObject*> entered; // owned by the table
         std::vector<std::string> gone;
         bool swapped = false;
 

@@ -75,7 +75,7 @@ TEST_F(journalStartUp, AFileThatDoesNotOpenLeadsToTheChooserUntilOneOpensOrTheOp
     auto asked = answers.questions();
     ASSERT_EQ(4u, asked.size());
     EXPECT_EQ(std::string::npos, asked[0].text.find(noJournalText)); // no word of explanation
-    EXPECT_EQ(unusable, asked[1].file.initialPath);                   // the file that failed is offered
+    EXPECT_EQ(unusable, asked[1].file.initialPath);                  // the file that failed is offered
 
     answers.answer(messageAnswer::cancel);
     answers.answerFile(journal.path());

@@ -379,7 +379,9 @@ TEST_F(plogTest, EntriesLostToAFullDiskAreCountedAndReported)
         size_t lf = whole.find('\n', whole.size() - before.size() / 2);
         EXPECT_EQ(whole.substr(lf + 1), journal.text());
         EXPECT_EQ(1u, std::count(printed.begin(), printed.end(), '\n')) << "the first failure only: " << printed;
-        EXPECT_NE(std::string::npos, printed.find("le journal " + journal.path() + " ne peut pas être écrit (le disque est plein)")) << printed;
+        EXPECT_NE(std::string::npos,
+                  printed.find("le journal " + journal.path() + " ne peut pas être écrit (le disque est plein)"))
+            << printed;
     }
 }
 
@@ -557,8 +559,8 @@ TEST_F(plogTest, ACutJournalKeepsItsPermissions)
 {
     testJournal journal;
     namespace fs = std::filesystem;
-    const fs::perms shared = fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read |
-                             fs::perms::group_write | fs::perms::others_read;
+    const fs::perms shared =
+        fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read | fs::perms::group_write | fs::perms::others_read;
     fs::permissions(journal.path(), shared);
     plog::setSizeLimit(1024);
     for (int i = 0; i < 60; ++i)
@@ -775,7 +777,10 @@ TEST_F(plogTest, AStreamFaultInAPeerEntryIsJournalledAndEndsTheReading)
     EXPECT_THROW(plog::receiveEntry(cut, gstr("SUD")), fsocketError);
     auto lines = journal.lines();
     ASSERT_EQ(1u, lines.size());
-    EXPECT_EQ("R " + knownText + " - La connexion \xC3\xA0 la station SUD est en d\xC3\xA9" "faut.", lines[0]);
+    EXPECT_EQ("R " + knownText +
+                  " - La connexion \xC3\xA0 la station SUD est en d\xC3\xA9"
+                  "faut.",
+              lines[0]);
     EXPECT_TRUE(journal.links.entries().empty());
 }
 
@@ -787,8 +792,8 @@ TEST_F(plogTest, SentEntriesHaveTheLinkFormAndOldPeersGetOldKinds)
         int kind, sentKind;
     };
     const versionCase cases[] = {
-        {150, 8, 1}, {150, 5, 1}, {150, 6, 2}, {150, 9, 2}, {150, 13, 3}, {150, 4, 0}, {150, 1, 0},
-        {151, 8, 8}, {151, 4, 4}, {601, 13, 13}, {601, 77, 0},
+        {150, 8, 1}, {150, 5, 1}, {150, 6, 2}, {150, 9, 2},   {150, 13, 3}, {150, 4, 0},
+        {150, 1, 0}, {151, 8, 8}, {151, 4, 4}, {601, 13, 13}, {601, 77, 0},
     };
     for (const versionCase& c : cases) {
         gmemoryStream stream;
@@ -819,8 +824,7 @@ TEST_F(plogTest, ForwardingHoldsNoJournalLock)
         void postLogWindowText(const gstr&, plogKind kind) override
         {
             if (kind == plogKind::acknowledged)
-                ok = finishesOnAnotherThread(
-                    [] { plog::write(gstr("from the window"), plogKind::ordinary, true, false); });
+                ok = finishesOnAnotherThread([] { plog::write(gstr("from the window"), plogKind::ordinary, true, false); });
         }
         void postInformationBox(const gstr&) override {}
         bool ok = false;

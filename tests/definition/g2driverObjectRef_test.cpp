@@ -72,11 +72,21 @@ protected:
         undefinedReferenceCount = 0;
         crTemplate.owner = &driver;
         const line lines[] = {
-            {kwRESPONSE_ELEMENT, "REGEXP"}, {kwPATTERN, "\"<\""}, {kwEND, ""},
-            {kwRESPONSE_ELEMENT, "DATA"}, {kwNAME, "BLK"}, {kwPATTERN, "#*"}, {kwEND, ""},
-            {kwRESPONSE_ELEMENT, "REGEXP"}, {kwPATTERN, "\">\""}, {kwEND, ""},
-            {kwERROR_ELEMENT, "REGEXP"}, {kwPATTERN, "\"ERR\""}, {kwEND, ""},
-            {kwBUFFER_SIZE, "16"}, {kwDELAY, "1"},
+            {kwRESPONSE_ELEMENT, "REGEXP"},
+            {kwPATTERN, "\"<\""},
+            {kwEND, ""},
+            {kwRESPONSE_ELEMENT, "DATA"},
+            {kwNAME, "BLK"},
+            {kwPATTERN, "#*"},
+            {kwEND, ""},
+            {kwRESPONSE_ELEMENT, "REGEXP"},
+            {kwPATTERN, "\">\""},
+            {kwEND, ""},
+            {kwERROR_ELEMENT, "REGEXP"},
+            {kwPATTERN, "\"ERR\""},
+            {kwEND, ""},
+            {kwBUFFER_SIZE, "16"},
+            {kwDELAY, "1"},
         };
         for (const line& l : lines)
             ASSERT_EQ(setter::accepted, crTemplate.parseAttribute(l.first, gstr(l.second))) << l.second;
@@ -112,16 +122,26 @@ TEST_F(dataReference, Keywords)
         const char* value;
         int expected;
     } rows[] = {
-        {kwDATA, "READ", setter::badValue},       {kwDATA, ", BLK", setter::badValue},
-        {kwDATA, "READ,", setter::badValue},      {kwDATA, "READ, BLK, X", setter::badValue},
-        {kwDATA, "READ, BLK", setter::accepted},  {kwDATA, "READ, BLK", setter::givenTwice},
-        {kwKEY, "(", setter::badValue},           {kwKEY, "\"K\"", setter::accepted},
-        {kwKEY, "\"K\"", setter::givenTwice},     {kwOFFSET, "x", setter::badValue},
-        {kwOFFSET, "2147483647", setter::badValue}, {kwOFFSET, "1, 2", setter::badValue},
-        {kwOFFSET, "-1", setter::accepted},       {kwOFFSET, "2", setter::givenTwice},
-        {kwOFFSET_PARAM, "CH", setter::badValue}, {kwOFFSET_PARAM, "CH, 1, 2", setter::accepted},
-        {kwOFFSET_PARAM, "CH, 3, 1", setter::accepted}, {kwPARAMETER, "CH, DIGITAL 1", setter::accepted},
-        {kwPARAMETER, "CH, DIGITAL 2", setter::givenTwice}, {kwPARAMETER, ", DIGITAL 2", setter::badValue},
+        {kwDATA, "READ", setter::badValue},
+        {kwDATA, ", BLK", setter::badValue},
+        {kwDATA, "READ,", setter::badValue},
+        {kwDATA, "READ, BLK, X", setter::badValue},
+        {kwDATA, "READ, BLK", setter::accepted},
+        {kwDATA, "READ, BLK", setter::givenTwice},
+        {kwKEY, "(", setter::badValue},
+        {kwKEY, "\"K\"", setter::accepted},
+        {kwKEY, "\"K\"", setter::givenTwice},
+        {kwOFFSET, "x", setter::badValue},
+        {kwOFFSET, "2147483647", setter::badValue},
+        {kwOFFSET, "1, 2", setter::badValue},
+        {kwOFFSET, "-1", setter::accepted},
+        {kwOFFSET, "2", setter::givenTwice},
+        {kwOFFSET_PARAM, "CH", setter::badValue},
+        {kwOFFSET_PARAM, "CH, 1, 2", setter::accepted},
+        {kwOFFSET_PARAM, "CH, 3, 1", setter::accepted},
+        {kwPARAMETER, "CH, DIGITAL 1", setter::accepted},
+        {kwPARAMETER, "CH, DIGITAL 2", setter::givenTwice},
+        {kwPARAMETER, ", DIGITAL 2", setter::badValue},
         {kwTYPE, "8 BITS", setter::unknown},
     };
     for (const auto& r : rows)
@@ -175,8 +195,10 @@ TEST_F(dataReference, UpdateFindsItsBytesOrLosesTheValue)
         {"a key absent from the block", {{kwKEY, "\">\""}}, 0, "lost"},
         {"a parameter's offset", {{kwOFFSET, "1"}, {kwOFFSET_PARAM, "CH, 0, 2"}}, 3, "789"},
         // In 32 bits these would come back to the block's byte 5.
-        {"offsets that would wrap", {{kwOFFSET, "5"}, {kwOFFSET_PARAM, "CH, 0, 1"}, {kwOFFSET_PARAM, "CH, 0, 1"},
-                                     {kwOFFSET_PARAM, "CH, 0, 1, 2"}}, 2147483647u, "lost"},
+        {"offsets that would wrap",
+         {{kwOFFSET, "5"}, {kwOFFSET_PARAM, "CH, 0, 1"}, {kwOFFSET_PARAM, "CH, 0, 1"}, {kwOFFSET_PARAM, "CH, 0, 1, 2"}},
+         2147483647u,
+         "lost"},
     };
     for (const auto& r : rows) {
         bytesOwner owner(*context);

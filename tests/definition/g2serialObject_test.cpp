@@ -48,9 +48,9 @@ TEST_F(dataObject, TypeWords)
         int result;
         valueKind type;
     } rows[] = {
-        {"ANALOG", 1, valueKind::analog}, {"BISTATE", 1, valueKind::bistate}, {"DIGITAL", 1, valueKind::digital},
+        {"ANALOG", 1, valueKind::analog}, {"BISTATE", 1, valueKind::bistate},    {"DIGITAL", 1, valueKind::digital},
         {"STRING", 1, valueKind::string}, {"DIGITAL, X", 2, valueKind::digital}, {"BIT MASK", 0, valueKind::none},
-        {"", 0, valueKind::none}, {"NUMBER", 0, valueKind::none},
+        {"", 0, valueKind::none},         {"NUMBER", 0, valueKind::none},
     };
     for (const row& r : rows) {
         g2serialObject o;
@@ -154,8 +154,10 @@ TEST_F(dataObject, InternalAndReferencesFromOutside)
     g2serialObject& open = object("P", "DIGITAL");
     EXPECT_EQ(setter::accepted, open.markReferenced());
     EXPECT_EQ(g2serialObject::internalMark::refused, open.internal);
-    feed(open, {{kwINTERNAL, "MAYBE", setter::badValue}, {kwINTERNAL, "YES", setter::badValue},
-                {kwINTERNAL, "NO", setter::accepted}, {kwINTERNAL, "NO", setter::givenTwice}});
+    feed(open, {{kwINTERNAL, "MAYBE", setter::badValue},
+                {kwINTERNAL, "YES", setter::badValue},
+                {kwINTERNAL, "NO", setter::accepted},
+                {kwINTERNAL, "NO", setter::givenTwice}});
     EXPECT_EQ(setter::accepted, open.markReferenced());
     EXPECT_EQ(g2serialObject::internalMark::no, open.internal);
 
@@ -197,8 +199,8 @@ TEST_F(dataObject, ValueNamesRoundTripThroughTheStream)
     gmemoryStream stream;
     o.writeValueNames(stream);
     stream.flush();
-    const unsigned char expected[] = {1, 0, 0, 0, 1, 0x55, 0x56, 0, 3, 'b', 'a', 's',
-                                      1, 0, 0, 1, 0x2C, 0x55, 0x51, 0, 4, 'h', 'a', 'u', 't', 0};
+    const unsigned char expected[] = {1, 0, 0, 0,    1,    0x55, 0x56, 0, 3,   'b', 'a', 's', 1,
+                                      0, 0, 1, 0x2C, 0x55, 0x51, 0,    4, 'h', 'a', 'u', 't', 0};
     ASSERT_EQ(sizeof expected, stream.size());
     EXPECT_EQ(0, std::memcmp(expected, stream.bytes(), sizeof expected));
 

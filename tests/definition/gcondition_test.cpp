@@ -60,7 +60,7 @@ TEST_F(condition, NumbersCompareUnsigned)
     largest->integer = 0xFFFFFFFF;
     other.setValue(largest);
     EXPECT_EQ(1, greater.evaluate(other));
-    EXPECT_EQ(0, less.evaluate(other));  // not below 10: the comparison is unsigned
+    EXPECT_EQ(0, less.evaluate(other)); // not below 10: the comparison is unsigned
 }
 
 TEST_F(condition, EveryNumericOperator)
@@ -70,8 +70,8 @@ TEST_F(condition, EveryNumericOperator)
         const char* text;
         int result;
     } rows[] = {
-        {"V, =, 10", 1}, {"V, <>, 10", 0}, {"V, <, 10", 0},  {"V, >, 10", 0},  {"V, <=, 10", 1},
-        {"V, >=, 10", 1}, {"V, =, 9", 0},  {"V, <>, 9", 1}, {"V, >=, 11", 0}, {"V, <=, 9", 0},
+        {"V, =, 10", 1},  {"V, <>, 10", 0}, {"V, <, 10", 0}, {"V, >, 10", 0},  {"V, <=, 10", 1},
+        {"V, >=, 10", 1}, {"V, =, 9", 0},   {"V, <>, 9", 1}, {"V, >=, 11", 0}, {"V, <=, 9", 0},
     };
     for (const row& r : rows)
         EXPECT_EQ(r.result, parsed(r.text).evaluate(run)) << r.text;
@@ -99,7 +99,7 @@ TEST_F(condition, AnAbsentValueIsFalseForEveryOperator)
 TEST_F(condition, AValueNameHasOneType)
 {
     parsed("V, =, 1");
-    EXPECT_EQ(1, undefinedReferenceCount);  // named before an element defines it
+    EXPECT_EQ(1, undefinedReferenceCount); // named before an element defines it
     gcondition second;
     const char* next = nullptr;
     EXPECT_EQ(0, second.parse("V, IS, a", next, list));
@@ -111,8 +111,8 @@ TEST_F(condition, AValueNameHasOneType)
 
 TEST_F(condition, BadConditionsLeaveNoEntry)
 {
-    for (const char* t : {"V", "V, =", "V, =, x", "V, =, 4294967296", "V, =, -1", "V, LIKE, 1", "V, TITLE, 1",
-                          "V, IS, \"a", "V, IS, a*", "V, IS, (a", ", , 1", ", =, 1", "\"\", IS, a", ""}) {
+    for (const char* t : {"V", "V, =", "V, =, x", "V, =, 4294967296", "V, =, -1", "V, LIKE, 1", "V, TITLE, 1", "V, IS, \"a",
+                          "V, IS, a*", "V, IS, (a", ", , 1", ", =, 1", "\"\", IS, a", ""}) {
         gcondition c;
         const char* next = nullptr;
         EXPECT_EQ(0, c.parse(t, next, list)) << t;
@@ -151,17 +151,11 @@ TEST(gbytePatternList, ParseItem)
         int result;
         const char* rest;
     } rows[] = {
-        {"abc", 1, ""},
-        {"  ab  , cd", 2, "cd"},
-        {"\"a\\\"b\" ", 1, ""},  // an escaped quote inside a quoted item
-        {"\"a,b\", x", 2, "x"},
-        {"\"", 0, nullptr},      // an opening quote at the very end
-        {"\"ab", 0, nullptr},    // no closing quote
-        {"\"ab\" x", 0, nullptr},
-        {"   ", 0, nullptr},
-        {"", 0, nullptr},
-        {"a)", 0, nullptr},
-        {"a*", 0, nullptr},      // could match nothing
+        {"abc", 1, ""},           {"  ab  , cd", 2, "cd"}, {"\"a\\\"b\" ", 1, ""}, // an escaped quote inside a quoted item
+        {"\"a,b\", x", 2, "x"},   {"\"", 0, nullptr},                              // an opening quote at the very end
+        {"\"ab", 0, nullptr},                                                      // no closing quote
+        {"\"ab\" x", 0, nullptr}, {"   ", 0, nullptr},     {"", 0, nullptr},
+        {"a)", 0, nullptr},       {"a*", 0, nullptr}, // could match nothing
     };
     for (const row& r : rows) {
         gbytePatternList list;
@@ -171,7 +165,7 @@ TEST(gbytePatternList, ParseItem)
             EXPECT_STREQ(r.rest, next) << r.text;
             EXPECT_TRUE(list.isGiven()) << r.text;
         } else {
-            EXPECT_FALSE(list.isGiven()) << r.text;  // a refused item leaves the list not given
+            EXPECT_FALSE(list.isGiven()) << r.text; // a refused item leaves the list not given
         }
     }
 

@@ -26,7 +26,7 @@ TEST_F(blockTypes, BlockWordsAreFoundWhateverTheirCase)
     EXPECT_EQ(&screenType, findBlockType(gstr("ScReEn")));
     EXPECT_EQ(nullptr, findBlockType(gstr("SCREENS")));
     EXPECT_EQ(nullptr, findBlockType(gstr("SCREE")));
-    EXPECT_EQ(nullptr, findBlockType(gstr("TITLE")));  // a keyword, not a block word
+    EXPECT_EQ(nullptr, findBlockType(gstr("TITLE"))); // a keyword, not a block word
     EXPECT_EQ(nullptr, findBlockType(gstr()));
     EXPECT_EQ(&g2driverType, findBlockType(gstr("g2driver")));
     EXPECT_EQ(&stringRegisterType, findBlockType(gstr("String_Reg")));
@@ -35,10 +35,18 @@ TEST_F(blockTypes, BlockWordsAreFoundWhateverTheirCase)
         const char* lower;
         gdatabaseTableType* type;
     } rows[] = {
-        {"image", &imageType},     {"screen", &screenType},           {"driver", &driverType},
-        {"mask", &maskType},       {"bistate_reg", &bistateRegisterType}, {"digital_reg", &digitalRegisterType},
-        {"analog_reg", &analogRegisterType}, {"string_reg", &stringRegisterType}, {"port", &portType},
-        {"parameter", &parameterType}, {"program", &programType},     {"request", &requestType},
+        {"image", &imageType},
+        {"screen", &screenType},
+        {"driver", &driverType},
+        {"mask", &maskType},
+        {"bistate_reg", &bistateRegisterType},
+        {"digital_reg", &digitalRegisterType},
+        {"analog_reg", &analogRegisterType},
+        {"string_reg", &stringRegisterType},
+        {"port", &portType},
+        {"parameter", &parameterType},
+        {"program", &programType},
+        {"request", &requestType},
         {"g2driver", &g2driverType},
     };
     for (const row& r : rows) {
@@ -55,8 +63,9 @@ TEST_F(blockTypes, TheTypesAreWalkedInTheOrderTheModelIsEmptied)
     gdatabaseTableType* type = nullptr;
     while (it.get(type))
         order.emplace_back(type->name.c_str());
-    std::vector<std::string> expected = {"MASK", "ANALOG_REG", "PORT", "IMAGE", "DRIVER", "REQUEST", "BISTATE_REG",
-                                         "STRING_REG", "PROGRAM", "DIGITAL_REG", "G2DRIVER", "SCREEN", "PARAMETER"};
+    std::vector<std::string> expected = {"MASK",     "ANALOG_REG",  "PORT",       "IMAGE",   "DRIVER",
+                                         "REQUEST",  "BISTATE_REG", "STRING_REG", "PROGRAM", "DIGITAL_REG",
+                                         "G2DRIVER", "SCREEN",      "PARAMETER"};
     EXPECT_EQ(expected, order);
 }
 
@@ -66,10 +75,11 @@ TEST_F(blockTypes, EachTypeMakesItsOwnClassInItsOwnTable)
         gdatabaseTableType* type;
         jhashDatabaseTable* table;
     } rows[] = {
-        {&imageType, &imageTable},       {&screenType, &screenTable},       {&driverType, &driverTable},
-        {&maskType, &maskTable},         {&portType, &gportTable},          {&parameterType, &parameterTable},
-        {&programType, &programTable},   {&requestType, &requestTable},     {&g2driverType, &g2driverTable},
-        {&analogRegisterType, &gregisterTable},
+        {&imageType, &imageTable},       {&screenType, &screenTable},
+        {&driverType, &driverTable},     {&maskType, &maskTable},
+        {&portType, &gportTable},        {&parameterType, &parameterTable},
+        {&programType, &programTable},   {&requestType, &requestTable},
+        {&g2driverType, &g2driverTable}, {&analogRegisterType, &gregisterTable},
     };
     for (const row& r : rows) {
         gdefinitionObject* o = r.type->createObject(gstr("X"));
@@ -107,7 +117,7 @@ TEST_F(blockTypes, CreateObjectTiesTheClassOnceAndNeverTouchesADefinedObject)
     fresh->parseAttribute(kwEND, gstr(""));
     EXPECT_EQ(nullptr, spyType.createObject(gstr("A")));
     EXPECT_EQ(1, fresh->setClassCalls);
-    EXPECT_EQ(-1, undefinedReferenceCount);  // the refused definition ends the read (result 9)
+    EXPECT_EQ(-1, undefinedReferenceCount); // the refused definition ends the read (result 9)
 }
 
 TEST_F(blockTypes, AReferredObjectIsDefinedByItsBlockAndCancelsTheReference)
@@ -140,7 +150,7 @@ TEST_F(blockTypes, TheFirstTieFixesARegistersClass)
     ASSERT_NE(nullptr, digital);
     gdefinitionObject* again = analogRegisterType.createObject(gstr("R"));
     EXPECT_EQ(digital, again);
-    EXPECT_EQ(&digitalRegisterType, again->getClass());  // the reader refuses this block (12)
+    EXPECT_EQ(&digitalRegisterType, again->getClass()); // the reader refuses this block (12)
 
     // Once defined, a block of another register word finds the name taken (9).
     digital->parseAttribute(kwEND, gstr(""));

@@ -36,9 +36,20 @@ TEST(glexicon, EveryKeywordIsFoundWithItsNumber)
         int32_t token;
     };
     const known binding[] = {
-        {"=", kwEQ}, {"<>", 5}, {"BOUNDS", 58}, {"BOTTOM", kwBOTTOM}, {"COLUMN", 72}, {"COLOR PATTERN", 73},
-        {"END", 128}, {"SET DELAY", 349}, {"SET_DELAY", kwSET_DELAY}, {"COMMAND ELEMENT", kwCOMMAND_ELEMENT_SPACED},
-        {"TYPE", 446}, {"16 BITS (LO-HI)", kwN16_BITS_LO_HI}, {"YES", kwYES}, {"yEs", 478},
+        {"=", kwEQ},
+        {"<>", 5},
+        {"BOUNDS", 58},
+        {"BOTTOM", kwBOTTOM},
+        {"COLUMN", 72},
+        {"COLOR PATTERN", 73},
+        {"END", 128},
+        {"SET DELAY", 349},
+        {"SET_DELAY", kwSET_DELAY},
+        {"COMMAND ELEMENT", kwCOMMAND_ELEMENT_SPACED},
+        {"TYPE", 446},
+        {"16 BITS (LO-HI)", kwN16_BITS_LO_HI},
+        {"YES", kwYES},
+        {"yEs", 478},
     };
     for (const known& k : binding)
         EXPECT_EQ(k.token, findDefinitionKeyword(gstr(k.text))) << k.text;
@@ -66,8 +77,8 @@ TEST(glexicon, ReadsOneLineOfABlock)
                                       "  TITLE   a, b  \n"
                                       "VALUE # not a comment\n"
                                       "END\r\n"
-                                      "\t\r\n")
-        + std::string("\0END\n", 5) + "\xC9ND\n" + "NAME\n" + "YES";
+                                      "\t\r\n") +
+                          std::string("\0END\n", 5) + "\xC9ND\n" + "NAME\n" + "YES";
     std::string path = dir.write("station.stn", content);
     gfile f;
     ASSERT_EQ(1, f.open(gfileName(path.c_str()), gfile::modeRead, 0, 0));
@@ -78,12 +89,7 @@ TEST(glexicon, ReadsOneLineOfABlock)
         const char* value;
     };
     const step steps[] = {
-        {2, -1, nullptr},
-        {2, -1, nullptr},
-        {2, -1, nullptr},
-        {0, 128, ""},
-        {0, 128, "x"},
-        {3, -1, nullptr},
+        {2, -1, nullptr}, {2, -1, nullptr}, {2, -1, nullptr}, {0, 128, ""}, {0, 128, "x"}, {3, -1, nullptr},
     };
     int32_t token = -1;
     gstr value("before");
@@ -101,10 +107,7 @@ TEST(glexicon, ReadsOneLineOfABlock)
     EXPECT_STREQ("DELAY 5", f.readLine().c_str());
 
     const step rest[] = {
-        {0, kwTITLE, "a, b"},
-        {0, kwVALUE, "# not a comment"},
-        {0, kwEND, ""},
-        {2, -1, nullptr},
+        {0, kwTITLE, "a, b"}, {0, kwVALUE, "# not a comment"}, {0, kwEND, ""}, {2, -1, nullptr},
         {3, -1, nullptr}, // a NUL byte before the word
     };
     for (const step& s : rest) {

@@ -74,7 +74,7 @@ TEST(gparseObject, KeywordsGoToTheInnermostOpenChildUntilItsEnd)
     std::vector<std::string> log;
     testBlock outer("o", &log);
     EXPECT_EQ(setter::accepted, outer.parseAttribute(kwPROGRAM, gstr("")));
-    EXPECT_EQ(setter::accepted, outer.parseAttribute(kwPROGRAM, gstr("")));  // the child opens its own
+    EXPECT_EQ(setter::accepted, outer.parseAttribute(kwPROGRAM, gstr(""))); // the child opens its own
     EXPECT_EQ(setter::accepted, outer.parseAttribute(kwTITLE, gstr("deep")));
     // The grandchild's END closes only it; the child still takes the next line.
     EXPECT_EQ(setter::accepted, outer.parseAttribute(kwEND, gstr("")));
@@ -85,8 +85,9 @@ TEST(gparseObject, KeywordsGoToTheInnermostOpenChildUntilItsEnd)
     EXPECT_EQ(setter::complete, outer.parseAttribute(kwEND, gstr("")));
 
     std::vector<std::string> expected = {
-        "o:311:", "o/child:311:", "o/child/child:436:deep", "o/child/child:128:", "o/child/child:defaults",
-        "o/child:436:mid", "o/child:128:", "o/child:defaults", "o:436:top", "o:128:", "o:defaults",
+        "o:311:",          "o/child:311:", "o/child/child:436:deep", "o/child/child:128:", "o/child/child:defaults",
+        "o/child:436:mid", "o/child:128:", "o/child:defaults",       "o:436:top",          "o:128:",
+        "o:defaults",
     };
     EXPECT_EQ(expected, log);
 }
@@ -113,14 +114,10 @@ TEST(parseBooleanKeyword, ReadsOneOfTwoKeywordsOnce)
         int result;
         int32_t after;
     } rows[] = {
-        {"YES", -1, setter::accepted, 1},
-        {"no", -1, setter::accepted, 0},
-        {"  \"Yes\"  ", -1, setter::accepted, 1},
-        {"YES, NO", -1, setter::badValue, -1},
-        {"MAYBE", -1, setter::badValue, -1},
-        {"ALL", -1, setter::badValue, -1},  // a keyword, but neither of the two
-        {"", -1, setter::badValue, -1},
-        {"NO", 1, setter::givenTwice, 1},
+        {"YES", -1, setter::accepted, 1},         {"no", -1, setter::accepted, 0},
+        {"  \"Yes\"  ", -1, setter::accepted, 1}, {"YES, NO", -1, setter::badValue, -1},
+        {"MAYBE", -1, setter::badValue, -1},      {"ALL", -1, setter::badValue, -1}, // a keyword, but neither of the two
+        {"", -1, setter::badValue, -1},           {"NO", 1, setter::givenTwice, 1},
         {"garbage", 0, setter::givenTwice, 0},
     };
     for (const row& r : rows) {

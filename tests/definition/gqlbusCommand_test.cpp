@@ -87,8 +87,14 @@ using replies = std::vector<std::string>;
 TEST_F(gqlbusCommand_, ParametersReachTheProgram)
 {
     program({"10 QLBUSREPLY T$ + \":\" + STR$(N)"});
-    command("AB, C", {{kwPARAMETER, "STRING"}, {kwPATTERN, "\"[A-Z][A-Z][A-Z]\""}, {kwVARIABLE, "T$"}, {kwEND, ""},
-                      {kwPARAMETER, "NUMBER"}, {kwVARIABLE, "N"}, {kwFORMAT, "16"}, {kwEND, ""}});
+    command("AB, C", {{kwPARAMETER, "STRING"},
+                      {kwPATTERN, "\"[A-Z][A-Z][A-Z]\""},
+                      {kwVARIABLE, "T$"},
+                      {kwEND, ""},
+                      {kwPARAMETER, "NUMBER"},
+                      {kwVARIABLE, "N"},
+                      {kwFORMAT, "16"},
+                      {kwEND, ""}});
     ASSERT_TRUE(signOnSerialBus(gstr("Pupitre"), port.record));
     EXPECT_EQ(replies{"ACK X MOT:31"}, answers("XABCMOT1F", port));
 }
@@ -96,8 +102,14 @@ TEST_F(gqlbusCommand_, ParametersReachTheProgram)
 TEST_F(gqlbusCommand_, RefusalsNameTheParameter)
 {
     program({"10 QLBUSREPLY \"OK\""}, "YES");
-    command("AB, C, D", {{kwPARAMETER, "STRINGS"}, {kwVARIABLE, "M"}, {kwSTRING, "1, ON"}, {kwEND, ""},
-                         {kwPARAMETER, "STRINGS"}, {kwVARIABLE, "M"}, {kwSTRING, "1, ON"}, {kwEND, ""}});
+    command("AB, C, D", {{kwPARAMETER, "STRINGS"},
+                         {kwVARIABLE, "M"},
+                         {kwSTRING, "1, ON"},
+                         {kwEND, ""},
+                         {kwPARAMETER, "STRINGS"},
+                         {kwVARIABLE, "M"},
+                         {kwSTRING, "1, ON"},
+                         {kwEND, ""}});
     const struct {
         const char* name;
         const char* message;
@@ -152,7 +164,8 @@ TEST_F(gqlbusCommand_, AProgramThatDoesNotAnswerInTimeGetsOpc)
     request.name = "ORDRE";
     gqlbusCommand::answerBound = gtimeout(50);
     EXPECT_EQ(replies{"NAK X OPC"}, answers("X", port));
-    const std::string why = " - Requête ORDRE du bus série\u00a0: son programme n'a pas répondu en 50\u00a0ms, «\u00a0OPC\u00a0» envoyé";
+    const std::string why =
+        " - Requête ORDRE du bus série\u00a0: son programme n'a pas répondu en 50\u00a0ms, «\u00a0OPC\u00a0» envoyé";
     const std::vector<std::string> lines = journal.lines();
     ASSERT_FALSE(lines.empty());
     EXPECT_EQ(why, lines.back().substr(lines.back().size() - std::min(why.size(), lines.back().size())));

@@ -35,8 +35,7 @@ std::string fixture(const char* name)
 
 TEST_F(requestStation, EveryItemAndParameterKindReadsWhole)
 {
-    ASSERT_EQ(stationResult::opened, readStationFile(gstr(fixture("serialBus.stn").c_str())))
-        << lastStationReadFault().line;
+    ASSERT_EQ(stationResult::opened, readStationFile(gstr(fixture("serialBus.stn").c_str()))) << lastStationReadFault().line;
     gqlbusRequest* query = requestTable.findElement(gstr("Lecture"));
     ASSERT_NE(nullptr, query);
     EXPECT_EQ('L', query->opcode);

@@ -87,19 +87,15 @@ TEST(gqlbusRequest, MatchesItsTextsInOrder)
 {
     const struct {
         const char* name;
-        const char* prefixes;  // null: no PARAMETERS
+        const char* prefixes; // null: no PARAMETERS
         const char* message;
         int result;
         uint32_t position;
     } rows[] = {
-        {"both texts, a byte left", "AB, C", "XABCD", 1, 4},
-        {"both texts, nothing left", "AB, C", "XABC", 1, 4},
-        {"the first text fails", "AB, C", "XABD", 0, 1},
-        {"the second text fails", "AB, CD", "XABC", 0, 1},
-        {"the first text is cut short", "AB", "XA", 0, 0},
-        {"no texts", nullptr, "XABC", 1, 1},
-        {"an empty text always matches", "\"\", B", "XB", 1, 2},
-        {"the case counts", "ab", "XAB", 0, 0},
+        {"both texts, a byte left", "AB, C", "XABCD", 1, 4},     {"both texts, nothing left", "AB, C", "XABC", 1, 4},
+        {"the first text fails", "AB, C", "XABD", 0, 1},         {"the second text fails", "AB, CD", "XABC", 0, 1},
+        {"the first text is cut short", "AB", "XA", 0, 0},       {"no texts", nullptr, "XABC", 1, 1},
+        {"an empty text always matches", "\"\", B", "XB", 1, 2}, {"the case counts", "ab", "XAB", 0, 0},
     };
     for (const auto& r : rows) {
         gqlbusRequest request;

@@ -17,8 +17,8 @@ TEST(gsignOnState, SettingsWithTheirDefaults)
     gsignOnState record(1);
     gregistryKey security(gstr("Security"));
     ASSERT_TRUE(security.writeInt(gstr("MaskLevel"), 1));
-    ASSERT_TRUE(security.writeString(gstr("CalibrateLevel"), gstr("4")));  // not a number: ignored
-    ASSERT_TRUE(security.writeInt(gstr("UplinkPortLevel"), 7));             // never clamped
+    ASSERT_TRUE(security.writeString(gstr("CalibrateLevel"), gstr("4"))); // not a number: ignored
+    ASSERT_TRUE(security.writeInt(gstr("UplinkPortLevel"), 7));           // never clamped
     readSecurityLevels(record);
     EXPECT_EQ(1, record.actionLevel(actionMask));
     EXPECT_EQ(3, record.actionLevel(actionCalibrate));
@@ -112,10 +112,7 @@ TEST(guserLevel, StreamFormRefusesAnActionOutsideTheRecord)
 
 namespace {
 
-gdateTime endsAt()
-{
-    return gdateTime(3, 4, 2026, 5, 6, 7, 0);
-}
+gdateTime endsAt() { return gdateTime(3, 4, 2026, 5, 6, 7, 0); }
 
 TEST(signOnRecord, LinkFormCarriesThePlaceFrom517AndTwoLevels)
 {
@@ -187,7 +184,7 @@ TEST(signOnRecord, ShortFormAndDamagedRecords)
     auto record = [](uint8_t level, gdateTime ends, bool badName) {
         gmemoryStream s;
         if (badName)
-            s.writeUInt32(0x12345678);  // a length whose check half does not match
+            s.writeUInt32(0x12345678); // a length whose check half does not match
         else
             gstr("Marie").writeTo(s);
         gstr().writeTo(s);

@@ -78,7 +78,7 @@ TEST_F(stationAlarms, GrandSummariesFollowTheZeroCrossingsOfTheCounts)
     recordingSummary first, second;
     first.joinGrandSummaries();
     second.joinGrandSummaries();
-    second.joinGrandSummaries();  // once only
+    second.joinGrandSummaries(); // once only
     play(twoAlarms, &first);
     EXPECT_EQ(first.calls, second.calls);
 }

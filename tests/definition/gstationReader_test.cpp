@@ -72,18 +72,11 @@ public:
             r->setClass(&analogRegisterType);
             return setter::accepted;
         }
-        case kwPARAMETER:
-            parameterTable.crossReference(value, undefinedReferenceCount);
-            return setter::accepted;
-        case kwDELAY:
-            (new noteRequest(*notes, "read"))->queue(false);
-            return setter::accepted;
-        case kwCODE:
-            return 42;
-        case kwTHRESHOLD:
-            throw gtextException("threshold table damaged");
-        default:
-            return gdefinitionObject::setAttribute(token, value);
+        case kwPARAMETER: parameterTable.crossReference(value, undefinedReferenceCount); return setter::accepted;
+        case kwDELAY: (new noteRequest(*notes, "read"))->queue(false); return setter::accepted;
+        case kwCODE: return 42;
+        case kwTHRESHOLD: throw gtextException("threshold table damaged");
+        default: return gdefinitionObject::setAttribute(token, value);
         }
     }
     int isComplete() override { return !std::isinf(factor); }
@@ -145,11 +138,10 @@ TEST_F(stationReader, EveryResultWithItsLineAndTheFirstFaultWinning)
     } rows[] = {
         {"empty file", "", stationResult::opened, 0},
         {"only blanks and comments", "# station\n\n   \t\n#END\n", stationResult::opened, 0},
-        {"comment and blank inside a block; # inside a value",
-         "SCREEN A\n# note\n\n  TITLE \"x # y\"\n  BOUNDS 0,0,1,1\nEND\n", stationResult::opened, 0},
-        {"block word in lower case, quoted name", "screen \"Vue 1\"\nBOUNDS 0,0,1,1\nEND\n", stationResult::opened, 0},
-        {"nested blocks", "PROBE P\nFACTOR 1\nSECTION\nFACTOR 2\nSECTION\nFACTOR 3\nEND\nEND\nEND\n",
+        {"comment and blank inside a block; # inside a value", "SCREEN A\n# note\n\n  TITLE \"x # y\"\n  BOUNDS 0,0,1,1\nEND\n",
          stationResult::opened, 0},
+        {"block word in lower case, quoted name", "screen \"Vue 1\"\nBOUNDS 0,0,1,1\nEND\n", stationResult::opened, 0},
+        {"nested blocks", "PROBE P\nFACTOR 1\nSECTION\nFACTOR 2\nSECTION\nFACTOR 3\nEND\nEND\nEND\n", stationResult::opened, 0},
         {"reference defined later", "PROBE P\nFACTOR 1\nPARAMETER Q\nEND\nPARAMETER Q\nEND\n", stationResult::opened, 0},
         {"CR LF line ends", "SCREEN A\r\n  TITLE T\r\n  BOUNDS 0,0,1,1\r\nEND\r\n\r\n", stationResult::opened, 0},
 
@@ -164,8 +156,7 @@ TEST_F(stationReader, EveryResultWithItsLineAndTheFirstFaultWinning)
         {"two names", "SCREEN a, b\nEND\n", stationResult::badName, 1},
         {"NUL byte in a name", std::string("SCREEN a\0b\nEND\n", 15), stationResult::badName, 1},
         {"END with a value", "SCREEN A\nEND x\n", stationResult::badValue, 2},
-        {"infinite factor in a sub-block", "PROBE P\nFACTOR 1\nSECTION\nFACTOR 1e999\nEND\nEND\n",
-         stationResult::badValue, 4},
+        {"infinite factor in a sub-block", "PROBE P\nFACTOR 1\nSECTION\nFACTOR 1e999\nEND\nEND\n", stationResult::badValue, 4},
         {"NUL byte in a value", std::string("SCREEN A\nTITLE a\0b\nEND\n", 23), stationResult::badValue, 2},
         {"head line without a name", "SCREEN   \r\nEND\n", stationResult::noName, 1},
         {"head line at the end of the file", "SCREEN", stationResult::noName, 1},
@@ -174,17 +165,17 @@ TEST_F(stationReader, EveryResultWithItsLineAndTheFirstFaultWinning)
         {"file ends inside a nested block", "SCREEN A\nBOUNDS 0,0,1,1\nEND\nPROBE P\nFACTOR 1\nSECTION\nFACTOR 2\n",
          stationResult::endInsideBlock, 4},
         {"second block of one object", "SCREEN A\nBOUNDS 0,0,1,1\nEND\n\nscreen A\nEND\n", stationResult::alreadyDefined, 5},
-        {"defined register under another class word", "ANALOG_REG R\nEND\nBISTATE_REG R\nEND\n",
-         stationResult::alreadyDefined, 3},
+        {"defined register under another class word", "ANALOG_REG R\nEND\nBISTATE_REG R\nEND\n", stationResult::alreadyDefined,
+         3},
         {"keyword given twice", "SCREEN A\nTITLE T\nTITLE U\nEND\n", stationResult::givenTwice, 3},
         {"END on an incomplete object", "PROBE P\nEND\n", stationResult::incomplete, 2},
-        {"register referred to as analog, defined as bistate",
-         "PROBE P\nFACTOR 1\nREGISTER R\nEND\nBISTATE_REG R\nEND\n", stationResult::otherClass, 5},
+        {"register referred to as analog, defined as bistate", "PROBE P\nFACTOR 1\nREGISTER R\nEND\nBISTATE_REG R\nEND\n",
+         stationResult::otherClass, 5},
         {"reference never defined", "PROBE P\nFACTOR 1\nPARAMETER Q\nEND\n", stationResult::undefinedReferences, 0},
 
         {"first fault wins over a later one", "SCREEN A\nTITLE T\nTITLE U\nEND\nFOO\n", stationResult::givenTwice, 3},
-        {"a fault before the end wins over an undefined reference",
-         "PROBE P\nFACTOR 1\nPARAMETER Q\nEND\nSCREEN\n", stationResult::noName, 5},
+        {"a fault before the end wins over an undefined reference", "PROBE P\nFACTOR 1\nPARAMETER Q\nEND\nSCREEN\n",
+         stationResult::noName, 5},
     };
     for (const row& r : rows) {
         // The look before the read never refuses what the read takes, and refuses only
@@ -219,7 +210,9 @@ TEST_F(stationReader, FaultsNameWhatTheyConcern)
     EXPECT_EQ(stationResult::endInsideBlock, read("SCREEN \"Vue 1\"\n"));
     EXPECT_STREQ("Vue 1", lastStationReadFault().text.c_str());
     EXPECT_EQ(stationResult::notABlockWord, read("ÉCRAN A\n"));
-    EXPECT_STREQ("\xc9" "CRAN", lastStationReadFault().text.c_str());
+    EXPECT_STREQ("\xc9"
+                 "CRAN",
+                 lastStationReadFault().text.c_str());
     EXPECT_EQ(stationResult::cannotOpen, readStationFile(gstr(dir.file("missing.stn").c_str())));
 }
 
@@ -234,7 +227,7 @@ TEST_F(stationReader, ValuesBeyondWhatAWindowShowsAreRefusedWithTheBound)
                           ", LEFT, 00-00-00\nEND\n");
     };
     const std::string title(stationBounds::longestScreenTitle, 'T');
-    const std::string registerTitle(stationBounds::longestTitle - 2, 'T');  // and its quotes
+    const std::string registerTitle(stationBounds::longestTitle - 2, 'T'); // and its quotes
     const std::string text(stationBounds::longestScreenText, 'x');
     struct row {
         const char* what;
@@ -245,16 +238,15 @@ TEST_F(stationReader, ValuesBeyondWhatAWindowShowsAreRefusedWithTheBound)
         std::optional<gstationBound> bound;
     } rows[] = {
         {"screen title at its bound", "SCREEN A\nTITLE " + title + "\nBOUNDS 0,0,1,1\nEND\n", stationResult::opened, 0, "", {}},
-        {"screen title past it", "SCREEN A\nTITLE " + title + "T\nBOUNDS 0,0,1,1\nEND\n", stationResult::badValue, 2,
-         "TITLE", gstationBound::screenTitle},
-        {"register title at its bound", "ANALOG_REG R\nTITLE \"" + registerTitle + "\"\nEND\n", stationResult::opened, 0,
-         "", {}},
-        {"register title past it", "ANALOG_REG R\nTITLE \"" + registerTitle + "T\"\nEND\n", stationResult::badValue, 2,
-         "TITLE", gstationBound::title},
+        {"screen title past it", "SCREEN A\nTITLE " + title + "T\nBOUNDS 0,0,1,1\nEND\n", stationResult::badValue, 2, "TITLE",
+         gstationBound::screenTitle},
+        {"register title at its bound", "ANALOG_REG R\nTITLE \"" + registerTitle + "\"\nEND\n", stationResult::opened, 0, "", {}},
+        {"register title past it", "ANALOG_REG R\nTITLE \"" + registerTitle + "T\"\nEND\n", stationResult::badValue, 2, "TITLE",
+         gstationBound::title},
         {"screen text at its bound", textWith(text, 10), stationResult::opened, 0, "", {}},
         {"screen text past it", textWith(text + "x", 10), stationResult::badValue, 5, "TEXT", gstationBound::screenText},
-        {"suffix past it", screenWith("LABEL\nBOUNDS 0,0,9,9\nSUFFIX " + text + "x\n"), stationResult::badValue, 5,
-         "SUFFIX", gstationBound::screenText},
+        {"suffix past it", screenWith("LABEL\nBOUNDS 0,0,9,9\nSUFFIX " + text + "x\n"), stationResult::badValue, 5, "SUFFIX",
+         gstationBound::screenText},
         {"font at its bound", textWith("x", stationBounds::largestFontSize), stationResult::opened, 0, "", {}},
         {"font past it", textWith("x", stationBounds::largestFontSize + 1), stationResult::badValue, 6, "STYLE",
          gstationBound::fontSize},
@@ -266,8 +258,8 @@ TEST_F(stationReader, ValuesBeyondWhatAWindowShowsAreRefusedWithTheBound)
          gstationBound::screenSize},
         {"screen of 14.4 GB", "SCREEN A\nBOUNDS 0,0,60000,60000\nEND\n", stationResult::badValue, 2, "BOUNDS",
          gstationBound::screenSize},
-        {"picture wider than any", "IMAGE P\nBOUNDS 0,0,40000,0\nSIZE 2\nBITMAP AAA=\nEND\n", stationResult::incomplete, 5,
-         "P", gstationBound::pictureSize},
+        {"picture wider than any", "IMAGE P\nBOUNDS 0,0,40000,0\nSIZE 2\nBITMAP AAA=\nEND\n", stationResult::incomplete, 5, "P",
+         gstationBound::pictureSize},
     };
     for (const row& r : rows) {
         EXPECT_EQ(r.result, read(r.station)) << r.what;
@@ -280,7 +272,8 @@ TEST_F(stationReader, ValuesBeyondWhatAWindowShowsAreRefusedWithTheBound)
 
     // The journal line says what the bound allows.
     read("SCREEN A\nBOUNDS 0,0,60000,60000\nEND\n");
-    EXPECT_STREQ("\xe9" "cran trop grand (au plus 32767 pixels de c\xf4t\xe9 et 16777216 pixels en tout)",
+    EXPECT_STREQ("\xe9"
+                 "cran trop grand (au plus 32767 pixels de c\xf4t\xe9 et 16777216 pixels en tout)",
                  stationFaultMeaning(lastStationReadFault()).c_str());
     EXPECT_TRUE(destroyStationModel());
     read("SCREEN A\nTITLE T\nTITLE U\n");
@@ -375,14 +368,17 @@ TEST_F(stationReader, RegisterKindsAndTheirIndicatorsReadWhole)
 TEST_F(stationReader, TextsOfAUtf8FileArriveInTheSystemsCodePage)
 {
     ASSERT_EQ(stationResult::opened, read("SCREEN \"Écran 1\"\nTITLE Vue générale\nBOUNDS 0,0,1,1\nEND\n"));
-    gscreen* screen = screenTable.findElement(gstr("\xc9" "cran 1"));
+    gscreen* screen = screenTable.findElement(gstr("\xc9"
+                                                   "cran 1"));
     ASSERT_NE(nullptr, screen);
     EXPECT_STREQ("Vue g\xe9n\xe9rale", screen->title.c_str());
     ASSERT_TRUE(destroyStationModel());
 
     // Not UTF-8: the bytes stay, escapes included.
-    ASSERT_EQ(stationResult::opened, read("SCREEN \xc9" "cran\nTITLE \"\\xc3\\xa9\"\nBOUNDS 0,0,1,1\nEND\n"));
-    screen = screenTable.findElement(gstr("\xc9" "cran"));
+    ASSERT_EQ(stationResult::opened, read("SCREEN \xc9"
+                                          "cran\nTITLE \"\\xc3\\xa9\"\nBOUNDS 0,0,1,1\nEND\n"));
+    screen = screenTable.findElement(gstr("\xc9"
+                                          "cran"));
     ASSERT_NE(nullptr, screen);
     EXPECT_STREQ("\xc3\xa9", screen->title.c_str());
 }

@@ -30,20 +30,56 @@ namespace {
 // The order in which the services depend on each other. A step of the lists must bear one of
 // these names; the lists hold them in this order, and only those whose service exists.
 const std::vector<std::string> openOrder = {
-    "computeStamp", "markStationOpen", "armLogPortGate", "journalStationOpened", "redrawRegisterIndicators",
-    "startRequestQueue", "resetBookkeeping", "initialiseAllDevices", "queueStationStartRequest",
-    "resolveRegisterLinks", "startPortThreads", "allowHostProbes", "startPrograms", "startScheduler",
-    "startTimerService", "startLinkServer", "markBusPortsUsedByStation", "queueStationAlarmRequest",
-    "startRemoteValueConnections", "showScreens",
+    "computeStamp",
+    "markStationOpen",
+    "armLogPortGate",
+    "journalStationOpened",
+    "redrawRegisterIndicators",
+    "startRequestQueue",
+    "resetBookkeeping",
+    "initialiseAllDevices",
+    "queueStationStartRequest",
+    "resolveRegisterLinks",
+    "startPortThreads",
+    "allowHostProbes",
+    "startPrograms",
+    "startScheduler",
+    "startTimerService",
+    "startLinkServer",
+    "markBusPortsUsedByStation",
+    "queueStationAlarmRequest",
+    "startRemoteValueConnections",
+    "showScreens",
 };
 // The model's destruction runs its own steps inside the close's destroyStationModel.
 const std::vector<std::string> closeOrder = {
-    "closeRegisterDialogs", "endTasks", "releaseBusPortsFromStation", "stopLinkServer", "stopHostProbes", "stopTimerService", "stopScheduler",
-    "closeScreenWindows", "closePortWindows", "stopAllPorts", "releaseRegisterLinks", "stopBistateDelayTimer", "stopRequestQueue",
-    "stopServerSessions", "markStationClosed", "stopRemoteValueConnections", "flushRequestQueue",
-    "emptyStationTables", "forgetRegisterSettingFailures", "forgetDeviceSettingFailures", "forgetParameterStoreFailures", "forgetStoredValueFailures",
-    "emptyImageLibrary", "clearStationFeatures",
-    "destroyStationModel", "clearStationPath", "journalStationClosed",
+    "closeRegisterDialogs",
+    "endTasks",
+    "releaseBusPortsFromStation",
+    "stopLinkServer",
+    "stopHostProbes",
+    "stopTimerService",
+    "stopScheduler",
+    "closeScreenWindows",
+    "closePortWindows",
+    "stopAllPorts",
+    "releaseRegisterLinks",
+    "stopBistateDelayTimer",
+    "stopRequestQueue",
+    "stopServerSessions",
+    "markStationClosed",
+    "stopRemoteValueConnections",
+    "flushRequestQueue",
+    "emptyStationTables",
+    "forgetRegisterSettingFailures",
+    "forgetDeviceSettingFailures",
+    "forgetParameterStoreFailures",
+    "forgetStoredValueFailures",
+    "emptyImageLibrary",
+    "clearStationFeatures",
+    "destroyStationModel",
+    "clearStationPath",
+    "journalStationClosed",
 };
 const std::vector<std::string> readCheckOrder = {"prepareAllPorts", "releaseImageDefinitions"};
 
@@ -67,10 +103,7 @@ public:
 };
 
 // A journal line without its kind, date and time.
-std::string textOf(const std::string& line)
-{
-    return line.substr(line.find(" - ") + 3);
-}
+std::string textOf(const std::string& line) { return line.substr(line.find(" - ") + 3); }
 
 class stationSequence : public ::testing::Test {
 protected:
@@ -259,8 +292,7 @@ TEST_F(stationSequence, AStepThatFailsIsJournaledAndTheStationStaysUsable)
     EXPECT_EQ(1, gstationIsOpen.load());
     std::vector<std::string> lines = journal.lines();
     EXPECT_NE(lines.end(), std::find_if(lines.begin(), lines.end(), [](const std::string& l) {
-                  return l.find("station open: startRequestQueue failed; the sequence goes on without it") !=
-                         std::string::npos;
+                  return l.find("station open: startRequestQueue failed; the sequence goes on without it") != std::string::npos;
               }));
     closeStation();
     EXPECT_EQ(0, gstationIsOpen.load());
@@ -273,10 +305,24 @@ TEST_F(stationSequence, AStopThatOutlivesItsBoundIsWaitedForBeforeTheNextStep)
     static std::vector<std::string> calls;
     calls.clear();
     const gstationCloseStep close[] = {
-        {"stopAllPorts", [] { calls.push_back("stop"); return gstepResult::overran; },
+        {"stopAllPorts",
+         [] {
+             calls.push_back("stop");
+             return gstepResult::overran;
+         },
          [] { calls.push_back("wait for the rest"); }},
-        {"stopServerSessions", [] { calls.push_back("sessions"); return gstepResult::failed; }, nullptr},
-        {"destroyStationModel", [] { calls.push_back("destroy"); return gstepResult::done; }, nullptr},
+        {"stopServerSessions",
+         [] {
+             calls.push_back("sessions");
+             return gstepResult::failed;
+         },
+         nullptr},
+        {"destroyStationModel",
+         [] {
+             calls.push_back("destroy");
+             return gstepResult::done;
+         },
+         nullptr},
     };
     runStationSteps("station close", close);
     EXPECT_EQ((std::vector<std::string>{"stop", "wait for the rest", "sessions", "destroy"}), calls);

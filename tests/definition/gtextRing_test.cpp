@@ -79,8 +79,8 @@ TEST(gtextRing, AFullRingDropsItsOldestLineAndSaysSo)
 {
     gtextRing ring(3, nullptr);
     std::vector<int> answers;
-    for (int32_t c : {int32_t('a'), gtextRing::newLine, int32_t('b'), gtextRing::newLine, int32_t('c'),
-                      gtextRing::newLine, int32_t('d')})
+    for (int32_t c :
+         {int32_t('a'), gtextRing::newLine, int32_t('b'), gtextRing::newLine, int32_t('c'), gtextRing::newLine, int32_t('d')})
         answers.push_back(ring.addChar(c));
     EXPECT_EQ(lines({"b", "c", "d"}), linesOf(ring));
     EXPECT_EQ((std::vector<int>{0, 0, 0, 0, 0, 1, 0}), answers);
@@ -174,7 +174,8 @@ TEST(gtextRing, SelectAll)
 TEST(gtextRing, MouseSelections)
 {
     gtextRing ring(10, nullptr);
-    feed(ring, "0123456\nabc\x01\x7f" "def\nABCDEFG");
+    feed(ring, "0123456\nabc\x01\x7f"
+               "def\nABCDEFG");
     const char* separator = "\r\n";
 
     ring.mouseDown({5, 2}, false);

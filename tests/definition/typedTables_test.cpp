@@ -273,13 +273,13 @@ TEST(gparameterDeclaration, TypeWordsAndBadDeclarations)
         {"B, analog", setter::accepted},
         {"C, STRING", setter::accepted},
         {"D, DIGITAL", setter::accepted},
-        {"E, DIGITAL, 1, one, 1, again", setter::badValue},  // value 1 named twice
+        {"E, DIGITAL, 1, one, 1, again", setter::badValue}, // value 1 named twice
         {"F, DIGITAL, 1", setter::badValue},
         {"G, DIGITAL, x, one", setter::badValue},
         {"H, STRING, more", setter::badValue},
         {"I, REGISTER", setter::badValue},
         {"J", setter::badValue},
-        {", ANALOG", setter::badValue},  // empty name
+        {", ANALOG", setter::badValue}, // empty name
         {"A, STRING", setter::givenTwice},
     };
     gparameterDeclarationList list;

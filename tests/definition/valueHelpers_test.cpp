@@ -87,7 +87,7 @@ TEST(gcolor, StreamFormCarriesTheBytesOnlyWhenGiven)
     EXPECT_EQ(1, a.given);
     EXPECT_EQ(3, a.blue);
     EXPECT_EQ(0, b.given);
-    EXPECT_EQ(9, b.red);  // untouched when not given
+    EXPECT_EQ(9, b.red); // untouched when not given
 }
 
 TEST(gbitField, MaskAndInvert)
@@ -124,14 +124,8 @@ TEST(gfillCharacter, OneByteOrNone)
         uint8_t state;
         uint8_t character;
     } rows[] = {
-        {"*", false, 1, 1, '*'},
-        {" \",\" , 5", false, 2, 1, ','},
-        {"\"\\x00\"", false, 1, 1, 0},
-        {"none", true, 1, 255, 0},
-        {"NONE", false, 0, 0, 0},
-        {"ab", false, 0, 0, 0},
-        {"ab", true, 0, 0, 0},
-        {"\"", false, 0, 0, 0},
+        {"*", false, 1, 1, '*'},  {" \",\" , 5", false, 2, 1, ','}, {"\"\\x00\"", false, 1, 1, 0}, {"none", true, 1, 255, 0},
+        {"NONE", false, 0, 0, 0}, {"ab", false, 0, 0, 0},           {"ab", true, 0, 0, 0},         {"\"", false, 0, 0, 0},
     };
     for (const row& r : rows) {
         gfillCharacter f;
@@ -151,7 +145,7 @@ TEST(gvalueStrings, ValueAndDefaultTexts)
     EXPECT_EQ(setter::givenTwice, v.setAttribute(kwVALUE_STRING, gstr("3, encore")));
     EXPECT_EQ(setter::badValue, v.setAttribute(kwVALUE_STRING, gstr("4")));
     EXPECT_EQ(setter::badValue, v.setAttribute(kwVALUE_STRING, gstr("4, a, b")));
-    EXPECT_EQ(nullptr, v.valueTexts.find(4));  // a refused line leaves nothing behind
+    EXPECT_EQ(nullptr, v.valueTexts.find(4)); // a refused line leaves nothing behind
     EXPECT_EQ(setter::badValue, v.setAttribute(kwDEFAULT_STRING, gstr("\"\"")));
     EXPECT_EQ(setter::unknown, v.setAttribute(kwTITLE, gstr("x")));
     EXPECT_EQ(1, v.isComplete());
@@ -211,12 +205,12 @@ TEST_F(rotateParam, OffsetFactorBaseAndRange)
     ASSERT_NE(nullptr, d);
     EXPECT_EQ(valueKind::digital, d->type);
     EXPECT_EQ(gparameterDeclaration::templateParameter, d->kind);
-    EXPECT_EQ(1, undefinedReferenceCount);  // named, to be declared by the template
+    EXPECT_EQ(1, undefinedReferenceCount); // named, to be declared by the template
 }
 
 TEST_F(rotateParam, WrapsAroundAs32BitTwosComplement)
 {
-    setP(0xFFFFFFFF);  // a "negative" value is inside the default range
+    setP(0xFFFFFFFF); // a "negative" value is inside the default range
     EXPECT_EQ(0, evaluate("P, 1, 1"));
     setP(0x7FFFFFFF);
     EXPECT_EQ(INT32_MIN, evaluate("P, 1, 1"));
@@ -234,8 +228,8 @@ TEST_F(rotateParam, AbsentOrNonDigitalValueCountsAsZero)
 
 TEST_F(rotateParam, BadLines)
 {
-    for (const char* text : {"P, 0, 1, 0, 20, 10", "P, 0, 1, 0, 10", "P, 0", "P", ", 0, 1", "P, x, 1",
-                             "P, 0, 1, 0, -1, 5", "P, 0, 2147483648", "P, 0, 1, 0, 1, 4294967296"}) {
+    for (const char* text : {"P, 0, 1, 0, 20, 10", "P, 0, 1, 0, 10", "P, 0", "P", ", 0, 1", "P, x, 1", "P, 0, 1, 0, -1, 5",
+                             "P, 0, 2147483648", "P, 0, 1, 0, 1, 4294967296"}) {
         grotateParam r;
         const char* next = nullptr;
         EXPECT_EQ(0, r.parse(list, text, next)) << text;

@@ -168,7 +168,9 @@ TEST_F(checksumStation, ASumCoversTheLengthAfterItAndAProgramChecksTheReply)
     g2serialTransaction run(*framed, nullptr, nullptr);
     ASSERT_TRUE(run.composed());
     // The length (3) and "ABC" sum to 0xC9: the sum is taken once the length is written.
-    EXPECT_EQ(std::string("\xC9\x03" "ABC"), sent(run));
+    EXPECT_EQ(std::string("\xC9\x03"
+                          "ABC"),
+              sent(run));
 
     g2replyMatcher matcher(run, *framed->commandTemplate, framed->commandTemplate->bufferSize);
     const std::string pending(2, mark(exchangeOutcome::pending));

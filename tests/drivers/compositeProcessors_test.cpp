@@ -17,10 +17,18 @@ TEST_F(driverProcessors, MultipleHoldsWhatItsMembersDeliveredLast)
 {
     // Two members read the runs of READ for channels 1 and 2.
     define("M, DIGITAL", {{kwSOURCE, "MULTIPLE"},
-                          {kwSOURCE, "DIGITAL NUMBER"}, {kwDATA, "READ, BLK"}, {kwPARAMETER, "CH, DIGITAL 1"}, {kwTYPE, "DECIMAL"}, {kwEND, ""},
-                          {kwSOURCE, "DIGITAL STRINGS"}, {kwDATA, "READ, BLK"}, {kwPARAMETER, "CH, DIGITAL 2"},
-                          {kwVALUE_STRING, "7, \"SEVEN\""}, {kwEND, ""},
-                          {kwEND, ""}, {kwEND, ""}});
+                          {kwSOURCE, "DIGITAL NUMBER"},
+                          {kwDATA, "READ, BLK"},
+                          {kwPARAMETER, "CH, DIGITAL 1"},
+                          {kwTYPE, "DECIMAL"},
+                          {kwEND, ""},
+                          {kwSOURCE, "DIGITAL STRINGS"},
+                          {kwDATA, "READ, BLK"},
+                          {kwPARAMETER, "CH, DIGITAL 2"},
+                          {kwVALUE_STRING, "7, \"SEVEN\""},
+                          {kwEND, ""},
+                          {kwEND, ""},
+                          {kwEND, ""}});
     finish();
     start("M");
     reply("5", 1);
@@ -46,7 +54,8 @@ protected:
         define("O, DIGITAL", {{kwSOURCE, "PARAMETER"}, {kwEND, ""}, {kwEND, ""}});
         sink = std::make_unique<recordingSink>(*driver.dataObjects.findElement(gstr("O")));
         multiple = dynamic_cast<gmultipleProcessor*>(
-            build(*sink, "MULTIPLE", {{kwAUTO_MASK, rule}, {kwSOURCE, "PARAMETER"}, {kwEND, ""}, {kwSOURCE, "PARAMETER"}, {kwEND, ""}}));
+            build(*sink, "MULTIPLE",
+                  {{kwAUTO_MASK, rule}, {kwSOURCE, "PARAMETER"}, {kwEND, ""}, {kwSOURCE, "PARAMETER"}, {kwEND, ""}}));
         ASSERT_NE(nullptr, multiple);
         group.reset(multiple->createSourceData());
         group->setFlag(g2serialObjectSourceData::noValue, false);
@@ -100,12 +109,21 @@ TEST_F(driverProcessors, InvalidatingACompositeReachesEveryRecordInside)
 {
     define("O, DIGITAL", {{kwSOURCE, "PARAMETER"}, {kwEND, ""}, {kwEND, ""}});
     recordingSink sink(*driver.dataObjects.findElement(gstr("O")));
-    gvalueProcessor* multiple =
-        build(sink, "MULTIPLE", {{kwSOURCE, "BIT COLLECTION"},
-                                 {kwSECTION, ""}, {kwDATA, "READ, BLK"}, {kwTYPE, "HEX"}, {kwMASK, "15"}, {kwEND, ""},
-                                 {kwSECTION, ""}, {kwDATA, "READ, BLK"}, {kwTYPE, "HEX"}, {kwMASK, "240"}, {kwEND, ""},
-                                 {kwEND, ""},
-                                 {kwSOURCE, "PARAMETER"}, {kwEND, ""}});
+    gvalueProcessor* multiple = build(sink, "MULTIPLE",
+                                      {{kwSOURCE, "BIT COLLECTION"},
+                                       {kwSECTION, ""},
+                                       {kwDATA, "READ, BLK"},
+                                       {kwTYPE, "HEX"},
+                                       {kwMASK, "15"},
+                                       {kwEND, ""},
+                                       {kwSECTION, ""},
+                                       {kwDATA, "READ, BLK"},
+                                       {kwTYPE, "HEX"},
+                                       {kwMASK, "240"},
+                                       {kwEND, ""},
+                                       {kwEND, ""},
+                                       {kwSOURCE, "PARAMETER"},
+                                       {kwEND, ""}});
     ASSERT_NE(nullptr, multiple);
     std::unique_ptr<g2serialObjectSourceData> group(multiple->createSourceData());
     std::vector<g2serialObjectSourceData*> records{group.get(), group->element(0), group->element(0)->element(0),
@@ -124,10 +142,18 @@ TEST_F(driverProcessors, BitCollectionIsMaskedWhileAnySectionIs)
 {
     define("O, DIGITAL", {{kwSOURCE, "PARAMETER"}, {kwEND, ""}, {kwEND, ""}});
     recordingSink sink(*driver.dataObjects.findElement(gstr("O")));
-    auto* collection = dynamic_cast<gbitCollectionProcessor*>(
-        build(sink, "BIT COLLECTION", {{kwSECTION, ""}, {kwDATA, "READ, BLK"}, {kwTYPE, "HEX"}, {kwMASK, "15"}, {kwEND, ""},
-                                       {kwSECTION, ""}, {kwDATA, "READ, BLK"}, {kwOFFSET, "1"}, {kwTYPE, "HEX"}, {kwMASK, "15"},
-                                       {kwEND, ""}}));
+    auto* collection = dynamic_cast<gbitCollectionProcessor*>(build(sink, "BIT COLLECTION",
+                                                                    {{kwSECTION, ""},
+                                                                     {kwDATA, "READ, BLK"},
+                                                                     {kwTYPE, "HEX"},
+                                                                     {kwMASK, "15"},
+                                                                     {kwEND, ""},
+                                                                     {kwSECTION, ""},
+                                                                     {kwDATA, "READ, BLK"},
+                                                                     {kwOFFSET, "1"},
+                                                                     {kwTYPE, "HEX"},
+                                                                     {kwMASK, "15"},
+                                                                     {kwEND, ""}}));
     ASSERT_NE(nullptr, collection);
     std::unique_ptr<g2serialObjectSourceData> group(collection->createSourceData());
     group->setFlag(g2serialObjectSourceData::noValue, false);
@@ -149,10 +175,17 @@ TEST_F(driverProcessors, SummaryCountsNamesOrTellsWhetherAnyIsOn)
         define(item, {{kwSOURCE, "PARAMETER"}, {kwEND, ""}, {kwEND, ""}});
     for (const char* owner : {"COUNT, DIGITAL", "ANY, BISTATE", "NAMES, STRING", "LEVEL, ANALOG"})
         define(owner, {{kwSOURCE, "SUMMARY"},
-                       {kwOBJECT, ""}, {kwOBJECT, "beta"}, {kwEND, ""},
-                       {kwOBJECT, ""}, {kwOBJECT, "Alpha"}, {kwEND, ""},
-                       {kwOBJECT, ""}, {kwOBJECT, "gamma"}, {kwEND, ""},
-                       {kwEND, ""}, {kwEND, ""}});
+                       {kwOBJECT, ""},
+                       {kwOBJECT, "beta"},
+                       {kwEND, ""},
+                       {kwOBJECT, ""},
+                       {kwOBJECT, "Alpha"},
+                       {kwEND, ""},
+                       {kwOBJECT, ""},
+                       {kwOBJECT, "gamma"},
+                       {kwEND, ""},
+                       {kwEND, ""},
+                       {kwEND, ""}});
     finish();
     std::vector<g2deviceDataObject*> items;
     for (const char* name : {"beta", "Alpha", "gamma"})
@@ -182,9 +215,16 @@ TEST_F(driverProcessors, SummaryCountsNamesOrTellsWhetherAnyIsOn)
 TEST_F(driverProcessors, SummaryByAProgramTakesObjectsOfAnyKindAndDeliversItsResult)
 {
     define("N, DIGITAL", {{kwSOURCE, "PARAMETER"}, {kwEND, ""}, {kwEND, ""}});
-    define("CALC, STRING", {{kwSOURCE, "SUMMARY"}, {kwOBJECT, ""}, {kwOBJECT, "N"}, {kwEND, ""},
-                            {kwPROGRAM, ""}, {kwCODE, "10 N = N + 1"}, {kwCODE, "20 RESULT$ = TRIGGER$ + STR$(N)"}, {kwEND, ""},
-                            {kwEND, ""}, {kwEND, ""}});
+    define("CALC, STRING", {{kwSOURCE, "SUMMARY"},
+                            {kwOBJECT, ""},
+                            {kwOBJECT, "N"},
+                            {kwEND, ""},
+                            {kwPROGRAM, ""},
+                            {kwCODE, "10 N = N + 1"},
+                            {kwCODE, "20 RESULT$ = TRIGGER$ + STR$(N)"},
+                            {kwEND, ""},
+                            {kwEND, ""},
+                            {kwEND, ""}});
     finish();
     g2deviceDataObject& n = enterDataObject(device, gstr("N"));
     start("CALC");
@@ -201,8 +241,13 @@ TEST_F(driverProcessors, ParameterHandsItsDefaultToEveryInstanceAtTheStart)
     // PERSISTENT YES reads the store at the start: a store of its own.
     isolatedEnvironment env;
     registryClose();
-    define("CH_LEVEL, ANALOG", {{kwPARAMETER, "CH, DIGITAL 0"}, {kwELEMENTS, "2"},
-                                {kwSOURCE, "PARAMETER"}, {kwDEFAULT, "2.5"}, {kwPERSISTENT, "YES"}, {kwEND, ""}, {kwEND, ""}});
+    define("CH_LEVEL, ANALOG", {{kwPARAMETER, "CH, DIGITAL 0"},
+                                {kwELEMENTS, "2"},
+                                {kwSOURCE, "PARAMETER"},
+                                {kwDEFAULT, "2.5"},
+                                {kwPERSISTENT, "YES"},
+                                {kwEND, ""},
+                                {kwEND, ""}});
     define("NAME, STRING", {{kwSOURCE, "PARAMETER"}, {kwDEFAULT, "\"pompe 1\""}, {kwEND, ""}, {kwEND, ""}});
     define("FREE, DIGITAL", {{kwSOURCE, "PARAMETER"}, {kwEND, ""}, {kwEND, ""}});
     finish();
@@ -229,9 +274,20 @@ TEST_F(driverProcessors, BitCollectionCombinesItsSections)
 {
     // Bits 0..3 from the first two hex digits of the block, bits 4..7 from the next two.
     for (const char* owner : {"MAPPED, DIGITAL", "PLAIN, DIGITAL"}) {
-        std::vector<line> lines{{kwSOURCE, "BIT COLLECTION"}, {kwMASK, "255"},
-                                {kwSECTION, ""}, {kwDATA, "READ, BLK"}, {kwTYPE, "HEX"}, {kwWIDTH, "2"}, {kwMASK, "15"}, {kwEND, ""},
-                                {kwSECTION, ""}, {kwDATA, "READ, BLK"}, {kwOFFSET, "2"}, {kwTYPE, "HEX"}, {kwWIDTH, "2"}, {kwMASK, "240"},
+        std::vector<line> lines{{kwSOURCE, "BIT COLLECTION"},
+                                {kwMASK, "255"},
+                                {kwSECTION, ""},
+                                {kwDATA, "READ, BLK"},
+                                {kwTYPE, "HEX"},
+                                {kwWIDTH, "2"},
+                                {kwMASK, "15"},
+                                {kwEND, ""},
+                                {kwSECTION, ""},
+                                {kwDATA, "READ, BLK"},
+                                {kwOFFSET, "2"},
+                                {kwTYPE, "HEX"},
+                                {kwWIDTH, "2"},
+                                {kwMASK, "240"},
                                 {kwEND, ""}};
         if (owner[0] == 'M')
             lines.push_back({kwVALUE_MAP, "202, 1"});
@@ -255,9 +311,20 @@ TEST_F(driverProcessors, BitCollectionCombinesItsSections)
 TEST_F(driverProcessors, BitCollectionSectionsOfOneFieldWaitForEachOther)
 {
     define("C, DIGITAL", {{kwSOURCE, "BIT COLLECTION"},
-                          {kwSECTION, ""}, {kwDATA, "READ, BLK"}, {kwTYPE, "HEX"}, {kwWIDTH, "2"}, {kwMASK, "15"}, {kwEND, ""},
-                          {kwSECTION, ""}, {kwDATA, "READ, BLK"}, {kwTYPE, "HEX"}, {kwWIDTH, "2"}, {kwMASK, "240"}, {kwEND, ""},
-                          {kwEND, ""}, {kwEND, ""}});
+                          {kwSECTION, ""},
+                          {kwDATA, "READ, BLK"},
+                          {kwTYPE, "HEX"},
+                          {kwWIDTH, "2"},
+                          {kwMASK, "15"},
+                          {kwEND, ""},
+                          {kwSECTION, ""},
+                          {kwDATA, "READ, BLK"},
+                          {kwTYPE, "HEX"},
+                          {kwWIDTH, "2"},
+                          {kwMASK, "240"},
+                          {kwEND, ""},
+                          {kwEND, ""},
+                          {kwEND, ""}});
     finish();
     auto* collection = dynamic_cast<gbitCollectionProcessor*>(driver.dataObjects.findElement(gstr("C"))->source.get());
     ASSERT_NE(nullptr, collection);

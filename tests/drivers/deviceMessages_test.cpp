@@ -58,8 +58,11 @@ protected:
     void start(bool withMessage = true, const keywordLines& portLines = {}, const keywordLines& deviceLines = {})
     {
         port = gportTable.defineElement(gstr("P"), undefinedReferenceCount);
-        keywordLines block{{kwDEVICE_PATH, "\"" + device.devicePath() + "\""}, {kwSETTINGS, "9600,8,NONE,1"},
-                    {kwLINE_TERM, "CR"}, {kwWAIT_FOR_DATA, "YES"}, {kwDELAY, "0.5"}};
+        keywordLines block{{kwDEVICE_PATH, "\"" + device.devicePath() + "\""},
+                           {kwSETTINGS, "9600,8,NONE,1"},
+                           {kwLINE_TERM, "CR"},
+                           {kwWAIT_FOR_DATA, "YES"},
+                           {kwDELAY, "0.5"}};
         block.insert(block.end(), portLines.begin(), portLines.end());
         block.push_back({kwDEVICE, "PUMP"});
         block.insert(block.end(), deviceLines.begin(), deviceLines.end());
@@ -75,8 +78,12 @@ protected:
         driverLines.push_back({kwEND, ""});
         ASSERT_EQ(setter::complete, feed(*d, driverLines));
         gmaskDefinition* m = maskTable.defineElement(gstr("AL"), undefinedReferenceCount);
-        ASSERT_EQ(setter::complete, feed(*m, {{kwPREFIX, "\"<\""}, {kwPATTERN, "ALARM"}, {kwERROR_PATTERN, "FAIL"},
-                                              {kwTIMEOUT, "0.2"}, {kwBUFFER_SIZE, "32"}, {kwEND, ""}}));
+        ASSERT_EQ(setter::complete, feed(*m, {{kwPREFIX, "\"<\""},
+                                              {kwPATTERN, "ALARM"},
+                                              {kwERROR_PATTERN, "FAIL"},
+                                              {kwTIMEOUT, "0.2"},
+                                              {kwBUFFER_SIZE, "32"},
+                                              {kwEND, ""}}));
         ASSERT_EQ(setter::accepted, field.setAttribute(kwRESPONSE, gstr("P, PUMP, ALARM")));
         ASSERT_EQ(1, prepareAllPorts());
         ASSERT_EQ(0, undefinedReferenceCount);
@@ -264,8 +271,8 @@ TEST_F(devicePrograms, EnablingAndDisablingStartTheirPrograms)
 {
     program("ON", "10 PRINT \"on \"; TRIGGER$; \"/\"; TRIGGERDRV$");
     program("OFF", "10 PRINT \"off \"; TRIGGER$; \"/\"; TRIGGERDRV$");
-    start(true, {}, {{kwENABLE_CONTROL, ""}, {kwPROGRAM, "ON"}, {kwEND, ""},
-                     {kwDISABLE_CONTROL, ""}, {kwPROGRAM, "OFF"}, {kwEND, ""}});
+    start(true, {},
+          {{kwENABLE_CONTROL, ""}, {kwPROGRAM, "ON"}, {kwEND, ""}, {kwDISABLE_CONTROL, ""}, {kwPROGRAM, "OFF"}, {kwEND, ""}});
     gtextDevice* pump = port->devices.findElement(gstr("PUMP"));
     user.answer(messageAnswer::ok);
     user.answer(messageAnswer::ok);
@@ -292,6 +299,5 @@ TEST_F(devicePrograms, EnableProgramsHaveNoMessage)
     user.answer(messageAnswer::ok);
     EXPECT_EQ(grequestResult::ran, (new gdeviceEnableRequest(*pump, 1, 0))->queue(true));
     // The refused function is the program's error, reported to the user.
-    EXPECT_EQ(std::vector<std::string>{scriptErrorMessage(gstr("ON"), sclError::inappropriateFunction).c_str()},
-              printed(1));
+    EXPECT_EQ(std::vector<std::string>{scriptErrorMessage(gstr("ON"), sclError::inappropriateFunction).c_str()}, printed(1));
 }

@@ -52,7 +52,8 @@ std::string pumpStation(const std::string& devicePath)
     END
 END
 PORT LIGNE
-    DEVICE_PATH ")" + devicePath + R"("
+    DEVICE_PATH ")" +
+           devicePath + R"("
     SETTINGS 9600,8,NONE,1
     LINE_TERM CR
     G2DEVICE POMPE

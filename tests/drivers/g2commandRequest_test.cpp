@@ -112,7 +112,8 @@ END
 std::string meterStation(const std::string& devicePath)
 {
     return std::string(meterDriver) + R"(PORT LINE
-    DEVICE_PATH ")" + devicePath + R"("
+    DEVICE_PATH ")" +
+           devicePath + R"("
     SETTINGS 9600,8,NONE,1
     LINE_TERM CR
     G2DEVICE M1
@@ -267,13 +268,19 @@ TEST(commandEntries, ListsTakeCommandsOfTheirPortsStructuredDevices)
     jserialPort port;
     port.name = "LINE";
     gdriver* meter = g2driverTable.defineElement(gstr("METER"), undefinedReferenceCount);
-    ASSERT_EQ(setter::accepted, feed(*meter, {{kwCOMMAND, "READ"}, {kwCR_TEMPLATE, "T"}, {kwPARAMETER, "X, ANALOG"}, {kwEND, ""}}));
+    ASSERT_EQ(setter::accepted,
+              feed(*meter, {{kwCOMMAND, "READ"}, {kwCR_TEMPLATE, "T"}, {kwPARAMETER, "X, ANALOG"}, {kwEND, ""}}));
     g2driverTable.defineElement(gstr("OTHER"), undefinedReferenceCount);
 
     gcommandList polling(gcommandList::portMode, &port);
-    ASSERT_EQ(setter::accepted, feed(polling, {{kwCOMMAND, "M1, METER, READ"}, {kwEND, ""},
-                                               {kwCOMMAND, "\"M1\", METER, READ"}, {kwKEEP_WITH_NEXT, "1"}, {kwEND, ""},
-                                               {kwCOMMAND, "M2, METER, READ"}, {kwPARAMETER, "X, ANALOG 1.5"}, {kwEND, ""}}));
+    ASSERT_EQ(setter::accepted, feed(polling, {{kwCOMMAND, "M1, METER, READ"},
+                                               {kwEND, ""},
+                                               {kwCOMMAND, "\"M1\", METER, READ"},
+                                               {kwKEEP_WITH_NEXT, "1"},
+                                               {kwEND, ""},
+                                               {kwCOMMAND, "M2, METER, READ"},
+                                               {kwPARAMETER, "X, ANALOG 1.5"},
+                                               {kwEND, ""}}));
     std::vector<std::pair<int32_t, int32_t>> entries;
     for (g2portRequest* r = polling.first; r; r = r->next)
         entries.emplace_back(r->position[0], r->keepWithNext);
@@ -298,11 +305,14 @@ TEST(commandEntries, ListsTakeCommandsOfTheirPortsStructuredDevices)
         {"an empty item", {{kwCOMMAND, "M1, \"\", READ"}}, setter::badValue},
         {"another driver for the device", {{kwCOMMAND, "M1, OTHER, READ"}}, setter::badValue},
         {"keep with a negative count", {{kwCOMMAND, "M1, METER, READ"}, {kwKEEP_WITH_NEXT, "-1"}}, setter::badValue},
-        {"keep given twice", {{kwCOMMAND, "M1, METER, READ"}, {kwKEEP_WITH_NEXT, "1"}, {kwKEEP_WITH_NEXT, "2"}},
+        {"keep given twice",
+         {{kwCOMMAND, "M1, METER, READ"}, {kwKEEP_WITH_NEXT, "1"}, {kwKEEP_WITH_NEXT, "2"}},
          setter::givenTwice},
-        {"a value given twice", {{kwCOMMAND, "M1, METER, READ"}, {kwPARAMETER, "X, DIGITAL 5"}, {kwPARAMETER, "X, ANALOG 1.5"}},
+        {"a value given twice",
+         {{kwCOMMAND, "M1, METER, READ"}, {kwPARAMETER, "X, DIGITAL 5"}, {kwPARAMETER, "X, ANALOG 1.5"}},
          setter::givenTwice},
-        {"a value of another type than declared", {{kwCOMMAND, "M1, METER, READ"}, {kwPARAMETER, "X, DIGITAL 5"}, {kwEND, ""}},
+        {"a value of another type than declared",
+         {{kwCOMMAND, "M1, METER, READ"}, {kwPARAMETER, "X, DIGITAL 5"}, {kwEND, ""}},
          setter::incomplete},
         {"no entry", {{kwEND, ""}}, setter::incomplete},
     };
@@ -419,7 +429,7 @@ TEST_F(commandRequests, TheCaptureNamesTheCommandWithItsValuesAndHowItsReplyEnde
     port->capturing = 1;
     struct row {
         const char* name;
-        const char* reply;  // null: silent
+        const char* reply; // null: silent
         std::string captured;
         bool fault; // the label shows in red
     } rows[] = {
@@ -487,7 +497,8 @@ TEST_F(commandRequests, RunningACommandNowTakesTheCallersValues)
     std::vector<std::string> entries = capturedTexts(poster);
     port->windowLink.unbind();
     ASSERT_FALSE(entries.empty());
-    EXPECT_EQ("Commande «\u00a0READ (A = 4)\u00a0» envoyée à Compteur par la télécommande «\u00a0RELEVE\u00a0»|R1A\\r", entries[0]);
+    EXPECT_EQ("Commande «\u00a0READ (A = 4)\u00a0» envoyée à Compteur par la télécommande «\u00a0RELEVE\u00a0»|R1A\\r",
+              entries[0]);
     EXPECT_EQ(0, values.countEntries()) << "taken over";
     EXPECT_EQ(jserialPort::statusHeld, port->snapshot().status);
     EXPECT_EQ(std::vector<std::string>{"1 4660"}, four.heard()) << "told before the run returned";

@@ -81,13 +81,13 @@ TEST_F(portRequest, ChainsThatCannotRunAreSkipped)
 {
     struct chainCase {
         const char* name;
-        int disabledDevice;    // index whose device is disabled, -1 none
-        int initialising;      // index whose device initialises, -1 none
-        bool owned;            // the initialising device runs its own chain
-        int notEnabled;        // index of a request that is not enabled, -1 none
+        int disabledDevice; // index whose device is disabled, -1 none
+        int initialising;   // index whose device initialises, -1 none
+        bool owned;         // the initialising device runs its own chain
+        int notEnabled;     // index of a request that is not enabled, -1 none
         int expectResult;
         std::vector<int> expectSends;
-        std::vector<int> expectSkips;  // deviceReady of skip, -1 not skipped
+        std::vector<int> expectSkips; // deviceReady of skip, -1 not skipped
     };
     const chainCase cases[] = {
         {"disabled device", 1, -1, false, -1, 0, {0, 0, 0}, {0, 0, 0}},
@@ -111,8 +111,7 @@ TEST_F(portRequest, ChainsThatCannotRunAreSkipped)
         if (c.notEnabled >= 0)
             list[size_t(c.notEnabled)]->enabled = 0;
         g2portRequest* after = nullptr;
-        EXPECT_EQ(c.expectResult, list[0]->executeChain(g2portRequest::firstInitialisation, after,
-                                                        c.owned ? &owner : nullptr));
+        EXPECT_EQ(c.expectResult, list[0]->executeChain(g2portRequest::firstInitialisation, after, c.owned ? &owner : nullptr));
         // frames() is asked only of requests that get that far: a request that is not enabled
         // is counted as reached but not sent.
         std::vector<int> reached = sends();

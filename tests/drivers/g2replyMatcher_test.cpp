@@ -37,12 +37,27 @@ protected:
         undefinedReferenceCount = 0;
         crTemplate.owner = &driver;
         const line lines[] = {
-            {kwRESPONSE_ELEMENT, "NUMERICAL VALUE"}, {kwNAME, "COUNT"}, {kwTYPE, "MULTIBYTE LO-HI"}, {kwWIDTH, "2"}, {kwEND, ""},
-            {kwRESPONSE_ELEMENT, "REGEXP"}, {kwPATTERN, "\";\""}, {kwEND, ""},
-            {kwERROR_ELEMENT, "REGEXP"}, {kwPATTERN, "\"ER\""}, {kwEND, ""},
-            {kwERROR_ELEMENT, "NUMERICAL ERROR CODE"}, {kwNAME, "FAULT"}, {kwTYPE, "HEX"}, {kwWIDTH, "2"}, {kwEND, ""},
-            {kwERROR_ELEMENT, "REGEXP"}, {kwPATTERN, "\";\""}, {kwEND, ""},
-            {kwBUFFER_SIZE, "8"}, {kwDELAY, "1"},
+            {kwRESPONSE_ELEMENT, "NUMERICAL VALUE"},
+            {kwNAME, "COUNT"},
+            {kwTYPE, "MULTIBYTE LO-HI"},
+            {kwWIDTH, "2"},
+            {kwEND, ""},
+            {kwRESPONSE_ELEMENT, "REGEXP"},
+            {kwPATTERN, "\";\""},
+            {kwEND, ""},
+            {kwERROR_ELEMENT, "REGEXP"},
+            {kwPATTERN, "\"ER\""},
+            {kwEND, ""},
+            {kwERROR_ELEMENT, "NUMERICAL ERROR CODE"},
+            {kwNAME, "FAULT"},
+            {kwTYPE, "HEX"},
+            {kwWIDTH, "2"},
+            {kwEND, ""},
+            {kwERROR_ELEMENT, "REGEXP"},
+            {kwPATTERN, "\";\""},
+            {kwEND, ""},
+            {kwBUFFER_SIZE, "8"},
+            {kwDELAY, "1"},
         };
         for (const line& l : lines)
             ASSERT_EQ(setter::accepted, crTemplate.parseAttribute(l.first, gstr(l.second))) << l.second;
@@ -148,7 +163,7 @@ TEST_F(replyMatcher, AValueGivenTwiceEndsTheExchangeAsNoReply)
     g2commandResponseTemplate twice;
     twice.owner = &driver;
     const line lines[] = {
-        {kwRESPONSE_ELEMENT, "NUMERICAL VALUE"}, {kwNAME, "N"}, {kwTYPE, "BYTE"}, {kwWIDTH, "1"}, {kwEND, ""},
+        {kwRESPONSE_ELEMENT, "NUMERICAL VALUE"}, {kwNAME, "N"},    {kwTYPE, "BYTE"}, {kwWIDTH, "1"}, {kwEND, ""},
         {kwRESPONSE_ELEMENT, "NUMERICAL VALUE"}, {kwTYPE, "BYTE"}, {kwWIDTH, "1"},
     };
     for (const line& l : lines)
@@ -169,7 +184,8 @@ TEST_F(replyMatcher, AValueGivenTwiceEndsTheExchangeAsNoReply)
     EXPECT_EQ(exchangeOutcome::noReply, m.receive(port, gtimeout(2000), gstr("PUMP")));
     std::vector<std::string> texts = journal.lines();
     ASSERT_EQ(1u, texts.size());
-    EXPECT_EQ("Réponse de PUMP rejetée\u00a0: la valeur «\u00a0N\u00a0» y figure deux fois", texts[0].substr(texts[0].find(" - ") + 3));
+    EXPECT_EQ("Réponse de PUMP rejetée\u00a0: la valeur «\u00a0N\u00a0» y figure deux fois",
+              texts[0].substr(texts[0].find(" - ") + 3));
 
     // The next reply starts afresh.
     m.reset();

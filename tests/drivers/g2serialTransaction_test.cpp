@@ -237,7 +237,6 @@ TEST_F(composition, ACommandThatCannotBeComposedSendsNothing)
     EXPECT_FALSE(empty.composed()) << "a command without a template has nothing to send";
 }
 
-
 TEST_F(composition, WhatTheReplyElementsSeeOfTheRun)
 {
     auto* text = add(crTemplate.commandElements, new gstringCommandElement());

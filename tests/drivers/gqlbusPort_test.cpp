@@ -96,21 +96,35 @@ TEST(busFrameReader, FramesForTheConsoleOnly)
     struct row {
         const char* name;
         std::string bytes;
-        int frames;           // complete frames for the console
-        const char* payload;  // of the last one
+        int frames;          // complete frames for the console
+        const char* payload; // of the last one
     };
     const std::string big(gqlbusFrameReader::maxPayload, 'x');
     const row rows[] = {
         {"a frame", request('0', "U"), 1, "U"},
         {"an empty payload", request('0', ""), 1, ""},
         {"another address", request('1', "U"), 0, ""},
-        {"a wrong checksum", std::string("\x02" "0U\x03\x65"), 0, ""},
-        {"a control byte", request('0', "U\x07" "A"), 0, ""},
+        {"a wrong checksum",
+         std::string("\x02"
+                     "0U\x03\x65"),
+         0, ""},
+        {"a control byte",
+         request('0', "U\x07"
+                      "A"),
+         0, ""},
         {"noise before the start", "xyz\x03" + request('0', "AB"), 1, "AB"},
-        {"a new start inside a frame", std::string("\x02" "0UR") + request('0', "A"), 1, "A"},
+        {"a new start inside a frame",
+         std::string("\x02"
+                     "0UR") +
+             request('0', "A"),
+         1, "A"},
         {"the longest payload", request('0', big), 1, big.c_str()},
         {"one byte more, then the next frame", request('0', big + "y") + request('0', "U"), 1, "U"},
-        {"the checksum byte is taken whatever it is", std::string("\x02" "0U\x03\x02") + "0U\x03\x64", 0, ""},
+        {"the checksum byte is taken whatever it is",
+         std::string("\x02"
+                     "0U\x03\x02") +
+             "0U\x03\x64",
+         0, ""},
     };
     for (const row& r : rows) {
         SCOPED_TRACE(r.name);
@@ -124,7 +138,8 @@ TEST(busFrameReader, FramesForTheConsoleOnly)
         }
     }
     gqlbusFrameReader reader('0');
-    for (char c : std::string("\x02" "0U"))
+    for (char c : std::string("\x02"
+                              "0U"))
         reader.take(static_cast<uint8_t>(c));
     EXPECT_TRUE(reader.insideFrame());
     reader.timedOut();
@@ -135,8 +150,7 @@ TEST(busFrameReader, FramesForTheConsoleOnly)
 TEST_F(busPort, AnswersTheUserAndAcknowledgeFunctions)
 {
     open();
-    EXPECT_EQ(exchange("\x02\x30\x55\x03\x64", "\x06\x30\x55\x2D\x03\x4D"), "\x06\x30\x55\x2D\x03\x4D")
-        << "nobody signed on";
+    EXPECT_EQ(exchange("\x02\x30\x55\x03\x64", "\x06\x30\x55\x2D\x03\x4D"), "\x06\x30\x55\x2D\x03\x4D") << "nobody signed on";
     struct row {
         const char* name;
         const char* payload;
@@ -194,7 +208,8 @@ TEST_F(busPort, DropsWhatIsNotAFrameForTheConsole)
     const row rows[] = {
         {"another address, right checksum", request('1', "U")},
         {"a control byte", request('0', "U\x07")},
-        {"a wrong checksum", std::string("\x02" "0U\x03\x65")},
+        {"a wrong checksum", std::string("\x02"
+                                         "0U\x03\x65")},
         {"a payload past the cap", request('0', std::string(gqlbusFrameReader::maxPayload + 1, 'U'))},
     };
     for (const row& r : rows) {
@@ -205,7 +220,8 @@ TEST_F(busPort, DropsWhatIsNotAFrameForTheConsole)
     // A gap of more than a second between two bytes of a frame.
     master.clearReceived();
     const uint32_t before = port->bytesTaken();
-    master.send("\x02" "0U");
+    master.send("\x02"
+                "0U");
     ASSERT_TRUE(waitUntil([&] { return port->bytesTaken() == before + 3; }));
     clock.advance(gqlbusFrameReader::byteGapMs + 1);
     EXPECT_EQ(exchange("\x03\x64" + request('0', "U"), answer), answer);
@@ -260,7 +276,8 @@ std::string busStation(const std::string& linePath)
     return R"(
 PORT LIGNE
     TITLE "Ligne"
-    DEVICE_PATH ")" + linePath + R"("
+    DEVICE_PATH ")" +
+           linePath + R"("
     SETTINGS 9600,8,NONE,1
     LINE_TERM CR
 END

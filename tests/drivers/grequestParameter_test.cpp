@@ -48,8 +48,8 @@ struct readRow {
     const char* name;
     const char* message;
     int result;
-    const char* value;   // of the variable read, "-" when it is not set
-    uint32_t position;   // after the read (it starts at 0)
+    const char* value; // of the variable read, "-" when it is not set
+    uint32_t position; // after the read (it starts at 0)
 };
 
 void expectReads(grequestParameter& p, const char* variable, std::initializer_list<readRow> rows)
@@ -89,31 +89,34 @@ TEST(grequestParameter, BitFieldsSetTheirNamedBits)
 TEST(grequestParameter, BooleansReadTheirTexts)
 {
     auto flag = parameter(kwBOOLEAN, {{kwVARIABLE, "F%"}, {kwTRUE, "ON"}, {kwFALSE, "OFF"}});
-    expectReads(*flag, "F%", {
-        {"the true text, a byte left", "ONX", 1, "1", 2},
-        {"the false text", "OFF", 1, "0", 3},
-        {"neither at the position", "XON", 0, "-", 0},
-    });
+    expectReads(*flag, "F%",
+                {
+                    {"the true text, a byte left", "ONX", 1, "1", 2},
+                    {"the false text", "OFF", 1, "0", 3},
+                    {"neither at the position", "XON", 0, "-", 0},
+                });
 }
 
 TEST(grequestParameter, NumbersInTheirFormat)
 {
     auto field = parameter(kwNUMBER, {{kwVARIABLE, "N"}, {kwFORMAT, "10, SIGNED, YES, 5"}, {kwFACTOR, "0.1"}});
-    expectReads(*field, "N", {
-        {"a signed decimal field", "-12.5", 1, "-1.25", 5},
-        {"text after the number in its field", "12 AB", 0, "-", 0},
-        {"blanks before the number count as read", "  42 X", 1, "4.2", 5},
-        {"a field of blanks", "     ", 0, "-", 0},
-        {"fewer bytes than the width", "12", 0, "-", 0},
-    });
+    expectReads(*field, "N",
+                {
+                    {"a signed decimal field", "-12.5", 1, "-1.25", 5},
+                    {"text after the number in its field", "12 AB", 0, "-", 0},
+                    {"blanks before the number count as read", "  42 X", 1, "4.2", 5},
+                    {"a field of blanks", "     ", 0, "-", 0},
+                    {"fewer bytes than the width", "12", 0, "-", 0},
+                });
     auto open = parameter(kwNUMBER, {{kwVARIABLE, "N"}, {kwFORMAT, "10, UNSIGNED, NO"}});
-    expectReads(*open, "N", {
-        {"without a width it stops where the number does", "12AB", 1, "12", 2},
-        {"no decimal point: the point ends it", "12.5", 1, "12", 2},
-        {"no sign allowed", "-3", 0, "-", 0},
-        {"no digit", "AB", 0, "-", 0},
-        {"nothing at all", "", 0, "-", 0},
-    });
+    expectReads(*open, "N",
+                {
+                    {"without a width it stops where the number does", "12AB", 1, "12", 2},
+                    {"no decimal point: the point ends it", "12.5", 1, "12", 2},
+                    {"no sign allowed", "-3", 0, "-", 0},
+                    {"no digit", "AB", 0, "-", 0},
+                    {"nothing at all", "", 0, "-", 0},
+                });
     auto hexadecimal = parameter(kwNUMBER, {{kwVARIABLE, "N"}, {kwFORMAT, "16"}, {kwOFFSET, "1"}});
     expectReads(*hexadecimal, "N", {{"base 16", "1F", 1, "32", 2}});
 }
@@ -121,19 +124,21 @@ TEST(grequestParameter, NumbersInTheirFormat)
 TEST(grequestParameter, PatternsAndListedTexts)
 {
     auto pattern = parameter(kwSTRING, {{kwVARIABLE, "T$"}, {kwPATTERN, "\"[A-Z]*;\""}});
-    expectReads(*pattern, "T$", {
-        {"the matched bytes", "ABC;12", 1, "ABC;", 4},
-        {"anchored at the position", "1ABC;", 0, "-", 0},
-    });
+    expectReads(*pattern, "T$",
+                {
+                    {"the matched bytes", "ABC;12", 1, "ABC;", 4},
+                    {"anchored at the position", "1ABC;", 0, "-", 0},
+                });
     auto unnamed = parameter(kwSTRING, {{kwPATTERN, "X"}});
     expectReads(*unnamed, "T$", {{"no variable: the bytes are only read", "XY", 1, "-", 1}});
 
     auto listed = parameter(kwSTRINGS, {{kwVARIABLE, "MODE"}, {kwSTRING, "2, MAN"}, {kwSTRING, "1, AUTO"}});
-    expectReads(*listed, "MODE", {
-        {"the text's number", "MANUAL", 1, "2", 3},
-        {"another one", "AUTO", 1, "1", 4},
-        {"none stands there", "MA", 0, "-", 0},
-    });
+    expectReads(*listed, "MODE",
+                {
+                    {"the text's number", "MANUAL", 1, "2", 3},
+                    {"another one", "AUTO", 1, "1", 4},
+                    {"none stands there", "MA", 0, "-", 0},
+                });
     // The texts are tried in the order of their numbers, not of their lines.
     auto ordered = parameter(kwSTRINGS, {{kwVARIABLE, "MODE"}, {kwSTRING, "9, AB"}, {kwSTRING, "4, A"}});
     expectReads(*ordered, "MODE", {{"the lower number first", "AB", 1, "4", 1}});
@@ -145,7 +150,7 @@ TEST(grequestParameter, KeywordLines)
         const char* name;
         int32_t word;
         keywordLines lines;
-        int answer;  // to the last line
+        int answer; // to the last line
     } rows[] = {
         {"bit 6", kwBIT_FIELD, {{kwVARIABLE, "6, B%"}}, setter::badValue},
         {"a bit to a number", kwBIT_FIELD, {{kwVARIABLE, "1, B"}}, setter::badValue},

@@ -25,10 +25,7 @@ long long msSince(steady::time_point start)
     return std::chrono::duration_cast<std::chrono::milliseconds>(steady::now() - start).count();
 }
 
-gstr path(const deviceSimulator& device)
-{
-    return gstr(device.devicePath().c_str());
-}
+gstr path(const deviceSimulator& device) { return gstr(device.devicePath().c_str()); }
 
 // Aborts until the blocked read has returned, as the port thread does.
 void abortUntilDone(gserialDevice& port, std::atomic<bool>& done)
@@ -58,12 +55,9 @@ struct lineCase {
 TEST(gserialDevice, OpensWithTheSettingsAndCarriesBytesBothWays)
 {
     const lineCase cases[] = {
-        {9600, 8, 0, 1, 0, 9600, 1, false, false},
-        {19200, 7, 1, 1, 0, 19200, 1, false, false},
-        {1200, 7, 2, 2, 0, 1200, 2, false, false},
-        {115200, 8, 0, 1, 1, 115200, 1, true, false},
-        {4800, 6, 0, 2, 2, 4800, 2, false, true},
-        {38400, 5, 0, 1, 3, 38400, 1, false, false},
+        {9600, 8, 0, 1, 0, 9600, 1, false, false}, {19200, 7, 1, 1, 0, 19200, 1, false, false},
+        {1200, 7, 2, 2, 0, 1200, 2, false, false}, {115200, 8, 0, 1, 1, 115200, 1, true, false},
+        {4800, 6, 0, 2, 2, 4800, 2, false, true},  {38400, 5, 0, 1, 3, 38400, 1, false, false},
     };
     for (const lineCase& c : cases) {
         SCOPED_TRACE(c.baud);

@@ -61,8 +61,8 @@ std::vector<line> object(const char* nameAndType, std::initializer_list<line> li
 {
     std::vector<line> all{{kwOBJECT, nameAndType}};
     all.insert(all.end(), lines.begin(), lines.end());
-    all.push_back({kwEND, ""});  // the SOURCE's
-    all.push_back({kwEND, ""});  // the object's
+    all.push_back({kwEND, ""}); // the SOURCE's
+    all.push_back({kwEND, ""}); // the object's
     return all;
 }
 
@@ -82,7 +82,7 @@ class storedValues : public ::testing::Test {
 protected:
     storedValues()
     {
-        registryClose();  // the store of the folder made for this test, not of one before
+        registryClose(); // the store of the folder made for this test, not of one before
         gstationPath::set(gstr((env.dir().path() + "/pompe.stn").c_str()));
     }
     ~storedValues() override
@@ -96,7 +96,8 @@ protected:
     // names it).
     static strings storedNames(const char* objectName)
     {
-        const std::string path = text(gregistryKey::programKey) + "\\Serial Object Data\\pompe.stn\\DRV\\D1\\" + objectName + "\\Values";
+        const std::string path =
+            text(gregistryKey::programKey) + "\\Serial Object Data\\pompe.stn\\DRV\\D1\\" + objectName + "\\Values";
         registryKeyContents contents;
         strings names;
         if (registryReadKey(registryHive::machine, path, contents) == 0)
@@ -106,7 +107,8 @@ protected:
     }
     static void storeRaw(const char* objectName, const registryValue& v)
     {
-        const std::string path = text(gregistryKey::programKey) + "\\Serial Object Data\\pompe.stn\\DRV\\D1\\" + objectName + "\\Values";
+        const std::string path =
+            text(gregistryKey::programKey) + "\\Serial Object Data\\pompe.stn\\DRV\\D1\\" + objectName + "\\Values";
         ASSERT_EQ(0, registrySetValue(registryHive::machine, path, v));
     }
 
@@ -114,8 +116,8 @@ protected:
     testJournal journal;
 };
 
-const std::vector<line> persistentLevel = object("LEVEL, DIGITAL", {{kwPARAMETER, "CH, DIGITAL 0"}, {kwSOURCE, "PARAMETER"},
-                                                                    {kwDEFAULT, "3"}, {kwPERSISTENT, "YES"}});
+const std::vector<line> persistentLevel =
+    object("LEVEL, DIGITAL", {{kwPARAMETER, "CH, DIGITAL 0"}, {kwSOURCE, "PARAMETER"}, {kwDEFAULT, "3"}, {kwPERSISTENT, "YES"}});
 } // namespace
 
 TEST_F(storedValues, APersistentValueOutlivesARestartAndTheDefaultDeletesIt)
@@ -157,7 +159,8 @@ TEST_F(storedValues, APersistentValueOutlivesARestartAndTheDefaultDeletesIt)
 
 TEST_F(storedValues, WithoutPersistentNothingIsKeptButDefaultIsImposed)
 {
-    const std::vector<line> plain = object("LEVEL, DIGITAL", {{kwPARAMETER, "CH, DIGITAL 0"}, {kwSOURCE, "PARAMETER"}, {kwDEFAULT, "3"}});
+    const std::vector<line> plain =
+        object("LEVEL, DIGITAL", {{kwPARAMETER, "CH, DIGITAL 0"}, {kwSOURCE, "PARAMETER"}, {kwDEFAULT, "3"}});
     storeRaw("LEVEL", registryValue::dword("1", 9));
     {
         station first({plain});
@@ -178,8 +181,10 @@ TEST_F(storedValues, WithoutPersistentNothingIsKeptButDefaultIsImposed)
 
 TEST_F(storedValues, EachCombinationIsKeptUnderItsOwnName)
 {
-    const std::vector<line> modes = object("MODE, STRING", {{kwPARAMETER, "CH, DIGITAL 0"}, {kwPARAMETER, "NAME, STRING \"a\""},
-                                                            {kwPARAMETER, "ON, BISTATE OFF"}, {kwSOURCE, "PARAMETER"},
+    const std::vector<line> modes = object("MODE, STRING", {{kwPARAMETER, "CH, DIGITAL 0"},
+                                                            {kwPARAMETER, "NAME, STRING \"a\""},
+                                                            {kwPARAMETER, "ON, BISTATE OFF"},
+                                                            {kwSOURCE, "PARAMETER"},
                                                             {kwPERSISTENT, "YES"}});
     auto combination = [](uint32_t ch, const char* name, uint32_t on) {
         g2driverParameterValueHashtable values = channel(ch);
@@ -216,7 +221,8 @@ TEST_F(storedValues, EachCombinationIsKeptUnderItsOwnName)
 
 TEST_F(storedValues, AnalogArraysKeepTheirElementsAndStatesAndBistatesTheirState)
 {
-    const std::vector<line> levels = object("LEVELS, ANALOG", {{kwELEMENTS, "2"}, {kwSOURCE, "PARAMETER"}, {kwDEFAULT, "0.5"}, {kwPERSISTENT, "YES"}});
+    const std::vector<line> levels =
+        object("LEVELS, ANALOG", {{kwELEMENTS, "2"}, {kwSOURCE, "PARAMETER"}, {kwDEFAULT, "0.5"}, {kwPERSISTENT, "YES"}});
     const std::vector<line> pump = object("PUMP, BISTATE", {{kwSOURCE, "PARAMETER"}, {kwDEFAULT, "ON"}, {kwPERSISTENT, "YES"}});
     {
         station first({levels, pump});
@@ -252,9 +258,9 @@ TEST_F(storedValues, AnalogArraysKeepTheirElementsAndStatesAndBistatesTheirState
 
 TEST_F(storedValues, ValuesThatDoNotFitAreSkippedAndTheRestLoaded)
 {
-    storeRaw("LEVEL", registryValue::dword("deux", 5));        // not a parameter value
-    storeRaw("LEVEL", registryValue::dword("1, 2", 5));        // two values for one parameter
-    storeRaw("LEVEL", registryValue::string("2", "cinq"));     // of another type
+    storeRaw("LEVEL", registryValue::dword("deux", 5));    // not a parameter value
+    storeRaw("LEVEL", registryValue::dword("1, 2", 5));    // two values for one parameter
+    storeRaw("LEVEL", registryValue::string("2", "cinq")); // of another type
     storeRaw("LEVEL", registryValue::dword("4", 44));
     station first({persistentLevel});
     g2deviceDataObject& level = first.start("LEVEL");
@@ -272,7 +278,7 @@ TEST_F(storedValues, AValueThatCannotBeStoredIsJournaledOncePerStationSessionAnd
     startParameterProcessors();
     g2serialObjectParameterValueTreeLeaf& zero = *level.findLeaf(channel(0));
     g2serialObject& o = first.object("LEVEL");
-    o.setDigital(*zero.state, zero.key, 5);  // stored while the folder can be written: the delete below must fail
+    o.setDigital(*zero.state, zero.key, 5); // stored while the folder can be written: the delete below must fail
     ASSERT_EQ((strings{"0"}), storedNames("LEVEL"));
     registryClose();
 
@@ -281,19 +287,21 @@ TEST_F(storedValues, AValueThatCannotBeStoredIsJournaledOncePerStationSessionAnd
         chmod(e.path().c_str(), 0644);
     chmod(env.dir().path().c_str(), 0755);
     chmod(config.c_str(), 0555);
-    EXPECT_TRUE(runAsUnprivileged([&] {
-        const size_t before = journal.lines().size();
-        o.setDigital(*zero.state, zero.key, 6);
-        EXPECT_EQ(6u, zero.digital) << "in force all the same";
-        ASSERT_EQ(before + 1, journal.lines().size()) << "the refused write is journaled";
-        EXPECT_NE(std::string::npos, journal.lines().back().find("«\u00a00\u00a0» de LEVEL")) << journal.lines().back();
-        o.setDigital(*zero.state, zero.key, 3);  // a refused delete
-        EXPECT_EQ(3u, zero.digital);
-        EXPECT_EQ(before + 1, journal.lines().size()) << "once per station session";
-        forgetStoredValueFailures();  // the station's model is destroyed
-        o.setDigital(*zero.state, zero.key, 4);
-        EXPECT_EQ(before + 2, journal.lines().size()) << "the next session is told again";
-    }, {journal.folder().path()}));
+    EXPECT_TRUE(runAsUnprivileged(
+        [&] {
+            const size_t before = journal.lines().size();
+            o.setDigital(*zero.state, zero.key, 6);
+            EXPECT_EQ(6u, zero.digital) << "in force all the same";
+            ASSERT_EQ(before + 1, journal.lines().size()) << "the refused write is journaled";
+            EXPECT_NE(std::string::npos, journal.lines().back().find("«\u00a00\u00a0» de LEVEL")) << journal.lines().back();
+            o.setDigital(*zero.state, zero.key, 3); // a refused delete
+            EXPECT_EQ(3u, zero.digital);
+            EXPECT_EQ(before + 1, journal.lines().size()) << "once per station session";
+            forgetStoredValueFailures(); // the station's model is destroyed
+            o.setDigital(*zero.state, zero.key, 4);
+            EXPECT_EQ(before + 2, journal.lines().size()) << "the next session is told again";
+        },
+        {journal.folder().path()}));
     chmod(config.c_str(), 0700);
     registryClose();
     EXPECT_EQ((strings{"0"}), storedNames("LEVEL")) << "nothing was changed behind the refusal";
@@ -306,7 +314,7 @@ TEST_F(storedValues, AWatcherOfAStationThatNeverStartedLeavesNothingBehind)
         g2deviceDataObject& level = never.start("LEVEL");
         ASSERT_NE(nullptr, storedValueWatchers());
         g2serialObjectParameterValueTreeLeaf& zero = *level.findLeaf(channel(0));
-        never.object("LEVEL").setDigital(*zero.state, zero.key, 9);  // before the start: not a run-time change
+        never.object("LEVEL").setDigital(*zero.state, zero.key, 9); // before the start: not a run-time change
     }
     EXPECT_EQ(nullptr, storedValueWatchers());
     EXPECT_FALSE(hasParameterProcessors());

@@ -40,8 +40,12 @@ protected:
     jserialPort& makePort(const keywordLines& polling)
     {
         jserialPort* port = gportTable.defineElement(gstr("NORTH"), undefinedReferenceCount);
-        keywordLines ls{{kwDEVICE_PATH, "\"" + device.devicePath() + "\""}, {kwSETTINGS, "9600,8,NONE,1"}, {kwLINE_TERM, "CR"},
-                 {kwDEVICE, "PUMP"}, {kwEND, ""}, {kwPOLLING_SEQUENCE, ""}};
+        keywordLines ls{{kwDEVICE_PATH, "\"" + device.devicePath() + "\""},
+                        {kwSETTINGS, "9600,8,NONE,1"},
+                        {kwLINE_TERM, "CR"},
+                        {kwDEVICE, "PUMP"},
+                        {kwEND, ""},
+                        {kwPOLLING_SEQUENCE, ""}};
         ls.insert(ls.end(), polling.begin(), polling.end());
         ls.push_back({kwEND, ""});
         EXPECT_EQ(setter::accepted, feed(*port, ls));
@@ -51,19 +55,17 @@ protected:
     void readDriver(const char* name = "PUMP")
     {
         gdriverDefinition* d = driverTable.defineElement(gstr(name), undefinedReferenceCount);
-        EXPECT_EQ(setter::complete, feed(*d, {{kwCOMMAND, "STATUS, \"S?\\r\", STATUS"},
-                                             {kwRESPONSE, "STATUS, M"},
-                                             {kwSUFFIX, "\"\\r\""},
-                                             {kwEND, ""}}));
+        EXPECT_EQ(
+            setter::complete,
+            feed(*d, {{kwCOMMAND, "STATUS, \"S?\\r\", STATUS"}, {kwRESPONSE, "STATUS, M"}, {kwSUFFIX, "\"\\r\""}, {kwEND, ""}}));
         gmaskDefinition* m = maskTable.findElement(gstr("M"));
         if (m && m->defined)
             return;
         m = maskTable.defineElement(gstr("M"), undefinedReferenceCount);
-        EXPECT_EQ(setter::complete, feed(*m, {{kwPATTERN2, "OK[0-9]{2}"},
-                                             {kwERROR_PATTERN, "NAK"},
-                                             {kwTIMEOUT, "0.3"},
-                                             {kwBUFFER_SIZE, "32"},
-                                             {kwEND, ""}}));
+        EXPECT_EQ(
+            setter::complete,
+            feed(*m,
+                 {{kwPATTERN2, "OK[0-9]{2}"}, {kwERROR_PATTERN, "NAK"}, {kwTIMEOUT, "0.3"}, {kwBUFFER_SIZE, "32"}, {kwEND, ""}}));
     }
 
     deviceSimulator device;
@@ -122,14 +124,13 @@ TEST_F(pollEntries, APollWritesTheCommandAndDeliversTheReplyOrItsAbsence)
 
     struct exchange {
         const char* name;
-        const char* reply;  // null: the device stays silent
+        const char* reply; // null: the device stays silent
         exchangeOutcome result;
         std::string heard;
-        std::string captured;  // the label of the reply's capture entry, and what came
-        bool fault;            // the label shows in red
+        std::string captured; // the label of the reply's capture entry, and what came
+        bool fault;           // the label shows in red
     } exchanges[] = {
-        {"a valid reply after noise", "xxOK42\r", exchangeOutcome::validReply, "text OK42", "Réponse valide reçue|xxOK42",
-         false},
+        {"a valid reply after noise", "xxOK42\r", exchangeOutcome::validReply, "text OK42", "Réponse valide reçue|xxOK42", false},
         {"an error reply", "NAK\r", exchangeOutcome::errorReply, "failure", "Réponse d'erreur reçue|NAK", true},
         {"no reply", nullptr, exchangeOutcome::noReply, "failure", "Dépassement du temps imparti", true},
     };
@@ -161,14 +162,20 @@ TEST_F(pollEntries, InitialisationRunsFirstAndAgainAfterAReportedFailureUnlessNo
     for (const char* initOnTimeout : {"", "NO"}) {
         SCOPED_TRACE(initOnTimeout);
         jserialPort* port = gportTable.defineElement(gstr("NORTH"), undefinedReferenceCount);
-        keywordLines ls{{kwDEVICE_PATH, "\"" + device.devicePath() + "\""}, {kwSETTINGS, "9600,8,NONE,1"}, {kwLINE_TERM, "CR"},
-                 {kwDEVICE, "PUMP"}, {kwINIT_SEQUENCE, ""}, {kwPOLL, "PUMP, STATUS"}, {kwEND, ""}};
+        keywordLines ls{{kwDEVICE_PATH, "\"" + device.devicePath() + "\""},
+                        {kwSETTINGS, "9600,8,NONE,1"},
+                        {kwLINE_TERM, "CR"},
+                        {kwDEVICE, "PUMP"},
+                        {kwINIT_SEQUENCE, ""},
+                        {kwPOLL, "PUMP, STATUS"},
+                        {kwEND, ""}};
         if (*initOnTimeout)
             ls.push_back({kwINIT_ON_TIMEOUT, initOnTimeout});
         ls.push_back({kwEND, ""});
         ASSERT_EQ(setter::accepted, feed(*port, ls));
-        EXPECT_EQ(setter::givenTwice, feed(*port, {{kwDEVICE, "TANK"}, {kwINIT_SEQUENCE, ""}, {kwPOLL, "TANK, A"},
-                                                   {kwEND, ""}, {kwINIT_SEQUENCE, ""}}));
+        EXPECT_EQ(
+            setter::givenTwice,
+            feed(*port, {{kwDEVICE, "TANK"}, {kwINIT_SEQUENCE, ""}, {kwPOLL, "TANK, A"}, {kwEND, ""}, {kwINIT_SEQUENCE, ""}}));
         readDriver();
         gtextDevice* pump = port->devices.findElement(gstr("PUMP"));
         ASSERT_EQ(1, pump->bindDriver());
@@ -197,21 +204,29 @@ TEST_F(pollEntries, InitialisationRunsFirstAndAgainAfterAReportedFailureUnlessNo
 TEST_F(pollEntries, InitialisationPositionsAreUniqueAcrossThePort)
 {
     jserialPort* port = gportTable.defineElement(gstr("NORTH"), undefinedReferenceCount);
-    ASSERT_EQ(setter::complete,
-              feed(*port, {{kwDEVICE_PATH, "\"" + device.devicePath() + "\""}, {kwSETTINGS, "9600,8,NONE,1"},
-                           {kwLINE_TERM, "CR"},
-                           {kwDEVICE, "PUMP"}, {kwINIT_SEQUENCE, ""}, {kwPOLL, "PUMP, STATUS"}, {kwPOLL, "PUMP, STATUS"},
-                           {kwEND, ""}, {kwINIT_ON_TIMEOUT, "NO"}, {kwEND, ""},
-                           {kwDEVICE, "TANK"}, {kwINIT_SEQUENCE, ""}, {kwPOLL, "TANK, STATUS"}, {kwEND, ""}, {kwEND, ""},
-                           {kwEND, ""}}));
+    ASSERT_EQ(setter::complete, feed(*port, {{kwDEVICE_PATH, "\"" + device.devicePath() + "\""},
+                                             {kwSETTINGS, "9600,8,NONE,1"},
+                                             {kwLINE_TERM, "CR"},
+                                             {kwDEVICE, "PUMP"},
+                                             {kwINIT_SEQUENCE, ""},
+                                             {kwPOLL, "PUMP, STATUS"},
+                                             {kwPOLL, "PUMP, STATUS"},
+                                             {kwEND, ""},
+                                             {kwINIT_ON_TIMEOUT, "NO"},
+                                             {kwEND, ""},
+                                             {kwDEVICE, "TANK"},
+                                             {kwINIT_SEQUENCE, ""},
+                                             {kwPOLL, "TANK, STATUS"},
+                                             {kwEND, ""},
+                                             {kwEND, ""},
+                                             {kwEND, ""}}));
     readDriver("PUMP");
     readDriver("TANK");
     ASSERT_EQ(1, port->prepare());
     std::vector<std::pair<int32_t, int32_t>> positions;
     for (const char* name : {"PUMP", "TANK"})
         for (g2portRequest* r = port->devices.findElement(gstr(name))->initialisationSequence->first; r; r = r->next)
-            positions.emplace_back(r->position[g2portRequest::firstInitialisation],
-                                   r->position[g2portRequest::reinitialisation]);
+            positions.emplace_back(r->position[g2portRequest::firstInitialisation], r->position[g2portRequest::reinitialisation]);
     // PUMP does not re-initialise (INIT_ON_TIMEOUT NO): only TANK's entry counts there.
     EXPECT_EQ((std::vector<std::pair<int32_t, int32_t>>{{0, -1}, {1, -1}, {2, 0}}), positions);
 }

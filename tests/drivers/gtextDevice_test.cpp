@@ -140,7 +140,7 @@ TEST_F(textDevice, BindingMakesCommandsAndResponsesAndDefinesWhatTheFileNamed)
 
 TEST_F(textDevice, BindingRefusesAnUndefinedDriverAndKindClashes)
 {
-    EXPECT_EQ(0, port->prepare());  // the DRIVER block was never read
+    EXPECT_EQ(0, port->prepare()); // the DRIVER block was never read
 
     // The station file used REPLY as the kind that the driver makes a COMMAND.
     pump->commands.crossReferenceElement(gstr("GO"), undefinedReferenceCount)->kind = gdriverCommandText::reply;
@@ -214,9 +214,8 @@ TEST_F(textDevice, ToleranceDelaysTheFailureReportAndRecoveryFollows)
         int reported;
         int failing;
     } steps[] = {
-        {tank, 1, 0, 0}, {tank, 0, 1, 0},  // one tolerated failure, then a success: no journal line
-        {tank, 1, 0, 0}, {tank, 1, 0, 0}, {tank, 1, 1, 1}, {tank, 1, 1, 1}, {tank, 0, 1, 0},
-        {valve, 1, 1, 1},
+        {tank, 1, 0, 0}, {tank, 0, 1, 0}, // one tolerated failure, then a success: no journal line
+        {tank, 1, 0, 0}, {tank, 1, 0, 0}, {tank, 1, 1, 1}, {tank, 1, 1, 1}, {tank, 0, 1, 0}, {valve, 1, 1, 1},
     };
     for (const step& s : steps) {
         EXPECT_EQ(s.reported, s.device->reportResult(s.failed));
@@ -249,8 +248,7 @@ TEST_F(textDevice, DeviceKeywords)
         {"init on timeout", {{kwINIT_ON_TIMEOUT, "NO"}}, setter::accepted},
         {"init on timeout word", {{kwINIT_ON_TIMEOUT, "MAYBE"}}, setter::badValue},
         {"init on timeout twice", {{kwINIT_ON_TIMEOUT, "NO"}, {kwINIT_ON_TIMEOUT, "YES"}}, setter::givenTwice},
-        {"enable control", {{kwENABLE_CONTROL, ""}, {kwPROGRAM, "P"}, {kwARGUMENT, "N, 1"}, {kwEND, ""}},
-         setter::accepted},
+        {"enable control", {{kwENABLE_CONTROL, ""}, {kwPROGRAM, "P"}, {kwARGUMENT, "N, 1"}, {kwEND, ""}}, setter::accepted},
         {"enable control without a program", {{kwENABLE_CONTROL, ""}, {kwEND, ""}}, setter::incomplete},
         {"enable control with a value", {{kwENABLE_CONTROL, "P"}}, setter::badValue},
         {"disable control twice",
@@ -379,7 +377,7 @@ TEST_F(textDevice, DisablingACommandOnAResponseThatCountsNoneIsJournaledAndTheQu
     readDriver({{kwCOMMAND, "STATUS, \"S?\", STATUS"}, {kwRESPONSE, "STATUS, M"}, {kwEND, ""}});
     ASSERT_EQ(1, pump->bindDriver());
     gdriverCommand* status = pump->commands.findElement(gstr("STATUS"));
-    status->response->enabledCommands = 0;  // a count that went wrong elsewhere
+    status->response->enabledCommands = 0; // a count that went wrong elsewhere
     ASSERT_TRUE(startRequestQueue());
     EXPECT_EQ(grequestResult::failed, (new disableCommandRequest(*status))->queue(true));
     EXPECT_EQ(1, status->enabled);

@@ -158,12 +158,29 @@ TEST_F(capture, AReplyEntryMarksEachMatchedElement)
     g2commandResponseTemplate crTemplate;
     crTemplate.owner = &driver;
     const std::pair<int32_t, const char*> lines[] = {
-        {kwRESPONSE_ELEMENT, "REGEXP"}, {kwPATTERN, "\"<\""}, {kwEND, ""},
-        {kwRESPONSE_ELEMENT, "DATA"}, {kwNAME, "BLOCK"}, {kwPATTERN, "#+"}, {kwEND, ""},
-        {kwRESPONSE_ELEMENT, "NUMERICAL VALUE"}, {kwNAME, "N"}, {kwTYPE, "BYTE"}, {kwWIDTH, "1"}, {kwEND, ""},
-        {kwRESPONSE_ELEMENT, "REGEXP"}, {kwPATTERN, "\">\""}, {kwEND, ""},
-        {kwERROR_ELEMENT, "REGEXP"}, {kwPATTERN, "\"E\""}, {kwEND, ""},
-        {kwERROR_ELEMENT, "NUMERICAL ERROR CODE"}, {kwNAME, "F"}, {kwTYPE, "HEX"}, {kwWIDTH, "2"}, {kwEND, ""},
+        {kwRESPONSE_ELEMENT, "REGEXP"},
+        {kwPATTERN, "\"<\""},
+        {kwEND, ""},
+        {kwRESPONSE_ELEMENT, "DATA"},
+        {kwNAME, "BLOCK"},
+        {kwPATTERN, "#+"},
+        {kwEND, ""},
+        {kwRESPONSE_ELEMENT, "NUMERICAL VALUE"},
+        {kwNAME, "N"},
+        {kwTYPE, "BYTE"},
+        {kwWIDTH, "1"},
+        {kwEND, ""},
+        {kwRESPONSE_ELEMENT, "REGEXP"},
+        {kwPATTERN, "\">\""},
+        {kwEND, ""},
+        {kwERROR_ELEMENT, "REGEXP"},
+        {kwPATTERN, "\"E\""},
+        {kwEND, ""},
+        {kwERROR_ELEMENT, "NUMERICAL ERROR CODE"},
+        {kwNAME, "F"},
+        {kwTYPE, "HEX"},
+        {kwWIDTH, "2"},
+        {kwEND, ""},
     };
     for (const auto& l : lines)
         ASSERT_EQ(setter::accepted, crTemplate.parseAttribute(l.first, gstr(l.second))) << l.second;
@@ -185,7 +202,8 @@ TEST_F(capture, AReplyEntryMarksEachMatchedElement)
     EXPECT_EQ((std::vector<int32_t>{captureKind::header, captureKind::label}), piecesOf(entries[0].first->lines[0]).kinds);
     pieces valid = piecesOf(entries[0].first->lines[1]);
     EXPECT_EQ((std::vector<std::string>{"..", "<", "12", ">"}), valid.texts);
-    EXPECT_EQ((std::vector<int32_t>{captureKind::data, captureKind::around, captureKind::matched, captureKind::around}), valid.kinds);
+    EXPECT_EQ((std::vector<int32_t>{captureKind::data, captureKind::around, captureKind::matched, captureKind::around}),
+              valid.kinds);
 
     pieces head = piecesOf(entries[1].first->lines[0]);
     ASSERT_EQ(1u, head.texts.size()) << "the label joins the header";

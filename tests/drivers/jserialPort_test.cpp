@@ -214,8 +214,11 @@ TEST_F(portBlock, KeywordsTakeTheirValuesAndRefuseBadOnes)
     }
 
     jserialPort port;
-    ASSERT_EQ(setter::accepted, feed(port, {{kwSETTINGS, "19200, 7, EVEN, 2"}, {kwFLOW_CONTROL, "DTR/DSR"},
-                                            {kwLINE_TERM, "LF"}, {kwDELAY, "1.5"}, {kwDEVICE_PATH, "COM 7"}}));
+    ASSERT_EQ(setter::accepted, feed(port, {{kwSETTINGS, "19200, 7, EVEN, 2"},
+                                            {kwFLOW_CONTROL, "DTR/DSR"},
+                                            {kwLINE_TERM, "LF"},
+                                            {kwDELAY, "1.5"},
+                                            {kwDEVICE_PATH, "COM 7"}}));
     EXPECT_EQ(19200u, port.baudRate);
     EXPECT_EQ(7, port.dataBits);
     EXPECT_EQ(1, port.parity);
@@ -243,16 +246,30 @@ TEST_F(portBlock, EndChecksWhatAPortNeeds)
          {path, settings, term, {kwMESSAGE_CONTROL, ""}, {kwPROGRAM, "P"}, {kwEND, ""}, {kwEND, ""}},
          setter::incomplete},
         {"a device's message control without waiting for data",
-         {path, settings, term, {kwDEVICE, "D"}, {kwMESSAGE_CONTROL, ""}, {kwPROGRAM, "P"}, {kwEND, ""}, {kwEND, ""},
+         {path,
+          settings,
+          term,
+          {kwDEVICE, "D"},
+          {kwMESSAGE_CONTROL, ""},
+          {kwPROGRAM, "P"},
+          {kwEND, ""},
+          {kwEND, ""},
           {kwEND, ""}},
          setter::incomplete},
         {"a device's message control while waiting for data",
-         {path, settings, term, {kwWAIT_FOR_DATA, "YES"}, {kwDEVICE, "D"}, {kwMESSAGE_CONTROL, ""}, {kwPROGRAM, "P"},
-          {kwEND, ""}, {kwEND, ""}, {kwEND, ""}},
+         {path,
+          settings,
+          term,
+          {kwWAIT_FOR_DATA, "YES"},
+          {kwDEVICE, "D"},
+          {kwMESSAGE_CONTROL, ""},
+          {kwPROGRAM, "P"},
+          {kwEND, ""},
+          {kwEND, ""},
+          {kwEND, ""}},
          setter::complete},
         {"a device's enable control without waiting for data",
-         {path, settings, term, {kwDEVICE, "D"}, {kwENABLE_CONTROL, ""}, {kwPROGRAM, "P"}, {kwEND, ""}, {kwEND, ""},
-          {kwEND, ""}},
+         {path, settings, term, {kwDEVICE, "D"}, {kwENABLE_CONTROL, ""}, {kwPROGRAM, "P"}, {kwEND, ""}, {kwEND, ""}, {kwEND, ""}},
          setter::complete},
     };
     for (const endCase& c : cases) {
@@ -277,7 +294,8 @@ TEST_F(portBlock, DevicesAreDefinedOncePerPortAndReferToTheirDriver)
 {
     jserialPort* north = gportTable.defineElement(gstr("NORTH"), undefinedReferenceCount);
     jserialPort* south = gportTable.defineElement(gstr("SOUTH"), undefinedReferenceCount);
-    EXPECT_EQ(setter::accepted, feed(*north, {{kwDEVICE, "PUMP"}, {kwEND, ""}, {kwG2DEVICE, "METER"}, {kwDRIVER, "COUNTER"}, {kwEND, ""}}));
+    EXPECT_EQ(setter::accepted,
+              feed(*north, {{kwDEVICE, "PUMP"}, {kwEND, ""}, {kwG2DEVICE, "METER"}, {kwDRIVER, "COUNTER"}, {kwEND, ""}}));
     EXPECT_EQ(setter::badValue, feed(*north, {{kwDEVICE, "PUMP"}}));
     EXPECT_EQ(setter::badValue, feed(*north, {{kwDEVICE, ""}}));
     EXPECT_EQ(setter::accepted, feed(*south, {{kwDEVICE, "PUMP"}, {kwEND, ""}}));
@@ -344,11 +362,8 @@ TEST(jserialPort, SendTimesAndReplyDeadlinesRunOnTheClock)
         uint32_t expected;
     };
     const spacingCase cases[] = {
-        {1000, 20, false, 5, 1020},
-        {1000, 0, true, 5, 1010},
-        {1000, 0, true, 30, 1030},
-        {1000, 0, false, 0, 1000},
-        {0xFFFFFFF0u, 20, false, 0, 4}, // the tick count wraps
+        {1000, 20, false, 5, 1020}, {1000, 0, true, 5, 1010},       {1000, 0, true, 30, 1030},
+        {1000, 0, false, 0, 1000},  {0xFFFFFFF0u, 20, false, 0, 4}, // the tick count wraps
     };
     for (const spacingCase& c : cases) {
         jserialPort port;

@@ -99,7 +99,7 @@ TEST_F(objectTests, DigitalLimitsByType)
 {
     struct row {
         const char* type;
-        const char* results;  // for 9, 10, 15, 20, 21
+        const char* results; // for 9, 10, 15, 20, 21
     } rows[] = {
         {"INSIDE", "off on on on off"},
         {"STRICTLY INSIDE", "off off on off off"},
@@ -114,7 +114,8 @@ TEST_F(objectTests, DigitalLimitsByType)
             results += (results.empty() ? "" : " ") + test(*limit, digital(v));
         EXPECT_EQ(r.results, results) << r.type;
     }
-    gvalueProcessor* unsignedLimit = build(*owner, "LIMIT, DIGITAL", {{kwOBJECT, "N"}, {kwMAX_VALUE, "100"}, {kwLIMIT_TYPE, "OUTSIDE"}});
+    gvalueProcessor* unsignedLimit =
+        build(*owner, "LIMIT, DIGITAL", {{kwOBJECT, "N"}, {kwMAX_VALUE, "100"}, {kwLIMIT_TYPE, "OUTSIDE"}});
     EXPECT_EQ("on", test(*unsignedLimit, digital(4294967295u))) << "compared unsigned";
     EXPECT_EQ("off", test(*unsignedLimit, digital(0))) << "below the only bound is inside";
 }
@@ -134,9 +135,9 @@ TEST_F(objectTests, AnalogLimitsLookAtEveryElement)
 
 TEST_F(objectTests, AnalogElementsBeyondTheLimitsMeetItsLastElement)
 {
-    auto* limit = dynamic_cast<glimitProcessor*>(build(
-        *owner, "LIMIT, ANALOG",
-        {{kwOBJECT, "A6"}, {kwMIN_OBJECT, ""}, {kwOBJECT, "L4"}, {kwEND, ""}, {kwLIMIT_TYPE, "STRICTLY OUTSIDE"}}));
+    auto* limit = dynamic_cast<glimitProcessor*>(
+        build(*owner, "LIMIT, ANALOG",
+              {{kwOBJECT, "A6"}, {kwMIN_OBJECT, ""}, {kwOBJECT, "L4"}, {kwEND, ""}, {kwLIMIT_TYPE, "STRICTLY OUTSIDE"}}));
     ASSERT_NE(nullptr, limit);
     std::unique_ptr<g2serialObjectSourceData> instance(limit->createSourceData());
     EXPECT_EQ("", test(*limit, *instance, analog("A6", {5, 5, 5, 11, 9, 9}))) << "the limit is awaited";
@@ -145,14 +146,19 @@ TEST_F(objectTests, AnalogElementsBeyondTheLimitsMeetItsLastElement)
     EXPECT_EQ("on", test(*limit, *instance, analog("A6", {5, 5, 5, 11, 9, 9})))
         << "elements 4 and 5 lie below the limit's element 3";
     EXPECT_EQ("off", test(*limit, *instance, analog("A6", {5, 5, 5, 11, 11, 11})));
-
 }
 
 TEST_F(objectTests, ALimitObjectHoldsTheResultBackUntilItDeliversAndLeavesWhenMasked)
 {
     define("L, DIGITAL", {{kwSOURCE, "PARAMETER"}, {kwEND, ""}, {kwEND, ""}});
-    define("LIM, BISTATE", {{kwSOURCE, "LIMIT, DIGITAL"}, {kwOBJECT, "N"}, {kwMIN_OBJECT, ""}, {kwOBJECT, "L"}, {kwEND, ""},
-                            {kwLIMIT_TYPE, "INSIDE"}, {kwEND, ""}, {kwEND, ""}});
+    define("LIM, BISTATE", {{kwSOURCE, "LIMIT, DIGITAL"},
+                            {kwOBJECT, "N"},
+                            {kwMIN_OBJECT, ""},
+                            {kwOBJECT, "L"},
+                            {kwEND, ""},
+                            {kwLIMIT_TYPE, "INSIDE"},
+                            {kwEND, ""},
+                            {kwEND, ""}});
     finish();
     g2deviceDataObject& n = enterDataObject(device, gstr("N"));
     g2deviceDataObject& l = enterDataObject(device, gstr("L"));

@@ -118,7 +118,8 @@ protected:
     // plugged in), then lets the thread make its next attempt.
     void nextAttempt(jserialPort& port, const std::function<void()>& meanwhile = {})
     {
-        ASSERT_TRUE(waitUntil([&] { return port.snapshot().pausedUntil == int64_t(getTickCount() + jserialPort::reopenInterval); }));
+        ASSERT_TRUE(
+            waitUntil([&] { return port.snapshot().pausedUntil == int64_t(getTickCount() + jserialPort::reopenInterval); }));
         if (meanwhile)
             meanwhile();
         clock.advance(jserialPort::reopenInterval);
@@ -206,7 +207,8 @@ TEST_F(portThread, AMissingReplyReachesTheTimeOutListeners)
     r.replyExpected = 1;
     r.replyTimeout = 100;
     ASSERT_EQ(0, startPortThreads());
-    ASSERT_TRUE(waitUntil([&] { return port.snapshot().status == jserialPort::statusAwaitingReply && port.snapshot().replyDeadline == 100; }));
+    ASSERT_TRUE(waitUntil(
+        [&] { return port.snapshot().status == jserialPort::statusAwaitingReply && port.snapshot().replyDeadline == 100; }));
     clock.advance(100);
     ASSERT_TRUE(waitUntil([&] { return !listener.seen().empty() && r.notified >= 1; }));
     EXPECT_EQ(1, listener.seen()[0]);
@@ -336,15 +338,9 @@ void portThread::failDeviceUnder(bool waiting)
     EXPECT_EQ((std::vector<std::string>{"R Le port P est en défaut\u00a0; il va être rouvert"}), journalTexts());
 }
 
-TEST_F(portThread, AFailingDeviceUnderAPolledPortIsJournaledOnceAndReopened)
-{
-    failDeviceUnder(false);
-}
+TEST_F(portThread, AFailingDeviceUnderAPolledPortIsJournaledOnceAndReopened) { failDeviceUnder(false); }
 
-TEST_F(portThread, AFailingDeviceUnderAWaitingPortIsJournaledOnceAndReopened)
-{
-    failDeviceUnder(true);
-}
+TEST_F(portThread, AFailingDeviceUnderAWaitingPortIsJournaledOnceAndReopened) { failDeviceUnder(true); }
 
 TEST_F(portThread, HoldsWaitForTheThreadOnlyWhileItRuns)
 {
@@ -521,8 +517,7 @@ protected:
     void unplugDevice(jserialPort& port, testPortRequest& r)
     {
         switch (GetParam().how) {
-        case vanishing::exits:
-            break;
+        case vanishing::exits: break;
         case vanishing::linkGoes: {
             ASSERT_EQ(0, ::unlink(link.c_str()));
             const int notified = r.notified;
@@ -647,8 +642,7 @@ TEST_P(staleLinkRecovery, APortThatHearsNothingReopensWhereItsLinkLeadsOnlyWhenT
     ASSERT_TRUE(device.waitForText("Q", 5000));
     ASSERT_TRUE(waitUntil([&] { return r.lastNotified == exchangeOutcome::validReply; }));
     EXPECT_TRUE(stranger.received().empty());
-    EXPECT_EQ((std::vector<std::string>{"R Le port P désigne maintenant " + device.terminalPath() +
-                                            "\u00a0; il va être rouvert",
+    EXPECT_EQ((std::vector<std::string>{"R Le port P désigne maintenant " + device.terminalPath() + "\u00a0; il va être rouvert",
                                         "G Port P ouvert"}),
               journalTexts());
 }

@@ -50,20 +50,28 @@ void recordingListener::valueChanged(g2serialObjectParameterValueTreeLeaf& leaf,
 void driverProcessors::SetUp()
 {
     undefinedReferenceCount = 0;
-    ASSERT_EQ(setter::accepted,
-              feed({{kwCR_TEMPLATE, "T"},
-                    {kwRESPONSE_ELEMENT, "REGEXP"}, {kwPATTERN, "\"<\""}, {kwEND, ""},
-                    {kwRESPONSE_ELEMENT, "DATA"}, {kwNAME, "BLK"}, {kwPATTERN, "~*"}, {kwEND, ""},
-                    {kwRESPONSE_ELEMENT, "REGEXP"}, {kwPATTERN, "\">\""}, {kwEND, ""},
-                    {kwBUFFER_SIZE, "64"}, {kwDELAY, "1"}, {kwEND, ""},
-                    {kwCOMMAND, "READ"}, {kwCR_TEMPLATE, "T"}, {kwPARAMETER, "CH, DIGITAL"}, {kwEND, ""}}));
+    ASSERT_EQ(setter::accepted, feed({{kwCR_TEMPLATE, "T"},
+                                      {kwRESPONSE_ELEMENT, "REGEXP"},
+                                      {kwPATTERN, "\"<\""},
+                                      {kwEND, ""},
+                                      {kwRESPONSE_ELEMENT, "DATA"},
+                                      {kwNAME, "BLK"},
+                                      {kwPATTERN, "~*"},
+                                      {kwEND, ""},
+                                      {kwRESPONSE_ELEMENT, "REGEXP"},
+                                      {kwPATTERN, "\">\""},
+                                      {kwEND, ""},
+                                      {kwBUFFER_SIZE, "64"},
+                                      {kwDELAY, "1"},
+                                      {kwEND, ""},
+                                      {kwCOMMAND, "READ"},
+                                      {kwCR_TEMPLATE, "T"},
+                                      {kwPARAMETER, "CH, DIGITAL"},
+                                      {kwEND, ""}}));
     device.driver = &driver;
 }
 
-int driverProcessors::feed(std::initializer_list<line> lines)
-{
-    return feed(std::vector<line>(lines));
-}
+int driverProcessors::feed(std::initializer_list<line> lines) { return feed(std::vector<line>(lines)); }
 
 int driverProcessors::feed(const std::vector<line>& lines)
 {
@@ -123,10 +131,7 @@ void driverProcessors::reply(const char* block, uint32_t ch)
     enterDeviceCommand(device, gstr("READ")).notifySubscribers(channel(ch), &run);
 }
 
-void driverProcessors::noReply(uint32_t ch)
-{
-    enterDeviceCommand(device, gstr("READ")).notifySubscribers(channel(ch), nullptr);
-}
+void driverProcessors::noReply(uint32_t ch) { enterDeviceCommand(device, gstr("READ")).notifySubscribers(channel(ch), nullptr); }
 
 gvalueProcessor* driverProcessors::build(recordingSink& sink, const char* source, std::initializer_list<line> lines)
 {

@@ -47,8 +47,8 @@ public:
     {
         value(holder, std::to_string(n));
     }
-    void setValueArrays(g2serialObjectSourceData& holder, const g2driverParameterValueHashtable&,
-                        const garray<double>& values, const garray<int8_t>& states) override;
+    void setValueArrays(g2serialObjectSourceData& holder, const g2driverParameterValueHashtable&, const garray<double>& values,
+                        const garray<int8_t>& states) override;
     void pushAnalog(g2serialObjectSourceData& holder, const g2driverParameterValueHashtable&, double v, int8_t s) override
     {
         value(holder, "push " + number(v) + "/" + std::to_string(static_cast<uint8_t>(s)));

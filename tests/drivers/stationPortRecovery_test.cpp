@@ -29,7 +29,8 @@ std::string twoPumpStation(const std::string& pumpPath, const std::string& spare
     return exampleStation(pumpPath) + R"(
 PORT RESERVE
     TITLE "Ligne de réserve"
-    DEVICE_PATH ")" + sparePath + R"("
+    DEVICE_PATH ")" +
+           sparePath + R"("
     SETTINGS 9600,8,NONE,1
     LINE_TERM CR
     DELAY 0.05

@@ -43,10 +43,10 @@ private:
 };
 
 // A failed property: libFuzzer records the input that led here.
-#define FUZZ_CHECK(condition) \
-    do { \
-        if (!(condition)) { \
-            fprintf(stderr, "property broken: %s (%s:%d)\n", #condition, __FILE__, __LINE__); \
-            abort(); \
-        } \
+#define FUZZ_CHECK(condition)                                                                                                    \
+    do {                                                                                                                         \
+        if (!(condition)) {                                                                                                      \
+            fprintf(stderr, "property broken: %s (%s:%d)\n", #condition, __FILE__, __LINE__);                                    \
+            abort();                                                                                                             \
+        }                                                                                                                        \
     } while (0)

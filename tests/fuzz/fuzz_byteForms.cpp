@@ -99,8 +99,7 @@ void checkOrders(const unsigned char* p, int32_t n)
     const struct {
         int32_t fieldType;
         int32_t encodingType;
-    } pairs[] = {{gnumericField::bigEndian, numberType::multibyteLoHi},
-                 {gnumericField::littleEndian, numberType::multibyteHiLo}};
+    } pairs[] = {{gnumericField::bigEndian, numberType::multibyteLoHi}, {gnumericField::littleEndian, numberType::multibyteHiLo}};
     for (const auto& pair : pairs) {
         uint32_t field = 0, encoded = 0;
         FUZZ_CHECK(gnumericField::decodeValue(pair.fieldType, reinterpret_cast<const char*>(p), n, field));

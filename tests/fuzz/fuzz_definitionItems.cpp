@@ -75,8 +75,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
             int r = colour.parse(text.c_str(), next);
             checkItem(r, text, next);
             if (!r)
-                FUZZ_CHECK(colour.given == before.given && colour.red == before.red &&
-                           colour.green == before.green && colour.blue == before.blue);
+                FUZZ_CHECK(colour.given == before.given && colour.red == before.red && colour.green == before.green &&
+                           colour.blue == before.blue);
             gmemoryStream stream;
             colour.writeTo(stream);
             stream.flush();
@@ -85,9 +85,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
             FUZZ_CHECK(back.given == colour.given);
             break;
         }
-        case 2:
-            checkSetter(bits.setAttribute(anyKeyword[(choice >> 3) % 5], gstr(text.c_str())));
-            break;
+        case 2: checkSetter(bits.setAttribute(anyKeyword[(choice >> 3) % 5], gstr(text.c_str()))); break;
         case 3: {
             checkSetter(texts.setAttribute(anyKeyword[(choice >> 3) % 5], gstr(text.c_str())));
             gstr out;
@@ -114,9 +112,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
             }
             break;
         }
-        case 6:
-            checkSetter(parameters.parseNewEntry(gstr(text.c_str()), (choice >> 3) % 3, (choice >> 5) & 1));
-            break;
+        case 6: checkSetter(parameters.parseNewEntry(gstr(text.c_str()), (choice >> 3) % 3, (choice >> 5) & 1)); break;
         case 7: {
             // A value for the rotated parameters and the reply: "name", four bytes, a text.
             int32_t count = 0;

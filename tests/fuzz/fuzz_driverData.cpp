@@ -51,8 +51,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     gdriver driver;
     g2commandResponseTemplate crTemplate;
     crTemplate.owner = &driver;
-    for (auto [token, value] : {std::pair<int32_t, const char*>{kwRESPONSE_ELEMENT, "REGEXP"}, {kwPATTERN, "\"<\""},
-                                {kwEND, ""}, {kwRESPONSE_ELEMENT, "DATA"}, {kwNAME, "BLK"}, {kwPATTERN, ".*"}, {kwEND, ""}})
+    for (auto [token, value] : {std::pair<int32_t, const char*>{kwRESPONSE_ELEMENT, "REGEXP"},
+                                {kwPATTERN, "\"<\""},
+                                {kwEND, ""},
+                                {kwRESPONSE_ELEMENT, "DATA"},
+                                {kwNAME, "BLK"},
+                                {kwPATTERN, ".*"},
+                                {kwEND, ""}})
         crTemplate.parseAttribute(token, gstr(value));
     g2command* command = driver.commands.defineElement(gstr("C"), undefinedReferenceCount);
     command->owner = &driver;

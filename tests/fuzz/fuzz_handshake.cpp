@@ -90,8 +90,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
             case linkKind::remoteValues:
                 answerVersionHandshake(session, (choice >> 1) & 1 ? versionSignOn::demanded : versionSignOn::none);
                 break;
-            default:
-                break;
+            default: break;
             }
         } else {
             gremoteStationSettings settings;
@@ -100,23 +99,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
             settings.logOnlyAlarms = (choice >> 2) & 1;
             gremoteStation station(settings);
             station.setComputerCount(1);
-            station.addresses[0] = 0x0900007F;  // 127.0.0.9 as held for a socket address
+            station.addresses[0] = 0x0900007F; // 127.0.0.9 as held for a socket address
             station.link.setTryEntry(0);
             switch ((choice >> 3) & 3) {
-            case 0:
-                openRemoteCommandLink(station, peer);
-                break;
-            case 1:
-                openRemoteValueLink(station, peer);
-                break;
-            default:
-                openViewerLink(station, peer);
-                break;
+            case 0: openRemoteCommandLink(station, peer); break;
+            case 1: openRemoteValueLink(station, peer); break;
+            default: openViewerLink(station, peer); break;
             }
         }
     } catch (fsocketError e) {
-        FUZZ_CHECK(e == fsocketError::badData || e == fsocketError::endOfFile ||
-                   e == fsocketError::signOnCancelled);
+        FUZZ_CHECK(e == fsocketError::badData || e == fsocketError::endOfFile || e == fsocketError::signOnCancelled);
     }
     ConnectAuthentication = 0;
     return 0;

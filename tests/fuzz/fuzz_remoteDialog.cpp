@@ -187,7 +187,8 @@ void relay(reader which, const std::string& bytes, int32_t version)
     }
     FUZZ_CHECK(request.items.size() <= static_cast<size_t>(gruntimeDialog::maximumItems));
     FUZZ_CHECK(request.buttons.size() <= static_cast<size_t>(gruntimeDialog::maximumButtons));
-    FUZZ_CHECK(!request.values.empty() && request.values.size() <= static_cast<size_t>(glinkDialogDescriptionRequest::maximumValues));
+    FUZZ_CHECK(!request.values.empty() &&
+               request.values.size() <= static_cast<size_t>(glinkDialogDescriptionRequest::maximumValues));
     FUZZ_CHECK(request.values.back().kindOf() == sclValue::noKind);
     if (which == relayedAnswer) {
         gmemoryStream answer;
@@ -257,22 +258,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     const std::string bytes = in.rest();
     switch (which) {
     case relayedDescription:
-    case relayedAnswer:
-        relay(which, bytes, version);
-        break;
+    case relayedAnswer: relay(which, bytes, version); break;
     case showAnswer:
-    case updateAnswer:
-        answerDialog(which, bytes, version);
-        break;
+    case updateAnswer: answerDialog(which, bytes, version); break;
     case viewedDescription:
-    case viewedUpdate:
-        view(which, bytes, version);
-        break;
-    case relayedUpdate:
-        relayUpdate(bytes, version);
-        break;
-    default:
-        break;
+    case viewedUpdate: view(which, bytes, version); break;
+    case relayedUpdate: relayUpdate(bytes, version); break;
+    default: break;
     }
     return 0;
 }

@@ -30,10 +30,7 @@ PROGRAM V
 END
 )stn";
 
-bool isStreamError(fsocketError e)
-{
-    return e == fsocketError::badData || e == fsocketError::endOfFile;
-}
+bool isStreamError(fsocketError e) { return e == fsocketError::badData || e == fsocketError::endOfFile; }
 
 }
 

@@ -41,7 +41,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     uint8_t choice = in.byte();
     int32_t code = choice & 1 ? 84 : 83;
     if (choice & 2)
-        code = choice;  // any other code is ignored
+        code = choice; // any other code is ignored
     std::string peer = in.rest();
 
     static fuzzProgram program;

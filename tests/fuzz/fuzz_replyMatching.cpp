@@ -21,11 +21,11 @@
 
 namespace {
 const int32_t keywords[] = {
-    kwRESPONSE_ELEMENT, kwERROR_ELEMENT, kwEND,        kwNAME,         kwTYPE,         kwWIDTH,       kwLEADING,
-    kwPATTERN,          kwPREFIX,        kwSUFFIX,     kwLENGTH,       kwFACTOR,       kwFACTOR_VALUE, kwOFFSET,
-    kwDRIVER_PARAM,     kwTEMPLATE_PARAM, kwCONDITION, kwON_STRING,    kwOFF_STRING,   kwVALUE_STRING, kwREPEAT_VALUE,
-    kwCOMMAND_ELEMENT,  kwSYMBOLS,       kwDECIMALS,   kwEXPONENT,     kwPARAMETER,    kwERROR_CODE,  kwCHECKSUM,
-    kwSKIP_FIRST,       kwSKIP_LAST,     kwCOMPLEMENT, kwPROGRAM,      kwARGUMENT,
+    kwRESPONSE_ELEMENT, kwERROR_ELEMENT,  kwEND,        kwNAME,      kwTYPE,       kwWIDTH,        kwLEADING,
+    kwPATTERN,          kwPREFIX,         kwSUFFIX,     kwLENGTH,    kwFACTOR,     kwFACTOR_VALUE, kwOFFSET,
+    kwDRIVER_PARAM,     kwTEMPLATE_PARAM, kwCONDITION,  kwON_STRING, kwOFF_STRING, kwVALUE_STRING, kwREPEAT_VALUE,
+    kwCOMMAND_ELEMENT,  kwSYMBOLS,        kwDECIMALS,   kwEXPONENT,  kwPARAMETER,  kwERROR_CODE,   kwCHECKSUM,
+    kwSKIP_FIRST,       kwSKIP_LAST,      kwCOMPLEMENT, kwPROGRAM,   kwARGUMENT,
 };
 constexpr int keywordCount = sizeof keywords / sizeof keywords[0];
 

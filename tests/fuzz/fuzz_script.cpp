@@ -79,7 +79,7 @@ public:
 
     int errors = 0;
     int statements = 0;
-    std::string trace;  // the messages and errors, in order
+    std::string trace; // the messages and errors, in order
 };
 
 class refuseInternalFaults : public gjournalSink {

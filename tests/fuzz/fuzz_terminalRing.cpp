@@ -83,33 +83,21 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
             ring.readInput(scrolled);
             break;
         }
-        case 1:
-            ring.typeChar(in.byte(), scrolled);
-            break;
+        case 1: ring.typeChar(in.byte(), scrolled); break;
         case 2: {
             const bool extend = in.byte() & 1;
             ring.mouseDown(position(in), extend);
             break;
         }
-        case 3:
-            ring.mouseDrag(position(in));
-            break;
-        case 4:
-            ring.doubleClick();
-            break;
+        case 3: ring.mouseDrag(position(in)); break;
+        case 4: ring.doubleClick(); break;
         case 5:
             ring.selectAll();
             FUZZ_CHECK(!ring.canSelectAll());
             break;
-        case 6:
-            ring.addChar(in.byte() & 1 ? gtextRing::backspace : gtextRing::newLine);
-            break;
-        case 7:
-            ring.setLocalEcho(in.byte() & 1);
-            break;
-        default:
-            ring.typeText(gstr(in.text().c_str()), scrolled);
-            break;
+        case 6: ring.addChar(in.byte() & 1 ? gtextRing::backspace : gtextRing::newLine); break;
+        case 7: ring.setLocalEcho(in.byte() & 1); break;
+        default: ring.typeText(gstr(in.text().c_str()), scrolled); break;
         }
         check(ring);
     }

@@ -24,14 +24,14 @@ struct kind {
     int32_t type;
     const char* source;
 } const kinds[] = {
-    {"O, STRING", 4, "STRING"},        {"O, STRING", 4, "FILTER"},         {"O, DIGITAL", 2, "DIGITAL NUMBER"},
+    {"O, STRING", 4, "STRING"},           {"O, STRING", 4, "FILTER"},      {"O, DIGITAL", 2, "DIGITAL NUMBER"},
     {"O, DIGITAL", 2, "DIGITAL STRINGS"}, {"O, DIGITAL", 2, "THRESHOLDS"}, {"O, ANALOG", 3, "ANALOG NUMBER"},
-    {"O, BISTATE", 1, "BISTATE"},      {"O, BISTATE", 1, "BIT MASK"},      {"O, BISTATE", 1, "SEARCH STRING"},
+    {"O, BISTATE", 1, "BISTATE"},         {"O, BISTATE", 1, "BIT MASK"},   {"O, BISTATE", 1, "SEARCH STRING"},
 };
-const int32_t keywords[] = {kwPREFIX,       kwPATTERN,      kwSUFFIX,       kwALLOW,        kwTYPE,     kwWIDTH,
-                            kwLEADING,      kwVALUE_MAP,    kwVALUE_STRING, kwBOTTOM,       kwTHRESHOLD, kwSYMBOLS,
-                            kwGREATER_LESS, kwSEPARATOR,    kwEXPONENT,     kwDECIMALS,     kwVALUE_FACTOR, kwVALUE_OFFSET,
-                            kwON_STRING,    kwOFF_STRING,   kwMASK,         kwINVERT,       kwROTATE_PARAM, kwSEARCH_STRING,
+const int32_t keywords[] = {kwPREFIX,       kwPATTERN,    kwSUFFIX,       kwALLOW,    kwTYPE,         kwWIDTH,
+                            kwLEADING,      kwVALUE_MAP,  kwVALUE_STRING, kwBOTTOM,   kwTHRESHOLD,    kwSYMBOLS,
+                            kwGREATER_LESS, kwSEPARATOR,  kwEXPONENT,     kwDECIMALS, kwVALUE_FACTOR, kwVALUE_OFFSET,
+                            kwON_STRING,    kwOFF_STRING, kwMASK,         kwINVERT,   kwROTATE_PARAM, kwSEARCH_STRING,
                             kwLENGTH,       kwELEMENTS};
 
 class checkingSink : public gvalueSink {
@@ -68,7 +68,10 @@ public:
             FUZZ_CHECK(s == 0 || s == 1 || s == -1);
         value(holder);
     }
-    void pushAnalog(g2serialObjectSourceData&, const g2driverParameterValueHashtable&, double, int8_t) override { FUZZ_CHECK(false); }
+    void pushAnalog(g2serialObjectSourceData&, const g2driverParameterValueHashtable&, double, int8_t) override
+    {
+        FUZZ_CHECK(false);
+    }
     void setString(g2serialObjectSourceData& holder, const g2driverParameterValueHashtable&, const gstr&) override
     {
         FUZZ_CHECK(type == 4);
@@ -91,9 +94,18 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     fuzzInput in(data, size);
     const kind& k = kinds[in.byte() % (sizeof kinds / sizeof kinds[0])];
     gdriver driver;
-    for (auto [token, value] : {std::pair<int32_t, const char*>{kwCR_TEMPLATE, "T"}, {kwRESPONSE_ELEMENT, "DATA"}, {kwNAME, "BLK"},
-                                {kwPATTERN, ".*"}, {kwEND, ""}, {kwBUFFER_SIZE, "8"}, {kwDELAY, "1"}, {kwEND, ""},
-                                {kwCOMMAND, "C"}, {kwCR_TEMPLATE, "T"}, {kwPARAMETER, "CH, DIGITAL"}, {kwEND, ""}})
+    for (auto [token, value] : {std::pair<int32_t, const char*>{kwCR_TEMPLATE, "T"},
+                                {kwRESPONSE_ELEMENT, "DATA"},
+                                {kwNAME, "BLK"},
+                                {kwPATTERN, ".*"},
+                                {kwEND, ""},
+                                {kwBUFFER_SIZE, "8"},
+                                {kwDELAY, "1"},
+                                {kwEND, ""},
+                                {kwCOMMAND, "C"},
+                                {kwCR_TEMPLATE, "T"},
+                                {kwPARAMETER, "CH, DIGITAL"},
+                                {kwEND, ""}})
         driver.parseAttribute(token, gstr(value));
     if (driver.parseAttribute(kwOBJECT, gstr(k.object)) != setter::accepted)
         abort();

@@ -41,7 +41,7 @@ TEST_F(computerSearch, EachConsoleOnceByNameOrAddressAndNeverThisOne)
         rememberHostAddress(searchAddress(n));
     responder alpha(searchAddress(9)), numeric(searchAddress(10)), self(searchAddress(12));
     probeSettings settings;
-    settings.broadcastAddress = searchAddress(9);  // alpha hears the probe twice
+    settings.broadcastAddress = searchAddress(9); // alpha hears the probe twice
 
     gcomputerSearch search(gownAddresses(searchAddress(12), {}));
     ASSERT_TRUE(search.start(settings));
@@ -70,7 +70,7 @@ TEST_F(computerSearch, StopEndsALookUpUnderWayAndNothingComesAfter)
     rememberHostAddress(searchAddress(14));
     responder slow(searchAddress(14));
     probeSettings settings;
-    settings.broadcastAddress = searchAddress(13);  // nobody there
+    settings.broadcastAddress = searchAddress(13); // nobody there
 
     gcomputerSearch search(gownAddresses(searchAddress(11), {}));
     ASSERT_TRUE(search.start(settings));

@@ -36,8 +36,7 @@ namespace {
 uint32_t loopback(uint8_t n) { return htonl(0x7F000000u | n); }
 
 // Sends from the client and waits for the responder to have read count datagrams of probe length.
-void sendAndWait(_fudpSocket& client, gprobeResponder& responder, const std::string& bytes, uint32_t to,
-                 uint32_t readBefore)
+void sendAndWait(_fudpSocket& client, gprobeResponder& responder, const std::string& bytes, uint32_t to, uint32_t readBefore)
 {
     ASSERT_TRUE(client.sendTo(bytes.data(), bytes.size(), to, probePort));
     if (bytes.size() == probeLength) {
@@ -71,8 +70,7 @@ TEST(probeGate, OnlyTheExactProbeFromOneOrdinarySenderIsAnswered)
     };
     for (const auto& row : rows) {
         gprobeGate gate;
-        EXPECT_EQ(row.answered, gate.admits(row.bytes.data(), row.bytes.size(), row.address, row.port, 5000))
-            << row.name;
+        EXPECT_EQ(row.answered, gate.admits(row.bytes.data(), row.bytes.size(), row.address, row.port, 5000)) << row.name;
     }
 }
 
@@ -175,11 +173,14 @@ struct runningFinder {
     explicit runningFinder(const probeSettings& settings)
     {
         worker = std::thread([this, settings] {
-            sent = finder.run(settings, [this](uint32_t address, const std::string& name) {
-                std::lock_guard<std::mutex> hold(guard);
-                ++found[address];
-                names[address] = name;
-            }, false);
+            sent = finder.run(
+                settings,
+                [this](uint32_t address, const std::string& name) {
+                    std::lock_guard<std::mutex> hold(guard);
+                    ++found[address];
+                    names[address] = name;
+                },
+                false);
         });
     }
     ~runningFinder() { stop(); }
@@ -280,8 +281,7 @@ TEST(probeTargets, AnEchoCountsFromPort8700OfAProbedAddressOrOfTheBroadcastsNetw
         probeSettings settings;
         settings.localOnly = row.localOnly;
         settings.broadcastAddress = at(row.broadcast);
-        EXPECT_EQ(row.counts, gprobeTargets(settings, remembered, row.interfaces).isTarget(at(row.from), row.port))
-            << row.name;
+        EXPECT_EQ(row.counts, gprobeTargets(settings, remembered, row.interfaces).isTarget(at(row.from), row.port)) << row.name;
     }
 }
 
@@ -342,7 +342,8 @@ TEST(consoleFinder, AStopBeforeTheSearchEndsItAtOnce)
 {
     gconsoleFinder finder;
     finder.stop();
-    EXPECT_TRUE(finder.run(probeSettings{}, [](uint32_t, const std::string&) { FAIL() << "nothing to find"; }, false));
+    EXPECT_TRUE(finder.run(
+        probeSettings{}, [](uint32_t, const std::string&) { FAIL() << "nothing to find"; }, false));
 }
 
 TEST(rememberedHosts, MostRecentFirstTwentyFiveAtMostAndKeptInTheSettings)

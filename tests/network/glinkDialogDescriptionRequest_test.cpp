@@ -97,10 +97,12 @@ public:
     // The answer as that computer's link reader takes it.
     void answer(const std::function<void(gbyteStream&)>& write)
     {
-        peerBytes in([&](gbyteStream& s) {
-            s.writeInt32(relayNumber);
-            write(s);
-        }, out.version);
+        peerBytes in(
+            [&](gbyteStream& s) {
+                s.writeInt32(relayNumber);
+                write(s);
+            },
+            out.version);
         completeLinkRequest(pending, in);
     }
 
@@ -142,12 +144,14 @@ TEST_F(relayedDescription, ToA599PeerTheEndMarkerStaysHereAndTheOriginGetsItBack
 
     std::thread relaying([&] { request.relay(); });
     ASSERT_TRUE(waitUntil([&] { return relay.waiting(); }));
-    EXPECT_EQ(linkBytes{50} + bytesOf([](gbyteStream& s) {
-                  s.writeInt32(relayNumber);
-                  writeDescription(s);
-                  number(1).writeTo(s);
-                  truth(1).writeTo(s);
-              }, 599),
+    EXPECT_EQ(linkBytes{50} + bytesOf(
+                                  [](gbyteStream& s) {
+                                      s.writeInt32(relayNumber);
+                                      writeDescription(s);
+                                      number(1).writeTo(s);
+                                      truth(1).writeTo(s);
+                                  },
+                                  599),
               relay.written())
         << "no list width, no end marker";
     relay.answer([](gbyteStream& s) {
@@ -157,14 +161,16 @@ TEST_F(relayedDescription, ToA599PeerTheEndMarkerStaysHereAndTheOriginGetsItBack
         truth(0).writeTo(s);
     });
     relaying.join();
-    EXPECT_EQ(linkBytes{51} + bytesOf([](gbyteStream& s) {
-                  s.writeInt32(originNumber);
-                  s.writeInt32(handle);
-                  s.writeInt32(1);
-                  number(2).writeTo(s);
-                  truth(0).writeTo(s);
-                  s.writeInt32(0);
-              }, 600),
+    EXPECT_EQ(linkBytes{51} + bytesOf(
+                                  [](gbyteStream& s) {
+                                      s.writeInt32(originNumber);
+                                      s.writeInt32(handle);
+                                      s.writeInt32(1);
+                                      number(2).writeTo(s);
+                                      truth(0).writeTo(s);
+                                      s.writeInt32(0);
+                                  },
+                                  600),
               toOrigin());
 }
 
@@ -179,11 +185,13 @@ TEST_F(relayedDescription, AnAnswerWithoutAButtonCarriesNoValues)
 
     std::thread relaying([&] { request.relay(); });
     ASSERT_TRUE(waitUntil([&] { return relay.waiting(); }));
-    EXPECT_EQ(linkBytes{50} + bytesOf([](gbyteStream& s) {
-                  s.writeInt32(relayNumber);
-                  writeDescription(s);
-                  writeValues(s, {number(1), truth(1)});
-              }, 600),
+    EXPECT_EQ(linkBytes{50} + bytesOf(
+                                  [](gbyteStream& s) {
+                                      s.writeInt32(relayNumber);
+                                      writeDescription(s);
+                                      writeValues(s, {number(1), truth(1)});
+                                  },
+                                  600),
               relay.written())
         << "a peer of 600 gets the end marker";
     relay.answer([](gbyteStream& s) {
@@ -248,13 +256,15 @@ TEST_F(relayedDescription, AnOriginOlderThan600SendsNoEndWordAndGetsNone)
 TEST_F(relayedDescription, MalformedDescriptionsAreBadData)
 {
     auto described = [](const std::function<void(gbyteStream&)>& items, const std::function<void(gbyteStream&)>& rest) {
-        return bytesOf([&](gbyteStream& s) {
-            s.writeInt32(originNumber);
-            gstr("Fiche").writeTo(s);
-            items(s);
-            s.writeByte(0);
-            rest(s);
-        }, 600);
+        return bytesOf(
+            [&](gbyteStream& s) {
+                s.writeInt32(originNumber);
+                gstr("Fiche").writeTo(s);
+                items(s);
+                s.writeByte(0);
+                rest(s);
+            },
+            600);
     };
     auto noItems = [](gbyteStream&) {};
     auto oneButton = [](gbyteStream& s) {
@@ -267,24 +277,30 @@ TEST_F(relayedDescription, MalformedDescriptionsAreBadData)
         linkBytes bytes;
     } rows[] = {
         {"an item kind 8", described([](gbyteStream& s) { s.writeByte(8); }, oneButton)},
-        {"more items than a dialog holds", described([](gbyteStream& s) {
-             for (int i = 0; i <= gruntimeDialog::maximumItems; ++i)
-                 s.writeByte(2);
-         }, oneButton)},
-        {"a button kind 3", described(noItems, [](gbyteStream& s) {
-             gstr("Un").writeTo(s);
-             s.writeByte(3);
-         })},
-        {"more values than a dialog holds", described(noItems, [&](gbyteStream& s) {
-             oneButton(s);
-             for (int i = 0; i <= glinkDialogDescriptionRequest::maximumValues; ++i)
-                 number(i).writeTo(s);
-         })},
-        {"a list of a count below -1", described([](gbyteStream& s) {
-             s.writeByte(6);
-             gstr("L").writeTo(s);
-             s.writeInt32(-2);
-         }, oneButton)},
+        {"more items than a dialog holds", described(
+                                               [](gbyteStream& s) {
+                                                   for (int i = 0; i <= gruntimeDialog::maximumItems; ++i)
+                                                       s.writeByte(2);
+                                               },
+                                               oneButton)},
+        {"a button kind 3", described(noItems,
+                                      [](gbyteStream& s) {
+                                          gstr("Un").writeTo(s);
+                                          s.writeByte(3);
+                                      })},
+        {"more values than a dialog holds", described(noItems,
+                                                      [&](gbyteStream& s) {
+                                                          oneButton(s);
+                                                          for (int i = 0; i <= glinkDialogDescriptionRequest::maximumValues; ++i)
+                                                              number(i).writeTo(s);
+                                                      })},
+        {"a list of a count below -1", described(
+                                           [](gbyteStream& s) {
+                                               s.writeByte(6);
+                                               gstr("L").writeTo(s);
+                                               s.writeInt32(-2);
+                                           },
+                                           oneButton)},
     };
     for (const row& r : rows) {
         SCOPED_TRACE(r.name);

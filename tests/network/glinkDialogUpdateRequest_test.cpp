@@ -119,12 +119,13 @@ TEST(glinkDialogUpdateRequest, ACloseIsFourFieldsAndOneWay)
     r.readRequest(in);
     EXPECT_TRUE(r.isOneWay());
     const bytes out = written(601, [&](gbyteStream& s) { r.transmitState(s); });
-    EXPECT_EQ(written(601, [&](gbyteStream& s) {
-                  s.writeByte(51);
-                  s.writeInt32(r.id);
-                  s.writeInt32(0x1234);
-                  s.writeByte(1);
-              }),
+    EXPECT_EQ(written(601,
+                      [&](gbyteStream& s) {
+                          s.writeByte(51);
+                          s.writeInt32(r.id);
+                          s.writeInt32(0x1234);
+                          s.writeByte(1);
+                      }),
               out);
 }
 

@@ -58,10 +58,7 @@ void writeEvent(gmemoryStream& s, int32_t number, const gstr& title, const gstr&
     s.flush();
 }
 
-std::vector<int> sent(const gmemoryStream& s)
-{
-    return std::vector<int>(s.bytes(), s.bytes() + s.size());
-}
+std::vector<int> sent(const gmemoryStream& s) { return std::vector<int>(s.bytes(), s.bytes() + s.size()); }
 
 std::vector<int> replyHead(int code, int32_t number)
 {
@@ -157,7 +154,7 @@ TEST(linkEvent, AnEventWhoseStationReconnectedSendsNothing)
         gmemoryStream in;
         writeEvent(in, 3, gstr("T"), gstr("Q"));
         event.readFrom(in);
-        s.station.noteLinkEstablished();  // before the question
+        s.station.noteLinkEstablished(); // before the question
         event.process();
         EXPECT_TRUE(user.questions().empty()) << "nothing shown";
         EXPECT_EQ(0u, s.link.size());
@@ -166,7 +163,7 @@ TEST(linkEvent, AnEventWhoseStationReconnectedSendsNothing)
         linkedStation s;
         answers user;
         user.answer(messageAnswer::yes);
-        user.during = [&] { s.station.noteLinkEstablished(); };  // while the box is up
+        user.during = [&] { s.station.noteLinkEstablished(); }; // while the box is up
         glinkConfirmationEvent event(&s.station, 1);
         gmemoryStream in;
         writeEvent(in, 3, gstr("T"), gstr("Q"));
@@ -242,12 +239,9 @@ TEST(stationDialogue, QuestionsAnswerOneOnlyForYesOrOkAndNothingWhenNotAllowed)
         int expected;
     };
     const row rows[] = {
-        {"yes/no: yes", 1, messageAnswer::yes, 1},
-        {"yes/no: no", 1, messageAnswer::no, 0},
-        {"yes/no: OK is no yes", 1, messageAnswer::ok, 0},
-        {"OK/Cancel: OK", 0, messageAnswer::ok, 1},
-        {"OK/Cancel: cancel", 0, messageAnswer::cancel, 0},
-        {"OK/Cancel: yes is no OK", 0, messageAnswer::yes, 0},
+        {"yes/no: yes", 1, messageAnswer::yes, 1},          {"yes/no: no", 1, messageAnswer::no, 0},
+        {"yes/no: OK is no yes", 1, messageAnswer::ok, 0},  {"OK/Cancel: OK", 0, messageAnswer::ok, 1},
+        {"OK/Cancel: cancel", 0, messageAnswer::cancel, 0}, {"OK/Cancel: yes is no OK", 0, messageAnswer::yes, 0},
     };
     for (const row& r : rows) {
         linkedStation s;

@@ -36,7 +36,7 @@ namespace {
 
 using bytes = std::vector<uint8_t>;
 
-constexpr uint32_t serverAddress = 0x7F000003;  // host order
+constexpr uint32_t serverAddress = 0x7F000003; // host order
 constexpr uint32_t clientAddress = 0x7F000002;
 
 void add(bytes& b, const bytes& more) { b.insert(b.end(), more.begin(), more.end()); }
@@ -68,10 +68,7 @@ const bytes emptyImage = {0x00, 0x02};
 const bytes emptyImageWithLibrary = {0x26, 0x28, 0x00, 0x02};
 const bytes nobody = {26};
 
-bytes stampOf(uint8_t fill)
-{
-    return bytes(gfile::stampSize, fill);
-}
+bytes stampOf(uint8_t fill) { return bytes(gfile::stampSize, fill); }
 
 bytes sha1Of(const bytes& b)
 {
@@ -108,10 +105,7 @@ struct scriptedServer {
         served->flush();
     }
     // Everything the client sent, once the client side has closed.
-    bytes heard()
-    {
-        return readToEnd(*served);
-    }
+    bytes heard() { return readToEnd(*served); }
     _fsocket listener;
     std::unique_ptr<_fsocketStream> served;
 };
@@ -189,8 +183,8 @@ protected:
     // The words the server answers for Admin, and the digest a client makes of a password.
     static bytes words()
     {
-        return cat({int32(static_cast<int32_t>(userSalt())),
-                    int32(static_cast<int32_t>(userTable().find(gstr("Admin"))->digestWord))});
+        return cat(
+            {int32(static_cast<int32_t>(userSalt())), int32(static_cast<int32_t>(userTable().find(gstr("Admin"))->digestWord))});
     }
     static bytes digest(const char* password)
     {
@@ -202,14 +196,8 @@ protected:
     static bytes packet(const char* password) { return cat({{'5'}, wire("Admin"), digest(password)}); }
     // The offer of an older server, with its file's stamp, and this one's, with the digest of
     // the image it would send.
-    static bytes stampedOffer(int32_t version)
-    {
-        return cat({{'8'}, int32(version), {0}, stampOf(0xA5)});
-    }
-    static bytes digestOffer(const bytes& image)
-    {
-        return cat({{'8'}, v601, {1}, sha1Of(image)});
-    }
+    static bytes stampedOffer(int32_t version) { return cat({{'8'}, int32(version), {0}, stampOf(0xA5)}); }
+    static bytes digestOffer(const bytes& image) { return cat({{'8'}, v601, {1}, sha1Of(image)}); }
 
     isolatedEnvironment env;
     testJournal journal;
@@ -241,11 +229,11 @@ TEST_F(linkHandshake, VersionRules)
         offer stationOffer;
         bool reservedByte, logOnlyAlarms, userPlace;
     } rows[] = {
-        {501, offer::none, false, false, false},  {510, offer::none, false, false, false},
+        {501, offer::none, false, false, false},       {510, offer::none, false, false, false},
         {511, offer::shortOffer, false, false, false}, {512, offer::shortOffer, false, false, false},
-        {513, offer::shortOffer, true, false, false}, {514, offer::stamped, true, false, false},
-        {515, offer::stamped, true, true, false},   {516, offer::stamped, true, true, false},
-        {517, offer::stamped, true, true, true},    {601, offer::stamped, true, true, true},
+        {513, offer::shortOffer, true, false, false},  {514, offer::stamped, true, false, false},
+        {515, offer::stamped, true, true, false},      {516, offer::stamped, true, true, false},
+        {517, offer::stamped, true, true, true},       {601, offer::stamped, true, true, true},
     };
     for (const auto& row : rows) {
         linkVersionRules r = linkRulesFor(row.version);
@@ -284,25 +272,35 @@ TEST_F(linkHandshake, TheViewerClientAgainstEachServerVersion)
     const struct {
         const char* name;
         bytes server;
-        bytes client;  // after the opening
+        bytes client; // after the opening
         int32_t version;
         int32_t totalItems;
         const char* place;
     } rows[] = {
         {"510: the station at once, no library", cat({emptyImage, userBefore}), {}, 510, -1, ""},
-        {"511: short offer, the library asked", cat({{'%'}, int32(511), emptyImageWithLibrary, userBefore}), {1}, 511,
-         -1, ""},
+        {"511: short offer, the library asked", cat({{'%'}, int32(511), emptyImageWithLibrary, userBefore}), {1}, 511, -1, ""},
         {"512: no reserved byte", cat({{'%'}, int32(512), emptyImageWithLibrary, userBefore}), {1}, 512, -1, ""},
         {"513: the reserved byte", cat({{'%'}, int32(513), {0}, emptyImageWithLibrary, userBefore}), {1}, 513, -1, ""},
-        {"514: stamped, no LogOnlyAlarms", cat({stampedOffer(514), int32(7), emptyImageWithLibrary, userBefore}),
-         {1, 1}, 514, 7, ""},
-        {"515: LogOnlyAlarms", cat({stampedOffer(515), int32(7), emptyImageWithLibrary, userBefore}), {1, 1, 0}, 515, 7,
+        {"514: stamped, no LogOnlyAlarms",
+         cat({stampedOffer(514), int32(7), emptyImageWithLibrary, userBefore}),
+         {1, 1},
+         514,
+         7,
          ""},
-        {"517: the second user string", cat({stampedOffer(517), int32(7), emptyImageWithLibrary, userAt517}), {1, 1, 0},
-         517, 7, "COM3"},
+        {"515: LogOnlyAlarms", cat({stampedOffer(515), int32(7), emptyImageWithLibrary, userBefore}), {1, 1, 0}, 515, 7, ""},
+        {"517: the second user string",
+         cat({stampedOffer(517), int32(7), emptyImageWithLibrary, userAt517}),
+         {1, 1, 0},
+         517,
+         7,
+         "COM3"},
         {"601", cat({stampedOffer(601), int32(7), emptyImageWithLibrary, userAt517}), {1, 1, 0}, 601, 7, "COM3"},
-        {"601, a negative count is none", cat({stampedOffer(601), int32(-5), emptyImageWithLibrary, nobody}),
-         {1, 1, 0}, 601, -1, ""},
+        {"601, a negative count is none",
+         cat({stampedOffer(601), int32(-5), emptyImageWithLibrary, nobody}),
+         {1, 1, 0},
+         601,
+         -1,
+         ""},
     };
     for (const auto& row : rows) {
         gremoteStation station;
@@ -401,8 +399,7 @@ TEST_F(linkHandshake, TheClientSignsOnThroughTheDialogAndRemembersTheUser)
     EXPECT_EQ("Veuillez entrer votre nom d'usager et votre mot de passe afin de brancher à l'ordinateur 127.0.0.3.",
               cp1252ToUtf8(dialog.asked[0].prompt));
     ASSERT_EQ(1u, boxes.questions().size());
-    EXPECT_EQ("Le nom d'usager et le mot de passe pour Nord ne sont pas valides.",
-              cp1252ToUtf8(boxes.questions()[0].text));
+    EXPECT_EQ("Le nom d'usager et le mot de passe pour Nord ne sont pas valides.", cp1252ToUtf8(boxes.questions()[0].text));
     gstr name, password;
     ASSERT_TRUE(station.rememberedUser(name, password));
     EXPECT_EQ("Admin", std::string(name.c_str()));
@@ -436,7 +433,7 @@ TEST_F(linkHandshake, CancellingTheDialogStopsTheStationTrying)
     for (bool presenter : {true, false}) {
         std::optional<scriptedVerification> dialog;
         if (presenter)
-            dialog.emplace();  // answers nothing: Cancel
+            dialog.emplace(); // answers nothing: Cancel
         gremoteStation station;
         scriptedServer server(station);
         server.say({'4'});
@@ -460,14 +457,14 @@ TEST_F(linkHandshake, TheServerAgainstEachClientVersion)
     const struct {
         const char* name;
         linkKind kind;
-        bytes client;  // after the kind byte
+        bytes client; // after the kind byte
         bytes server;
         int32_t logOnlyAlarms;
     } rows[] = {
         {"kind 1 is 501: the station at once", linkKind::olderViewer, {}, cat({emptyImage, userBefore}), 0},
         {"510", linkKind::viewer, int32(510), cat({emptyImage, userBefore}), 0},
-        {"511 with the library", linkKind::viewer, cat({int32(511), {1}}),
-         cat({{'%'}, v601, emptyImageWithLibrary, userBefore}), 0},
+        {"511 with the library", linkKind::viewer, cat({int32(511), {1}}), cat({{'%'}, v601, emptyImageWithLibrary, userBefore}),
+         0},
         {"512 without", linkKind::viewer, cat({int32(512), {0}}), cat({{'%'}, v601, emptyImage, userBefore}), 0},
         {"513: the reserved byte", linkKind::viewer, cat({int32(513), {1}}),
          cat({{'%'}, v601, {0}, emptyImageWithLibrary, userBefore}), 0},
@@ -617,9 +614,8 @@ linkedPair runBothSides(gremoteStation& connection, void (*open)(gremoteStation&
         gsocketHandshakeSession session(*served);
         try {
             uint8_t kind = served->readByte();
-            result.serverEnd = kind == uint8_t(linkKind::viewer)
-                                   ? answerViewerHandshake(session, linkKind::viewer)
-                                   : answerVersionHandshake(session, versionSignOn::demanded);
+            result.serverEnd = kind == uint8_t(linkKind::viewer) ? answerViewerHandshake(session, linkKind::viewer)
+                                                                 : answerVersionHandshake(session, versionSignOn::demanded);
             if (kind == uint8_t(linkKind::viewer))
                 readLogOnlyAlarms(session);
         } catch (fsocketError e) {
@@ -687,16 +683,13 @@ bytes fileBytes(const std::string& path)
     return bytes(text.begin(), text.end());
 }
 
-std::string cachePath()
-{
-    return std::string(cacheFileName(htonl(serverAddress)).path.c_str());
-}
+std::string cachePath() { return std::string(cacheFileName(htonl(serverAddress)).path.c_str()); }
 
 gremoteStationSettings cached()
 {
     gremoteStationSettings s;
     s.useCachedStation = 1;
-    s.useLocalImages = 1;  // a cache asks for the library all the same
+    s.useLocalImages = 1; // a cache asks for the library all the same
     return s;
 }
 
@@ -712,12 +705,11 @@ TEST_F(linkHandshake, TheFirstLinkWritesTheCacheAndTheNextLoadsIt)
         EXPECT_EQ(std::nullopt, runClient(station, openViewerLink));
         EXPECT_EQ(cat({opening, {1, 1, 0}}), server.heard());
     }
-    EXPECT_EQ(cat({sha1Of(emptyImageWithLibrary), {0x59, 0x02, 0, 0}, int32(1), emptyImageWithLibrary}),
-              fileBytes(cachePath()));
+    EXPECT_EQ(cat({sha1Of(emptyImageWithLibrary), {0x59, 0x02, 0, 0}, int32(1), emptyImageWithLibrary}), fileBytes(cachePath()));
 
     gremoteStation station(cached());
     scriptedServer server(station);
-    server.say(cat({digestOffer(emptyImageWithLibrary), nobody}));  // nothing after the client's 00
+    server.say(cat({digestOffer(emptyImageWithLibrary), nobody})); // nothing after the client's 00
     EXPECT_EQ(std::nullopt, runClient(station, openViewerLink));
     EXPECT_EQ(cat({opening, {0, 0}}), server.heard());
     EXPECT_EQ(1, station.link.imageTotal()) << "the count kept in the file";

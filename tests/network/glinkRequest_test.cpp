@@ -18,10 +18,7 @@ namespace {
 // Records what happened to it in a log shared by its siblings, so the order shows.
 class recordingRequest : public glinkRequest {
 public:
-    recordingRequest(int32_t id, std::vector<std::string>& log) : glinkRequest(id, 14), log(log)
-    {
-        completion.reset();
-    }
+    recordingRequest(int32_t id, std::vector<std::string>& log) : glinkRequest(id, 14), log(log) { completion.reset(); }
     void onReply(gbyteStream& stream) override
     {
         answer = stream.readByte();
@@ -91,7 +88,7 @@ TEST(linkRequests, AnAnswerNobodyWaitsForIsBadDataAndChangesNothing)
         EXPECT_EQ(fsocketError::badData, e);
     }
     EXPECT_EQ((std::vector<int32_t>{7, 8}), pendingIds(pending));
-    EXPECT_EQ(4u, s.readPosition());  // the payload is left unread
+    EXPECT_EQ(4u, s.readPosition()); // the payload is left unread
     EXPECT_FALSE(seven.isSet());
     EXPECT_FALSE(eight.isSet());
     EXPECT_TRUE(log.empty());
@@ -108,7 +105,7 @@ TEST(linkRequests, AShortAnswerFailsTheRequestAndSetsItsEventSoItsWaiterGoesOn)
     seven.pending.queue(pending);
 
     gmemoryStream s;
-    s.writeInt32(7);  // no payload byte follows
+    s.writeInt32(7); // no payload byte follows
     s.flush();
     EXPECT_THROW(completeLinkRequest(pending, s), fsocketError);
     EXPECT_EQ(nullptr, pending.oldest);
@@ -133,7 +130,7 @@ TEST(linkRequests, CancellingFailsEveryRequestOldestFirstAndSetsItsEvent)
     EXPECT_FALSE(pending.event.wait(gtimeout(0)));
 
     log.clear();
-    cancelLinkRequests(pending);  // an empty list: nothing to do
+    cancelLinkRequests(pending); // an empty list: nothing to do
     EXPECT_TRUE(log.empty());
 }
 

@@ -190,7 +190,11 @@ protected:
         return ended;
     }
 
-    void send(const bytes& b) { peer.writeBytes(b.data(), static_cast<int32_t>(b.size())); peer.flush(); }
+    void send(const bytes& b)
+    {
+        peer.writeBytes(b.data(), static_cast<int32_t>(b.size()));
+        peer.flush();
+    }
     bytes read(size_t n)
     {
         bytes b(n);
@@ -399,7 +403,9 @@ TEST_F(linkServerRequests, MalformedOrMisplacedRequestsEndTheSessionAndItsSignOn
         {"parent value on a viewer", glinkSession::requestMode::viewer, 601, {parentValue, 0, 0, 0, 1, 0}},
         {"sign-off on a remote command", glinkSession::requestMode::remoteCommand, 601, {signOffRequest}},
         {"challenge on a remote command", glinkSession::requestMode::remoteCommand, 601, {challenge, 0, 0, 0, 0}},
-        {"program entry of three bytes", glinkSession::requestMode::viewer, 513,
+        {"program entry of three bytes",
+         glinkSession::requestMode::viewer,
+         513,
          {runProgram, 0, 0, 0, 1, 0x55, 0x56, 0, 3, 1, 2, 3}},
         {"unknown program entry", glinkSession::requestMode::viewer, 601, {runProgram, 0, 0, 0, 1, 0, 0, 0x10, 0}},
         {"unknown screen", glinkSession::requestMode::viewer, 601, {acknowledgeScreen, 0x55, 0x56, 0, 3, 'X', 'Y', 'Z'}},
@@ -452,13 +458,13 @@ TEST_F(linkServerRequests, AWatcherGetsTheCurrentStatesNewestFirstThenTheChanges
         };
         item(0, "POMPE");
         item(0, "INCONNU");
-        item(7, "VANNE");    // never matches, whatever its name
-        item(1, "VANNE");    // not its kind
-        item(0, "INTERNE");  // never leaves this computer
+        item(7, "VANNE");   // never matches, whatever its name
+        item(1, "VANNE");   // not its kind
+        item(0, "INTERNE"); // never leaves this computer
         item(2, "NIVEAU");
-        list.writeInt32(3);  // not its check number
+        list.writeInt32(3); // not its check number
         item(0, "VANNE");
-        item(0, "POMPE");    // once is enough
+        item(0, "POMPE"); // once is enough
         list.writeByte(4);
     }));
 

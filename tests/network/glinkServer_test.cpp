@@ -167,13 +167,11 @@ TEST_F(linkServer, refusedKindsAreClosedWithoutAByte)
         int32_t allowRtsRequests;
     };
     const refusal cases[] = {
-        {0, 1, 1}, {7, 1, 1}, {255, 1, 1},
-        {1, 0, 1}, {2, 0, 1}, {3, 0, 1}, {6, 0, 1},
-        {3, 1, 0},
+        {0, 1, 1}, {7, 1, 1}, {255, 1, 1}, {1, 0, 1}, {2, 0, 1}, {3, 0, 1}, {6, 0, 1}, {3, 1, 0},
     };
     for (const refusal& c : cases) {
-        SCOPED_TRACE(testing::Message() << "kind " << int(c.kind) << " AllowConnect " << c.allowConnect
-                                        << " AllowRtsRequests " << c.allowRtsRequests);
+        SCOPED_TRACE(testing::Message() << "kind " << int(c.kind) << " AllowConnect " << c.allowConnect << " AllowRtsRequests "
+                                        << c.allowRtsRequests);
         AllowConnect = c.allowConnect;
         AllowRtsRequests = c.allowRtsRequests;
         std::unique_ptr<scriptedPeer> peer = connectFrom(peerAddressA);
@@ -203,7 +201,11 @@ TEST_F(linkServer, remoteRequestsAreServedWithoutAllowConnectButNotGrantedWithou
     ASSERT_TRUE(several);
     several->send(remoteRequest(5, 42, "LIRE"));
     expectNotGranted(*several, 42);
-    EXPECT_EQ((bytesOf([](gbyteStream& s) { s.writeByte(2); s.writeInt32(42); })), several->read(5));
+    EXPECT_EQ((bytesOf([](gbyteStream& s) {
+                  s.writeByte(2);
+                  s.writeInt32(42);
+              })),
+              several->read(5));
     EXPECT_TRUE(several->closedByClient());
     sclThreadTask::endTasks();
 
@@ -234,8 +236,8 @@ TEST_F(linkServer, aRemoteValuePeerSignsOnWhereAViewerMust)
         bool asked;
     } rows[] = {{0, 0, false}, {0, 1, false}, {1, 0, true}, {1, 1, true}};
     for (const auto& row : rows) {
-        SCOPED_TRACE(testing::Message() << "ConnectAuthentication " << row.connectAuthentication
-                                        << " AuthenticateAllKinds " << row.allKinds);
+        SCOPED_TRACE(testing::Message() << "ConnectAuthentication " << row.connectAuthentication << " AuthenticateAllKinds "
+                                        << row.allKinds);
         ConnectAuthentication = row.connectAuthentication;
         AuthenticateAllKinds = row.allKinds;
         std::unique_ptr<scriptedPeer> peer = connectFrom(peerAddressA);
@@ -270,7 +272,7 @@ TEST_F(linkServer, connectionsBeyondTheLimitsAreClosedAtOnce)
     struct limit {
         int32_t sessions;
         int32_t fromOneAddress;
-        uint32_t lastFrom;  // the connection beyond a limit
+        uint32_t lastFrom; // the connection beyond a limit
     };
     // Beyond the limit of one address, and beyond the total from another address.
     const limit cases[] = {{64, 2, peerAddressA}, {2, 8, peerAddressB}};
@@ -387,7 +389,6 @@ TEST_F(linkServer, aPeerStillInItsHandshakeWhenTheServerStopsIsToldOnceListed)
     EXPECT_TRUE(peer->closedByClient(2000));
 }
 
-
 // A viewer's opening: kind 2, version 601, the station from its cache, every journal entry.
 linkBytes viewerOpening()
 {
@@ -408,9 +409,8 @@ bool viewersListed(int32_t count)
 {
     return waitUntil([count] {
         int32_t on = 0;
-        linkSessions().forEach(glinkSessionRegistry::kind::viewer, [&](glinkSession& session) {
-            on += session.state.load() == gregisterLinkSession::loggedOn;
-        });
+        linkSessions().forEach(glinkSessionRegistry::kind::viewer,
+                               [&](glinkSession& session) { on += session.state.load() == gregisterLinkSession::loggedOn; });
         return on == count;
     });
 }
@@ -569,7 +569,6 @@ TEST_F(linkServer, anonymousSessionsAreFewerPerAddressAndAConfiguredFollowerAlwa
     EXPECT_FALSE(second->closedByClient(50));
 }
 
-
 // The server's deadlines run on a manual clock: the test moves it past them.
 class manualClockScope {
 public:
@@ -590,7 +589,7 @@ TEST_F(linkServer, aPeerThatDoesNotGiveItsOpeningWholeInTimeIsClosedWhateverItSe
     const int32_t openingMs = linkServerLimits().openingMs;
     struct step {
         linkBytes bytes;
-        uint32_t thenMs;  // the clock moved after them
+        uint32_t thenMs; // the clock moved after them
     };
     const struct {
         const char* name;

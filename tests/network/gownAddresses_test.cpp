@@ -18,7 +18,7 @@ TEST(ownAddresses, TheListenAddressOrEveryAddressOfTheMachine)
 {
     const struct {
         const char* name;
-        const char* listen;  // "" : every address
+        const char* listen; // "" : every address
         const char* asked;
         bool own;
     } rows[] = {

@@ -133,12 +133,10 @@ protected:
     }
 
     // Starts the command with the task on another thread (the peer answers meanwhile).
-    std::future<sclRemoteCommands::startAnswer> start(uint32_t address, const char* command, sclTask* task,
-                                                      int32_t flag = 1)
+    std::future<sclRemoteCommands::startAnswer> start(uint32_t address, const char* command, sclTask* task, int32_t flag = 1)
     {
-        return std::async(std::launch::async, [=, this] {
-            return runRemoteCommand(address, gstr(command), arguments, flag, task);
-        });
+        return std::async(std::launch::async,
+                          [=, this] { return runRemoteCommand(address, gstr(command), arguments, flag, task); });
     }
 
     std::vector<std::string> boxesPosted()
@@ -258,8 +256,8 @@ TEST_F(remoteCommandClient, EndsOtherThan31FailTheStatement)
     ASSERT_TRUE(server.bound);
     struct row {
         const char* what;
-        bytes said;        // empty: the computer closes
-        const char* box;   // the error box posted, if any
+        bytes said;      // empty: the computer closes
+        const char* box; // the error box posted, if any
     } rows[] = {
         {"stop (85)", join({{85}, int32(0)}), nullptr},
         {"the computer closes", {}, nullptr},
@@ -423,16 +421,16 @@ protected:
 TEST_F(relayedCommand, MessagesGoOnToTheThirdComputerAndAnswersComeBackUnderTheTokens)
 {
     ASSERT_NO_FATAL_FAILURE(startCommand(testLinkAddress(118)));
-    third.answer({});                            // the box was closed
-    third.answer(linkBytes{0});                  // Yes
-    third.answer(join({{0}, text("saisi")}));    // the input, confirmed
+    third.answer({});                         // the box was closed
+    third.answer(linkBytes{0});               // Yes
+    third.answer(join({{0}, text("saisi")})); // the input, confirmed
     peer->send(message(43, 7, "P", "Arrêt"));
     EXPECT_EQ(join({{43}, int32(7)}), peer->read(5));
     peer->send(message(15, 8, "P", "OK ?"));
     EXPECT_EQ(join({{15}, int32(8), {0}}), peer->read(6));
     peer->send(join({message(16, 9, "P", "Nom"), text("a")}));
     EXPECT_EQ(join({{16}, int32(9), {0}, text("saisi")}), peer->read(6 + 9));
-    peer->send(message(14, 10, "P", "Encore ?"));  // no answer from there: refused
+    peer->send(message(14, 10, "P", "Encore ?")); // no answer from there: refused
     EXPECT_EQ(join({{14}, int32(10), {1}}), peer->read(6));
 
     const auto asked = third.asked();
@@ -450,9 +448,8 @@ TEST_F(relayedCommand, MessagesGoOnToTheThirdComputerAndAnswersComeBackUnderTheT
 TEST_F(relayedCommand, ErrorsReachTheThirdComputerAs88AndA32EndsTheLinkAfterAPause)
 {
     ASSERT_NO_FATAL_FAILURE(startCommand(testLinkAddress(119)));
-    const bytes relayed = join({{88}, int32(5), int32(2), text("Q"), wire([](gbyteStream& o) {
-                                   o.writeUInt32(testLinkAddress(61));
-                               }), {40}});
+    const bytes relayed =
+        join({{88}, int32(5), int32(2), text("Q"), wire([](gbyteStream& o) { o.writeUInt32(testLinkAddress(61)); }), {40}});
     peer->send(relayed);
     // Taken before the 32 leaves: the pause starts once it arrives, which may come before this
     // thread runs again.
@@ -460,8 +457,8 @@ TEST_F(relayedCommand, ErrorsReachTheThirdComputerAs88AndA32EndsTheLinkAfterAPau
     peer->send(join({{32}, int32(0), int32(4), text("P"), {29}}));
     EXPECT_EQ(0, result.get());
     EXPECT_GE(std::chrono::steady_clock::now() - sent, std::chrono::milliseconds(450));
-    const bytes own = join({{88}, int32(0), int32(4), text("P"),
-                            wire([](gbyteStream& o) { o.writeUInt32(testLinkAddress(119)); }), {29}});
+    const bytes own =
+        join({{88}, int32(0), int32(4), text("P"), wire([](gbyteStream& o) { o.writeUInt32(testLinkAddress(119)); }), {29}});
     EXPECT_EQ(join({relayed, own}), toThird());
     EXPECT_TRUE(boxesPosted().empty()) << "the error is shown there, not here";
 }
@@ -522,8 +519,8 @@ bytes checkedValue(int32_t b)
 // One check box and one button; from 600 on the values end with a word 0.
 bytes checkBoxDialog(bool endWord)
 {
-    return join({text("Fiche"), {4}, text("Oui"), {0}, text("Un"), {0}, text(nullptr), checkedValue(1),
-                 endWord ? int32(0) : bytes{}});
+    return join(
+        {text("Fiche"), {4}, text("Oui"), {0}, text("Un"), {0}, text(nullptr), checkedValue(1), endWord ? int32(0) : bytes{}});
 }
 
 }

@@ -48,8 +48,7 @@ END
 
 // A remote command's call after the versions: its number and program, the argument records
 // given as bytes, the caller's name and the dialog flag.
-linkBytes commandCall(int32_t number, const char* program, const linkBytes& arguments, const gstr& caller,
-                      uint8_t dialog)
+linkBytes commandCall(int32_t number, const char* program, const linkBytes& arguments, const gstr& caller, uint8_t dialog)
 {
     return bytesOf([&](gbyteStream& s) {
         s.writeInt32(number);
@@ -265,7 +264,9 @@ TEST_F(remoteCommandServer, SeveralRequestsEachEndWithTheirMarkerAndARefusedOnes
     expectNext(reply(1, rtsReplyStatus::text, "un") + reply(1, rtsReplyStatus::text, "b") + numbered(linkCode::requestDone, 1));
     // An unknown program's parameters are read before its answer.
     send(linkBytes{0} + request(2, "RIEN", {"x", "y"}));
-    expectNext(reply(2, rtsReplyStatus::unknownProgram, "La t\xe9t\xe9""commande RIEN n'\xe9xiste pas.") +
+    expectNext(reply(2, rtsReplyStatus::unknownProgram,
+                     "La t\xe9t\xe9"
+                     "commande RIEN n'\xe9xiste pas.") +
                numbered(linkCode::requestDone, 2));
     send(linkBytes{0} + request(3, "ECHO", {"", "z"}));
     expectNext(reply(3, rtsReplyStatus::text, "un") + reply(3, rtsReplyStatus::text, "z") + numbered(linkCode::requestDone, 3));
@@ -277,13 +278,17 @@ TEST_F(remoteCommandServer, OneRequestForAnUnknownProgramGetsStatus2AndNoMarker)
 {
     connect(uint8_t(linkKind::singleRequest));
     send(request(6, "RIEN", {}));
-    EXPECT_EQ(reply(6, rtsReplyStatus::unknownProgram, "La t\xe9t\xe9""commande RIEN n'\xe9xiste pas."),
+    EXPECT_EQ(reply(6, rtsReplyStatus::unknownProgram,
+                    "La t\xe9t\xe9"
+                    "commande RIEN n'\xe9xiste pas."),
               readToEnd(*peer));
 }
 
 TEST_F(remoteCommandServer, MalformedRequestsGetStatus1TheMarkerAndTheEnd)
 {
-    const char* const malformedEcho = "La demande d'\xe9x\xe9""cuter la t\xe9l\xe9""commande ECHO n'avais pas le format correct.";
+    const char* const malformedEcho = "La demande d'\xe9x\xe9"
+                                      "cuter la t\xe9l\xe9"
+                                      "commande ECHO n'avais pas le format correct.";
     struct row {
         const char* name;
         linkBytes message;
@@ -291,7 +296,10 @@ TEST_F(remoteCommandServer, MalformedRequestsGetStatus1TheMarkerAndTheEnd)
     } rows[] = {
         {"a broken name header", linkBytes{0, 0, 0, 9, 0x12, 0x34, 0, 0},
          reply(9, rtsReplyStatus::malformed,
-               "La demande d'\xe9x\xe9""cuter la t\xe9l\xe9""commande T\xe9l\xe9""commande inconnue n'avais pas le format correct.") +
+               "La demande d'\xe9x\xe9"
+               "cuter la t\xe9l\xe9"
+               "commande T\xe9l\xe9"
+               "commande inconnue n'avais pas le format correct.") +
              numbered(linkCode::requestDone, 9)},
         {"a negative count", bytesOf([](gbyteStream& s) {
              s.writeInt32(10);
@@ -328,13 +336,14 @@ TEST_F(remoteCommandServer, WithoutAllowRtsRequestsARequestIsNotGrantedAndTheCon
     connect(uint8_t(linkKind::persistentRequests));
     send(request(13, "ECHO", {"a"}) + linkBytes{0} + request(14, "ECHO", {}));
     EXPECT_EQ(reply(13, rtsReplyStatus::notGranted,
-                    "La demande d'\xe9x\xe9""cuter la t\xe9l\xe9""commande ECHO n'a pas \xe9t\xe9 accord\xe9""e par le serveur.") +
+                    "La demande d'\xe9x\xe9"
+                    "cuter la t\xe9l\xe9"
+                    "commande ECHO n'a pas \xe9t\xe9 accord\xe9"
+                    "e par le serveur.") +
                   numbered(linkCode::requestDone, 13),
               readToEnd(*peer));
     EXPECT_TRUE(journaled("Télécommande «\u00a0ECHO\u00a0» demandée par 127.0.70.92 refusée"));
 }
-
-
 
 // Once the command or the requests it asked for ended, the peer used to keep its connection,
 // its place and two threads for as long as it stayed silent.

@@ -172,7 +172,10 @@ protected:
     bytes request(uint32_t handle, uint32_t argument, std::initializer_list<sclValue> values, int32_t version)
     {
         wire w(version);
-        w.byte(linkCode::dialogUpdate).int32(serverDialogId).int32(static_cast<int32_t>(handle)).int32(static_cast<int32_t>(argument));
+        w.byte(linkCode::dialogUpdate)
+            .int32(serverDialogId)
+            .int32(static_cast<int32_t>(handle))
+            .int32(static_cast<int32_t>(argument));
         if (argument != 0)
             w.values(values);
         return w.done();
@@ -211,10 +214,16 @@ TEST_P(remoteDialogVersions, AButtonSendsTheValuesAndTheComputersUpdateAndCloseR
         ASSERT_NE(nullptr, shown);
         const uint32_t handle = postedHandle;
 
-        EXPECT_EQ(request(handle, 1, {truth(1), text("xyz")}, version), read(request(handle, 1, {truth(1), text("xyz")}, version).size()))
+        EXPECT_EQ(request(handle, 1, {truth(1), text("xyz")}, version),
+                  read(request(handle, 1, {truth(1), text("xyz")}, version).size()))
             << "the check box's value first, then the edit's as typed";
         wire update(version);
-        update.byte(51).int32(serverDialogId).int32(static_cast<int32_t>(handle)).byte(0).values({truth(0), text("mis \xe0 jour")}).int32(0);
+        update.byte(51)
+            .int32(serverDialogId)
+            .int32(static_cast<int32_t>(handle))
+            .byte(0)
+            .values({truth(0), text("mis \xe0 jour")})
+            .int32(0);
         if (version >= gremoteDialog::endMarkVersion)
             update.byte(0);
         send(update.done());
@@ -265,7 +274,13 @@ TEST_F(remoteDialogLink, ARefusedCollectSendsNothingAndAnUpdateAfterTheCancelIsB
     EXPECT_EQ(nullptr, gremoteDialog::find(station, handle));
 
     wire update(601);
-    update.byte(51).int32(serverDialogId).int32(static_cast<int32_t>(handle)).byte(0).values({truth(0), text("")}).int32(-1).byte(0);
+    update.byte(51)
+        .int32(serverDialogId)
+        .int32(static_cast<int32_t>(handle))
+        .byte(0)
+        .values({truth(0), text("")})
+        .int32(-1)
+        .byte(0);
     send(update.done());
     receiver.join();
     EXPECT_EQ(static_cast<int32_t>(fsocketError::badData), ended.load());

@@ -39,13 +39,12 @@ namespace {
 using bytes = std::vector<uint8_t>;
 
 // Two screens: Vue shows Pompe, Suite shows nothing; Vanne is on no screen.
-const char stationText[] =
-    "BISTATE_REG Pompe\nTITLE \"Pompe de relevage\"\nLEVEL ALARM\nEND\n"
-    "BISTATE_REG Vanne\nLEVEL ALARM\nEND\n"
-    "SCREEN Vue\nBOUNDS 0,0,200,100\n"
-    "BISTATE_IND TEXT\nBOUNDS 10,10,60,20\nREGISTER Pompe\n"
-    "ON_STATE\nTEXT \"En marche\"\nSTYLE COURIER, NORMAL, 10, LEFT, 00-00-00\nEND\nEND\nEND\n"
-    "SCREEN Suite\nBOUNDS 0,0,100,100\nEND\n";
+const char stationText[] = "BISTATE_REG Pompe\nTITLE \"Pompe de relevage\"\nLEVEL ALARM\nEND\n"
+                           "BISTATE_REG Vanne\nLEVEL ALARM\nEND\n"
+                           "SCREEN Vue\nBOUNDS 0,0,200,100\n"
+                           "BISTATE_IND TEXT\nBOUNDS 10,10,60,20\nREGISTER Pompe\n"
+                           "ON_STATE\nTEXT \"En marche\"\nSTYLE COURIER, NORMAL, 10, LEFT, 00-00-00\nEND\nEND\nEND\n"
+                           "SCREEN Suite\nBOUNDS 0,0,100,100\nEND\n";
 
 constexpr uint32_t serverAddress = 0x7F000003;
 constexpr uint32_t clientAddress = 0x7F000002;
@@ -230,8 +229,12 @@ TEST_F(remoteStationMessages, StateMessagesKeepTheStationsAlarmCounts)
     installRemoteAlarmCounters();
     // Error, state, latch, acknowledged: each alarm register on, one acknowledged, then one off.
     auto state = [](message& m, const char* name, int on, int acknowledged) {
-        m.code(linkCode::registerValue).text(name).byte(0).byte(static_cast<uint8_t>(on)).byte(0).byte(
-            static_cast<uint8_t>(acknowledged));
+        m.code(linkCode::registerValue)
+            .text(name)
+            .byte(0)
+            .byte(static_cast<uint8_t>(on))
+            .byte(0)
+            .byte(static_cast<uint8_t>(acknowledged));
     };
     message first;
     state(first, "Pompe", 1, 0);
@@ -274,8 +277,7 @@ TEST_F(remoteStationMessages, CodesThatAreNoMessageEndTheLinkAsBadData)
 
 TEST_F(remoteStationMessages, TheServersEndIsAnOrderlyEnd)
 {
-    EXPECT_EQ(fsocketError::linkEnded, receive(message().code(81).code(19).done()))
-        << "nothing after 81 is read";
+    EXPECT_EQ(fsocketError::linkEnded, receive(message().code(81).code(19).done())) << "nothing after 81 is read";
     scriptedLink closed;
     closed.server->socket.shutdown();
     EXPECT_EQ(fsocketError::connectionLost, closed.receive(bytes{}));
@@ -292,7 +294,7 @@ TEST_F(remoteStationMessages, WarningsAndSignOnAnswersGoToTheMainWindow)
     struct row {
         int32_t code;
         int32_t version;
-        const char* warning; // null: no box
+        const char* warning;  // null: no box
         int32_t signOnAnswer; // wParam of the sign-on dialog's answer, or none
     };
     const row rows[] = {
@@ -334,7 +336,8 @@ TEST_F(remoteStationMessages, TheComputersJournalEntryIsWrittenUnderTheStationsN
 {
     testJournal file;
     gmemoryStream entry;
-    plog::sendEntry(entry, gdateTime(5, 6, 2026, 7, 8, 9, 10), gstr(utf8ToCp1252("Pompe arrêtée").c_str()), plogKind::alarmEntered, false);
+    plog::sendEntry(entry, gdateTime(5, 6, 2026, 7, 8, 9, 10), gstr(utf8ToCp1252("Pompe arrêtée").c_str()),
+                    plogKind::alarmEntered, false);
     entry.flush();
     receiveAll(bytes(entry.bytes(), entry.bytes() + entry.size()));
     EXPECT_EQ((std::vector<std::string>{"R 2026/05/06 07:08:09.010 - NORD : Pompe arrêtée"}), file.lines());
@@ -439,8 +442,7 @@ TEST_F(remoteStationMessages, AChallengeIsAnsweredOncePerSignOnRequest)
     station.link.version = gbyteStream::ownVersion;
     ASSERT_EQ(gremoteStation::signOnSent::written, station.sendSignOnRequest(gstr("Moi"), gstr("secret")));
     station.link.flush();
-    const bytes said = message().code(55).int32(0x11223344).int32(0x55667788)
-                           .code(55).int32(0x11223344).int32(0x55667788).done();
+    const bytes said = message().code(55).int32(0x11223344).int32(0x55667788).code(55).int32(0x11223344).int32(0x55667788).done();
     receiveAll(said);
     uint8_t digest[20];
     digestWithWords(0x11223344, 0x55667788, "secret", 6, digest);
@@ -533,10 +535,10 @@ TEST_F(remoteStationMessages, APressedRemoteProgramWaitsForItsEndFailureOrRefusa
     controls[2]->run();
     const bytes said = [] {
         message m;
-        m.code(31).int32(0);                                        // ended
-        m.code(32).int32(1).int32(4).text("Cycle").byte(130);       // failed
-        m.code(33).int32(2);                                        // refused
-        m.code(31).int32(77);                                       // no such control
+        m.code(31).int32(0);                                  // ended
+        m.code(32).int32(1).int32(4).text("Cycle").byte(130); // failed
+        m.code(33).int32(2);                                  // refused
+        m.code(31).int32(77);                                 // no such control
         return m.done();
     }();
     receiveAll(said);
@@ -548,8 +550,7 @@ TEST_F(remoteStationMessages, APressedRemoteProgramWaitsForItsEndFailureOrRefusa
         EXPECT_EQ(2u, poster.invalidated(buttons[i])) << "redrawn pressed, then released";
     auto boxes = toMainWindow();
     ASSERT_EQ(2u, boxes.size()) << "the failure's error box and the refusal's warning";
-    EXPECT_EQ("Vous n'avez pas la permission d'exécuter la télécommande demandée sur la station NORD.",
-              boxText(boxes[1]));
+    EXPECT_EQ("Vous n'avez pas la permission d'exécuter la télécommande demandée sur la station NORD.", boxText(boxes[1]));
     EXPECT_EQ((bytes{22, 0, 0, 0, 2, 0, 0, 0, 102}), answered()) << "the run: its number, the program's";
 }
 
@@ -619,9 +620,9 @@ TEST_F(remoteStationMessages, TheCommandReadsAndSetsTheCallersVariablesThenRepor
     EXPECT_EQ(1, task.remoteResult);
     EXPECT_TRUE(task.remoteEventReady.wait(gtimeout(0))) << "the caller wakes";
     message expected;
-    expected.code(84).int32(7).byte(1);                             // set
-    expected.code(83).int32(8).byte(1).out.writeDouble(2.5);        // read back
-    expected.code(83).int32(9).byte(1).text(nullptr);               // a script's text starts null
+    expected.code(84).int32(7).byte(1);                      // set
+    expected.code(83).int32(8).byte(1).out.writeDouble(2.5); // read back
+    expected.code(83).int32(9).byte(1).text(nullptr);        // a script's text starts null
     EXPECT_EQ(expected.done(), answered());
 }
 
@@ -647,8 +648,8 @@ public:
 TEST_F(remoteStationMessages, AnyBytesEndTheLoopWithALinkErrorOnly)
 {
     // Codes of the catalogue most of the time, names of the station often, anything else too.
-    const uint8_t codes[] = {6, 7, 8, 9, 10, 11, 12, 13, 14, 16, 17, 24, 25, 26, 27, 28, 31, 32, 33, 34, 35,
-                             41, 54, 55, 79, 80, 81, 82, 83, 85, 86, 87, 88};
+    const uint8_t codes[] = {6,  7,  8,  9,  10, 11, 12, 13, 14, 16, 17, 24, 25, 26, 27, 28, 31,
+                             32, 33, 34, 35, 41, 54, 55, 79, 80, 81, 82, 83, 85, 86, 87, 88};
     const bytes pompe = message().text("Pompe").done();
     uint32_t seed = 12345;
     auto next = [&seed] {

@@ -6,10 +6,7 @@
 #include "network/gremoteStationRef.h"
 
 namespace {
-int32_t uses(gremoteStation& s)
-{
-    return static_cast<int32_t>(s.useCount);
-}
+int32_t uses(gremoteStation& s) { return static_cast<int32_t>(s.useCount); }
 }
 
 TEST(gremoteStationRef, HoldsOneUseOfARemoteStationWhileItRefersToIt)
@@ -18,7 +15,7 @@ TEST(gremoteStationRef, HoldsOneUseOfARemoteStationWhileItRefersToIt)
     {
         gremoteStationRef ref(&a);
         EXPECT_EQ(1, uses(a));
-        ref = &a;  // the same station: no change
+        ref = &a; // the same station: no change
         EXPECT_EQ(1, uses(a));
         gremoteStationRef copy(ref);
         EXPECT_EQ(2, uses(a));
@@ -28,7 +25,7 @@ TEST(gremoteStationRef, HoldsOneUseOfARemoteStationWhileItRefersToIt)
         ref = localStation;
         EXPECT_EQ(0, uses(b));
         EXPECT_EQ(0, uses(*localStation)) << "this computer's station is never counted";
-        ref = &b;  // from this computer: only the new station counts
+        ref = &b; // from this computer: only the new station counts
         EXPECT_EQ(1, uses(a));
         EXPECT_EQ(1, uses(b));
         ref = nullptr;
@@ -73,5 +70,5 @@ TEST(gremoteStationRef, UnlockReleasesTheStationLockTheHolderTook)
             remote.lock.release();
     }).join();
     EXPECT_TRUE(free);
-    gremoteStationRef(localStation).unlock();  // nothing to release
+    gremoteStationRef(localStation).unlock(); // nothing to release
 }

@@ -104,7 +104,7 @@ TEST_F(remoteStationSettings, StationsWhoseSettingsDoNotLoadAreNotMadeAtStartUp)
 {
     const struct {
         const char* station;
-        int32_t n;  // -1: missing
+        int32_t n; // -1: missing
         std::vector<const char*> entries;
         bool made;
     } rows[] = {
@@ -243,15 +243,23 @@ TEST_F(remoteStationSettings, SignOnRequestsByPeerVersion)
     const struct {
         const char* name;
         int32_t version;
-        int32_t allowClearText;  // -1: missing
+        int32_t allowClearText; // -1: missing
         gremoteStation::signOnSent result;
         bytes sent;
         const char* sessionKey;
     } rows[] = {
-        {"511: the name alone, the password kept", 511, 0, gremoteStation::signOnSent::written,
-         {55, 0x55, 0x56, 0, 3, 'b', 'o', 'b'}, "mdp"},
-        {"510 allowed: name and password in clear", 510, 1, gremoteStation::signOnSent::written,
-         {19, 0x55, 0x56, 0, 3, 'b', 'o', 'b', 0x55, 0x56, 0, 3, 'm', 'd', 'p'}, ""},
+        {"511: the name alone, the password kept",
+         511,
+         0,
+         gremoteStation::signOnSent::written,
+         {55, 0x55, 0x56, 0, 3, 'b', 'o', 'b'},
+         "mdp"},
+        {"510 allowed: name and password in clear",
+         510,
+         1,
+         gremoteStation::signOnSent::written,
+         {19, 0x55, 0x56, 0, 3, 'b', 'o', 'b', 0x55, 0x56, 0, 3, 'm', 'd', 'p'},
+         ""},
         {"510 not allowed", 510, 0, gremoteStation::signOnSent::refusedHere, {}, ""},
         {"510 setting missing", 510, -1, gremoteStation::signOnSent::refusedHere, {}, ""},
         {"510 setting 2", 510, 2, gremoteStation::signOnSent::refusedHere, {}, ""},
@@ -267,7 +275,7 @@ TEST_F(remoteStationSettings, SignOnRequestsByPeerVersion)
         ASSERT_TRUE(peer.served);
         station.link.version = row.version;
         EXPECT_EQ(row.result, station.sendSignOnRequest(gstr("bob"), gstr("mdp"))) << row.name;
-        station.link.writeByte(0xEE);  // a marker: what came before it is the request
+        station.link.writeByte(0xEE); // a marker: what came before it is the request
         station.link.flush();
         bytes expected = row.sent;
         expected.push_back(0xEE);

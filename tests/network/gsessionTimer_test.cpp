@@ -10,7 +10,7 @@ class frameTimer : public gsessionTimerHost {
 public:
     void killSessionTimer() override { events.push_back(-1); }
     void setSessionTimer(uint32_t ms) override { events.push_back(static_cast<int64_t>(ms)); }
-    std::vector<int64_t> events;  // -1 a kill, else a setting
+    std::vector<int64_t> events; // -1 a kill, else a setting
 };
 
 class signOnState : public gsessionSignOn {

@@ -42,7 +42,7 @@ public:
 
     gmemoryStream out;
     std::string address;
-    size_t codeStart = 0;  // where the last request's answer began
+    size_t codeStart = 0; // where the last request's answer began
 };
 
 class windowsRecorder : public gsignOnWindows {
@@ -200,11 +200,10 @@ TEST_F(signOnTest, JournalLinesOfEachOwner)
     ASSERT_TRUE(remote(peer, "Admin"));
     ASSERT_TRUE(signOff(&peer, nullptr));
     ASSERT_TRUE(signOnSerialBus(gstr("Pupitre"), port));
-    EXPECT_EQ(journalTail(5), (std::vector<std::string>{"Opérateur entré", "Opérateur sorti",
-                                                         "Admin entré à partir d'un ordinateur à distance",
-                                                         "Admin sorti", "Pupitre entré à partir du port série COM3"}));
+    EXPECT_EQ(journalTail(5),
+              (std::vector<std::string>{"Opérateur entré", "Opérateur sorti", "Admin entré à partir d'un ordinateur à distance",
+                                        "Admin sorti", "Pupitre entré à partir du port série COM3"}));
 }
-
 
 // Who holds the sign-on, who asks, and what happens.
 TEST_F(signOnTest, TakeOverRules)
@@ -281,16 +280,16 @@ TEST_F(signOnTest, TakeOverTable)
     struct row {
         const char* what;
         who holder;
-        const char* holderName;  // for a bus, the name its device gives; its level is the port's
+        const char* holderName; // for a bus, the name its device gives; its level is the port's
         who asker;
         const char* askerName;
         bool force;
-        const char* question;  // asked of the local operator, answered by `ok`
+        const char* question; // asked of the local operator, answered by `ok`
         bool ok;
         bool signedOn;
         uint8_t askerCode;
         uint8_t holderCode;
-        bool box;  // the local operator is told he was forced out
+        bool box; // the local operator is told he was forced out
         int32_t localLevel;
     } rows[] = {
         {"remote above local asks for force", local, "Opérateur", link, "Superviseur", false, nullptr, false, false,
@@ -299,40 +298,31 @@ TEST_F(signOnTest, TakeOverTable)
          linkCode::signOnAccepted, 0, true, 0},
         {"local equal to remote, confirmed", link, "Admin", local, "Admin2", false, equalOrAbove, true, true, 0,
          linkCode::localSignOnTookOver, false, 4},
-        {"local equal to a peer of 501, confirmed", oldLink, "Admin", local, "Admin2", false, equalOrAbove, true, true,
-         0, linkCode::signOnTakenOver, false, 4},
-        {"local above remote, cancelled", link, "Superviseur", local, "Admin", false, below, false, false, 0, 0, false,
-         0},
-        {"remote below remote", link, "Superviseur", link, "Opérateur", false, nullptr, false, false,
-         linkCode::signOnOutranked, 0, false, 0},
-        {"local over local, no question", local, "Opérateur", local, "Superviseur", false, nullptr, false, true, 0, 0,
-         false, 3},
+        {"local equal to a peer of 501, confirmed", oldLink, "Admin", local, "Admin2", false, equalOrAbove, true, true, 0,
+         linkCode::signOnTakenOver, false, 4},
+        {"local above remote, cancelled", link, "Superviseur", local, "Admin", false, below, false, false, 0, 0, false, 0},
+        {"remote below remote", link, "Superviseur", link, "Opérateur", false, nullptr, false, false, linkCode::signOnOutranked,
+         0, false, 0},
+        {"local over local, no question", local, "Opérateur", local, "Superviseur", false, nullptr, false, true, 0, 0, false, 3},
         {"remote above a bus port asks for force", bus, "Pupitre", link, "Admin", false, nullptr, false, false,
          linkCode::signOnConflict, 0, false, 0},
         {"a bus port above remote, no question", link, "Opérateur", bus, "Pupitre", false, nullptr, false, true, 0,
          linkCode::signOnTakenOver, false, 0},
-        {"a bus port below remote, no code", link, "Admin", bus, "Pupitre", false, nullptr, false, false, 0, 0, false,
-         0},
+        {"a bus port below remote, no code", link, "Admin", bus, "Pupitre", false, nullptr, false, false, 0, 0, false, 0},
         {"a bus port above local", local, "Opérateur", bus, "Pupitre", false, nullptr, false, true, 0, 0, true, 0},
         {"a bus port equal to another", bus, "Pupitre", otherBus, "Autre", false, nullptr, false, false, 0, 0, false, 0},
     };
     for (const row& r : rows) {
         SCOPED_TRACE(r.what);
-        recordingSession holderLink("127.0.0.20", r.holder == oldLink ? 501 : gbyteStream::ownVersion),
-            askerLink("127.0.0.21");
+        recordingSession holderLink("127.0.0.20", r.holder == oldLink ? 501 : gbyteStream::ownVersion), askerLink("127.0.0.21");
         gbusSignOnPort port(gstr("COM3"), 3), other(gstr("COM4"), 3);
         auto signOnAs = [&](who w, const char* user, bool force) {
             switch (w) {
-            case local:
-                return signOnLocal(name(user), gstr("secret")) == localSignOnResult::signedOn;
-            case link:
-                return remote(askerLink, user, force);
-            case oldLink:
-                return remote(holderLink, user, force);
-            case bus:
-                return signOnSerialBus(name(user), port);
-            case otherBus:
-                return signOnSerialBus(name(user), other);
+            case local: return signOnLocal(name(user), gstr("secret")) == localSignOnResult::signedOn;
+            case link: return remote(askerLink, user, force);
+            case oldLink: return remote(holderLink, user, force);
+            case bus: return signOnSerialBus(name(user), port);
+            case otherBus: return signOnSerialBus(name(user), other);
             }
             return false;
         };
@@ -373,8 +363,8 @@ TEST_F(signOnTest, BusPorts)
     EXPECT_EQ(localSecurityLevels().userLevel.load(), 0);
     ASSERT_TRUE(signOnSerialBus(name("Relève"), first));
     EXPECT_EQ(journalTail(4), (std::vector<std::string>{"Pupitre entré à partir du port série COM3",
-                                                         "Refus d'entrée de «\u00a0Autre\u00a0» à partir du port série COM4",
-                                                         "Pupitre sorti", "Relève entré à partir du port série COM3"}));
+                                                        "Refus d'entrée de «\u00a0Autre\u00a0» à partir du port série COM4",
+                                                        "Pupitre sorti", "Relève entré à partir du port série COM3"}));
     EXPECT_FALSE(signOff(busOwner(), &second));
     EXPECT_TRUE(signOff(busOwner(), &first));
     EXPECT_EQ(localSecurityLevels().userLevel.load(), 1);
@@ -439,10 +429,8 @@ TEST_F(signOnTest, OnlyALocalSignOnPutsATimeInTheRecord)
         std::function<bool()> signOnNow;
         gdateTime time;
     } rows[] = {
-        {"local, no duration", [&] { return signOnLocal(gstr("Admin"), gstr("secret")) == localSignOnResult::signedOn; },
-         now},
-        {"local, one minute",
-         [&] { return signOnLocal(gstr("Admin2"), gstr("secret")) == localSignOnResult::signedOn; },
+        {"local, no duration", [&] { return signOnLocal(gstr("Admin"), gstr("secret")) == localSignOnResult::signedOn; }, now},
+        {"local, one minute", [&] { return signOnLocal(gstr("Admin2"), gstr("secret")) == localSignOnResult::signedOn; },
          now.addMilliseconds(60000)},
         {"link, one minute", [&] { return remote(peer, "Admin2"); }, gdateTime::invalid},
         {"bus port", [&] { return signOnSerialBus(gstr("Pupitre"), port); }, gdateTime::invalid},
@@ -547,7 +535,7 @@ TEST_F(signOnTest, WrongPasswordsAndSwitches)
     for (const auto& q : answers.questions())
         EXPECT_EQ(cp1252ToUtf8(q.text), "Le nom d'usager et le mot de passe ne sont pas valides.");
     EXPECT_EQ(journalTail(2), (std::vector<std::string>{"Refus d'entrée de «\u00a0Admin\u00a0» au poste local",
-                                                         "Refus d'entrée de «\u00a0Personne\u00a0» au poste local"}));
+                                                        "Refus d'entrée de «\u00a0Personne\u00a0» au poste local"}));
 }
 
 TEST_F(signOnTest, GuessesWaitLongerWithoutHoldingTheLock)

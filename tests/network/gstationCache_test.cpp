@@ -22,12 +22,11 @@ namespace {
 
 using bytes = std::vector<unsigned char>;
 
-const char stationText[] =
-    "BISTATE_REG Pompe\nTITLE \"Pompe de relevage\"\nLEVEL LATCHING ALARM\nEND\n"
-    "BISTATE_REG Vanne\nTITLE \"Vanne amont\"\nEND\n"
-    "SCREEN Vue\nTITLE \"Vue générale\"\nBOUNDS 0,0,200,100\n"
-    "BISTATE_IND TEXT\nBOUNDS 10,10,60,20\nREGISTER Pompe\n"
-    "ON_STATE\nTEXT \"En marche\"\nSTYLE COURIER, NORMAL, 10, LEFT, 00-00-00\nEND\nEND\nEND\n";
+const char stationText[] = "BISTATE_REG Pompe\nTITLE \"Pompe de relevage\"\nLEVEL LATCHING ALARM\nEND\n"
+                           "BISTATE_REG Vanne\nTITLE \"Vanne amont\"\nEND\n"
+                           "SCREEN Vue\nTITLE \"Vue générale\"\nBOUNDS 0,0,200,100\n"
+                           "BISTATE_IND TEXT\nBOUNDS 10,10,60,20\nREGISTER Pompe\n"
+                           "ON_STATE\nTEXT \"En marche\"\nSTYLE COURIER, NORMAL, 10, LEFT, 00-00-00\nEND\nEND\nEND\n";
 
 const uint32_t peerAddress = htonl(0x7F000003);
 
@@ -159,7 +158,7 @@ TEST_F(stationCacheTest, AFileCutAnywhereIsClearedAndTheStationComesOverTheLink)
         expectEmpty(later);
     }
     bytes damaged = whole;
-    damaged.back() = 9;  // no end byte but a kind that is none
+    damaged.back() = 9; // no end byte but a kind that is none
     writeFile(damaged);
     EXPECT_FALSE(later.loadCacheFile(stamp(7).b));
     expectEmpty(later);
@@ -197,7 +196,7 @@ TEST_F(stationCacheTest, AFileBeyondTheImageBoundsIsNoCacheAndIsJournaled)
         int64_t items;
         int64_t bytes;
         int64_t memory;
-        std::string past;  // empty: loaded
+        std::string past; // empty: loaded
     } rows[] = {
         {items, imageBytes, memory, ""},
         {items - 1, imageBytes, memory, std::to_string(items - 1) + " éléments"},

@@ -35,23 +35,19 @@ using bytes = std::vector<unsigned char>;
 
 // Two registers sent and one LOCAL, a screen whose indicator shows a register, a screen that
 // leads to another, and a LOCAL screen that stays home.
-const char stationText[] =
-    "BISTATE_REG Pompe\nTITLE \"Pompe de relevage\"\nLEVEL LATCHING ALARM\nEND\n"
-    "BISTATE_REG Vanne\nTITLE \"Vanne amont\"\nLEVEL ALARM\nEND\n"
-    "BISTATE_REG Interne\nLOCAL YES\nEND\n"
-    "SCREEN Vue\nTITLE \"Vue générale\"\nBOUNDS 0,0,200,100\n"
-    "BISTATE_IND TEXT\nBOUNDS 10,10,60,20\nREGISTER Pompe\n"
-    "ON_STATE\nTEXT \"En marche\"\nSTYLE COURIER, NORMAL, 10, LEFT, 00-00-00\nEND\nEND\n"
-    "CONTROL SCREEN\nBOUNDS 0,80,40,95\nCAPTION Suite\nSCREEN Suite\nEND\nEND\n"
-    "SCREEN Suite\nBOUNDS 0,0,100,100\nEND\n"
-    "SCREEN Atelier\nBOUNDS 0,0,100,100\nLOCAL YES\nEND\n";
+const char stationText[] = "BISTATE_REG Pompe\nTITLE \"Pompe de relevage\"\nLEVEL LATCHING ALARM\nEND\n"
+                           "BISTATE_REG Vanne\nTITLE \"Vanne amont\"\nLEVEL ALARM\nEND\n"
+                           "BISTATE_REG Interne\nLOCAL YES\nEND\n"
+                           "SCREEN Vue\nTITLE \"Vue générale\"\nBOUNDS 0,0,200,100\n"
+                           "BISTATE_IND TEXT\nBOUNDS 10,10,60,20\nREGISTER Pompe\n"
+                           "ON_STATE\nTEXT \"En marche\"\nSTYLE COURIER, NORMAL, 10, LEFT, 00-00-00\nEND\nEND\n"
+                           "CONTROL SCREEN\nBOUNDS 0,80,40,95\nCAPTION Suite\nSCREEN Suite\nEND\nEND\n"
+                           "SCREEN Suite\nBOUNDS 0,0,100,100\nEND\n"
+                           "SCREEN Atelier\nBOUNDS 0,0,100,100\nLOCAL YES\nEND\n";
 
 // Two connected streams on loopback: the server's end and the viewer's.
 struct streamPair {
-    streamPair()
-    {
-        server = connectOnLoopback(listener, viewer.socket, 0x7F000003, 0x7F000002);
-    }
+    streamPair() { server = connectOnLoopback(listener, viewer.socket, 0x7F000003, 0x7F000002); }
     _fsocket listener;
     _fsocketStream viewer;
     std::unique_ptr<_fsocketStream> server;
@@ -104,7 +100,7 @@ TEST_F(stationImageTest, AnEmptyStationIsItsTwoBytesAfterTheLibrary)
 {
     EXPECT_EQ((bytes{0, 2}), imageOf(0));
     EXPECT_EQ(0, countStationItems(0));
-    imageLibrary.getBitmap(gstr("rien"));  // no library file: the built-in picture alone
+    imageLibrary.getBitmap(gstr("rien")); // no library file: the built-in picture alone
     EXPECT_EQ((bytes{38, 40, 0, 2}), imageOf(1)) << "the built-in picture is not sent";
     EXPECT_EQ(1, countStationItems(1));
 }
@@ -207,8 +203,9 @@ TEST_F(stationImageTest, MalformedImagesAreRefused)
         {"no end byte", cut, 0, fsocketError::endOfFile},
         {"a library without its end", {38, 39}, 1, fsocketError::endOfFile},
         // 4096 by 4096 pixels announced with 32 MB of data, and eight bytes sent.
-        {"a picture longer than what came", join({{38, 39, 0x55, 0x55, 0, 0}, bytes(8, 0), {0, 0, 16, 0, 0, 0, 16, 0, 2, 0, 0, 0},
-                                                   bytes(8, 0)}), 1, fsocketError::endOfFile},
+        {"a picture longer than what came",
+         join({{38, 39, 0x55, 0x55, 0, 0}, bytes(8, 0), {0, 0, 16, 0, 0, 0, 16, 0, 2, 0, 0, 0}, bytes(8, 0)}), 1,
+         fsocketError::endOfFile},
     };
     for (const auto& row : rows) {
         remote.dropLinkedObjects();
@@ -340,12 +337,16 @@ TEST_F(stationImageTest, AStationReadFromAnImageWritesTheSameImageAgain)
 {
     const std::string longName = "Pompe de relevage du poste amont numero 4";
     open("SCREEN Vue\nBOUNDS 0,0,200,100\n"
-         "BISTATE_IND TEXT\nBOUNDS 10,10,60,20\nREGISTER \"" + longName + "\"\n"
+         "BISTATE_IND TEXT\nBOUNDS 10,10,60,20\nREGISTER \"" +
+         longName +
+         "\"\n"
          "ON_STATE\nTEXT \"% en marche\"\nSTYLE COURIER, BOLD, 12, CENTER, 10-20-30\nEND\n"
          "OFF_STATE\nTEXT \"Arret 100%%\"\nSTYLE COURIER, ITALIC, 14, RIGHT, 00-00-00\nEND\nEND\n"
          "BISTATE_IND TEXT\nBOUNDS 10,30,60,40\nREGISTER P\n"
          "ON_STATE\nTEXT \"P\"\nSTYLE COURIER, NORMAL, 10, LEFT, 00-00-00\nEND\nEND\nEND\n"
-         "BISTATE_REG \"" + longName + "\"\nTITLE \"Pompe du poste amont, la quatrieme de la rangee\"\n"
+         "BISTATE_REG \"" +
+         longName +
+         "\"\nTITLE \"Pompe du poste amont, la quatrieme de la rangee\"\n"
          "LEVEL LATCHING ALARM\nEND\n"
          "BISTATE_REG P\nLEVEL STATUS\nEND\n"
          "DIGITAL_REG Compteur\nTITLE \"Compteur\"\nLEVEL NONE\nEND\n"
@@ -417,9 +418,9 @@ TEST_F(stationImageTest, WhatTheImagesObjectsHoldIsBoundedAsTheyAreMade)
     screenText += "END\n";
     const struct {
         const char* name;
-        std::function<void(gbyteStream&)> write;  // the image after its library
+        std::function<void(gbyteStream&)> write; // the image after its library
         int64_t bound;
-        std::function<int64_t(gremoteStation&)> made;  // what the station holds once refused
+        std::function<int64_t(gremoteStation&)> made; // what the station holds once refused
         int64_t mostMade;
     } rows[] = {
         {"registers of a few bytes each",

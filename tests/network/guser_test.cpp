@@ -93,8 +93,7 @@ protected:
     bool onlyBuiltInUser()
     {
         std::vector<guser*> all = userTable().all();
-        return all.size() == 1 && all[0]->builtIn == 1 && all[0]->level == 4 &&
-               all[0]->hasPassword(builtInDefaultPassword());
+        return all.size() == 1 && all[0]->builtIn == 1 && all[0]->level == 4 && all[0]->hasPassword(builtInDefaultPassword());
     }
 
     bool journaled(const char* text)
@@ -289,7 +288,7 @@ TEST_F(userStore, DamagedStoresAreRefused)
 TEST_F(userStore, AStoreThatCannotBeReadIsReportedAndKept)
 {
     ASSERT_EQ(mkdir(env.dir().file("config").c_str(), 0700) == 0 || errno == EEXIST, true);
-    ASSERT_EQ(mkdir(userStorePath().c_str(), 0700), 0);  // a folder in the file's place
+    ASSERT_EQ(mkdir(userStorePath().c_str(), 0700), 0); // a folder in the file's place
     answers.answer(messageAnswer::ok);
     EXPECT_EQ(loadUsers(bindingOf(2)), guserStoreOutcome::unreadable);
     EXPECT_TRUE(onlyBuiltInUser());

@@ -1,6 +1,5 @@
 #include <gtest/gtest.h>
 
-
 #include <chrono>
 #include <mutex>
 #include <string>
@@ -124,15 +123,9 @@ private:
     int opened = 0;
 };
 
-std::string afterDash(const std::string& line)
-{
-    return line.substr(line.find(" - ") + 3);
-}
+std::string afterDash(const std::string& line) { return line.substr(line.find(" - ") + 3); }
 
-std::string cp1252(const std::string& utf8)
-{
-    return utf8ToCp1252(utf8);
-}
+std::string cp1252(const std::string& utf8) { return utf8ToCp1252(utf8); }
 
 class linkClient : public ::testing::Test {
 protected:
@@ -180,9 +173,15 @@ protected:
         station.remove();
         thread.join();
     }
-    bool attemptsReach(size_t n) { return waitUntil([&] { return attemptsSoFar().size() >= n; }); }
+    bool attemptsReach(size_t n)
+    {
+        return waitUntil([&] { return attemptsSoFar().size() >= n; });
+    }
     // The manual clock moves the pause on only once the link thread is in it.
-    bool pausing() { return waitUntil([&] { return station.link.isPausing(); }); }
+    bool pausing()
+    {
+        return waitUntil([&] { return station.link.isPausing(); });
+    }
     // The watchdog has acted on the clock as it stands.
     bool watchdogCaughtUp()
     {
@@ -265,7 +264,7 @@ TEST_F(linkClient, AMalformedStationWhileLoadingPostsOneBoxAndLeavesTheStationId
     auto peer = server.accept();
     ASSERT_TRUE(peer);
     EXPECT_EQ(5u, peer->read(5).size());
-    peer->send({0, 9});  // a record kind no station image has
+    peer->send({0, 9}); // a record kind no station image has
     ASSERT_TRUE(waitUntil([&] { return !windows.shown().empty(); }));
     ASSERT_TRUE(waitUntil([&] { return station.link.tryEntry() == -1; }));
     EXPECT_TRUE(peer->closedByClient());
@@ -505,7 +504,7 @@ TEST(linkClientCounts, TheAlarmCountsMoveWithEachRegistersFlagsAndTheWindowHears
         const char* name;
         bool oldA, oldB, newA, newB;
         int32_t alarms, unacknowledged;
-        bool windowTold;  // the unacknowledged count went from or to zero
+        bool windowTold; // the unacknowledged count went from or to zero
     } rows[] = {
         {"a new alarm", false, false, true, true, 1, 1, true},
         {"a second one", false, false, true, true, 2, 2, false},

@@ -49,7 +49,6 @@ END
 
 enum : int32_t { callNumber = 21, token = 0x0BADCAFE };
 
-
 // Values as they travel, the end word after them from 600.
 linkBytes values(int32_t version, const std::vector<sclValue>& list, int32_t endWord = 0)
 {
@@ -77,39 +76,40 @@ void writeLines(gbyteStream& s, const std::vector<const char*>& lines)
 // FICHE's show request, its variables as they stand at the start.
 linkBytes ficheShown(int32_t version)
 {
-    return numbered(linkCode::dialogDescription, callNumber) + bytesOf(
-                                                [](gbyteStream& s) {
-                                                    gstr("Fiche").writeTo(s);
-                                                    s.writeByte(3);  // the string edit
-                                                    gstr("Nom").writeTo(s);
-                                                    gstr().writeTo(s);
-                                                    s.writeByte(4);
-                                                    s.writeDouble(0);
-                                                    s.writeDouble(0);
-                                                    s.writeInt32(0);
-                                                    s.writeByte(1);  // the text
-                                                    gstr("Note").writeTo(s);
-                                                    s.writeByte(6);  // the list
-                                                    gstr("Liste").writeTo(s);
-                                                    writeLines(s, {"a", "b", "c"});
-                                                    s.writeByte(0);
-                                                    s.writeInt32(0);
-                                                    if (s.version >= 600)
-                                                        s.writeInt32(0);
-                                                    s.writeByte(7);  // the menu
-                                                    gstr("Menu").writeTo(s);
-                                                    writeLines(s, {"x", "y"});
-                                                    s.writeByte(0);
-                                                    if (s.version >= 600)
-                                                        s.writeInt32(0);
-                                                    s.writeByte(0);
-                                                    gstr("Un").writeTo(s);
-                                                    s.writeByte(0);
-                                                    gstr("Deux").writeTo(s);
-                                                    s.writeByte(0);
-                                                    gstr().writeTo(s);
-                                                },
-                                                version) +
+    return numbered(linkCode::dialogDescription, callNumber) +
+           bytesOf(
+               [](gbyteStream& s) {
+                   gstr("Fiche").writeTo(s);
+                   s.writeByte(3); // the string edit
+                   gstr("Nom").writeTo(s);
+                   gstr().writeTo(s);
+                   s.writeByte(4);
+                   s.writeDouble(0);
+                   s.writeDouble(0);
+                   s.writeInt32(0);
+                   s.writeByte(1); // the text
+                   gstr("Note").writeTo(s);
+                   s.writeByte(6); // the list
+                   gstr("Liste").writeTo(s);
+                   writeLines(s, {"a", "b", "c"});
+                   s.writeByte(0);
+                   s.writeInt32(0);
+                   if (s.version >= 600)
+                       s.writeInt32(0);
+                   s.writeByte(7); // the menu
+                   gstr("Menu").writeTo(s);
+                   writeLines(s, {"x", "y"});
+                   s.writeByte(0);
+                   if (s.version >= 600)
+                       s.writeInt32(0);
+                   s.writeByte(0);
+                   gstr("Un").writeTo(s);
+                   s.writeByte(0);
+                   gstr("Deux").writeTo(s);
+                   s.writeByte(0);
+                   gstr().writeTo(s);
+               },
+               version) +
            values(version, {number(1), number(2), text("abc")});
 }
 
@@ -123,7 +123,13 @@ linkBytes answer(int32_t first, int32_t button, const linkBytes& valueBytes)
            valueBytes;
 }
 
-linkBytes closing() { return numbered(linkCode::dialogUpdate, callNumber) + bytesOf([](gbyteStream& s) { s.writeInt32(token); s.writeByte(1); }); }
+linkBytes closing()
+{
+    return numbered(linkCode::dialogUpdate, callNumber) + bytesOf([](gbyteStream& s) {
+               s.writeInt32(token);
+               s.writeByte(1);
+           });
+}
 
 linkBytes printed(const char* line)
 {
@@ -186,7 +192,7 @@ TEST_F(remoteScriptDialog, ARefusedButtonSendsTheValuesTheFocusAndTheChangedLine
 {
     struct row {
         int32_t version;
-        linkBytes update;  // after the token and the flag byte 0
+        linkBytes update; // after the token and the flag byte 0
     } rows[] = {
         // The deleted line leaves the list's new block; the menu says -1, the edit nothing.
         {600, values(600, {number(2), number(3), text("xyz")}) + bytesOf([](gbyteStream& s) {
@@ -231,7 +237,10 @@ TEST_F(remoteScriptDialog, ACallerOlderThan511IsToldInABoxAndTheProgramStops)
     call("FICHE", 510);
     expectNext(numbered(linkCode::olderMessage, callNumber) + bytesOf([](gbyteStream& s) {
                    gstr("FICHE").writeTo(s);
-                   gstr("Cette t\xe9l\xe9""commande ne peut \xeatre \xe9x\xe9""cut\xe9""e sous cette version de M.O.R.V.I.K. "
+                   gstr("Cette t\xe9l\xe9"
+                        "commande ne peut \xeatre \xe9x\xe9"
+                        "cut\xe9"
+                        "e sous cette version de M.O.R.V.I.K. "
                         "Veuillez installer au moins M.O.R.V.I.K. v5.5.")
                        .writeTo(s);
                }));
@@ -250,11 +259,11 @@ TEST_F(remoteScriptDialog, AMalformedAnswerEndsTheSessionAndTheProgramGoesOn)
         {"a button the dialog has not", answer(token, 3, values(600, {number(2), number(3), text("xyz")})), false},
         {"a negative button", answer(token, -2, {}), false},
         {"a broken text header", answer(token, 1, bytesOf([](gbyteStream& s) {
-             number(2).writeTo(s);
-             number(3).writeTo(s);
-             s.writeInt32(sclValue::stringKind);
-             s.writeInt32(0x7fff7fff);
-         })),
+                                            number(2).writeTo(s);
+                                            number(3).writeTo(s);
+                                            s.writeInt32(sclValue::stringKind);
+                                            s.writeInt32(0x7fff7fff);
+                                        })),
          false},
         {"a short answer, the caller gone", answer(token, 1, values(600, {number(2)})), true},
     };

@@ -35,8 +35,7 @@ using bytes = std::vector<uint8_t>;
 bytes int32(int32_t v)
 {
     const auto u = static_cast<uint32_t>(v);
-    return {static_cast<uint8_t>(u >> 24), static_cast<uint8_t>(u >> 16), static_cast<uint8_t>(u >> 8),
-            static_cast<uint8_t>(u)};
+    return {static_cast<uint8_t>(u >> 24), static_cast<uint8_t>(u >> 16), static_cast<uint8_t>(u >> 8), static_cast<uint8_t>(u)};
 }
 bytes wire(const char* text)
 {
@@ -54,7 +53,7 @@ bytes cat(std::initializer_list<bytes> parts)
 }
 
 const bytes digest = {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 17, 18, 19, 20};
-const char passwordText[] = "ABCDEFGHIJKLMNOPQRST";  // what a peer below 511 sends: a text of 20 bytes
+const char passwordText[] = "ABCDEFGHIJKLMNOPQRST"; // what a peer below 511 sends: a text of 20 bytes
 
 // What the peer sends for the conflict, as its version has it.
 bytes conflictFrom(int32_t version)
@@ -138,9 +137,7 @@ protected:
             EXPECT_EQ(bytes{1}, peer->read(1)) << "the library asked";
             peer->send({0x26, 0x28, 0x00, 0x02, 26});
         }
-        EXPECT_TRUE(waitUntil([&] {
-            return station.linkEstablishments.load() != before && station.link.connectedEntry() == 0;
-        }));
+        EXPECT_TRUE(waitUntil([&] { return station.linkEstablishments.load() != before && station.link.connectedEntry() == 0; }));
         return peer;
     }
     // The conflict as the link thread posted it to the main window.
@@ -188,14 +185,20 @@ TEST_F(signOnConflict, TheOperatorsAnswerGoesBackOverTheLinkThatAskedWrittenByTh
         const char* name;
         int32_t version;
         messageAnswer button;
-        bytes sent;                    // what the peer then reads
-        std::vector<uint64_t> posted;  // the sign-on answers posted to the main window
+        bytes sent;                   // what the peer then reads
+        std::vector<uint64_t> posted; // the sign-on answers posted to the main window
     };
     const row rows[] = {
-        {"511, OK: the name and the 20 digest bytes", 511, messageAnswer::ok,
-         cat({{linkCode::forcedSignOn}, wire("marie"), digest}), {}},
-        {"510, OK: the password as a text", 510, messageAnswer::ok,
-         cat({{linkCode::forcedSignOn}, wire("marie"), wire(passwordText)}), {}},
+        {"511, OK: the name and the 20 digest bytes",
+         511,
+         messageAnswer::ok,
+         cat({{linkCode::forcedSignOn}, wire("marie"), digest}),
+         {}},
+        {"510, OK: the password as a text",
+         510,
+         messageAnswer::ok,
+         cat({{linkCode::forcedSignOn}, wire("marie"), wire(passwordText)}),
+         {}},
         {"511, Cancel: the sign-on dialog takes another try", 511, messageAnswer::cancel, {}, {0}},
         {"510, Cancel: nothing on either side", 510, messageAnswer::cancel, {}, {}},
         {"511, no box could show: as Cancel", 511, messageAnswer::none, {}, {0}},
@@ -252,7 +255,7 @@ TEST_F(signOnConflict, ALinkThatWentWhileTheConflictWaitedIsNotAskedAbout)
     peer->close();
     ASSERT_TRUE(linkLost());
 
-    operatorAnswers user;  // any question fails the test
+    operatorAnswers user; // any question fails the test
     conflict->ask();
     EXPECT_TRUE(user.questions().empty()) << "the link dropped";
 

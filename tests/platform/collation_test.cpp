@@ -26,8 +26,12 @@ TEST(displayCollation, FrenchNamesSortAsAFrenchReaderExpectsLetterCaseAside)
         GTEST_SKIP() << "no French locale on this system (tools/install-deps makes fr_FR.UTF-8)";
     // Windows-1252: \xC9 is É, \xE9 é, \xE8 è, \xEA ê.
     EXPECT_EQ((names{"abc", "Eau", "\xC9t\xE9", "Zone"}), sorted({"abc", "Eau", "Zone", "\xC9t\xE9"}));
-    EXPECT_EQ((names{"\xE9" "clair", "Ecluse", "\xE8re", "\xEAtre", "Z"}),
-              sorted({"Z", "\xEAtre", "\xE8re", "Ecluse", "\xE9" "clair"}));
+    EXPECT_EQ((names{"\xE9"
+                     "clair",
+                     "Ecluse", "\xE8re", "\xEAtre", "Z"}),
+              sorted({"Z", "\xEAtre", "\xE8re", "Ecluse",
+                      "\xE9"
+                      "clair"}));
     EXPECT_EQ(0, compareForDisplay("eau", "EAU")) << "letter case aside: a sort keeps them as they came";
     EXPECT_EQ((names{"Pompe", "pompe", "POMPE"}), sorted({"Pompe", "pompe", "POMPE"}));
     EXPECT_LT(compareForDisplay("", "a"), 0);

@@ -80,12 +80,9 @@ TEST(platformFile, SharingBetweenOpens)
         bool secondOpens;
     };
     const pair cases[] = {
-        {fileOpenMode::read, fileOpenMode::read, true},
-        {fileOpenMode::read, fileOpenMode::readWrite, false},
-        {fileOpenMode::readWrite, fileOpenMode::read, false},
-        {fileOpenMode::readWrite, fileOpenMode::readWrite, false},
-        {fileOpenMode::write, fileOpenMode::read, false},
-        {fileOpenMode::read, fileOpenMode::write, false},
+        {fileOpenMode::read, fileOpenMode::read, true},       {fileOpenMode::read, fileOpenMode::readWrite, false},
+        {fileOpenMode::readWrite, fileOpenMode::read, false}, {fileOpenMode::readWrite, fileOpenMode::readWrite, false},
+        {fileOpenMode::write, fileOpenMode::read, false},     {fileOpenMode::read, fileOpenMode::write, false},
     };
     for (const pair& c : cases) {
         dir.write("shared.txt", "content");

@@ -102,7 +102,7 @@ TEST(ginstance, LinesHandedOverReachTheConsoleInOrderAlsoThoseSentBeforeItServes
     EXPECT_STREQ("ok\n", answer);
     close(early);
 
-    EXPECT_TRUE(ginstance::handOver("", 2000));              // come forward
+    EXPECT_TRUE(ginstance::handOver("", 2000)); // come forward
     EXPECT_TRUE(ginstance::handOver("[test(\"/st/b.stn\")]", 2000));
     ASSERT_TRUE(waitUntil([&] { return received.get().size() == 3; }));
     std::vector<std::string> expected = {"[open(\"/st/a.stn\")]", "", "[test(\"/st/b.stn\")]"};
@@ -147,8 +147,8 @@ TEST(ginstance, AKilledConsoleNeverBlocksTheNextStart)
     if (child == 0) {
         int fd = open(lock.c_str(), O_RDWR | O_CREAT, 0600);
         int s = socket(AF_UNIX, SOCK_STREAM, 0);
-        if (fd < 0 || flock(fd, LOCK_EX) != 0 || s < 0 ||
-            bind(s, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 || listen(s, 1) != 0)
+        if (fd < 0 || flock(fd, LOCK_EX) != 0 || s < 0 || bind(s, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 ||
+            listen(s, 1) != 0)
             _exit(1);
         char byte = 1;
         if (write(ready[1], &byte, 1) != 1)

@@ -25,7 +25,10 @@ TEST(locale, TheConsolesConventionsAreFrenchWhateverTheMachinesLocale)
         EXPECT_EQ("/", c.dateSeparator) << machine;
         EXPECT_EQ(":", c.timeSeparator) << machine;
         EXPECT_TRUE(c.dayLeadingZero && c.monthLeadingZero && c.hourLeadingZero) << machine;
-        EXPECT_EQ("d\xe9" "cembre", c.monthNames[11]) << machine;
+        EXPECT_EQ("d\xe9"
+                  "cembre",
+                  c.monthNames[11])
+            << machine;
         EXPECT_EQ("lundi", c.dayNames[0]) << machine;
         EXPECT_EQ("dim.", c.dayAbbreviations[6]) << machine;
     }
@@ -58,7 +61,10 @@ TEST(locale, ReadsAWholeFiniteNumberWithEitherDecimalMark)
         {"a point where the separator is a comma", ",", "1.5", true, 1.5},
         {"a comma where the separator is a point", ".", "1,5", true, 1.5},
         {"two marks end the number at the second", ",", "1,234.5", false, 1.234},
-        {"blanks around", ",", " \xa0" "2,5 ", true, 2.5},
+        {"blanks around", ",",
+         " \xa0"
+         "2,5 ",
+         true, 2.5},
         {"exponent", ",", "-2,5E3", true, -2500},
         {"empty", ",", "", false, 0},
         {"blanks alone", ",", "  ", false, 0},

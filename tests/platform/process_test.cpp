@@ -58,8 +58,7 @@ TEST(process, AProgramAndItsArgumentsApartReachItWhole)
         std::vector<std::string> arguments;
         std::string recorded;
     } cases[] = {
-        {"blanks, quotes and shell words", {"/var/log/mon \"journal\" $HOME;x.log"},
-         "1\n/var/log/mon \"journal\" $HOME;x.log\n"},
+        {"blanks, quotes and shell words", {"/var/log/mon \"journal\" $HOME;x.log"}, "1\n/var/log/mon \"journal\" $HOME;x.log\n"},
         {"an empty argument stays one", {""}, "1\n\n"},
         {"the system's letters become UTF-8", {"journal\xe9t\xe9.log", "b"}, "2\njournal\u00e9t\u00e9.log\nb\n"},
     };

@@ -105,7 +105,8 @@ protected:
     void storeSomething()
     {
         for (int i = 0; i < 40; ++i)
-            ASSERT_EQ(0, registrySetValue(machine, "K\\R" + std::to_string(i), registryValue::string("Name", std::string(200, 'x'))));
+            ASSERT_EQ(
+                0, registrySetValue(machine, "K\\R" + std::to_string(i), registryValue::string("Name", std::string(200, 'x'))));
         registryClose();
         ASSERT_FALSE(std::filesystem::exists(database() + "-wal")) << "the last connection checkpoints";
     }
@@ -140,7 +141,8 @@ TEST_F(registryStore, ValuesSurviveReopeningInTheirTypes)
     registryClose();
 
     std::string file = exported();
-    EXPECT_NE(std::string::npos, file.find("[HKEY_LOCAL_MACHINE\\SOFTWARE\\MORVIK Communications Inc.\\M.O.R.V.I.K.\\Settings]\n"));
+    EXPECT_NE(std::string::npos,
+              file.find("[HKEY_LOCAL_MACHINE\\SOFTWARE\\MORVIK Communications Inc.\\M.O.R.V.I.K.\\Settings]\n"));
     EXPECT_NE(std::string::npos, file.find("\"LogFileSize\"=dword:00000800\n"));
     EXPECT_NE(std::string::npos, file.find("@=\"unnamed\"\n"));
     EXPECT_NE(std::string::npos, file.find("\u00e9t\u00e9")) << "non-ASCII text is UTF-8 in the export";
@@ -307,7 +309,9 @@ TEST_F(registryStore, ChangesOfOtherProcessesAreSeen)
         {"a value changes", [] { return registrySetValue(machine, "K", registryValue::dword("N", 2)); },
          [] { return number(machine, "K", "N") == 2; }},
         {"a value appears", [] { return registrySetValue(machine, "K", registryValue::dword("M", 3)); },
-         [] { return valueNames(machine, "K") == std::vector<std::string>{"N", "M"}; }},
+         [] {
+             return valueNames(machine, "K") == std::vector<std::string>{"N", "M"};
+         }},
         {"keys appear", [] { return registrySetValue(machine, "K\\New\\Deeper", registryValue::dword("D", 4)); },
          [] { return number(machine, "k\\new\\deeper", "d") == 4; }},
         {"a value goes", [] { return registryDeleteValue(machine, "K", "N"); },
@@ -441,8 +445,7 @@ TEST_F(registryStore, ABadImportLineChangesNothing)
         {"a key path too long", head + "[HKEY_CURRENT_USER\\" + std::string(registryKeyPathLimit + 1, 'k') + "]\n", 2},
         {"a value name too long",
          head + "[HKEY_LOCAL_MACHINE\\K]\n\"" + std::string(registryValueNameLimit + 1, 'n') + "\"=dword:1\n", 3},
-        {"a value too long",
-         head + "[HKEY_LOCAL_MACHINE\\K]\n\"A\"=\"" + std::string(registryValueSizeLimit, 'v') + "\"\n", 3},
+        {"a value too long", head + "[HKEY_LOCAL_MACHINE\\K]\n\"A\"=\"" + std::string(registryValueSizeLimit, 'v') + "\"\n", 3},
     };
     ASSERT_EQ(0, registrySetValue(machine, "Kept", registryValue::dword("A", 1)));
     std::string before = exported();
@@ -624,13 +627,14 @@ TEST_F(registryStore, ConsolesStartingTogetherMakeOneStoreWithoutDamage)
             if (read(go[0], &byte, 1) != 0)
                 _exit(100);
             damageLog log;
-            int failures = stored([&] { return registrySetValue(machine, "K", registryValue::dword("C" + std::to_string(c), 1)); });
+            int failures =
+                stored([&] { return registrySetValue(machine, "K", registryValue::dword("C" + std::to_string(c), 1)); });
             _exit(failures + static_cast<int>(log.reports.size()) * 10);
         }
         children.push_back(child);
     }
     close(go[0]);
-    close(go[1]);  // all start now
+    close(go[1]); // all start now
     for (pid_t child : children) {
         int status = 0;
         waitpid(child, &status, 0);
@@ -911,7 +915,10 @@ TEST_F(registryStore, ChangesAtAHighRateFromSeveralProcessesKeepTheLogBounded)
         off_t longest = 0;
         for (int i = 0; i < 600; ++i) {
             std::string path = "Register Data\\S" + std::to_string(writer) + "\\R" + std::to_string(i % 50);
-            if (stored([&] { return registrySetValue(machine, path, registryValue::string("Limit", std::string(900, 'x') + std::to_string(i))); }))
+            if (stored([&] {
+                    return registrySetValue(machine, path,
+                                            registryValue::string("Limit", std::string(900, 'x') + std::to_string(i)));
+                }))
                 return -1;
             struct stat st {};
             if (stat((database() + "-wal").c_str(), &st) == 0)
@@ -1015,7 +1022,9 @@ TEST_F(registryStore, ProcessesDoNotLoseEachOthersWrites)
         children.push_back(child);
     }
     for (int i = 0; i < perWriter; ++i)
-        EXPECT_EQ(0, stored([&] { return registrySetValue(machine, "Shared", registryValue::dword("Parent-" + std::to_string(i), 1)); }));
+        EXPECT_EQ(0, stored([&] {
+                      return registrySetValue(machine, "Shared", registryValue::dword("Parent-" + std::to_string(i), 1));
+                  }));
     for (pid_t child : children) {
         int status = 0;
         waitpid(child, &status, 0);
@@ -1102,11 +1111,11 @@ TEST_F(registryStore, KilledAtEachStepOfAChangeTheStoreHoldsTheOldOrTheNew)
         SCOPED_TRACE(s.name);
         ASSERT_EQ(0, registrySetValue(machine, "K", registryValue::string("Text", "old")));
         EXPECT_EQ(-1, inChild([&] {
-                      stopAt = s.name;
-                      setRegistryWriteStepHook(killAtStep);
-                      registrySetValue(machine, "K", registryValue::string("Text", std::string(100000, 'n')));
-                      return 0;
-                  }));
+            stopAt = s.name;
+            setRegistryWriteStepHook(killAtStep);
+            registrySetValue(machine, "K", registryValue::string("Text", std::string(100000, 'n')));
+            return 0;
+        }));
         EXPECT_EQ(s.stored ? std::string(100000, 'n') : "old", text(machine, "K", "Text"));
         registryClose();
         EXPECT_EQ(s.stored ? std::string(100000, 'n') : "old", text(machine, "K", "Text"));

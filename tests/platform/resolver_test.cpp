@@ -56,8 +56,9 @@ TEST(resolver, WhichTextsAreHostNames)
         {"a space", "alpha east", false},
         {"a leading space", " alpha", false},
         {"a label of 64", longLabel, false},
-        {"above 253 in all", std::string(60, 'a') + "." + std::string(60, 'b') + "." + std::string(60, 'c') + "." +
-                                 std::string(60, 'd') + ".eeeeeeeeeeeeeeee",
+        {"above 253 in all",
+         std::string(60, 'a') + "." + std::string(60, 'b') + "." + std::string(60, 'c') + "." + std::string(60, 'd') +
+             ".eeeeeeeeeeeeeeee",
          false},
         {"a letter beyond ASCII", "\xe9t\xe9", false},
     };
@@ -73,8 +74,7 @@ TEST(resolver, AnswersOfTheServiceInForce)
 
     const gnameLookup alpha = resolveName("ALPHA.east", 2000);
     ASSERT_EQ(glookupResult::found, alpha.result);
-    EXPECT_EQ((std::vector<uint32_t>{fakeResolver::address("10.0.0.7"), fakeResolver::address("10.0.0.8")}),
-              alpha.addresses)
+    EXPECT_EQ((std::vector<uint32_t>{fakeResolver::address("10.0.0.7"), fakeResolver::address("10.0.0.8")}), alpha.addresses)
         << "the service's order, each address once";
     const gaddressLookup back = resolveAddress(fakeResolver::address("10.0.0.8"), 2000);
     EXPECT_EQ(glookupResult::found, back.result);
@@ -143,9 +143,8 @@ TEST(resolver, ACancelEndsTheWaitAtOnce)
             during.cancel();
         });
         start = clockType::now();
-        const glookupResult result = forward
-                                         ? resolveName("slow.east", 10000, &during).result
-                                         : resolveAddress(fakeResolver::address("10.0.0.5"), 10000, &during).result;
+        const glookupResult result = forward ? resolveName("slow.east", 10000, &during).result
+                                             : resolveAddress(fakeResolver::address("10.0.0.5"), 10000, &during).result;
         EXPECT_EQ(glookupResult::cancelled, result);
         EXPECT_LT(millisecondsSince(start), 5000);
         canceller.join();

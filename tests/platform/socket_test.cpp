@@ -51,14 +51,21 @@ TEST(socketErrors, SystemErrorsMapToTheirNames)
         int errorNumber;
         fsocketError expected;
     } rows[] = {
-        {ECONNREFUSED, fsocketError::connectionRefused}, {ETIMEDOUT, fsocketError::timedOut},
-        {ECONNABORTED, fsocketError::timedOut},          {ENETUNREACH, fsocketError::hostUnreachable},
+        {ECONNREFUSED, fsocketError::connectionRefused},
+        {ETIMEDOUT, fsocketError::timedOut},
+        {ECONNABORTED, fsocketError::timedOut},
+        {ENETUNREACH, fsocketError::hostUnreachable},
         {EAGAIN, fsocketError::timedOut},
-        {EHOSTUNREACH, fsocketError::hostUnreachable},   {EADDRINUSE, fsocketError::addressInUse},
-        {EADDRNOTAVAIL, fsocketError::addressInUse},     {EMFILE, fsocketError::tooManySockets},
-        {ECONNRESET, fsocketError::connectionLost},      {EPIPE, fsocketError::connectionLost},
-        {ENETDOWN, fsocketError::networkDown},           {ENOBUFS, fsocketError::noBuffers},
-        {EACCES, fsocketError::socketFailure},           {EINVAL, fsocketError::socketFailure},
+        {EHOSTUNREACH, fsocketError::hostUnreachable},
+        {EADDRINUSE, fsocketError::addressInUse},
+        {EADDRNOTAVAIL, fsocketError::addressInUse},
+        {EMFILE, fsocketError::tooManySockets},
+        {ECONNRESET, fsocketError::connectionLost},
+        {EPIPE, fsocketError::connectionLost},
+        {ENETDOWN, fsocketError::networkDown},
+        {ENOBUFS, fsocketError::noBuffers},
+        {EACCES, fsocketError::socketFailure},
+        {EINVAL, fsocketError::socketFailure},
         {0, fsocketError::socketFailure},
     };
     for (const auto& row : rows)
@@ -73,7 +80,10 @@ TEST(socket, WithoutASocketConnectAndListenThrowAndSendDoesNothing)
     EXPECT_FALSE(s.isOpen());
     EXPECT_EQ(fsocketError::connectionLost, thrownBy([&] { s.connect(loopback("127.0.0.1"), 8700); }));
     EXPECT_EQ(fsocketError::connectionLost, thrownBy([&] { s.listen(); }));
-    EXPECT_EQ(fsocketError::connectionLost, thrownBy([&] { char b; s.receive(&b, 1); }));
+    EXPECT_EQ(fsocketError::connectionLost, thrownBy([&] {
+                  char b;
+                  s.receive(&b, 1);
+              }));
     s.send("abc", 3);
     _fsocket into;
     EXPECT_FALSE(s.accept(into));

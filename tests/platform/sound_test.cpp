@@ -85,11 +85,15 @@ TEST(sound, FileHandedToThePlayerWithoutWaitingAndNeverAsAnOption)
     // Named after the first player looked for, so that one installed on the machine is not taken.
     writeProgram(dir, "paplay",
                  "#!/bin/sh\n"
-                 "while getopts hv option; do echo \"option $option\"; done >> " + heard + ".tmp\n"
-                 "shift $((OPTIND - 1))\n"
-                 "for f in \"$@\"; do echo \"file $f\"; cat -- \"$f\"; done >> " +
-                     heard + ".tmp\n"
-                 "mv " + heard + ".tmp " + heard + "\n");
+                 "while getopts hv option; do echo \"option $option\"; done >> " +
+                     heard +
+                     ".tmp\n"
+                     "shift $((OPTIND - 1))\n"
+                     "for f in \"$@\"; do echo \"file $f\"; cat -- \"$f\"; done >> " +
+                     heard +
+                     ".tmp\n"
+                     "mv " +
+                     heard + ".tmp " + heard + "\n");
     tempDir sounds;
     sounds.write("-x.wav", "RIFF x\n");
     sounds.write("alarme générale.wav", "RIFF alarme\n");

@@ -63,13 +63,12 @@ TEST(terminationSignalsDeathTest, PastTheGraceTheOverdueActionRunsAndTheSignalEn
                 std::atomic<int> asked{0};
                 std::atomic<bool> overdue{false};
                 std::promise<void> never;
-                watchTerminationSignals([&](int) { ++asked; },
-                                        {500, [&, hangs = r.actionHangs](int signal) {
-                                             std::fprintf(stderr, "overdue after signal %d\n", signal);
-                                             overdue = true;
-                                             if (hangs)
-                                                 never.get_future().wait();
-                                         }});
+                watchTerminationSignals([&](int) { ++asked; }, {500, [&, hangs = r.actionHangs](int signal) {
+                                                                    std::fprintf(stderr, "overdue after signal %d\n", signal);
+                                                                    overdue = true;
+                                                                    if (hangs)
+                                                                        never.get_future().wait();
+                                                                }});
                 raise(SIGTERM);
                 waitUntil([&] { return asked == 1; });
                 clock.advance(500);

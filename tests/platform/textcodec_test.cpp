@@ -30,7 +30,10 @@ TEST(textcodec, Utf8ToCp1252)
         std::string utf8;
         std::string bytes;
     } cases[] = {
-        {"Op\xC3\xA9rations termin\xC3\xA9" "es", "Op\xE9rations termin\xE9" "es"},
+        {"Op\xC3\xA9rations termin\xC3\xA9"
+         "es",
+         "Op\xE9rations termin\xE9"
+         "es"},
         {"\xE2\x82\xAC\xE2\x80\x99\xC5\x93", "\x80\x92\x9C"},
         // No byte in the code page: a question mark.
         {"\xE2\x98\x83", "?"},
@@ -64,12 +67,8 @@ TEST(textcodec, RecognisesUtf8WithNonAsciiText)
         std::string text;
         bool result;
     } cases[] = {
-        {"", false},
-        {"plain", false},
-        {"caf\xC3\xA9", true},
-        {"caf\xE9", false},
-        {"\xC3\xA9\xE9", false},
-        {"\xF0\x9F\x98\x80", true},
+        {"", false},         {"plain", false},        {"caf\xC3\xA9", true},
+        {"caf\xE9", false},  {"\xC3\xA9\xE9", false}, {"\xF0\x9F\x98\x80", true},
         {"\xC0\x80", false},
     };
     for (const auto& c : cases)

@@ -114,8 +114,8 @@ TEST_F(analogDriverSource, Keywords)
         {"no OBJECT", "SOURCE ANALOG\nDEVICE P1, D1\nDRIVER DRV\nEND\nEND\n", setter::incomplete},
         {"a bistate object", "SOURCE ANALOG\nDEVICE P1, D1\nDRIVER DRV\nOBJECT ONOFF\nEND\nEND\n", setter::incomplete},
         {"the count of the data", "SOURCE ANALOG\nDEVICE P1, D1\nDRIVER DRV\nOBJECT LEVELS\nEND\nEND\nEND\n", setter::complete},
-        {"ELEMENTS beside the count of the data", "ELEMENTS 3\nSOURCE ANALOG\nDEVICE P1, D1\nDRIVER DRV\nOBJECT LEVELS\nEND\nEND\nEND\n",
-         setter::incomplete},
+        {"ELEMENTS beside the count of the data",
+         "ELEMENTS 3\nSOURCE ANALOG\nDEVICE P1, D1\nDRIVER DRV\nOBJECT LEVELS\nEND\nEND\nEND\n", setter::incomplete},
     };
     int n = 0;
     for (const row& r : rows) {
@@ -123,4 +123,4 @@ TEST_F(analogDriverSource, Keywords)
         EXPECT_EQ(r.answer, define(analogRegisterType, name.c_str(), std::string("LEVEL NONE\n") + r.lines)) << r.what;
     }
 }
-}  // namespace
+} // namespace

@@ -78,7 +78,7 @@ TEST_F(bistateSources, BitMaskFieldThatCannotBeReadPutsTheRegisterInError)
         EXPECT_EQ(1, reg.state) << bad;
     }
     reg.setError(0, 1);
-    r.finishCommands();  // no reply at all
+    r.finishCommands(); // no reply at all
     EXPECT_EQ(1, reg.error);
 }
 
@@ -102,7 +102,8 @@ TEST_F(bistateSources, AutomaticallyUnmaskedRegisterStaysInErrorUntilTheNextRepl
 
 TEST_F(bistateSources, SearchStringLooksAnywhereInTheField)
 {
-    gregister& plain = bistate("S", "SOURCE SEARCH STRING\nSEARCH_STRING \"FAULT\"\nOFFSET 2\nRESPONSE NORTH, PUMP, ST\nEND\nEND\n");
+    gregister& plain =
+        bistate("S", "SOURCE SEARCH STRING\nSEARCH_STRING \"FAULT\"\nOFFSET 2\nRESPONSE NORTH, PUMP, ST\nEND\nEND\n");
     gregister& inverted =
         bistate("I", "SOURCE SEARCH STRING\nINVERT YES\nSEARCH_STRING \"FAULT\"\nOFFSET 2\nRESPONSE NORTH, PUMP, ST\nEND\nEND\n");
     gdriverResponse& r = response("NORTH", "PUMP", "ST");
@@ -116,7 +117,7 @@ TEST_F(bistateSources, SearchStringLooksAnywhereInTheField)
         EXPECT_EQ(1 - c.plainState, inverted.state) << c.reply;
         EXPECT_EQ(0, plain.error) << c.reply;
     }
-    reply(r, "X");  // shorter than OFFSET: the field is missing, the state stays
+    reply(r, "X"); // shorter than OFFSET: the field is missing, the state stays
     EXPECT_EQ(1, plain.error);
     EXPECT_EQ(0, plain.state);
 }
@@ -186,7 +187,8 @@ TEST_F(bistateSources, ProcessorLinksAProgramReadLaterAndRunsNoneNeverDefined)
 {
     gregister& later = bistate("L", "SOURCE PROCESSOR\nPROGRAM Plus_loin\nKEY \"=\"\nRESPONSE NORTH, PUMP, ST\nEND\nEND\n");
     gregister& never = bistate("N", "SOURCE PROCESSOR\nPROGRAM Jamais\nKEY \"=\"\nRESPONSE NORTH, PUMP, ST\nEND\nEND\n");
-    auto* source = dynamic_cast<gregisterProcessorSource<gregisterBistateSupplement>*>(later.getBistateSupplement()->source.get());
+    auto* source =
+        dynamic_cast<gregisterProcessorSource<gregisterBistateSupplement>*>(later.getBistateSupplement()->source.get());
     ASSERT_NE(nullptr, source);
     sclSource* placeholder = source->call.program;
     ASSERT_NE(nullptr, placeholder);
@@ -254,7 +256,7 @@ TEST_F(bistateSources, SourceKeywordsAndCompleteness)
     struct blockCase {
         const char* name;
         const char* lines;
-        int expected;  // the answer to the last line
+        int expected; // the answer to the last line
     } cases[] = {
         {"a kind of another register", "SOURCE STRINGS\n", setter::badValue},
         {"not a kind", "SOURCE ALARM\n", setter::badValue},
@@ -277,8 +279,7 @@ TEST_F(bistateSources, SourceKeywordsAndCompleteness)
         {"processor without program", "SOURCE PROCESSOR\nKEY K\nRESPONSE N, P, R\nEND\n", setter::incomplete},
         {"processor without key", "SOURCE PROCESSOR\nPROGRAM P\nRESPONSE N, P, R\nEND\n", setter::incomplete},
         {"processor without response", "SOURCE PROCESSOR\nPROGRAM P\nKEY K\nEND\n", setter::incomplete},
-        {"processor program after its call", "SOURCE PROCESSOR\nPROGRAM\nPROGRAM P\nEND\nPROGRAM\n",
-         setter::givenTwice},
+        {"processor program after its call", "SOURCE PROCESSOR\nPROGRAM\nPROGRAM P\nEND\nPROGRAM\n", setter::givenTwice},
         {"processor call without program", "SOURCE PROCESSOR\nPROGRAM\nARGUMENT N, 1\nEND\n", setter::incomplete},
         {"processor bad offset", "SOURCE PROCESSOR\nOFFSET x\n", setter::badValue},
     };

@@ -137,8 +137,13 @@ protected:
             char number[32];
             std::snprintf(number, sizeof number, "%g", values.at(0));
             const gstr t = rs.getStringSupplement()->getText();
-            out = {rb.error ? "error" : rb.state ? "on" : "off", rd.error ? "error" : std::to_string(rd.getDigitalSupplement()->value),
-                   ra.error ? "error" : number, rs.error ? "error" : t.isNull() ? "-" : text(t)};
+            out = {rb.error   ? "error"
+                   : rb.state ? "on"
+                              : "off",
+                   rd.error ? "error" : std::to_string(rd.getDigitalSupplement()->value), ra.error ? "error" : number,
+                   rs.error     ? "error"
+                   : t.isNull() ? "-"
+                                : text(t)};
         });
         return out;
     }
@@ -242,7 +247,7 @@ TEST_F(defaultValueFields, BadDefinitionsAreRefused)
     struct row {
         const char* what;
         const char* block;
-        int line;  // the line that fails
+        int line; // the line that fails
     } rows[] = {
         {"DEFAULT ON for a digital register", "DIGITAL_REG D\nLEVEL NONE\nSOURCE G2 PARAMETER\nDEFAULT ON\nEND\nEND\n", 4},
         {"a digital DEFAULT followed by more", "DIGITAL_REG D\nLEVEL NONE\nSOURCE G2 PARAMETER\nDEFAULT 3, 4\nEND\nEND\n", 4},
@@ -269,7 +274,7 @@ TEST_F(defaultValueFields, AStationDestroyedBeforeItStartedLeavesNothingToRestor
     EXPECT_TRUE(hasDeferredObjects());
     EXPECT_TRUE(destroyStationModel());
     EXPECT_FALSE(hasDeferredObjects());
-    runDeferredObjects();  // would reach the destroyed registers
+    runDeferredObjects(); // would reach the destroyed registers
 }
 
 // A station's start restores the kept values of its registers newest first: the last block of
@@ -343,4 +348,4 @@ TEST(deferredObjects, RunNewestFirstOnceEach)
     EXPECT_EQ("cba", order);
 }
 
-}  // namespace
+} // namespace

@@ -42,7 +42,8 @@ protected:
                         const std::string& ownLines = "LEVEL NONE\n")
     {
         gregister* made = nullptr;
-        const std::string lines = ownLines + sourceLines + "DEVICE P1, D1\nDRIVER DRV\nOBJECT " + objectName + "\nEND\nEND\nEND\n";
+        const std::string lines =
+            ownLines + sourceLines + "DEVICE P1, D1\nDRIVER DRV\nOBJECT " + objectName + "\nEND\nEND\nEND\n";
         EXPECT_EQ(setter::complete, define(digitalRegisterType, name, lines, &made));
         reg = made;
         return made;
@@ -112,11 +113,13 @@ TEST_F(digitalDriverSources, TheObjectsValueNamesServeARegisterWithoutItsOwn)
     gmemoryStream out;
     d.writeImage(out);
     std::vector<uint8_t> image = bytesOf(out);
-    gregisterDigitalSupplement& mirror = *[&] {
-        gregister* m = nullptr;
-        define(digitalRegisterType, "M", "LEVEL NONE\nEND\n", &m);
-        return m;
-    }()->getDigitalSupplement();
+    gregisterDigitalSupplement& mirror =
+        *[&] {
+            gregister* m = nullptr;
+            define(digitalRegisterType, "M", "LEVEL NONE\nEND\n", &m);
+            return m;
+        }()
+             ->getDigitalSupplement();
     gmemoryStream in;
     in.setBytes(image.data() + 1, image.size() - 1);
     mirror.readImage(in);
@@ -192,19 +195,21 @@ TEST_F(digitalDriverSources, Keywords)
     struct row {
         const char* what;
         std::string lines;
-        int answer;  // to the last line
+        int answer; // to the last line
     } rows[] = {
         {"DIGITAL on an analog object", "SOURCE DIGITAL\n" + object + "LEVELS\nEND\nEND\n", setter::incomplete},
         {"DIGITAL without OBJECT", "SOURCE DIGITAL\nDEVICE P1, D1\nDRIVER DRV\nEND\nEND\n", setter::incomplete},
-        {"VALUE MAXIMUM on a digital object", "SOURCE G2D THRESHOLDS\nVALUE MAXIMUM\nBOTTOM 0\nTHRESHOLD 1, 1\n" + object + "MODE\nEND\nEND\n",
+        {"VALUE MAXIMUM on a digital object",
+         "SOURCE G2D THRESHOLDS\nVALUE MAXIMUM\nBOTTOM 0\nTHRESHOLD 1, 1\n" + object + "MODE\nEND\nEND\n", setter::incomplete},
+        {"a bistate object", "SOURCE G2D THRESHOLDS\nBOTTOM 0\nTHRESHOLD 1, 1\n" + object + "ONOFF\nEND\nEND\n",
          setter::incomplete},
-        {"a bistate object", "SOURCE G2D THRESHOLDS\nBOTTOM 0\nTHRESHOLD 1, 1\n" + object + "ONOFF\nEND\nEND\n", setter::incomplete},
         {"no THRESHOLD", "SOURCE G2D THRESHOLDS\nBOTTOM 0\n" + object + "MODE\nEND\nEND\n", setter::incomplete},
         {"VALUE twice", "SOURCE G2D THRESHOLDS\nVALUE VALUE\nVALUE MINIMUM\n", setter::givenTwice},
         {"VALUE of another word", "SOURCE G2D THRESHOLDS\nVALUE ALL\n", setter::badValue},
         {"VALUE of two words", "SOURCE G2D THRESHOLDS\nVALUE MINIMUM, MAXIMUM\n", setter::badValue},
         {"a threshold twice", "SOURCE G2D THRESHOLDS\nTHRESHOLD 1, 1\nTHRESHOLD 1, 2\n", setter::badValue},
-        {"through DEVICE and DRIVER", "SOURCE G2D THRESHOLDS\nVALUE MINIMUM\nBOTTOM 0\nTHRESHOLD 1, 1\n" + object + "LEVELS\nEND\nEND\nEND\n",
+        {"through DEVICE and DRIVER",
+         "SOURCE G2D THRESHOLDS\nVALUE MINIMUM\nBOTTOM 0\nTHRESHOLD 1, 1\n" + object + "LEVELS\nEND\nEND\nEND\n",
          setter::complete},
     };
     int n = 0;
@@ -219,14 +224,19 @@ TEST_F(digitalDriverSources, BitCollectionOfObjects)
     object("FLAGS", "DIGITAL", {});
     gregister* made = nullptr;
     const std::string on = "DEVICE P1, D1\nDRIVER DRV\nOBJECT ";
-    ASSERT_EQ(setter::complete,
-              define(digitalRegisterType, "B",
-                     "LEVEL NONE\nSOURCE G2D BIT COLLECTION\nMASK 1\n"
-                     "SECTION\nMASK 15\n" + on + "MODE\nEND\nEND\n"
-                     "SECTION\nMASK 240\nROTATE_LEFT 4\n" + on + "MODE\nEND\nEND\n"
-                     "SECTION\nMASK 3840, 256\nROTATE_LEFT 8\n" + on + "FLAGS\nEND\nEND\n"
-                     "END\nEND\n",
-                     &made));
+    ASSERT_EQ(setter::complete, define(digitalRegisterType, "B",
+                                       "LEVEL NONE\nSOURCE G2D BIT COLLECTION\nMASK 1\n"
+                                       "SECTION\nMASK 15\n" +
+                                           on +
+                                           "MODE\nEND\nEND\n"
+                                           "SECTION\nMASK 240\nROTATE_LEFT 4\n" +
+                                           on +
+                                           "MODE\nEND\nEND\n"
+                                           "SECTION\nMASK 3840, 256\nROTATE_LEFT 8\n" +
+                                           on +
+                                           "FLAGS\nEND\nEND\n"
+                                           "END\nEND\n",
+                                       &made));
     reg = made;
     enterDataObject(device(), gstr("MODE")).start();
     enterDataObject(device(), gstr("FLAGS")).start();
@@ -242,7 +252,7 @@ TEST_F(digitalDriverSources, BitCollectionOfObjects)
     dataObject("FLAGS").setDigital(*flags->state, flags->key, 0x03);
     EXPECT_EQ(0x2ABu, value()) << "0x300 XOR 0x100, with MODE's bits";
 
-    dataObject("FLAGS").reportNoValue(*flags->state, flags->key);  // a lost value: nothing, its flag is clear
+    dataObject("FLAGS").reportNoValue(*flags->state, flags->key); // a lost value: nothing, its flag is clear
     flags->state->setFlag(g2serialObjectSourceData::noValue, true);
     dataObject("FLAGS").reportNoValue(*flags->state, flags->key);
     EXPECT_EQ(1, reg->error);

@@ -31,9 +31,9 @@ void reply(gdriverResponse& r, const std::string& bytes)
 TEST_F(digitalReplySources, DirectMapsTheReceivedValue)
 {
     gregister* reg = nullptr;
-    ASSERT_EQ(setter::complete, define(digitalRegisterType, "D",
-                                       "LEVEL NONE\nSOURCE DIRECT\nTYPE BYTE\nVALUE_MAP 0, 100\nRESPONSE NORD, POMPE, R\nEND\nEND\n",
-                                       &reg));
+    ASSERT_EQ(setter::complete,
+              define(digitalRegisterType, "D",
+                     "LEVEL NONE\nSOURCE DIRECT\nTYPE BYTE\nVALUE_MAP 0, 100\nRESPONSE NORD, POMPE, R\nEND\nEND\n", &reg));
     gregisterDigitalSupplement& d = *reg->getDigitalSupplement();
     gdriverResponse& r = response("R");
     reply(r, std::string("\x00", 1));
@@ -54,7 +54,8 @@ TEST_F(digitalReplySources, DirectWithoutMapAndItsKeywords)
 {
     gregister* reg = nullptr;
     ASSERT_EQ(setter::complete,
-              define(digitalRegisterType, "D", "LEVEL NONE\nSOURCE DIRECT\nTYPE DECIMAL\nKEY \"M=\"\nRESPONSE NORD, POMPE, M\nEND\nEND\n", &reg));
+              define(digitalRegisterType, "D",
+                     "LEVEL NONE\nSOURCE DIRECT\nTYPE DECIMAL\nKEY \"M=\"\nRESPONSE NORD, POMPE, M\nEND\nEND\n", &reg));
     gdriverResponse& r = response("M");
     for (uint32_t v : {0u, 7u, 4294967295u}) {
         reply(r, "M=" + std::to_string(v));
@@ -66,7 +67,7 @@ TEST_F(digitalReplySources, DirectWithoutMapAndItsKeywords)
     struct row {
         const char* what;
         const char* lines;
-        int answer;  // to the last line
+        int answer; // to the last line
     } rows[] = {
         {"the same received value twice", "SOURCE DIRECT\nVALUE_MAP 1, 2\nVALUE_MAP 1, 3\n", setter::badValue},
         {"three numbers", "SOURCE DIRECT\nVALUE_MAP 1, 2, 3\n", setter::badValue},
@@ -95,7 +96,7 @@ TEST_F(digitalReplySources, ThresholdsClassifyTheNumber)
     struct row {
         const char* what;
         const char* type;
-        const char* thresholds;  // lines
+        const char* thresholds; // lines
         std::string field;
         uint32_t expected;
     } rows[] = {
@@ -187,7 +188,7 @@ TEST_F(digitalReplySources, BitCollectionSectionsOfOneReplyCombineOnceAllHaveRea
     reply(response("AUTRE"), "\x01");
     EXPECT_EQ(0x18Au, d.value.load()) << "another reply combines with what the others hold";
 
-    reply(response("R"), "\x05");  // the second section's byte is missing
+    reply(response("R"), "\x05"); // the second section's byte is missing
     EXPECT_EQ(1, reg->error);
     EXPECT_EQ(0x18Au, d.value.load());
     reply(response("AUTRE"), std::string("\x00", 1));
@@ -212,23 +213,24 @@ TEST_F(digitalReplySources, BitCollectionSectionsOfOneReplyCombineOnceAllHaveRea
 TEST_F(digitalReplySources, BitCollectionRotatesAndItsKeywords)
 {
     gregister* reg = nullptr;
-    ASSERT_EQ(setter::complete,
-              define(digitalRegisterType, "B",
-                     "LEVEL NONE\nSOURCE BIT COLLECTION\nSECTION\nTYPE BYTE\nMASK 15\nROTATE_LEFT -4\nRESPONSE NORD, POMPE, R\nEND\nEND\nEND\n",
-                     &reg));
+    ASSERT_EQ(setter::complete, define(digitalRegisterType, "B",
+                                       "LEVEL NONE\nSOURCE BIT COLLECTION\nSECTION\nTYPE BYTE\nMASK 15\nROTATE_LEFT -4\nRESPONSE "
+                                       "NORD, POMPE, R\nEND\nEND\nEND\n",
+                                       &reg));
     reply(response("R"), "\x30");
     EXPECT_EQ(3u, reg->getDigitalSupplement()->value.load());
 
     struct row {
         const char* what;
         const char* lines;
-        int answer;  // to the last line
+        int answer; // to the last line
     } rows[] = {
         {"MASK twice", "SOURCE BIT COLLECTION\nMASK 1\nMASK 2\n", setter::givenTwice},
         {"a MASK that is no number", "SOURCE BIT COLLECTION\nMASK x\n", setter::badValue},
         {"SECTION with a value", "SOURCE BIT COLLECTION\nSECTION 1\n", setter::badValue},
         {"no SECTION", "SOURCE BIT COLLECTION\nEND\n", setter::incomplete},
-        {"a section without MASK", "SOURCE BIT COLLECTION\nSECTION\nTYPE BYTE\nRESPONSE NORD, POMPE, R\nEND\n", setter::incomplete},
+        {"a section without MASK", "SOURCE BIT COLLECTION\nSECTION\nTYPE BYTE\nRESPONSE NORD, POMPE, R\nEND\n",
+         setter::incomplete},
         {"a section MASK of 0", "SOURCE BIT COLLECTION\nSECTION\nMASK 0\n", setter::badValue},
         {"a section MASK with a pattern", "SOURCE BIT COLLECTION\nSECTION\nMASK 3, 1\n", setter::accepted},
         {"ROTATE_LEFT beyond 31", "SOURCE BIT COLLECTION\nSECTION\nROTATE_LEFT 32\n", setter::badValue},

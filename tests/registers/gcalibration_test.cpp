@@ -96,9 +96,12 @@ TEST(gcalibration, PointsParseAsTwoNumbers)
 TEST(gcalibration, TheBlockRefusesBadPointsAndSmoothing)
 {
     gcalibration c;
-    EXPECT_EQ((std::vector<int>{0, 3, 3, 3, 3, 3}),
-              answersOf(c, {{kwPOINT, "5, 9"}, {kwPOINT, "5, 7"}, {kwPOINT, "1, 2, 3"}, {kwPOINT, "1"},
-                       {kwSMOOTHING, "2, 3, NO"}, {kwSMOOTHING, "0, 11, NO"}}));
+    EXPECT_EQ((std::vector<int>{0, 3, 3, 3, 3, 3}), answersOf(c, {{kwPOINT, "5, 9"},
+                                                                  {kwPOINT, "5, 7"},
+                                                                  {kwPOINT, "1, 2, 3"},
+                                                                  {kwPOINT, "1"},
+                                                                  {kwSMOOTHING, "2, 3, NO"},
+                                                                  {kwSMOOTHING, "0, 11, NO"}}));
     EXPECT_EQ((std::vector<int>{0, 3, 0, 3}),
               answersOf(c, {{kwPOINT, "7, 1"}, {kwPOINT, "5, 1"}, {kwPOINT, "1, 1"}, {kwPOINT, "1, 5"}}));
     EXPECT_EQ(3, c.pointCount());
@@ -161,8 +164,9 @@ TEST(gcalibration, ASingularFitIsReportedAndTheSegmentsStay)
     // The same with more points: the fit cannot determine three terms from two non-zero
     // raw values, however close rounding brings its pivot to something else than 0.
     gcalibration three;
-    EXPECT_EQ((std::vector<int>{0, 0, 0, 0, 5}), answersOf(three, {{kwPOINT, "0, 1"}, {kwPOINT, "2, 3"}, {kwPOINT, "4, 5"},
-                                                             {kwSMOOTHING, "1, 3, NO"}, {kwEND, ""}}));
+    EXPECT_EQ(
+        (std::vector<int>{0, 0, 0, 0, 5}),
+        answersOf(three, {{kwPOINT, "0, 1"}, {kwPOINT, "2, 3"}, {kwPOINT, "4, 5"}, {kwSMOOTHING, "1, 3, NO"}, {kwEND, ""}}));
     EXPECT_DOUBLE_EQ(4, three.apply(3));
     gcalibration fewerTerms = made({"0, 0", "2, 4", "4, 16"}, "1, 2, NO");
     EXPECT_NEAR(9, fewerTerms.apply(3), 1e-9) << "fewer terms than points: x^2 is determined";

@@ -60,8 +60,13 @@ protected:
 TEST_F(driverObjectSource, Keywords)
 {
     gdriverObjectStateSource* s = nullptr;
-    ASSERT_EQ(setter::accepted, source("R", {{kwINVERT, "YES"}, {kwDEVICE, "P1, D1"}, {kwDRIVER, "DRV"},
-                                             {kwOBJECT, "ONOFF"}, {kwPARAMETER, "CH, DIGITAL 2"}, {kwEND, ""}},
+    ASSERT_EQ(setter::accepted, source("R",
+                                       {{kwINVERT, "YES"},
+                                        {kwDEVICE, "P1, D1"},
+                                        {kwDRIVER, "DRV"},
+                                        {kwOBJECT, "ONOFF"},
+                                        {kwPARAMETER, "CH, DIGITAL 2"},
+                                        {kwEND, ""}},
                                        &s));
     EXPECT_EQ(nullptr, s->openChild) << "the object block ended";
     EXPECT_EQ(setter::complete, s->parseAttribute(kwEND, gstr("")));
@@ -88,10 +93,12 @@ TEST_F(driverObjectSource, Keywords)
          setter::incomplete},
         {"no DEVICE", {{kwDRIVER, "DRV"}, {kwOBJECT, "ONOFF"}, {kwEND, ""}, {kwEND, ""}}, setter::incomplete},
         {"no OBJECT", {{kwDEVICE, "P1, D1"}, {kwDRIVER, "DRV"}, {kwEND, ""}}, setter::incomplete},
-        {"a digital object", {{kwDEVICE, "P1, D1"}, {kwDRIVER, "DRV"}, {kwOBJECT, "COUNT"}, {kwEND, ""}, {kwEND, ""}},
+        {"a digital object",
+         {{kwDEVICE, "P1, D1"}, {kwDRIVER, "DRV"}, {kwOBJECT, "COUNT"}, {kwEND, ""}, {kwEND, ""}},
          setter::incomplete},
         {"another driver on the device",
-         {{kwDEVICE, "P1, D1"}, {kwDRIVER, "OTHER"}, {kwOBJECT, "X"}, {kwEND, ""}, {kwEND, ""}}, setter::incomplete},
+         {{kwDEVICE, "P1, D1"}, {kwDRIVER, "OTHER"}, {kwOBJECT, "X"}, {kwEND, ""}, {kwEND, ""}},
+         setter::incomplete},
     };
     int n = 0;
     for (const auto& r : rows) {
@@ -206,8 +213,8 @@ protected:
 
     void start(const char* name, const char* invert)
     {
-        reg = &bistate(name, std::string("LEVEL STATUS\nAUTO_MASK YES\nSOURCE G2D BIT MASK\nMASK 4, 4\nINVERT ") +
-                                 invert + "\nDEVICE P1, D1\nDRIVER DRV\nOBJECT COUNT\nEND\nEND\nEND\n");
+        reg = &bistate(name, std::string("LEVEL STATUS\nAUTO_MASK YES\nSOURCE G2D BIT MASK\nMASK 4, 4\nINVERT ") + invert +
+                                 "\nDEVICE P1, D1\nDRIVER DRV\nOBJECT COUNT\nEND\nEND\nEND\n");
         s = dynamic_cast<gdriverObjectBitMaskSource*>(reg->getBistateSupplement()->source.get());
         ASSERT_NE(nullptr, s);
         count = driver->dataObjects.findElement(gstr("COUNT"));

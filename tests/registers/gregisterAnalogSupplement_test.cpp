@@ -48,8 +48,7 @@ TEST_F(gregisterAnalogSupplement_, Keywords)
         {"a source kind of another register kind", "SOURCE TIMEOUT\n", setter::badValue},
         {"a flag word", "SET_LIMITS MAYBE\n", setter::badValue},
         {"value log info with a value", "VALUE_LOG_INFO ALL\n", setter::badValue},
-        {"a value log taking nothing else with NONE", "VALUE_LOG_INFO\nVALUES NONE\nPRECISION 2\nEND\n",
-         setter::incomplete},
+        {"a value log taking nothing else with NONE", "VALUE_LOG_INFO\nVALUES NONE\nPRECISION 2\nEND\n", setter::incomplete},
     };
     for (const row& r : rows) {
         EXPECT_EQ(r.answer, define(analogRegisterType, "A", r.lines)) << r.what;
@@ -63,14 +62,15 @@ TEST_F(gregisterAnalogSupplement_, Keywords)
 
 TEST_F(gregisterAnalogSupplement_, LimitStates)
 {
-    gregisterAnalogSupplement& a = analog("A", "LEVEL ALARM\nELEMENTS 2\nMINIMUM 0\nMAXIMUM 100\nVALUE_LOG_INFO\nVALUES ALL\nEND\nEND\n");
+    gregisterAnalogSupplement& a =
+        analog("A", "LEVEL ALARM\nELEMENTS 2\nMINIMUM 0\nMAXIMUM 100\nVALUE_LOG_INFO\nVALUES ALL\nEND\nEND\n");
     struct row {
         double first, second;
         int8_t status;
         int32_t state;
     } rows[] = {
-        {100, 100, 0, 0},  {0, 0, 0, 0},     {100.5, 0, 0, 1}, {-0.1, 0, 0, -1},
-        {50, 150, 0, 1},   {-5, 150, 0, -1}, {5, 5, 1, 1},     {5, 5, -1, -1},
+        {100, 100, 0, 0}, {0, 0, 0, 0},     {100.5, 0, 0, 1}, {-0.1, 0, 0, -1},
+        {50, 150, 0, 1},  {-5, 150, 0, -1}, {5, 5, 1, 1},     {5, 5, -1, -1},
     };
     for (const row& r : rows) {
         a.setValues({r.first, r.second}, {r.status, 0}, 1);
@@ -90,22 +90,21 @@ TEST_F(gregisterAnalogSupplement_, ValueLinesAndProgramsWaitForAChangeThatCounts
     struct row {
         double value;
         int8_t status;
-        const char* line;  // null: none
+        const char* line; // null: none
         bool program;
     } rows[] = {
-        {10, 0, "0 T 10,0", true},
-        {11, 0, nullptr, false},  // 1 from the last line and the last program
-        {14, 0, "0 T 14,0", false},
-        {15, 0, nullptr, true},
-        {15.5, 1, "0 T >15,5", true},  // a status change counts whatever the step
-        {15.5, 1, nullptr, false},     // the same value: nothing at all
+        {10, 0, "0 T 10,0", true},    {11, 0, nullptr, false}, // 1 from the last line and the last program
+        {14, 0, "0 T 14,0", false},   {15, 0, nullptr, true},
+        {15.5, 1, "0 T >15,5", true}, // a status change counts whatever the step
+        {15.5, 1, nullptr, false},    // the same value: nothing at all
     };
     for (const row& r : rows) {
         const size_t before = journalLines().size();
         calls.calls.clear();
         a.setValue(r.value, r.status, 1);
         const strings lines = journalLines();
-        EXPECT_EQ(strings(r.line ? 1 : 0, r.line ? r.line : ""), strings(lines.begin() + static_cast<std::ptrdiff_t>(before), lines.end()))
+        EXPECT_EQ(strings(r.line ? 1 : 0, r.line ? r.line : ""),
+                  strings(lines.begin() + static_cast<std::ptrdiff_t>(before), lines.end()))
             << r.value;
         const bool started = std::find(calls.calls.begin(), calls.calls.end(), "task Niveau for A") != calls.calls.end();
         EXPECT_EQ(r.program, started) << r.value;
@@ -119,8 +118,7 @@ TEST_F(gregisterAnalogSupplement_, ValueLinesAndProgramsWaitForAChangeThatCounts
 
 TEST_F(gregisterAnalogSupplement_, AViewerAskingForTheValueLineLeavesTheJournalsStepAsItWas)
 {
-    gregisterAnalogSupplement& a =
-        analog("A", "TITLE T\nVALUE_LOG_INFO\nVALUES ALL\nMIN_CHANGE 2\nPRECISION 1\nEND\nEND\n");
+    gregisterAnalogSupplement& a = analog("A", "TITLE T\nVALUE_LOG_INFO\nVALUES ALL\nMIN_CHANGE 2\nPRECISION 1\nEND\nEND\n");
     a.setValue(10, 0, 1);
     a.setValue(11, 0, 1);
     // A linked console's viewer opening reads the line of the current value.
@@ -211,8 +209,7 @@ TEST_F(gregisterAnalogSupplement_, StateMessagesOfTheLink)
     EXPECT_TRUE(mirror.units.isNull()) << "removed units arrive as the null string";
     EXPECT_EQ(-1, mirror.decimals);
     EXPECT_FALSE(mirror.hasRange);
-    EXPECT_EQ((strings{"changed", "blink 0", "changed", "blink 0", "range 1.500000 -2.000000", "range reset"}),
-              indicator.calls);
+    EXPECT_EQ((strings{"changed", "blink 0", "changed", "blink 0", "range 1.500000 -2.000000", "range reset"}), indicator.calls);
     gmemoryStream any;
     EXPECT_THROW(a.transmitState(any, 83), gtextException);
     EXPECT_THROW(a.receiveState(any, 83), gtextException);

@@ -122,7 +122,7 @@ TEST_F(gregisterBistateSupplement_, Keywords)
     struct row {
         const char* what;
         const char* lines;
-        int answer;  // to the last line
+        int answer; // to the last line
     } rows[] = {
         {"DELAY in seconds", "DELAY 1.5\nEND\n", setter::complete},
         {"DELAY twice", "DELAY 1\nDELAY 2\n", setter::givenTwice},
@@ -351,13 +351,13 @@ TEST_F(gregisterBistateSupplement_, SummaryAndParameterResults)
     latched.latch = 2;
     masked.state = 1;
     masked.operatorMasked = 1;
-    gregister& faulty = bistate("Faulty", "END\n");  // still waiting for its first value
+    gregister& faulty = bistate("Faulty", "END\n"); // still waiting for its first value
 
     struct row {
         const char* what;
         std::vector<gregister*> members;
         int32_t setOn;
-        int32_t state, error;  // of the summary register, which starts off and valid
+        int32_t state, error; // of the summary register, which starts off and valid
     } rows[] = {
         {"one member on", {&off, &on}, 1, 1, 0},
         {"latched counts as on", {&latched, &off}, 1, 1, 0},

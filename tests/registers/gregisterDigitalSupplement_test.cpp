@@ -99,22 +99,21 @@ TEST_F(gregisterDigitalSupplement_, AlarmValuesJournalAndSetTheRegister)
 
 TEST_F(gregisterDigitalSupplement_, ValueTexts)
 {
-    gregisterDigitalSupplement& d = digital(
-        "D", "TITLE X\nVALUE_LOG_INFO\nVALUES INCLUDE, 1, 2, 10\nBASE 16\nWIDTH 4\nPREFIX \"%: \"\nSUFFIX \" (%%)\"\n"
-             "VALUE_LOG_STR 10, \"% dix\"\nEND\nVALUE_NAME 1, un\nEND\n");
+    gregisterDigitalSupplement& d =
+        digital("D", "TITLE X\nVALUE_LOG_INFO\nVALUES INCLUDE, 1, 2, 10\nBASE 16\nWIDTH 4\nPREFIX \"%: \"\nSUFFIX \" (%%)\"\n"
+                     "VALUE_LOG_STR 10, \"% dix\"\nEND\nVALUE_NAME 1, un\nEND\n");
     d.setValue(2, 1);
     d.setValue(3, 1);
     d.setValue(10, 1);
     EXPECT_EQ((strings{"0 X: 0002 (%)", "0 X dix"}), journalLines())
         << "3 is not included; 10 has a text of its own; names only with USE_VALUE_NAMES";
 
-    gregisterDigitalSupplement& named = digital(
-        "N", "VALUE_LOG_INFO\nVALUES ALL\nUSE_VALUE_NAMES YES\nEND\nVALUE_NAME 1, un\nVALUE_NAME 2, \"\"\nEND\n");
+    gregisterDigitalSupplement& named =
+        digital("N", "VALUE_LOG_INFO\nVALUES ALL\nUSE_VALUE_NAMES YES\nEND\nVALUE_NAME 1, un\nVALUE_NAME 2, \"\"\nEND\n");
     named.setValue(1, 1);
     named.setValue(2, 1);
     const strings lines = journalLines();
-    EXPECT_EQ((strings{"0 un", "0 2"}), strings(lines.begin() + 2, lines.end()))
-        << "an empty name falls back to the digits";
+    EXPECT_EQ((strings{"0 un", "0 2"}), strings(lines.begin() + 2, lines.end())) << "an empty name falls back to the digits";
     uint32_t found = 0;
     EXPECT_EQ(1, named.findValueByName(gstr("un"), found));
     EXPECT_EQ(1u, found);

@@ -88,8 +88,8 @@ public:
     gregister& followingRegister() override { return reg; }
     void applyRegisterState(int32_t live, int32_t acknowledged, int32_t error, int32_t masked, int32_t value) override
     {
-        calls.push_back(std::to_string(live) + std::to_string(acknowledged) + std::to_string(error) +
-                        std::to_string(masked) + std::to_string(value));
+        calls.push_back(std::to_string(live) + std::to_string(acknowledged) + std::to_string(error) + std::to_string(masked) +
+                        std::to_string(value));
     }
     gregister& reg;
     strings calls;
@@ -103,14 +103,12 @@ TEST_F(gregisterLink, RecordRoundTripsForEachPeerVersion)
     struct row {
         int32_t version;
         uint8_t kind;
-        size_t size;  // kind, name, title, level, latching, AUTO_MASK [, MASK] [, retrigger], class
+        size_t size; // kind, name, title, level, latching, AUTO_MASK [, MASK] [, retrigger], class
         gyesNo maskAllowed;
         int32_t retrigger;
     } rows[] = {
-        {508, 1, 1 + 6 + 9 + 3 + 1, gyesNo::notGiven, 0},
-        {517, 3, 1 + 6 + 9 + 3 + 1 + 1, gyesNo::notGiven, 1},
-        {518, 3, 1 + 6 + 9 + 3 + 1 + 1 + 1, gyesNo::no, 1},
-        {519, 3, 1 + 6 + 9 + 3 + 1 + 1 + 1, gyesNo::no, 1},
+        {508, 1, 1 + 6 + 9 + 3 + 1, gyesNo::notGiven, 0},   {517, 3, 1 + 6 + 9 + 3 + 1 + 1, gyesNo::notGiven, 1},
+        {518, 3, 1 + 6 + 9 + 3 + 1 + 1 + 1, gyesNo::no, 1}, {519, 3, 1 + 6 + 9 + 3 + 1 + 1 + 1, gyesNo::no, 1},
         {600, 3, 1 + 6 + 9 + 3 + 1 + 1 + 1, gyesNo::no, 1},
     };
     for (const row& r : rows) {
@@ -150,7 +148,10 @@ TEST_F(gregisterLink, MessagesByteForByte)
         {"9 masked", [&] { reg.error = 0, reg.operatorMasked = 1; }, 9, 601, {9, 0x55, 0x57, 0, 2, 'R', '1', 1}},
         {"10 with the error byte", [&] { reg.interruptMasked = 1; }, 10, 520, {10, 0x55, 0x57, 0, 2, 'R', '1', 1, 0}},
         {"10 masked, old peer", nullptr, 10, 519, {10, 0x55, 0x57, 0, 2, 'R', '1', 1}},
-        {"10 unmasked, old peer: then 8", [&] { reg.interruptMasked = 0; }, 10, 519,
+        {"10 unmasked, old peer: then 8",
+         [&] { reg.interruptMasked = 0; },
+         10,
+         519,
          {10, 0x55, 0x57, 0, 2, 'R', '1', 0, 8, 0x55, 0x57, 0, 2, 'R', '1', 0}},
         {"11 full state", [&] { reg.hidden = gyesNo::yes; }, 11, 519, {11, 0x55, 0x57, 0, 2, 'R', '1', 1, 1, 0, 0, 1, 0, 1}},
         {"11 without hidden", nullptr, 11, 518, {11, 0x55, 0x57, 0, 2, 'R', '1', 1, 0, 0, 1, 0, 1}},
@@ -268,8 +269,10 @@ TEST_F(gregisterLink, SubscribersGetTheValueOnlyWhileItIsValid)
     reg.setOperatorMask(1, 1);
     reg.setOperatorMask(0, 1);
     reg.setError(1, 0);
-    EXPECT_EQ((std::vector<bytes>{{6, 0x55, 0x57, 0, 2, 'R', '1', 1}, {9, 0x55, 0x57, 0, 2, 'R', '1'},
-                                  {6, 0x55, 0x57, 0, 2, 'R', '1', 1}, {8, 0x55, 0x57, 0, 2, 'R', '1'}}),
+    EXPECT_EQ((std::vector<bytes>{{6, 0x55, 0x57, 0, 2, 'R', '1', 1},
+                                  {9, 0x55, 0x57, 0, 2, 'R', '1'},
+                                  {6, 0x55, 0x57, 0, 2, 'R', '1', 1},
+                                  {8, 0x55, 0x57, 0, 2, 'R', '1'}}),
               follower.out.flushes);
     EXPECT_TRUE(loggedOn.out.flushes.empty()) << "not following";
     EXPECT_TRUE(broken.closed);
@@ -293,7 +296,7 @@ TEST_F(gregisterLink, AllRegistersAtLogOnWithTheirJournalTexts)
     struct row {
         const char* what;
         int32_t journal, alarmsOnly;
-        strings sent;  // registers by name, journal entries as "kind text"
+        strings sent; // registers by name, journal entries as "kind text"
     } rows[] = {
         {"states only", 0, 0, {"A", "B", "C", "M", "I"}},
         {"with the journal", 1, 0, {"A", "1 Alarme A", "B", "2 Alarme B normale", "C", "0 C masqué", "M", "I"}},
@@ -371,7 +374,7 @@ TEST_F(gregisterLink, MalformedInputEndsOnlyThatConnection)
     gregister& reg = local("R1", "LEVEL ALARM\n");
     bytes image = record(reg, 601);
     mirrorOf(image, 601);
-    reg.operatorMasked = 1;  // what a message stored too early would show
+    reg.operatorMasked = 1; // what a message stored too early would show
     bytes badClass = image;
     badClass.back() = 4;
     bytes cut(image.begin(), image.end() - 2);
@@ -387,12 +390,9 @@ TEST_F(gregisterLink, MalformedInputEndsOnlyThatConnection)
         const char* what;
         std::function<void()> run;
     } rows[] = {
-        {"class byte 4", [&] { mirrorOf(badClass, 601); }},
-        {"record cut short", [&] { mirrorOf(cut, 601); }},
-        {"latch byte 3", [&] { receive(badLatch); }},
-        {"flag byte 2", [&] { receive(badFlag); }},
-        {"unknown register", [&] { receive(unknown); }},
-        {"message cut short", [&] { receive(cutMessage); }},
+        {"class byte 4", [&] { mirrorOf(badClass, 601); }}, {"record cut short", [&] { mirrorOf(cut, 601); }},
+        {"latch byte 3", [&] { receive(badLatch); }},       {"flag byte 2", [&] { receive(badFlag); }},
+        {"unknown register", [&] { receive(unknown); }},    {"message cut short", [&] { receive(cutMessage); }},
     };
     gregister& mirror = *remote.registers.findElement(gstr("R1"));
     for (const row& r : rows) {

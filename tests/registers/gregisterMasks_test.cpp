@@ -25,10 +25,7 @@ protected:
         calls.calls.clear();
         return reg;
     }
-    void defineProgram(const char* name)
-    {
-        programTable.crossReferenceElement(gstr(name), undefinedReferenceCount)->defined = 1;
-    }
+    void defineProgram(const char* name) { programTable.crossReferenceElement(gstr(name), undefinedReferenceCount)->defined = 1; }
 };
 }
 
@@ -37,16 +34,22 @@ TEST_F(gregisterMasks, OperatorMaskJournalAndStoredSetting)
     struct row {
         const char* what;
         const char* lines;
-        strings journal;    // after masking and unmasking (which says the state again)
-        bool storedMasked;  // "Masked" while masked
-        bool storedAfter;   // "Masked" after unmasking
+        strings journal;   // after masking and unmasking (which says the state again)
+        bool storedMasked; // "Masked" while masked
+        bool storedAfter;  // "Masked" after unmasking
     } rows[] = {
         {"alarm: kind 4", "LEVEL ALARM\n", {"4 X masqué", "4 X démasqué", "1 Alarme X"}, true, false},
         {"status: kind 0", "LEVEL STATUS\n", {"0 X masqué", "0 X démasqué", "0 X\u00a0: actif"}, true, false},
-        {"own texts, an empty one silent", "LEVEL ALARM\nMASK_LOG_STR \"\"\nUNMASK_LOG_STR \"^1 revu\"\n",
-         {"4 X revu", "1 Alarme X"}, true, false},
-        {"ASK_MASK YES: the mask is the default", "LEVEL NONE\nSET_TITLE YES\nASK_MASK YES\n",
-         {"0 X masqué", "0 X démasqué"}, false, true},
+        {"own texts, an empty one silent",
+         "LEVEL ALARM\nMASK_LOG_STR \"\"\nUNMASK_LOG_STR \"^1 revu\"\n",
+         {"4 X revu", "1 Alarme X"},
+         true,
+         false},
+        {"ASK_MASK YES: the mask is the default",
+         "LEVEL NONE\nSET_TITLE YES\nASK_MASK YES\n",
+         {"0 X masqué", "0 X démasqué"},
+         false,
+         true},
     };
     for (const row& r : rows) {
         SCOPED_TRACE(r.what);
@@ -227,7 +230,7 @@ TEST_F(gregisterMasks, TheOperatorsMaskRequestMasksAndUnmasksWhenItRuns)
 {
     gregister& reg = on("X", "LEVEL ALARM\n");
     grequestRegisterMask mask(reg, 1, 0);
-    EXPECT_EQ(0, reg.operatorMasked);  // built, not run: nothing yet
+    EXPECT_EQ(0, reg.operatorMasked); // built, not run: nothing yet
     mask.execute();
     EXPECT_EQ(1, reg.operatorMasked);
     grequestRegisterMask unmask(reg, 0, 0);

@@ -53,16 +53,18 @@ TEST_F(gregisterState, JournalTexts)
     struct row {
         const char* what;
         const char* lines;
-        strings journal;  // after set, acknowledge, reset
+        strings journal; // after set, acknowledge, reset
     } rows[] = {
         {"alarm", "LEVEL ALARM\n", {"1 Alarme X", "3 Alarme X acquittée", "2 Alarme X normale"}},
         {"alarm with new texts", "LEVEL ALARM\nNEW_LOG_STRINGS YES\n", {"1 X", "3 X acquittée", "2 X normale"}},
         {"status", "LEVEL STATUS\n", {"0 X\u00a0: actif", "0 X\u00a0: inactif"}},
         {"none without texts", "LEVEL NONE\n", {}},
         {"none with an ON text", "ON_LOG_STR \"^1 en marche\"\n", {"0 X en marche"}},
-        {"the title is the display name", "LEVEL ALARM\nTITLE Pompe\nOFF_LOG_STR \"^1 stoppe\"\n",
+        {"the title is the display name",
+         "LEVEL ALARM\nTITLE Pompe\nOFF_LOG_STR \"^1 stoppe\"\n",
          {"1 Alarme Pompe", "3 Alarme Pompe acquittée", "2 Pompe stoppe"}},
-        {"an empty text silences its line", "LEVEL ALARM\nON_LOG_STR \"\"\nACK_LOG_STR \"Vu : ^1\"\n",
+        {"an empty text silences its line",
+         "LEVEL ALARM\nON_LOG_STR \"\"\nACK_LOG_STR \"Vu : ^1\"\n",
          {"3 Vu : X", "2 Alarme X normale"}},
     };
     for (const row& r : rows) {
@@ -203,10 +205,22 @@ TEST_F(gregisterState, AcknowledgingWhatIsNoAlarmDoesNothing)
         const char* lines;
         void (*prepare)(gregister&);
     } rows[] = {
-        {"masked", "LEVEL ALARM\n", [](gregister& r) { r.state = 1; r.operatorMasked = 1; }},
-        {"acknowledged", "LEVEL ALARM\n", [](gregister& r) { r.state = 1; r.acknowledged = 1; }},
+        {"masked", "LEVEL ALARM\n",
+         [](gregister& r) {
+             r.state = 1;
+             r.operatorMasked = 1;
+         }},
+        {"acknowledged", "LEVEL ALARM\n",
+         [](gregister& r) {
+             r.state = 1;
+             r.acknowledged = 1;
+         }},
         {"not an alarm", "LEVEL STATUS\n", [](gregister& r) { r.state = 1; }},
-        {"in error", "LEVEL ALARM\n", [](gregister& r) { r.state = 1; r.error = 1; }},
+        {"in error", "LEVEL ALARM\n",
+         [](gregister& r) {
+             r.state = 1;
+             r.error = 1;
+         }},
         {"reset", "LEVEL ALARM\n", [](gregister&) {}},
     };
     for (const row& r : rows) {
@@ -290,4 +304,3 @@ TEST_F(gregisterState, MirrorOfALinkedStationCountsThere)
     EXPECT_EQ("0/0", counts()) << "the local station's counts are not its";
     EXPECT_TRUE(journalLines().empty()) << "its journal lines are the other computer's";
 }
-

@@ -108,8 +108,7 @@ TEST_F(gregisterStringSupplement_, ValueLogLinesOfEachMode)
         {"NONE", "VALUES NONE\n", "RUN", {}},
     };
     for (const row& r : rows) {
-        gregisterStringSupplement& s =
-            text("PUMP", std::string("TRIGGER ALARM\nVALUE_LOG_INFO\n") + r.block + "END\nEND\n");
+        gregisterStringSupplement& s = text("PUMP", std::string("TRIGGER ALARM\nVALUE_LOG_INFO\n") + r.block + "END\nEND\n");
         const size_t before = journalLines().size();
         s.setValue(gstr(r.text), 1);
         const std::vector<std::string> all = journalLines();

@@ -128,7 +128,7 @@ TEST_F(gregisterBlock, StoredMaskSetBeforeTheStationRuns)
     struct row {
         const char* what;
         const char* lines;
-        int storedMasked;  // -1: no value
+        int storedMasked; // -1: no value
         bool storedName;
         int masked;
         bool journaled;
@@ -293,8 +293,8 @@ public:
     gregister& followingRegister() override { return own; }
     void applyRegisterState(int32_t live, int32_t ack, int32_t error, int32_t masked, int32_t value) override
     {
-        log.push_back(name + " " + std::to_string(live) + std::to_string(ack) + std::to_string(error) +
-                      std::to_string(masked) + std::to_string(value));
+        log.push_back(name + " " + std::to_string(live) + std::to_string(ack) + std::to_string(error) + std::to_string(masked) +
+                      std::to_string(value));
     }
     gregister& own;
     std::vector<std::string>& log;
@@ -319,7 +319,7 @@ TEST_F(gregisterNames, FollowersGetTheStateAsItWasLastFirst)
     std::vector<std::unique_ptr<grequest>> requests;
     followed.propagateToFollowers(requests);
     ASSERT_EQ(1u, requests.size());
-    followed.acknowledged = 1;  // after the build: not seen
+    followed.acknowledged = 1; // after the build: not seen
     requests[0]->execute();
     EXPECT_EQ((std::vector<std::string>{"a 10001", "b 10001"}), log) << "built last first from a chain built first first";
 

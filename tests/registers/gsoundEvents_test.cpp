@@ -34,10 +34,13 @@ protected:
 
 TEST_F(gsoundEvents, SixEventsWithTheirNamesAndLabels)
 {
-    const char* names[] = {"MORVIK_Alarm", "MORVIK_Connect", "MORVIK_Disconnect", "MORVIK_LoseConnection",
-                           "MORVIK_Timeout", "MORVIK_TimeoutClear"};
-    const char* labels[] = {"Alarme", "Connexion à distance établie", "Connexion à distance terminée",
-                            "Connexion à distance rompue", "Défaut de communication sur port série",
+    const char* names[] = {"MORVIK_Alarm",          "MORVIK_Connect", "MORVIK_Disconnect",
+                           "MORVIK_LoseConnection", "MORVIK_Timeout", "MORVIK_TimeoutClear"};
+    const char* labels[] = {"Alarme",
+                            "Connexion à distance établie",
+                            "Connexion à distance terminée",
+                            "Connexion à distance rompue",
+                            "Défaut de communication sur port série",
                             "Rétablissement des communications sur port série"};
     for (int32_t e = 0; e < soundEventCount; ++e) {
         SCOPED_TRACE(e);
@@ -45,8 +48,7 @@ TEST_F(gsoundEvents, SixEventsWithTheirNamesAndLabels)
         gstr label;
         label.loadString(soundEventLabel(e));
         EXPECT_EQ(utf8ToCp1252(labels[e]), label.c_str());
-        EXPECT_EQ(std::string("AppEvents\\Schemes\\Apps\\morvik\\") + names[e] + "\\.current",
-                  soundEventKeyPath(e).c_str());
+        EXPECT_EQ(std::string("AppEvents\\Schemes\\Apps\\morvik\\") + names[e] + "\\.current", soundEventKeyPath(e).c_str());
     }
     EXPECT_EQ(nullptr, soundEventName(6));
     EXPECT_EQ(nullptr, soundEventName(-1));
@@ -87,9 +89,12 @@ TEST_F(gsoundEvents, ChosenFileElseBellWhenAllowed)
 TEST_F(gsoundEvents, AChosenFileIsPlayedUnderItsFileSystemName)
 {
     // The setting holds the system's text; the file system knows the name in UTF-8.
-    chooseSound(soundTimeout, "/sons/d\xe9" "faut \xe9t\xe9.wav");
+    chooseSound(soundTimeout, "/sons/d\xe9"
+                              "faut \xe9t\xe9.wav");
     EXPECT_EQ(1, playEventSound(soundTimeout, 0));
-    EXPECT_EQ((std::vector<std::string>{"play /sons/d\xc3\xa9" "faut \xc3\xa9t\xc3\xa9.wav"}), output.snapshot());
+    EXPECT_EQ((std::vector<std::string>{"play /sons/d\xc3\xa9"
+                                        "faut \xc3\xa9t\xc3\xa9.wav"}),
+              output.snapshot());
 }
 
 TEST_F(gsoundEvents, SpeakerOnlyForTheAlarmWithUseSpeaker)

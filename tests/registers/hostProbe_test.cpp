@@ -127,13 +127,12 @@ TEST_P(hostProbeOutcome, SetsTheRegister)
     EXPECT_EQ(c.state, reg.state);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    hostProbe, hostProbeOutcome,
-    ::testing::Values(probeOutcome{"AnAnswerAtTheFirstEcho", 1, "RETRIES 3\nTIMEOUT 1\n", 1, 0, 0, 0},
-                      probeOutcome{"ASilentHostAfterItsRetries", 0, "RETRIES 3\nTIMEOUT 1\n", 3, 0, 1, 3000},
-                      probeOutcome{"NoIcmpWithErrorAsAlarmIsASilentHost", -1,
-                                   "RETRIES 3\nTIMEOUT 1\nERROR_AS_ALARM YES\n", 3, 0, 1, 0}),
-    [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(hostProbe, hostProbeOutcome,
+                         ::testing::Values(probeOutcome{"AnAnswerAtTheFirstEcho", 1, "RETRIES 3\nTIMEOUT 1\n", 1, 0, 0, 0},
+                                           probeOutcome{"ASilentHostAfterItsRetries", 0, "RETRIES 3\nTIMEOUT 1\n", 3, 0, 1, 3000},
+                                           probeOutcome{"NoIcmpWithErrorAsAlarmIsASilentHost", -1,
+                                                        "RETRIES 3\nTIMEOUT 1\nERROR_AS_ALARM YES\n", 3, 0, 1, 0}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(hostProbe, WithoutIcmpTheRegisterIsInErrorAtEachExpiryUnlessErrorsAreAlarms)
 {

@@ -65,7 +65,7 @@ TEST_F(levelSource, AutomaticallyUnmaskedRegisterStaysInErrorUntilTheNextReply)
     EXPECT_EQ(1, reg->error) << "the value from before the mask is stale";
     reply(r, "40");
     EXPECT_EQ(0, reg->error) << "the same value clears the error";
-    r.finishCommands();  // no reply at all
+    r.finishCommands(); // no reply at all
     EXPECT_EQ(1, reg->error);
 }
 
@@ -101,7 +101,7 @@ TEST_F(levelSource, Keywords)
     struct blockCase {
         const char* name;
         const char* lines;
-        int expected;  // the answer to the last line
+        int expected; // the answer to the last line
     } cases[] = {
         {"without TYPE", "SOURCE LEVEL\nRESPONSE N, P, R\nEND\n", setter::incomplete},
         {"without RESPONSE", "SOURCE LEVEL\nTYPE DECIMAL\nEND\n", setter::incomplete},

@@ -177,7 +177,8 @@ TEST_F(parameterSources, AChangedTextOutlivesTheStationUntilItIsTheDefaultAgain)
 
 TEST_F(parameterSources, AParameterThatNoBlockDefinesFailsTheStation)
 {
-    const std::string path = env.dir().write("Usine.stn", "STRING_REG Texte\nLEVEL NONE\nSOURCE PARAMETER\nPARAMETER Absent\nEND\nEND\n");
+    const std::string path =
+        env.dir().write("Usine.stn", "STRING_REG Texte\nLEVEL NONE\nSOURCE PARAMETER\nPARAMETER Absent\nEND\nEND\n");
     EXPECT_EQ(stationResult::undefinedReferences, readStationFile(gstr(path.c_str())));
     EXPECT_TRUE(destroyStationModel());
 }
@@ -214,7 +215,7 @@ TEST_F(stationParameter, ListenersAreToldOfEveryChangeNewestFirst)
     EXPECT_EQ(setter::complete, p->parseAttribute(kwEND, gstr()));
 
     p->setValue(gstr("A"));
-    p->setValue(gstr("A"));  // the same text again is still news
+    p->setValue(gstr("A")); // the same text again is still news
     runQueuedRequests();
     EXPECT_EQ((std::vector<std::string>{"second=A", "first=A", "second=A", "first=A", "second=A", "first=A"}), told)
         << "once for the block's end (the text is read when told), twice for the changes";
@@ -225,7 +226,7 @@ TEST_F(stationParameter, KeywordsOfTheBlockAndOfTheSources)
     struct blockCase {
         const char* what;
         std::vector<std::pair<int32_t, const char*>> lines;
-        int expected;  // the answer to the last line
+        int expected; // the answer to the last line
     } blocks[] = {
         {"default of one item", {{kwDEFAULT, "\"a, b\""}, {kwEND, ""}}, setter::complete},
         {"default twice", {{kwDEFAULT, "A"}, {kwDEFAULT, "B"}}, setter::givenTwice},
@@ -243,9 +244,10 @@ TEST_F(stationParameter, KeywordsOfTheBlockAndOfTheSources)
         EXPECT_EQ(c.expected, answer) << c.what;
     }
 
-    const std::pair<gdatabaseTableType*, const char*> kinds[] = {
-        {&bistateRegisterType, ""}, {&digitalRegisterType, "LEVEL NONE\n"}, {&analogRegisterType, "LEVEL NONE\n"},
-        {&stringRegisterType, "LEVEL NONE\n"}};
+    const std::pair<gdatabaseTableType*, const char*> kinds[] = {{&bistateRegisterType, ""},
+                                                                 {&digitalRegisterType, "LEVEL NONE\n"},
+                                                                 {&analogRegisterType, "LEVEL NONE\n"},
+                                                                 {&stringRegisterType, "LEVEL NONE\n"}};
     struct sourceCase {
         const char* what;
         const char* lines;
@@ -264,7 +266,8 @@ TEST_F(stationParameter, KeywordsOfTheBlockAndOfTheSources)
     for (auto [type, head] : kinds) {
         for (const sourceCase& c : sources) {
             const std::string name = "R" + std::to_string(n++);
-            EXPECT_EQ(c.expected, define(*type, name.c_str(), head + std::string(c.lines))) << type->name.c_str() << ": " << c.what;
+            EXPECT_EQ(c.expected, define(*type, name.c_str(), head + std::string(c.lines)))
+                << type->name.c_str() << ": " << c.what;
         }
     }
     // A parameter's value sets every element at once: the register's own count would clash.
@@ -294,7 +297,7 @@ TEST_F(stationParameter, TheStoreKeepsExactBytesPerStationFileName)
     EXPECT_EQ("unchanged", text(out));
 
     deleteStationParameter(gstr("P"));
-    deleteStationParameter(gstr("P"));  // nothing left to delete
+    deleteStationParameter(gstr("P")); // nothing left to delete
     EXPECT_EQ(0, readStationParameter(out, gstr("P")));
 }
 
@@ -303,7 +306,7 @@ TEST_F(stationParameter, AStoreThatRefusesIsJournaledOncePerStationSession)
     gstationParameter& p = *static_cast<gstationParameter*>(parameterType.createObject(gstr("P")));
     ASSERT_EQ(setter::accepted, p.parseAttribute(kwDEFAULT, gstr("D")));
     ASSERT_EQ(setter::complete, p.parseAttribute(kwEND, gstr()));
-    p.setValue(gstr("B"));  // stored while the folder can be written: the delete below must fail
+    p.setValue(gstr("B")); // stored while the folder can be written: the delete below must fail
     gstr stored;
     ASSERT_EQ(1, readStationParameter(stored, gstr("P")));
     registryClose();
@@ -314,24 +317,26 @@ TEST_F(stationParameter, AStoreThatRefusesIsJournaledOncePerStationSession)
         chmod(e.path().c_str(), 0644);
     chmod(env.dir().path().c_str(), 0755);
     chmod(config.c_str(), 0555);
-    EXPECT_TRUE(runAsUnprivileged([&] {
-        const size_t before = journal.lines().size();
-        p.setValue(gstr("A"));
-        gstr value;
-        p.getValue(value);
-        EXPECT_EQ("A", text(value)) << "in force all the same";
-        ASSERT_EQ(before + 1, journal.lines().size()) << "the refused write is journaled";
-        EXPECT_NE(std::string::npos, journal.lines().back().find("«\u00a0P\u00a0»"));
-        p.setValue(gstr("D"));  // a refused delete
-        p.getValue(value);
-        EXPECT_EQ("D", text(value));
-        EXPECT_EQ(before + 1, journal.lines().size()) << "once per station session";
-        forgetParameterStoreFailures();  // the station's model is destroyed
-        EXPECT_FALSE(writeStationParameter(gstr("E"), gstr("P")));
-        EXPECT_FALSE(deleteStationParameter(gstr("P")));
-        EXPECT_EQ(before + 2, journal.lines().size()) << "the next session is told again";
-        forgetParameterStoreFailures();
-    }, {journal.folder().path()}));
+    EXPECT_TRUE(runAsUnprivileged(
+        [&] {
+            const size_t before = journal.lines().size();
+            p.setValue(gstr("A"));
+            gstr value;
+            p.getValue(value);
+            EXPECT_EQ("A", text(value)) << "in force all the same";
+            ASSERT_EQ(before + 1, journal.lines().size()) << "the refused write is journaled";
+            EXPECT_NE(std::string::npos, journal.lines().back().find("«\u00a0P\u00a0»"));
+            p.setValue(gstr("D")); // a refused delete
+            p.getValue(value);
+            EXPECT_EQ("D", text(value));
+            EXPECT_EQ(before + 1, journal.lines().size()) << "once per station session";
+            forgetParameterStoreFailures(); // the station's model is destroyed
+            EXPECT_FALSE(writeStationParameter(gstr("E"), gstr("P")));
+            EXPECT_FALSE(deleteStationParameter(gstr("P")));
+            EXPECT_EQ(before + 2, journal.lines().size()) << "the next session is told again";
+            forgetParameterStoreFailures();
+        },
+        {journal.folder().path()}));
     chmod(config.c_str(), 0700);
     EXPECT_EQ(1, readStationParameter(stored, gstr("P")));
     EXPECT_EQ("B", text(stored)) << "nothing was changed behind the refusal";

@@ -38,10 +38,7 @@ protected:
         ghostProber::install(previousProber);
         gclock::install(previousClock);
     }
-    static gpingSource& source(gregister& reg)
-    {
-        return dynamic_cast<gpingSource&>(*reg.getBistateSupplement()->source);
-    }
+    static gpingSource& source(gregister& reg) { return dynamic_cast<gpingSource&>(*reg.getBistateSupplement()->source); }
 
     gmanualClock clock;
     countingProber prober;
@@ -58,14 +55,10 @@ TEST_F(pingSource, KeywordsAndCompleteness)
     } rows[] = {
         {"address and interval", "ADDRESS 10.0.0.9\nINTERVAL 5\nEND\nEND\n", setter::complete},
         {"1.5 s is longer than the default probe of 1000 ms", "ADDRESS 10.0.0.9\nINTERVAL 1.5\nEND\nEND\n", setter::complete},
-        {"1.5 s is not longer than a probe of 1500 ms", "ADDRESS 10.0.0.9\nINTERVAL 1.5\nTIMEOUT 1\nEND\n",
-         setter::incomplete},
-        {"1 s is not longer than 1500 ms", "ADDRESS 10.0.0.9\nINTERVAL 1\nTIMEOUT 1\nRETRIES 1\nEND\n",
-         setter::incomplete},
-        {"1 s is not longer than the default probe of 1000 ms", "ADDRESS 10.0.0.9\nINTERVAL 1\nEND\n",
-         setter::incomplete},
-        {"retries make the probe longer", "ADDRESS 10.0.0.9\nINTERVAL 2\nTIMEOUT 0.5\nRETRIES 3\nEND\n",
-         setter::incomplete},
+        {"1.5 s is not longer than a probe of 1500 ms", "ADDRESS 10.0.0.9\nINTERVAL 1.5\nTIMEOUT 1\nEND\n", setter::incomplete},
+        {"1 s is not longer than 1500 ms", "ADDRESS 10.0.0.9\nINTERVAL 1\nTIMEOUT 1\nRETRIES 1\nEND\n", setter::incomplete},
+        {"1 s is not longer than the default probe of 1000 ms", "ADDRESS 10.0.0.9\nINTERVAL 1\nEND\n", setter::incomplete},
+        {"retries make the probe longer", "ADDRESS 10.0.0.9\nINTERVAL 2\nTIMEOUT 0.5\nRETRIES 3\nEND\n", setter::incomplete},
         {"no ADDRESS", "INTERVAL 5\nEND\n", setter::incomplete},
         {"no INTERVAL", "ADDRESS 10.0.0.9\nEND\n", setter::incomplete},
         {"INTERVAL below 1 s", "INTERVAL 0.999\n", setter::badValue},
@@ -116,7 +109,7 @@ TEST_F(pingSource, AnUnmaskAsksAtOnceAndPutsTheRegisterInError)
     ASSERT_EQ(1, allowHostProbes());
     ASSERT_EQ(1, startTimerService());
     ASSERT_TRUE(waitUntil([&] { return prober.asked == 1; }));
-    reg.getBistateSupplement()->setState(1, 1, 0);  // the probe's outcome
+    reg.getBistateSupplement()->setState(1, 1, 0); // the probe's outcome
     ASSERT_EQ(0, reg.error);
 
     const size_t lines = journal.lines().size();

@@ -46,7 +46,7 @@ std::string shown(const gregister& r, readType read)
         return "masked";
     return r.error ? "error" : read();
 }
-}  // namespace
+} // namespace
 
 TEST_F(processorSources, EveryKindTakesItsOwnResultMasksOnRequestAndFailsOnNone)
 {
@@ -133,17 +133,13 @@ TEST_F(processorSources, StringsGiveTheValueOfTheFirstPatternInValueOrder)
         const char* text;
         const char* shown;
     } rows[] = {
-        {"V=MARCHE", "1"},     // value 1's pattern matches first
-        {"V=ARRET", "7"},
-        {"V=XARRET", "error"},  // anchored at the start
-        {"V=MAR", "1"},
-        {"V=", "error"},
-        {"XX", "error"},  // no field
+        {"V=MARCHE", "1"},                                         // value 1's pattern matches first
+        {"V=ARRET", "7"},  {"V=XARRET", "error"},                  // anchored at the start
+        {"V=MAR", "1"},    {"V=", "error"},       {"XX", "error"}, // no field
     };
     for (const row& r : rows) {
         reply("RD", r.text);
-        EXPECT_EQ(r.shown, d->error ? std::string("error") : std::to_string(d->getDigitalSupplement()->value.load()))
-            << r.text;
+        EXPECT_EQ(r.shown, d->error ? std::string("error") : std::to_string(d->getDigitalSupplement()->value.load())) << r.text;
     }
 }
 

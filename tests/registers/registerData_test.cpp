@@ -163,7 +163,7 @@ TEST_F(registerData, LimitsReadBackTheirValue)
         {"<NONE>", 0, 0, 0},
         {"1e+06", 0, 1, 1e6},
         {"0.333333", 0, 1, 0.333333},
-        {"0.333333333333333333333333333333333333333333333333333", 1, 0, 0},  // longer than 49
+        {"0.333333333333333333333333333333333333333333333333333", 1, 0, 0}, // longer than 49
     };
     for (const auto& r : reads) {
         SCOPED_TRACE(r.text);
@@ -285,8 +285,8 @@ TEST_F(registerData, MalformedCalibrationPointsMakeTheWholeListUnreadable)
         const char* point;
         int found;
     } cases[] = {
-        {"( 1;  2)", 1},  {"(1;2)", 0},    {"(1 ; 2)", 0}, {"(1; 2 )", 0}, {"(1; 2)x", 0},
-        {"(1; 2", 0},     {"1; 2)", 0},    {"(; 2)", 0},   {"(1; )", 0},   {"(5; 6)", 0},
+        {"( 1;  2)", 1}, {"(1;2)", 0}, {"(1 ; 2)", 0}, {"(1; 2 )", 0}, {"(1; 2)x", 0},
+        {"(1; 2", 0},    {"1; 2)", 0}, {"(; 2)", 0},   {"(1; )", 0},   {"(5; 6)", 0},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.point);

@@ -154,5 +154,6 @@ bool registerTest::hasSetting(const char* registerName, const char* valueName)
 {
     registryValue v;
     gstr path = registerDataKeyPath(registerName);
-    return registryQueryValue(registryHive::machine, std::string(path.c_str(), static_cast<size_t>(path.length)), valueName, v) == 0;
+    return registryQueryValue(registryHive::machine, std::string(path.c_str(), static_cast<size_t>(path.length)), valueName, v) ==
+           0;
 }

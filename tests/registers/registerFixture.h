@@ -72,8 +72,7 @@ public:
     void forEachSession(const std::function<void(gregisterLinkSession&)>& visit) override;
     void update(gremoteStation*, int32_t oa, int32_t ou, int32_t na, int32_t nu) override
     {
-        calls.push_back("counters " + std::to_string(oa) + std::to_string(ou) + " " + std::to_string(na) +
-                        std::to_string(nu));
+        calls.push_back("counters " + std::to_string(oa) + std::to_string(ou) + " " + std::to_string(na) + std::to_string(nu));
     }
     void activateConsole() override { calls.push_back("activate"); }
 

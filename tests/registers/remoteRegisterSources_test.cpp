@@ -35,7 +35,8 @@ protected:
 
     static gregisterReference& reference(gregister& reg)
     {
-        gvalueField<gregisterBistateSupplement>* b = reg.getBistateSupplement() ? reg.getBistateSupplement()->source.get() : nullptr;
+        gvalueField<gregisterBistateSupplement>* b =
+            reg.getBistateSupplement() ? reg.getBistateSupplement()->source.get() : nullptr;
         if (b)
             return dynamic_cast<gregisterReference&>(*b);
         if (reg.getDigitalSupplement())
@@ -82,9 +83,10 @@ TEST_F(remoteRegisterSources, ReferenceKeywords)
         {"REGISTER empty", "REGISTER \"\"\n", setter::badValue},
         {"REGISTER of two items", "REGISTER A, B\n", setter::badValue},
     };
-    const std::pair<gdatabaseTableType*, const char*> kinds[] = {
-        {&bistateRegisterType, ""}, {&digitalRegisterType, "LEVEL NONE\n"}, {&analogRegisterType, "LEVEL NONE\n"},
-        {&stringRegisterType, "LEVEL NONE\n"}};
+    const std::pair<gdatabaseTableType*, const char*> kinds[] = {{&bistateRegisterType, ""},
+                                                                 {&digitalRegisterType, "LEVEL NONE\n"},
+                                                                 {&analogRegisterType, "LEVEL NONE\n"},
+                                                                 {&stringRegisterType, "LEVEL NONE\n"}};
     int n = 0;
     for (auto [type, head] : kinds) {
         for (const auto& r : rows) {
@@ -97,9 +99,12 @@ TEST_F(remoteRegisterSources, ReferenceKeywords)
 
 TEST_F(remoteRegisterSources, OneConnectionPerOrderedAddressList)
 {
-    gregister& a = remote(bistateRegisterType, "A", "SOURCE NETWORK2\nADDRESS 10.0.0.1\nADDRESS 10.0.0.2\nREGISTER X\nEND\nEND\n");
-    gregister& b = remote(digitalRegisterType, "B", "LEVEL NONE\nSOURCE NETWORK2\nADDRESS 10.0.0.1\nADDRESS 10.0.0.2\nREGISTER Y\nEND\nEND\n");
-    gregister& c = remote(bistateRegisterType, "C", "SOURCE NETWORK2\nADDRESS 10.0.0.2\nADDRESS 10.0.0.1\nREGISTER X\nEND\nEND\n");
+    gregister& a =
+        remote(bistateRegisterType, "A", "SOURCE NETWORK2\nADDRESS 10.0.0.1\nADDRESS 10.0.0.2\nREGISTER X\nEND\nEND\n");
+    gregister& b = remote(digitalRegisterType, "B",
+                          "LEVEL NONE\nSOURCE NETWORK2\nADDRESS 10.0.0.1\nADDRESS 10.0.0.2\nREGISTER Y\nEND\nEND\n");
+    gregister& c =
+        remote(bistateRegisterType, "C", "SOURCE NETWORK2\nADDRESS 10.0.0.2\nADDRESS 10.0.0.1\nREGISTER X\nEND\nEND\n");
     EXPECT_EQ(&connectionOf(reference(a)), &connectionOf(reference(b))) << "the same addresses in the same order";
     EXPECT_NE(&connectionOf(reference(a)), &connectionOf(reference(c))) << "the other order is another computer list";
     ASSERT_EQ(2u, listRemoteValueConnections().size());
@@ -107,7 +112,8 @@ TEST_F(remoteRegisterSources, OneConnectionPerOrderedAddressList)
 
     // An ended connection serves no new reference.
     connectionOf(reference(a)).ended = true;
-    gregister& d = remote(bistateRegisterType, "D", "SOURCE NETWORK2\nADDRESS 10.0.0.1\nADDRESS 10.0.0.2\nREGISTER X\nEND\nEND\n");
+    gregister& d =
+        remote(bistateRegisterType, "D", "SOURCE NETWORK2\nADDRESS 10.0.0.1\nADDRESS 10.0.0.2\nREGISTER X\nEND\nEND\n");
     EXPECT_NE(&connectionOf(reference(a)), &connectionOf(reference(d)));
     EXPECT_EQ(3u, listRemoteValueConnections().size());
 
@@ -222,7 +228,7 @@ TEST_F(remoteAnswers, MaskErrorAndLostLink)
     for (gregister* r : {b, d, a, s})
         EXPECT_EQ(1, r->error) << r->name.c_str() << ": the lost link puts every register in error";
 
-    connection->ended = true;  // ended on purpose: its loss is no news
+    connection->ended = true; // ended on purpose: its loss is no news
     EXPECT_TRUE(answer(linkCode::registerValue, "W", [](gbyteStream& o) { gstr("y").writeTo(o); }));
     reportRemoteValueLinkLost(*connection);
     EXPECT_EQ(0, s->error);

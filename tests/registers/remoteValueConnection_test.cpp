@@ -38,8 +38,8 @@ protected:
     remoteValueConnection()
     {
         previousClock = gclock::install(&clock);
-        EXPECT_EQ(setter::complete, define(bistateRegisterType, "B",
-                                           "SOURCE NETWORK2\nADDRESS 10.0.0.5\nREGISTER X\nEND\nEND\n", &b));
+        EXPECT_EQ(setter::complete,
+                  define(bistateRegisterType, "B", "SOURCE NETWORK2\nADDRESS 10.0.0.5\nREGISTER X\nEND\nEND\n", &b));
         connection = listRemoteValueConnections().front();
         connection->addresses = {testLinkAddress(41), testLinkAddress(42)};
         EXPECT_TRUE(startRequestQueue());
@@ -64,7 +64,7 @@ protected:
         EXPECT_EQ((std::vector<uint8_t>{6, 0, 0, 2, 0x59}), peer->read(5));
         peer->send({0, 0, 2, 0x59});
         gmemoryStream expected;
-        expected.writeByte(0);  // bistate
+        expected.writeByte(0); // bistate
         gstr("X").writeTo(expected);
         expected.writeByte(4);
         const std::vector<uint8_t> subscription = bytesOf(expected);

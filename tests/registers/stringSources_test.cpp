@@ -90,21 +90,21 @@ TEST_F(stringSources, LiteralGivesTheFieldsBytesAndAMissingFieldTheNullText)
 
 TEST_F(stringSources, FilterTakesATextThatOnePatternMatchesWhole)
 {
-    gregisterStringSupplement& t =
-        text("SOURCE FILTER\nKEY \"T=\"\nALLOW \"En .*\"\nALLOW2 \"M{2}\"\nALLOW \"Maint.*\"\nRESPONSE NORD, POMPE, T\nEND\nEND\n");
+    gregisterStringSupplement& t = text(
+        "SOURCE FILTER\nKEY \"T=\"\nALLOW \"En .*\"\nALLOW2 \"M{2}\"\nALLOW \"Maint.*\"\nRESPONSE NORD, POMPE, T\nEND\nEND\n");
     gregister& reg = t.owner;
     struct row {
         const char* reply;
-        const char* text;  // the register's text afterwards
+        const char* text; // the register's text afterwards
         int32_t error;
     } rows[] = {
         {"T=En service", "En service", 0},
-        {"T=Arrêt", "En service", 0},            // matches none: ignored, neither error nor missing
-        {"T=xEn service", "En service", 0},      // a match must begin at the first byte
-        {"T=MM", "MM", 0},                       // ALLOW2: "{" a repeat count
-        {"T=MMM", "MM", 0},                      // and the match must end at the last
+        {"T=Arrêt", "En service", 0},       // matches none: ignored, neither error nor missing
+        {"T=xEn service", "En service", 0}, // a match must begin at the first byte
+        {"T=MM", "MM", 0},                  // ALLOW2: "{" a repeat count
+        {"T=MMM", "MM", 0},                 // and the match must end at the last
         {"T=Maintenance requise", "Maintenance requise", 0},
-        {"X=1", "Maintenance requise", 1},       // no field: the register is in error
+        {"X=1", "Maintenance requise", 1}, // no field: the register is in error
         {"T=En service", "En service", 0},
     };
     for (const row& r : rows) {
@@ -158,8 +158,8 @@ TEST_F(stringSources, G2dFilterTakesAllowedTextsAndTheNullTextOfAnObjectInError)
         const char* delivered;
         const char* text;
     } rows[] = {
-        {"AA", "AA"},     // "{" a repeat count
-        {"C", "AA"},      // allowed by none: ignored
+        {"AA", "AA"}, // "{" a repeat count
+        {"C", "AA"},  // allowed by none: ignored
         {"Bravo", "Bravo"},
         {"AAA", "Bravo"},
     };
@@ -178,7 +178,7 @@ TEST_F(stringSources, Keywords)
     struct row {
         const char* what;
         std::string lines;
-        int answer;  // to the last line
+        int answer; // to the last line
     } rows[] = {
         {"LITERAL without RESPONSE", "SOURCE LITERAL\nKEY \"T=\"\nEND\n", setter::incomplete},
         {"FILTER without ALLOW", "SOURCE FILTER\nRESPONSE NORD, POMPE, T\nEND\n", setter::incomplete},

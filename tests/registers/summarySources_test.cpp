@@ -100,10 +100,12 @@ TEST_F(summarySources, WithAProgramItsResultDecidesAndMembersNeverAcknowledgeIt)
 TEST_F(summarySources, EachKindHasItsRule)
 {
     members({"A", "B", "C", "D"});
-    gregister& count = defineOf(digitalRegisterType, "N", "LEVEL NONE\nSOURCE SUMMARY\nREGISTER A\nREGISTER B\n"
-                                                          "REGISTER C\nREGISTER D\nEND\nEND\n");
-    gregister& part = defineOf(analogRegisterType, "F", "LEVEL NONE\nSOURCE SUMMARY\nREGISTER A\nREGISTER B\n"
-                                                        "REGISTER C\nREGISTER D\nEND\nEND\n");
+    gregister& count = defineOf(digitalRegisterType, "N",
+                                "LEVEL NONE\nSOURCE SUMMARY\nREGISTER A\nREGISTER B\n"
+                                "REGISTER C\nREGISTER D\nEND\nEND\n");
+    gregister& part = defineOf(analogRegisterType, "F",
+                               "LEVEL NONE\nSOURCE SUMMARY\nREGISTER A\nREGISTER B\n"
+                               "REGISTER C\nREGISTER D\nEND\nEND\n");
     reg("C").setInterruptMasked(1);
     set("B", 1);
     set("C", 1);
@@ -123,8 +125,9 @@ TEST_F(summarySources, EachKindHasItsRule)
     gregister& alpha = bistate("Alpha", "LEVEL ALARM\nEND\n");
     set(beta, 0);
     set(alpha, 0);
-    gregister& names = defineOf(stringRegisterType, "T", "LEVEL NONE\nSOURCE SUMMARY\nREGISTER beta\n"
-                                                         "REGISTER Alpha\nEND\nEND\n");
+    gregister& names = defineOf(stringRegisterType, "T",
+                                "LEVEL NONE\nSOURCE SUMMARY\nREGISTER beta\n"
+                                "REGISTER Alpha\nEND\nEND\n");
     set(beta, 1);
     set(alpha, 1);
     EXPECT_EQ("Alpha\rbeta", registerCalls::text(names.getStringSupplement()->getText()));
@@ -138,9 +141,10 @@ TEST_F(summarySources, AStringSummaryIsInTheSameOrderUnderEveryLocale)
     // not the user's collation, which would put "Été" between "abc" and "Zone" in French.
     for (const char* name : {"Zone", "\xC9t\xE9", "abc", "ab", "_x"})
         set(bistate(name, "LEVEL ALARM\nEND\n"), 0);
-    gregister& names = defineOf(stringRegisterType, "T", "LEVEL NONE\nSOURCE SUMMARY\nREGISTER Zone\n"
-                                                         "REGISTER \xC9t\xE9\nREGISTER abc\nREGISTER ab\n"
-                                                         "REGISTER _x\nEND\nEND\n");
+    gregister& names = defineOf(stringRegisterType, "T",
+                                "LEVEL NONE\nSOURCE SUMMARY\nREGISTER Zone\n"
+                                "REGISTER \xC9t\xE9\nREGISTER abc\nREGISTER ab\n"
+                                "REGISTER _x\nEND\nEND\n");
     auto summary = [&] {
         set("ab", 0);
         set("ab", 1);
@@ -212,7 +216,7 @@ TEST_F(summarySources, BadSummaryBlocks)
         EXPECT_EQ(r.answer, define(digitalRegisterType, name.c_str(), std::string("LEVEL NONE\n") + r.lines)) << r.what;
     }
 }
-}  // namespace
+} // namespace
 
 namespace {
 TEST_F(summarySources, AGrandSummaryFollowsTheWholeStationButNotItself)
@@ -248,7 +252,7 @@ TEST_F(summarySources, AGrandSummaryFollowsTheWholeStationButNotItself)
     runQueuedRequests();
     EXPECT_EQ(0, g.state) << "nothing active";
 }
-}  // namespace
+} // namespace
 
 namespace {
 // The counts a summary keeps from its members' reports, against a fresh look at the members.
@@ -276,14 +280,15 @@ TEST_F(summarySources, CountsFollowEveryMaskErrorAlarmAndAcknowledgement)
     set("L", 0);
     gregister& s = bistate("S", "LEVEL ALARM\nSOURCE SUMMARY\nREGISTER A\nREGISTER B\nREGISTER C\n"
                                 "REGISTER L\nEND\nEND\n");
-    gregister& n = defineOf(digitalRegisterType, "N", "LEVEL NONE\nSOURCE SUMMARY\nREGISTER A\nREGISTER B\n"
-                                                      "REGISTER C\nREGISTER L\nEND\nEND\n");
+    gregister& n = defineOf(digitalRegisterType, "N",
+                            "LEVEL NONE\nSOURCE SUMMARY\nREGISTER A\nREGISTER B\n"
+                            "REGISTER C\nREGISTER L\nEND\nEND\n");
     gregisterSummaryInterface& summary = summaryOf(s);
 
     struct step {
         const char* what;
         std::function<void()> act;
-        const char* counts;  // usable/active/unacknowledged after it
+        const char* counts; // usable/active/unacknowledged after it
     } story[] = {
         {"A in alarm", [&] { set("A", 1); }, "4/1/1"},
         {"B in alarm", [&] { set("B", 1); }, "4/2/2"},
@@ -300,10 +305,12 @@ TEST_F(summarySources, CountsFollowEveryMaskErrorAlarmAndAcknowledgement)
         {"A back, waiting for a value", [&] { reg("A").setAutoMasked(0); }, "2/1/1"},
         {"A's next value", [&] { set("A", 0); }, "3/1/1"},
         {"B's next value clears its error", [&] { set("B", 1); }, "4/2/2"},
-        {"everything interrupt-masked", [&] {
+        {"everything interrupt-masked",
+         [&] {
              for (const char* m : {"A", "B", "C", "L"})
                  reg(m).setInterruptMasked(1);
-         }, "0/0/0"},
+         },
+         "0/0/0"},
         {"C back", [&] { reg("C").setInterruptMasked(0); }, "1/1/1"},
     };
     for (const step& st : story) {
@@ -333,10 +340,11 @@ TEST_F(summarySources, AMemberChangedByASummarysReactionIsStillCounted)
 {
     members({"A", "B"});
     turningBack back(reg("A"));
-    reg("A").addSummary(&back);  // added first, told last
+    reg("A").addSummary(&back); // added first, told last
     gregister& s = bistate("S", "LEVEL ALARM\nSOURCE SUMMARY\nREGISTER A\nREGISTER B\nEND\nEND\n");
-    gregister& n = defineOf(digitalRegisterType, "N", "LEVEL NONE\nSOURCE SUMMARY\nREGISTER A\nREGISTER B\n"
-                                                      "END\nEND\n");
+    gregister& n = defineOf(digitalRegisterType, "N",
+                            "LEVEL NONE\nSOURCE SUMMARY\nREGISTER A\nREGISTER B\n"
+                            "END\nEND\n");
     set("A", 1);
     EXPECT_EQ(0, reg("A").state) << "turned back";
     EXPECT_EQ("2/0/0", countsOf(summaryOf(s)));
@@ -346,4 +354,4 @@ TEST_F(summarySources, AMemberChangedByASummarysReactionIsStillCounted)
     std::vector<gregisterSummaryInterface*>& told = reg("A").summaries;
     told.erase(std::find(told.begin(), told.end(), &back));
 }
-}  // namespace
+} // namespace

@@ -128,7 +128,8 @@ std::string plantStation(const std::string& devicePath)
     END
 END
 PORT LIGNE
-    DEVICE_PATH ")" + devicePath + R"("
+    DEVICE_PATH ")" +
+           devicePath + R"("
     SETTINGS 9600,8,NONE,1
     LINE_TERM CR
     G2DEVICE AUTO1
@@ -151,10 +152,8 @@ END
 )" + follower("BISTATE_REG", "R_DEFAUT", "BISTATE", "DEFAUT") +
            follower("BISTATE_REG", "R_ALERTE", "BISTATE", "ALERTE") +
            follower("ANALOG_REG", "R_NIVEAU", "ANALOG\n        FACTOR -2\n        OFFSET 10", "NIVEAU") +
-           follower("ANALOG_REG", "R_COMPTE", "ANALOG", "COMPTE") +
-           follower("ANALOG_REG", "R_MODE", "ANALOG", "MODE") +
-           follower("ANALOG_REG", "R_PALIER", "ANALOG", "PALIER") +
-           follower("ANALOG_REG", "R_LONGUEUR", "ANALOG", "LONGUEUR");
+           follower("ANALOG_REG", "R_COMPTE", "ANALOG", "COMPTE") + follower("ANALOG_REG", "R_MODE", "ANALOG", "MODE") +
+           follower("ANALOG_REG", "R_PALIER", "ANALOG", "PALIER") + follower("ANALOG_REG", "R_LONGUEUR", "ANALOG", "LONGUEUR");
 }
 
 const char* const followers[] = {"EN_MARCHE", "R_DEFAUT", "R_ALERTE", "R_NIVEAU", "R_COMPTE", "R_MODE", "R_PALIER", "R_LONGUEUR"};
@@ -181,7 +180,8 @@ readings read()
                     std::vector<int8_t> statuses;
                     a->copyValues(values, statuses);
                     char text[48];
-                    std::snprintf(text, sizeof text, "%g/%u", values.at(0), static_cast<unsigned>(static_cast<uint8_t>(statuses.at(0))));
+                    std::snprintf(text, sizeof text, "%g/%u", values.at(0),
+                                  static_cast<unsigned>(static_cast<uint8_t>(statuses.at(0))));
                     out[name] = text;
                 } else {
                     out[name] = r->state ? "on" : "off";
@@ -260,7 +260,7 @@ protected:
     isolatedEnvironment env;
     testJournal journal;
     deviceSimulator plant;
-    registerCalls peer;  // the linked computer, logged on
+    registerCalls peer; // the linked computer, logged on
 };
 
 TEST_F(valueFieldsEndToEnd, EveryProcessorKindFeedsItsObjectAndItsRegister)
@@ -270,21 +270,39 @@ TEST_F(valueFieldsEndToEnd, EveryProcessorKindFeedsItsObjectAndItsRegister)
     const std::string path = journal.folder().write("usine.stn", plantStation(plant.devicePath()));
     ASSERT_EQ(stationResult::opened, openStationFile(gstr(path.c_str())))
         << lastStationReadFault().line << " " << lastStationReadFault().text.c_str();
-    EXPECT_TRUE(reaches({{"EN_MARCHE", "on"}, {"R_DEFAUT", "on"}, {"R_ALERTE", "on"}, {"R_NIVEAU", "4/255"},
-                         {"R_COMPTE", "42/0"}, {"R_MODE", "2/0"}, {"R_PALIER", "1/0"}, {"R_LONGUEUR", "24/0"}}));
+    EXPECT_TRUE(reaches({{"EN_MARCHE", "on"},
+                         {"R_DEFAUT", "on"},
+                         {"R_ALERTE", "on"},
+                         {"R_NIVEAU", "4/255"},
+                         {"R_COMPTE", "42/0"},
+                         {"R_MODE", "2/0"},
+                         {"R_PALIER", "1/0"},
+                         {"R_LONGUEUR", "24/0"}}));
 
     // The pump stops: the linked computer hears the bistate change as a value message.
     const size_t stopsBefore = countOf("link 6 EN_MARCHE");
     plant.respond("V?\r", "V:A=ARRET|B=1|K=xxxxAL|N=<7|C=7|M=AUTO|T=25|P=05|!");
-    EXPECT_TRUE(reaches({{"EN_MARCHE", "off"}, {"R_DEFAUT", "off"}, {"R_ALERTE", "off"}, {"R_NIVEAU", "-4/1"},
-                         {"R_COMPTE", "7/0"}, {"R_MODE", "1/0"}, {"R_PALIER", "2/0"}, {"R_LONGUEUR", "10/0"}}));
+    EXPECT_TRUE(reaches({{"EN_MARCHE", "off"},
+                         {"R_DEFAUT", "off"},
+                         {"R_ALERTE", "off"},
+                         {"R_NIVEAU", "-4/1"},
+                         {"R_COMPTE", "7/0"},
+                         {"R_MODE", "1/0"},
+                         {"R_PALIER", "2/0"},
+                         {"R_LONGUEUR", "10/0"}}));
     EXPECT_EQ(stopsBefore + 1, countOf("link 6 EN_MARCHE"));
 
     // Replies without the analog and digital fields: each of their registers goes into error
     // once, however many replies lack the field.
     plant.respond("V?\r", "V:A=ARRET|B=1|K=xxxxAL|!");
-    EXPECT_TRUE(reaches({{"EN_MARCHE", "off"}, {"R_DEFAUT", "off"}, {"R_ALERTE", "off"}, {"R_NIVEAU", "error"},
-                         {"R_COMPTE", "error"}, {"R_MODE", "error"}, {"R_PALIER", "error"}, {"R_LONGUEUR", "error"}}));
+    EXPECT_TRUE(reaches({{"EN_MARCHE", "off"},
+                         {"R_DEFAUT", "off"},
+                         {"R_ALERTE", "off"},
+                         {"R_NIVEAU", "error"},
+                         {"R_COMPTE", "error"},
+                         {"R_MODE", "error"},
+                         {"R_PALIER", "error"},
+                         {"R_LONGUEUR", "error"}}));
     ASSERT_TRUE(pollsMore(3));
     for (const char* name : {"R_NIVEAU", "R_COMPTE", "R_MODE", "R_PALIER", "R_LONGUEUR"})
         EXPECT_EQ(1u, countOf(std::string("link 8 ") + name)) << name;
@@ -292,14 +310,26 @@ TEST_F(valueFieldsEndToEnd, EveryProcessorKindFeedsItsObjectAndItsRegister)
     // The fields come back (a value clears the error without a message), and go again: a
     // second loss, a second report.
     plant.respond("V?\r", "V:A=ARRET|B=1|K=xxxxAL|N=<7|C=7|M=AUTO|T=25|P=05|!");
-    EXPECT_TRUE(reaches({{"EN_MARCHE", "off"}, {"R_DEFAUT", "off"}, {"R_ALERTE", "off"}, {"R_NIVEAU", "-4/1"},
-                         {"R_COMPTE", "7/0"}, {"R_MODE", "1/0"}, {"R_PALIER", "2/0"}, {"R_LONGUEUR", "10/0"}}));
+    EXPECT_TRUE(reaches({{"EN_MARCHE", "off"},
+                         {"R_DEFAUT", "off"},
+                         {"R_ALERTE", "off"},
+                         {"R_NIVEAU", "-4/1"},
+                         {"R_COMPTE", "7/0"},
+                         {"R_MODE", "1/0"},
+                         {"R_PALIER", "2/0"},
+                         {"R_LONGUEUR", "10/0"}}));
     plant.respond("V?\r", "V:A=ARRET|B=1|K=xxxxAL|!");
-    EXPECT_TRUE(reaches({{"EN_MARCHE", "off"}, {"R_DEFAUT", "off"}, {"R_ALERTE", "off"}, {"R_NIVEAU", "error"},
-                         {"R_COMPTE", "error"}, {"R_MODE", "error"}, {"R_PALIER", "error"}, {"R_LONGUEUR", "error"}}));
+    EXPECT_TRUE(reaches({{"EN_MARCHE", "off"},
+                         {"R_DEFAUT", "off"},
+                         {"R_ALERTE", "off"},
+                         {"R_NIVEAU", "error"},
+                         {"R_COMPTE", "error"},
+                         {"R_MODE", "error"},
+                         {"R_PALIER", "error"},
+                         {"R_LONGUEUR", "error"}}));
     ASSERT_TRUE(pollsMore(3));
     for (const char* name : {"R_NIVEAU", "R_COMPTE", "R_MODE", "R_PALIER", "R_LONGUEUR"})
         EXPECT_EQ(2u, countOf(std::string("link 8 ") + name)) << name << ": one report per loss";
 }
 
-}  // namespace
+} // namespace

@@ -89,8 +89,7 @@ std::vector<userText> manualTexts()
     std::string html = readFile(std::filesystem::path(MORVIK_SOURCE_DIR) / "resources/help/manuel.html");
     html = html.substr(std::min(html.size(), html.find("<body>")));
     html = std::regex_replace(html, std::regex("<[^>]*>"), "");
-    const std::pair<const char*, std::string> entities[] = {
-        {"&nbsp;", nbsp}, {"&lt;", "<"}, {"&gt;", ">"}, {"&amp;", "&"}};
+    const std::pair<const char*, std::string> entities[] = {{"&nbsp;", nbsp}, {"&lt;", "<"}, {"&gt;", ">"}, {"&amp;", "&"}};
     for (const auto& [entity, text] : entities)
         for (size_t at; (at = html.find(entity)) != std::string::npos;)
             html.replace(at, std::strlen(entity), text);
@@ -125,8 +124,9 @@ std::string withoutComment(const std::string& line)
 // refusal that older consoles receive over the link, kept as they know it.
 std::vector<userText> codeTexts()
 {
-    static const char* const folders[] = {"app", "ui", "platform", "base", "definition", "registers",
-                                          "stationobjects", "drivers", "script", "scriptlib", "network", "screens"};
+    static const char* const folders[] = {"app",        "ui",        "platform",       "base",
+                                          "definition", "registers", "stationobjects", "drivers",
+                                          "script",     "scriptlib", "network",        "screens"};
     static const std::regex literal("\"((?:[^\"\\\\]|\\\\.)*)\"");
     std::vector<userText> texts;
     const std::filesystem::path root(MORVIK_SOURCE_DIR);
@@ -149,8 +149,7 @@ std::vector<userText> codeTexts()
                         text.replace(at, 6, nbsp);
                     for (size_t at; (at = text.find("\\xa0")) != std::string::npos;)
                         text.replace(at, 4, nbsp);
-                    const bool french = text.find('\xc3') != std::string::npos ||
-                                        text.find("\xc2\xab") != std::string::npos ||
+                    const bool french = text.find('\xc3') != std::string::npos || text.find("\xc2\xab") != std::string::npos ||
                                         text.find("\xc2\xbb") != std::string::npos;
                     if (!french || text.find("sous cette version de M.O.R.V.I.K.") != std::string::npos)
                         continue;

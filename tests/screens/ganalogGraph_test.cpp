@@ -114,30 +114,57 @@ TEST_F(graphTest, EachTypePutsTheValuesBetweenTheEdges)
     } rows[] = {
         {"one value draws a flat line across", "LINE", "0, 100", {40}, {}, {"polyline 0,30 100,30"}},
         {"three values", "LINE", "0, 100", {0, 50, 100}, {}, {"polyline 0,50 50,25 100,0"}},
-        {"equal bottom and top put normal values on the bottom edge", "LINE", "20, 20", {-1000, 20, 1000}, {},
+        {"equal bottom and top put normal values on the bottom edge",
+         "LINE",
+         "20, 20",
+         {-1000, 20, 1000},
+         {},
          {"polyline 0,50 50,50 100,50"}},
-        {"flags win over the number; a normal value outside is clamped", "LINE", "0, 100", {-1e9, 1e9, 300, -300},
-         {1, -1, 0, 0}, {"polyline 0,0 33,50 67,0 100,50"}},
-        {"a bottom value above the top value turns the graph over", "LINE", "100, 0", {100, 0, -5, 5}, {0, 0, 1, -1},
+        {"flags win over the number; a normal value outside is clamped",
+         "LINE",
+         "0, 100",
+         {-1e9, 1e9, 300, -300},
+         {1, -1, 0, 0},
+         {"polyline 0,0 33,50 67,0 100,50"}},
+        {"a bottom value above the top value turns the graph over",
+         "LINE",
+         "100, 0",
+         {100, 0, -5, 5},
+         {0, 0, 1, -1},
          {"polyline 0,50 33,0 67,50 100,0"}},
-        {"values that are not numbers are left out", "LINE", "0, 100", {0, NAN, 50, 100, NAN, 0}, {},
-         {"polyline 40,25 60,0"}},
-        {"FILLED LINE is closed along the bottom edge", "FILLED LINE", "0, 100", {0, 100}, {},
+        {"values that are not numbers are left out", "LINE", "0, 100", {0, NAN, 50, 100, NAN, 0}, {}, {"polyline 40,25 60,0"}},
+        {"FILLED LINE is closed along the bottom edge",
+         "FILLED LINE",
+         "0, 100",
+         {0, 100},
+         {},
          {"polygon 0,50 100,0 100,50 0,50"}},
-        {"FILLED LINE around a gap", "FILLED LINE", "0, 100", {100, NAN, 100, 50}, {},
+        {"FILLED LINE around a gap",
+         "FILLED LINE",
+         "0, 100",
+         {100, NAN, 100, 50},
+         {},
          {"polygon 0,0 0,50 0,50", "polygon 67,0 100,25 100,50 67,50"}},
         {"VLINE", "VLINE", "0, 100", {0, NAN, 100}, {}, {"moveTo 0,50", "lineTo 0,50", "moveTo 100,50", "lineTo 100,0"}},
-        {"BARS: n values, n + 1 x coordinates, the last bar on the right edge", "BARS", "0, 100", {0, 50, 100, 25}, {},
+        {"BARS: n values, n + 1 x coordinates, the last bar on the right edge",
+         "BARS",
+         "0, 100",
+         {0, 50, 100, 25},
+         {},
          {"rectangle 0,50,26,51", "rectangle 25,25,51,51", "rectangle 50,0,76,51", "rectangle 75,38,101,51"}},
         {"one bar fills the width", "BARS", "0, 100", {50}, {}, {"rectangle 0,25,101,51"}},
-        {"HLINE: a step per value", "HLINE", "0, 100", {0, 100}, {},
+        {"HLINE: a step per value",
+         "HLINE",
+         "0, 100",
+         {0, 100},
+         {},
          {"moveTo 0,50", "lineTo 50,50", "moveTo 50,0", "lineTo 100,0"}},
     };
     for (const row& r : rows) {
         gregister& reg = analog("A");
         const std::string fill = std::string(r.type) == "BARS" || std::string(r.type) == "FILLED LINE" ? fillStyle : "";
-        gscreen& s = graphScreen("BOUNDS 100,50,0,0\nREGISTER A, " + std::string(r.range) + "\nTYPE " + r.type + "\n" +
-                                 lineStyle + fill);
+        gscreen& s =
+            graphScreen("BOUNDS 100,50,0,0\nREGISTER A, " + std::string(r.range) + "\nTYPE " + r.type + "\n" + lineStyle + fill);
         setValues(reg, r.values, r.marks);
         EXPECT_EQ(r.expected, figures(graph(s))) << r.what;
         emptyStationTables();
@@ -147,10 +174,9 @@ TEST_F(graphTest, EachTypePutsTheValuesBetweenTheEdges)
 TEST_F(graphTest, NothingIsDrawnWithoutValuesOrWhileMaskedOrInError)
 {
     gregister& reg = analog("A");
-    gscreen& s = screen("Vue", std::string("BOUNDS 0,0,199,199\n") +
-                                   "GRAPH\nBOUNDS 0,0,100,50\nREGISTER A, 0, 100\nTYPE LINE\n" + lineStyle + "END\n" +
-                                   "GRAPH\nBOUNDS 0,0,100,50\nREGISTER A, 0, 100\nTYPE BARS\n" + lineStyle + fillStyle +
-                                   "END\nEND\n");
+    gscreen& s = screen("Vue", std::string("BOUNDS 0,0,199,199\n") + "GRAPH\nBOUNDS 0,0,100,50\nREGISTER A, 0, 100\nTYPE LINE\n" +
+                                   lineStyle + "END\n" + "GRAPH\nBOUNDS 0,0,100,50\nREGISTER A, 0, 100\nTYPE BARS\n" + lineStyle +
+                                   fillStyle + "END\nEND\n");
     for (size_t i : {size_t{0}, size_t{1}}) {
         setValues(reg, {});
         EXPECT_EQ(strings{}, figures(graph(s, i))) << "no values";
@@ -169,10 +195,10 @@ TEST_F(graphTest, NothingIsDrawnWithoutValuesOrWhileMaskedOrInError)
 TEST_F(graphTest, ThePointsAreLaidOutAgainWhenTheCountOfValuesChanges)
 {
     gregister& reg = analog("A");
-    gscreen& s = screen("Vue", std::string("BOUNDS 0,0,199,199\n") +
-                                   "GRAPH\nBOUNDS 0,0,100,50\nREGISTER A, 0, 100\nTYPE FILLED LINE\n" + lineStyle +
-                                   fillStyle + "END\n" +
-                                   "GRAPH\nBOUNDS 0,0,100,50\nREGISTER A, 0, 100\nTYPE HLINE\n" + lineStyle + "END\nEND\n");
+    gscreen& s =
+        screen("Vue", std::string("BOUNDS 0,0,199,199\n") + "GRAPH\nBOUNDS 0,0,100,50\nREGISTER A, 0, 100\nTYPE FILLED LINE\n" +
+                          lineStyle + fillStyle + "END\n" + "GRAPH\nBOUNDS 0,0,100,50\nREGISTER A, 0, 100\nTYPE HLINE\n" +
+                          lineStyle + "END\nEND\n");
     ganalogGraph& filled = graph(s, 0);
     ganalogGraph& steps = graph(s, 1);
     setValues(reg, {0, 100});
@@ -194,7 +220,8 @@ TEST_F(graphTest, FarOffCoordinatesAreComputedWideAndHeldAtTheEdges)
 {
     gregister& reg = analog("A");
     gscreen& s = graphScreen("BOUNDS -2147483648,-2147483648,2147483647,2147483647\nREGISTER A, 0, 100\nTYPE BARS\n"
-                             "LINE_STYLE SOLID, 3, 00-00-00\n" + std::string(fillStyle));
+                             "LINE_STYLE SOLID, 3, 00-00-00\n" +
+                             std::string(fillStyle));
     ganalogGraph& g = graph(s);
     EXPECT_EQ("-2147483648,-2147483648,2147483647,2147483647", text(g.bounds)) << "the line's reach held";
     setValues(reg, {100, 1e300, 0});
@@ -292,18 +319,21 @@ TEST_F(graphTest, RecordsGoToNewPeersForSharedRegistersOnlyAndRoundTrip)
     alarmRegister("B");
     gscreen& s = screen("Vue", "BOUNDS 0,0,199,199\n"
                                "GRAPH\nBOUNDS 0,0,100,50\nREGISTER A, 80, -20\nTYPE LINE\nUSER_LEVEL SUPERVISOR\n" +
-                                   std::string(lineStyle) + "END\n"
+                                   std::string(lineStyle) +
+                                   "END\n"
                                    "GRAPH\nBOUNDS 0,60,100,90\nREGISTER A, 0, 10\nTYPE FILLED LINE MARKERS\n" +
-                                   lineStyle + fillStyle + "IMAGE Point\nEND\n"
+                                   lineStyle + fillStyle +
+                                   "IMAGE Point\nEND\n"
                                    "GRAPH\nBOUNDS 0,60,100,90\nREGISTER A, 0, 10\nTYPE BARS\n" +
-                                   lineStyle + "FILL_STYLE PATTERN, 3, 00-00-00, FF-FF-FF\nEND\n"
+                                   lineStyle +
+                                   "FILL_STYLE PATTERN, 3, 00-00-00, FF-FF-FF\nEND\n"
                                    "GRAPH\nBOUNDS 0,60,100,90\nREGISTER A, 0, 10\nTYPE MARKERS\nIMAGE Point\nEND\n"
                                    "END\n");
     s.reloadImages();
     gscreen& local = screen("Loc", "BOUNDS 0,0,199,199\nGRAPH\nBOUNDS 0,0,100,50\nREGISTER L, 0, 1\nTYPE LINE\n" +
                                        std::string(lineStyle) + "END\nEND\n");
     gscreen& empty = screen("Vid", "BOUNDS 0,0,199,199\nEND\n");
-    const size_t start = written(empty, 601).size() - 2;  // where the first indicator's record starts
+    const size_t start = written(empty, 601).size() - 2; // where the first indicator's record starts
     EXPECT_EQ(start + 2, written(s, 599).size()) << "no GRAPH below 600";
     EXPECT_EQ(written(empty, 601).size(), written(local, 601).size()) << "nothing for a LOCAL register";
     for (int32_t version : {600, 601}) {
@@ -334,7 +364,7 @@ TEST_F(graphTest, RecordsGoToNewPeersForSharedRegistersOnlyAndRoundTrip)
 
     const bytes good = written(s, 601);
     ASSERT_EQ(ganalogGraph::recordTag, good.at(start));
-    const size_t name = start + 1 + 16 + 1;  // after the tag, the bounds and the user level
+    const size_t name = start + 1 + 16 + 1; // after the tag, the bounds and the user level
     struct fault {
         const char* what;
         size_t at;

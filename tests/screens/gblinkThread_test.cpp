@@ -82,8 +82,10 @@ TEST_F(blinking, EachStepHandsOneListPerScreenOver)
 {
     gscreen& a = screen("A");
     gscreen& b = screen("B");
-    auto& one = static_cast<testIndicator&>(a.appendIndicator(std::make_unique<testIndicator>(a, "1", nullptr, grectangle{1, 1, 2, 2})));
-    auto& two = static_cast<testIndicator&>(a.appendIndicator(std::make_unique<testIndicator>(a, "2", nullptr, grectangle{3, 3, 4, 4})));
+    auto& one =
+        static_cast<testIndicator&>(a.appendIndicator(std::make_unique<testIndicator>(a, "1", nullptr, grectangle{1, 1, 2, 2})));
+    auto& two =
+        static_cast<testIndicator&>(a.appendIndicator(std::make_unique<testIndicator>(a, "2", nullptr, grectangle{3, 3, 4, 4})));
     auto& three = static_cast<testIndicator&>(b.appendIndicator(std::make_unique<testIndicator>(b, "3")));
     recordingScreenWindow view(11);
     poster.addWindow(11);
@@ -140,7 +142,7 @@ TEST_F(blinking, TheThreadStepsOnceEveryBlinkIntervalOfTheClockUntilStopped)
     EXPECT_FALSE(isBlinkThreadRunning());
     EXPECT_EQ(3u, steps()) << "no step before its time, and no burst after falling behind";
     EXPECT_EQ(1, blinkPhase.load());
-    blinkStep();  // the stop waited for the thread: nothing of it comes any more
+    blinkStep(); // the stop waited for the thread: nothing of it comes any more
     EXPECT_EQ(4u, steps());
     s.detachWindow();
     gclock::install(previous);

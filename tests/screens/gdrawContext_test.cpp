@@ -49,7 +49,7 @@ TEST(gdrawContext, VisibilityCountsTheInclusiveRightAndBottomEdges)
     EXPECT_TRUE(gdrawContext(dc).isVisible({1000, 1000, 1010, 1010}));
     gregion area({10, 10, 20, 20});
     gdrawContext draw(dc, &area);
-    EXPECT_TRUE(draw.isVisible({0, 0, 10, 10}));  // touches only by its last pixel
+    EXPECT_TRUE(draw.isVisible({0, 0, 10, 10})); // touches only by its last pixel
     EXPECT_FALSE(draw.isVisible({0, 0, 9, 9}));
     EXPECT_TRUE(draw.isVisible({19, 19, 30, 30}));
     EXPECT_FALSE(draw.isVisible({20, 0, 30, 30}));

@@ -42,10 +42,7 @@ std::string tenByTen()
 
 class imageBlockTest : public screenTest {
 protected:
-    gimageDefinition* image(const char* name)
-    {
-        return dynamic_cast<gimageDefinition*>(imageType.createObject(gstr(name)));
-    }
+    gimageDefinition* image(const char* name) { return dynamic_cast<gimageDefinition*>(imageType.createObject(gstr(name))); }
     void runStep(const char* name)
     {
         for (const gstationCloseStep& step : stationDestroySteps())
@@ -61,8 +58,8 @@ TEST_F(imageBlockTest, ABase64PictureEntersTheLibrary)
     gimageDefinition* d = image("Pompe");
     ASSERT_NE(nullptr, d);
     // Split across two lines, the second with blanks and padding the decoder skips.
-    EXPECT_EQ(setter::complete, feed(*d, "BOUNDS 10,10,0,0\nSIZE 40\nBITMAP " + coded.substr(0, 20) +
-                                             "\nBITMAP  " + coded.substr(20) + " ==\nEND\n"));
+    EXPECT_EQ(setter::complete, feed(*d, "BOUNDS 10,10,0,0\nSIZE 40\nBITMAP " + coded.substr(0, 20) + "\nBITMAP  " +
+                                             coded.substr(20) + " ==\nEND\n"));
     gbitmapEntry* entry = imageLibrary.find(gstr("POMPE"));
     ASSERT_NE(nullptr, entry);
     EXPECT_EQ(10, entry->width());
@@ -76,7 +73,8 @@ TEST_F(imageBlockTest, DataLongerThanSizeAreCutToSize)
 {
     gimageDefinition* d = image("Court");
     // One row of 2 pixels: the first SIZE bytes are its one run; the rest is ignored.
-    EXPECT_EQ(setter::complete, feed(*d, "BOUNDS 0,0,2,1\nSIZE 2\nBITMAP " + base64(std::string("\x07\x01\x07\x01\x07\x01", 6)) + "\nEND\n"));
+    EXPECT_EQ(setter::complete,
+              feed(*d, "BOUNDS 0,0,2,1\nSIZE 2\nBITMAP " + base64(std::string("\x07\x01\x07\x01\x07\x01", 6)) + "\nEND\n"));
     EXPECT_NE(nullptr, imageLibrary.find(gstr("Court")));
 }
 

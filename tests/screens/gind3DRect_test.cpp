@@ -75,13 +75,11 @@ TEST_F(frameTest, EachTypeDrawsItsFrameWithinTheNormalisedBounds)
         {"DIALOG", {face, fill, back}},
     };
     for (const row& r : rows) {
-        gscreen& s = screen("Vue", std::string("BOUNDS 0,0,99,99\n3D_RECT\nBOUNDS 40,30,10,5\nTYPE ") + r.word +
-                                       "\nEND\nEND\n");
+        gscreen& s = screen("Vue", std::string("BOUNDS 0,0,99,99\n3D_RECT\nBOUNDS 40,30,10,5\nTYPE ") + r.word + "\nEND\nEND\n");
         EXPECT_EQ("10,5,40,30", text(frame(s).bounds)) << r.word;
         strings drawn;
         for (const std::string& call : calls(frame(s)))
-            if (call.rfind("drawEdge", 0) == 0 || call.rfind("extTextOut", 0) == 0 ||
-                call.rfind("setBackgroundColour", 0) == 0)
+            if (call.rfind("drawEdge", 0) == 0 || call.rfind("extTextOut", 0) == 0 || call.rfind("setBackgroundColour", 0) == 0)
                 drawn.push_back(call);
         EXPECT_EQ(r.expected, drawn) << r.word;
         emptyStationTables();
@@ -108,7 +106,7 @@ TEST_F(frameTest, RecordsGoToNewPeersOnlyAndRoundTrip)
     }
     const bytes good = written(s, 601);
     ASSERT_EQ(gind3DRect::recordTag, good.at(start));
-    const size_t typeAt = start + 1 + 16 + 1 + 16;  // after the tag, the common part and BOUNDS
+    const size_t typeAt = start + 1 + 16 + 1 + 16; // after the tag, the common part and BOUNDS
     for (uint8_t type : {uint8_t{0}, uint8_t{10}}) {
         bytes bad = good;
         bad.at(typeAt) = type;

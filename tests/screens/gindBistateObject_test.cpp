@@ -42,8 +42,8 @@ protected:
     // A TEXT bistate of register B with the given states, on a new screen.
     gindBistateObject& indicator(const std::string& states, const char* screenName = "Vue")
     {
-        gscreen& s = screen(screenName, "BOUNDS 0,0,200,100\nBISTATE_IND TEXT\nBOUNDS 10,10,60,20\nREGISTER B\n" +
-                                            states + "END\nEND\n");
+        gscreen& s =
+            screen(screenName, "BOUNDS 0,0,200,100\nBISTATE_IND TEXT\nBOUNDS 10,10,60,20\nREGISTER B\n" + states + "END\nEND\n");
         return dynamic_cast<gindBistateObject&>(*s.indicators.at(0));
     }
 };
@@ -69,10 +69,8 @@ TEST_F(bistate, Keywords)
         {"the shape's keyword twice", head + "BOUNDS 0,0,9,9\n", setter::givenTwice},
         {"no register", head + lineState("ON_STATE", 1) + "END\n", setter::incomplete},
         {"no state", head + "REGISTER B\nEND\n", setter::incomplete},
-        {"a state without its fill", head + "REGISTER B\nON_STATE\nLINE_STYLE SOLID, 1, 00-00-00\nEND\n",
-         setter::incomplete},
-        {"a line without its style", "BISTATE_IND LINE\nPOINTS 0,0,9,9\nREGISTER B\nON_STATE\nEND\nEND\n",
-         setter::incomplete},
+        {"a state without its fill", head + "REGISTER B\nON_STATE\nLINE_STYLE SOLID, 1, 00-00-00\nEND\n", setter::incomplete},
+        {"a line without its style", "BISTATE_IND LINE\nPOINTS 0,0,9,9\nREGISTER B\nON_STATE\nEND\nEND\n", setter::incomplete},
     };
     for (const row& r : rows) {
         alarmRegister("B");
@@ -109,9 +107,9 @@ TEST_F(bistate, EveryShapeIsTaken)
 TEST_F(bistate, DrawsMaskThenErrorThenActiveThenOff)
 {
     gregister& reg = alarmRegister("B");
-    gindBistateObject& i = indicator(textState("MASKED_STATE", "masque") + textState("ERROR_STATE", "erreur") +
-                                     textState("OFF_STATE", "arret") + textState("ON_STATE", "marche") +
-                                     textState("BLINK_STATE", "clignote"));
+    gindBistateObject& i =
+        indicator(textState("MASKED_STATE", "masque") + textState("ERROR_STATE", "erreur") + textState("OFF_STATE", "arret") +
+                  textState("ON_STATE", "marche") + textState("BLINK_STATE", "clignote"));
     gregisterBistateSupplement& b = *reg.getBistateSupplement();
     EXPECT_EQ(strings{"erreur"}, drawn(i)) << "no value yet";
     b.setState(0, 1, 0);
@@ -151,9 +149,9 @@ TEST_F(bistate, DrawsNothingWhenTheChosenStateIsAbsent)
 TEST_F(bistate, TheBoundsCoverEveryStateAndADrawIsTheShapesCalls)
 {
     gregister& reg = alarmRegister("B");
-    gscreen& s = screen("Vue", "BOUNDS 0,0,200,100\nBISTATE_IND RECTANGLE\nBOUNDS 30,40,10,20\nREGISTER B\n" +
-                                   lineState("OFF_STATE", 1) + lineState("MASKED_STATE", 9) +
-                                   lineState("BLINK_STATE", 5) + "END\nEND\n");
+    gscreen& s =
+        screen("Vue", "BOUNDS 0,0,200,100\nBISTATE_IND RECTANGLE\nBOUNDS 30,40,10,20\nREGISTER B\n" + lineState("OFF_STATE", 1) +
+                          lineState("MASKED_STATE", 9) + lineState("BLINK_STATE", 5) + "END\nEND\n");
     auto& i = dynamic_cast<gindBistateObject&>(*s.indicators.at(0));
     EXPECT_EQ("5,15,35,45", text(i.bounds)) << "the masked state's wide line, never drawn beside the others";
 

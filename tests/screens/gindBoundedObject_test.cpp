@@ -14,10 +14,7 @@ using strings = std::vector<std::string>;
 
 class screenShapes : public screenTest {
 protected:
-    gscreen& with(const std::string& lines)
-    {
-        return screen("Vue", "BOUNDS 0,0,200,200\n" + lines + "END\n");
-    }
+    gscreen& with(const std::string& lines) { return screen("Vue", "BOUNDS 0,0,200,200\n" + lines + "END\n"); }
     static strings shapesOf(const strings& calls)
     {
         strings out;

@@ -33,7 +33,7 @@ public:
     {
         recordingContext::rectangle(r);
         char colour[8];
-        const unsigned c = brush->colour;  // red in the low byte
+        const unsigned c = brush->colour; // red in the low byte
         std::snprintf(colour, sizeof colour, "%02X%02X%02X", c & 0xff, c >> 8 & 0xff, c >> 16 & 0xff);
         looks.push_back(colour + std::string(" ") + describe(r));
     }
@@ -81,8 +81,8 @@ TEST_F(dialTest, Keywords)
         int answer;
     } rows[] = {
         {"complete", "REGISTER A, VALUE, 0, 100\nBOUNDS 0,0,10,10\n" + styles + "END\nEND\n", setter::complete},
-        {"a marker alone is a look", "REGISTER A, MINIMUM, 0, 1\nBOUNDS 0,0,10,10\nMARKER_ON_STATE\nIMAGE Aiguille\nEND\nEND\nEND\n",
-         setter::complete},
+        {"a marker alone is a look",
+         "REGISTER A, MINIMUM, 0, 1\nBOUNDS 0,0,10,10\nMARKER_ON_STATE\nIMAGE Aiguille\nEND\nEND\nEND\n", setter::complete},
         {"no BOUNDS", "REGISTER A, VALUE, 0, 100\n" + styles + "END\n", setter::incomplete},
         {"no look", "REGISTER A, VALUE, 0, 100\nBOUNDS 0,0,10,10\nEND\n", setter::incomplete},
         {"no REGISTER", "BOUNDS 0,0,10,10\n" + styles + "END\n", setter::incomplete},
@@ -116,7 +116,7 @@ TEST_F(dialTest, TheBarIsCutWhereTheValueLies)
 {
     struct row {
         const char* what;
-        const char* lines;  // REGISTER and HORIZONTAL
+        const char* lines; // REGISTER and HORIZONTAL
         double value;
         int8_t mark;
         const char* value_part;
@@ -124,13 +124,12 @@ TEST_F(dialTest, TheBarIsCutWhereTheValueLies)
         const char* marker;
     } rows[] = {
         {"rising limits", "REGISTER A, VALUE, 0, 100\nHORIZONTAL YES\n", 25, 0, "0,40,25,60", "25,40,100,60", "15,40,35,60"},
-        {"falling limits fill from the right", "REGISTER A, VALUE, 100, 0\nHORIZONTAL YES\n", 25, 0, "75,40,100,60",
-         "0,40,75,60", "75,40,75,60"},
+        {"falling limits fill from the right", "REGISTER A, VALUE, 100, 0\nHORIZONTAL YES\n", 25, 0, "75,40,100,60", "0,40,75,60",
+         "75,40,75,60"},
         {"vertical at the top limit", "REGISTER A, VALUE, 0, 100\n", 100, 0, "0,40,100,60", "0,40,100,40", "0,40,100,40"},
         {"vertical reversed at the high limit", "REGISTER A, VALUE, 100, 0\n", 100, 0, "0,40,100,60", "0,60,100,60",
          "0,60,100,60"},
-        {"vertical reversed at the low limit", "REGISTER A, VALUE, 100, 0\n", 0, 0, "0,40,100,40", "0,40,100,60",
-         "0,40,100,40"},
+        {"vertical reversed at the low limit", "REGISTER A, VALUE, 100, 0\n", 0, 0, "0,40,100,40", "0,40,100,60", "0,40,100,40"},
         {"vertical halfway", "REGISTER A, VALUE, 0, 100\n", 50, 0, "0,50,100,60", "0,40,100,50", "0,50,100,50"},
         {"equal limits fill the bar", "REGISTER A, VALUE, 50, 50\nHORIZONTAL YES\n", 10, 0, "0,40,100,60", "100,40,100,60",
          "90,40,110,60"},
@@ -169,16 +168,15 @@ TEST_F(dialTest, AMarkerSquareBeyondTheCoordinatesIsHeldAtTheirEnds)
 TEST_F(dialTest, TheModeChoosesTheValueAndNoValuesShowTheRestLook)
 {
     gregister& reg = analog("A");
-    gscreen& s = screen("Vue", "BOUNDS 0,0,199,199\n"
-                               "DIAL\nREGISTER A, MINIMUM, 0, 100\nBOUNDS 0,0,100,10\nHORIZONTAL YES\n" +
-                                   look("TOP_OFF_STATE", 0x00FF00) + look("OFF_STATE", 0x0000FF) + "END\n" +
-                                   "DIAL\nREGISTER A, MAXIMUM, 0, 100\nBOUNDS 0,0,100,10\nHORIZONTAL YES\n" +
-                                   look("OFF_STATE", 0x0000FF) + "END\n" +
-                                   "DIAL\nREGISTER A, VALUE, 0, 100\nBOUNDS 0,0,100,10\nHORIZONTAL YES\n" +
-                                   look("OFF_STATE", 0x0000FF) + "END\nEND\n");
+    gscreen& s =
+        screen("Vue", "BOUNDS 0,0,199,199\n"
+                      "DIAL\nREGISTER A, MINIMUM, 0, 100\nBOUNDS 0,0,100,10\nHORIZONTAL YES\n" +
+                          look("TOP_OFF_STATE", 0x00FF00) + look("OFF_STATE", 0x0000FF) + "END\n" +
+                          "DIAL\nREGISTER A, MAXIMUM, 0, 100\nBOUNDS 0,0,100,10\nHORIZONTAL YES\n" + look("OFF_STATE", 0x0000FF) +
+                          "END\n" + "DIAL\nREGISTER A, VALUE, 0, 100\nBOUNDS 0,0,100,10\nHORIZONTAL YES\n" +
+                          look("OFF_STATE", 0x0000FF) + "END\nEND\n");
     setValues(reg, {});
-    EXPECT_EQ((strings{"00FF00 0,0,101,11", "0000FF 0,0,1,11"}), looksOf(dial(s, 0)))
-        << "no values: the whole bar is the rest";
+    EXPECT_EQ((strings{"00FF00 0,0,101,11", "0000FF 0,0,1,11"}), looksOf(dial(s, 0))) << "no values: the whole bar is the rest";
     setValues(reg, {40, 20, 90, 20, 60});
     EXPECT_EQ(strings{"0000FF 0,0,21,11"}, strings{looksOf(dial(s, 0)).at(1)});
     EXPECT_EQ(strings{"0000FF 0,0,91,11"}, looksOf(dial(s, 1)));
@@ -188,13 +186,13 @@ TEST_F(dialTest, TheModeChoosesTheValueAndNoValuesShowTheRestLook)
 TEST_F(dialTest, TheRegistersConditionChoosesTheLooks)
 {
     gregister& reg = analog("A", "LEVEL ALARM\nMAXIMUM 90\nEND\n");
-    gscreen& s = screen("Vue", "BOUNDS 0,0,199,199\nDIAL\nREGISTER A, VALUE, 0, 100\nBOUNDS 0,0,100,10\nHORIZONTAL YES\n" +
-                                   look("MASKED_STATE", 1) + look("ERROR_STATE", 2) + look("TOP_OFF_STATE", 3) +
-                                   look("OFF_STATE", 4) + look("TOP_ON_STATE", 5) + look("ON_STATE", 6) +
-                                   look("TOP_BLINK_STATE", 7) + look("BLINK_STATE", 8) +
-                                   "MARKER_OFF_STATE\nLINE_STYLE SOLID, 1, 00-00-00\nEND\n"
-                                   "MARKER_ON_STATE\nLINE_STYLE SOLID, 2, 00-00-00\nEND\n"
-                                   "MARKER_BLINK_STATE\nLINE_STYLE SOLID, 3, 00-00-00\nEND\nEND\nEND\n");
+    gscreen& s =
+        screen("Vue", "BOUNDS 0,0,199,199\nDIAL\nREGISTER A, VALUE, 0, 100\nBOUNDS 0,0,100,10\nHORIZONTAL YES\n" +
+                          look("MASKED_STATE", 1) + look("ERROR_STATE", 2) + look("TOP_OFF_STATE", 3) + look("OFF_STATE", 4) +
+                          look("TOP_ON_STATE", 5) + look("ON_STATE", 6) + look("TOP_BLINK_STATE", 7) + look("BLINK_STATE", 8) +
+                          "MARKER_OFF_STATE\nLINE_STYLE SOLID, 1, 00-00-00\nEND\n"
+                          "MARKER_ON_STATE\nLINE_STYLE SOLID, 2, 00-00-00\nEND\n"
+                          "MARKER_BLINK_STATE\nLINE_STYLE SOLID, 3, 00-00-00\nEND\nEND\nEND\n");
     gindDial& d = dial(s);
     EXPECT_EQ("-7,-2,107,12", text(d.bounds)) << "the looks and the marker square at either end, its line's reach";
     const strings off = {"000003 50,0,101,11", "000004 0,0,51,11", "line to 55,10"};
@@ -228,8 +226,11 @@ TEST_F(dialTest, AScriptsRangeChangesTheLimitsUntilItIsRevertedAndRedrawsOnlyThe
 {
     gregister& reg = analog("A");
     gscreen& s = screen("Vue", "BOUNDS 10,10,199,199\nDIAL\nREGISTER A, VALUE, 0, 100\nBOUNDS 10,20,110,30\n"
-                               "HORIZONTAL YES\n" + look("OFF_STATE", 0x0000FF) + "END\n"
-                               "DIAL\nREGISTER B, VALUE, 0, 100\nBOUNDS 10,50,110,60\n" + look("OFF_STATE", 1) + "END\nEND\n");
+                               "HORIZONTAL YES\n" +
+                                   look("OFF_STATE", 0x0000FF) +
+                                   "END\n"
+                                   "DIAL\nREGISTER B, VALUE, 0, 100\nBOUNDS 10,50,110,60\n" +
+                                   look("OFF_STATE", 1) + "END\nEND\n");
     setValues(reg, {25});
     gindDial& d = dial(s);
     EXPECT_EQ(strings{"0000FF 10,20,36,31"}, looksOf(d));
@@ -284,12 +285,13 @@ TEST_F(dialTest, RecordsGoToNewPeersOnlyAndRoundTrip)
     gregister& a = analog("A");
     alarmRegister("B");
     gscreen& s = screen("Vue", "BOUNDS 0,0,199,199\nDIAL\nREGISTER A, MAXIMUM, 80, -20\nBOUNDS 0,0,100,10\nHORIZONTAL YES\n"
-                               "USER_LEVEL SUPERVISOR\n" + look("MASKED_STATE", 1) + look("TOP_OFF_STATE", 2) +
-                               look("BLINK_STATE", 3) + "MARKER_OFF_STATE\nIMAGE Aiguille\nEND\n"
-                               "MARKER_BLINK_STATE\nLINE_STYLE DASHED, 2, 01-02-03\nEND\nEND\nEND\n");
+                               "USER_LEVEL SUPERVISOR\n" +
+                                   look("MASKED_STATE", 1) + look("TOP_OFF_STATE", 2) + look("BLINK_STATE", 3) +
+                                   "MARKER_OFF_STATE\nIMAGE Aiguille\nEND\n"
+                                   "MARKER_BLINK_STATE\nLINE_STYLE DASHED, 2, 01-02-03\nEND\nEND\nEND\n");
     s.reloadImages();
     gscreen& empty = screen("Vid", "BOUNDS 0,0,199,199\nEND\n");
-    const size_t start = written(empty, 601).size() - 2;  // where the first indicator's record starts
+    const size_t start = written(empty, 601).size() - 2; // where the first indicator's record starts
     EXPECT_EQ(start + 2, written(s, 599).size()) << "no DIAL below 600";
     for (int32_t version : {600, 601}) {
         SCOPED_TRACE(version);
@@ -315,7 +317,7 @@ TEST_F(dialTest, RecordsGoToNewPeersOnlyAndRoundTrip)
     // A register of another kind, a mode or a flag out of range.
     const bytes good = written(s, 601);
     ASSERT_EQ(gindDial::recordTag, good.at(start));
-    const size_t name = start + 1 + 16 + 1;  // after the tag, the bounds and the user level
+    const size_t name = start + 1 + 16 + 1; // after the tag, the bounds and the user level
     struct fault {
         const char* what;
         size_t at;

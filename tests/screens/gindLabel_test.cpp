@@ -141,7 +141,7 @@ TEST_F(labelTest, RecordsRoundTripForEveryPeerVersion)
     struct sent {
         int32_t version;
         size_t which;
-        const char* prefix;  // what a peer of 510 and older gets; null for a newer peer
+        const char* prefix; // what a peer of 510 and older gets; null for a newer peer
         const char* suffix;
         const char* shownBack;
     };
@@ -170,7 +170,7 @@ TEST_F(labelTest, RecordsRoundTripForEveryPeerVersion)
             peek.readByte();
             grectangle bounds;
             bounds.readFrom(peek);
-            peek.readByte();  // the user-level kind
+            peek.readByte(); // the user-level kind
             gstr name, prefix, suffix;
             name.readFrom(peek, true);
             prefix.readFrom(peek, true);

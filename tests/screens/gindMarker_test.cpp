@@ -89,14 +89,16 @@ TEST_F(markerTest, Keywords)
         {"without REGISTER, only OFF_STATE", plot + off + "END\nEND\n", setter::complete},
         {"REGISTER and one style", std::string("REGISTER B\n") + plot + "BLINK_STATE\nIMAGE Point\nEND\nEND\nEND\n",
          setter::complete},
-        {"a label in its bounds", std::string(plot) + "LABEL S\nLABEL_BOUNDS 0,-12,40,0\n"
-                                                      "OFF_STATE\nIMAGE Point\nTEXT \"% m\"\nSTYLE COURIER, NORMAL, 8, LEFT, 00-00-00\nEND\nEND\nEND\n",
+        {"a label in its bounds",
+         std::string(plot) + "LABEL S\nLABEL_BOUNDS 0,-12,40,0\n"
+                             "OFF_STATE\nIMAGE Point\nTEXT \"% m\"\nSTYLE COURIER, NORMAL, 8, LEFT, 00-00-00\nEND\nEND\nEND\n",
          setter::complete},
         {"REGISTER and no style", std::string("REGISTER B\n") + plot + "END\n", setter::incomplete},
         {"without REGISTER and without OFF_STATE", plot + std::string("ON_STATE\nIMAGE Point\nEND\nEND\n"), setter::incomplete},
         {"no BOUNDS", "X_COORDINATE X, VALUE, 0, 100\nY_COORDINATE Y, VALUE, 0, 50\n" + off + "END\n", setter::incomplete},
         {"no Y_COORDINATE", "BOUNDS 10,10,110,60\nX_COORDINATE X, VALUE, 0, 100\n" + off + "END\n", setter::incomplete},
-        {"a text without LABEL_BOUNDS", std::string(plot) + "OFF_STATE\nIMAGE Point\nTEXT a\nSTYLE COURIER, NORMAL, 8, LEFT, 00-00-00\nEND\nEND\n",
+        {"a text without LABEL_BOUNDS",
+         std::string(plot) + "OFF_STATE\nIMAGE Point\nTEXT a\nSTYLE COURIER, NORMAL, 8, LEFT, 00-00-00\nEND\nEND\n",
          setter::incomplete},
         {"LABEL while no style has a text", std::string(plot) + "LABEL S\n" + off + "END\n", setter::incomplete},
         {"LABEL_BOUNDS while no style has a text", std::string(plot) + "LABEL_BOUNDS 0,0,1,1\n" + off + "END\n",
@@ -219,14 +221,20 @@ TEST_F(markerTest, AStyleDrawsTheLineThroughThePointsAndTheRestOnceAtTheCrosshai
     const std::string style = "IMAGE Point\nX_LEADER SOLID, 1, 00-00-00\nY_LEADER DOTTED, 1, 00-00-00\n"
                               "TEXT \"% : 100 %%\"\nSTYLE COURIER, NORMAL, 8, LEFT, 00-00-00\n";
     gregister& alarm = alarmRegister("B");
-    gindMarker& m = marker(markerScreen(std::string(plot) + "REGISTER B\nLABEL_BOUNDS 2,-12,60,-2\n"
-                                        "OFF_STATE\n" + style + "END\nON_STATE\n" + style + "LINE SOLID, 2, FF-00-00\nEND\n"));
+    gindMarker& m = marker(markerScreen(std::string(plot) +
+                                        "REGISTER B\nLABEL_BOUNDS 2,-12,60,-2\n"
+                                        "OFF_STATE\n" +
+                                        style + "END\nON_STATE\n" + style + "LINE SOLID, 2, FF-00-00\nEND\n"));
     setValues(*xReg, {0, 10, 20, 30, 40, 50});
     setValues(*yReg, {0, 10, 20, 30, 40, 50});
     m.recomputePoints();
     alarm.error = 0;
-    const strings atCrosshair = {"moveTo 60,10", "lineTo 60,60", "moveTo 10,10", "lineTo 110,10",
-                                 "drawText \"B : 100 %\" 62,-2,121,9 000850", "bitBlt 60,10 24x25 from 0,0 and",
+    const strings atCrosshair = {"moveTo 60,10",
+                                 "lineTo 60,60",
+                                 "moveTo 10,10",
+                                 "lineTo 110,10",
+                                 "drawText \"B : 100 %\" 62,-2,121,9 000850",
+                                 "bitBlt 60,10 24x25 from 0,0 and",
                                  "bitBlt 60,10 24x25 from 0,0 invert"};
     EXPECT_EQ(atCrosshair, shown(m)) << "OFF_STATE has no LINE: no line however many points";
     alarm.state = 1;
@@ -241,7 +249,8 @@ TEST_F(markerTest, TheLabelShowsTheLabelRegistersTextUnlessItIsMaskedOrInError)
 {
     auto* s = dynamic_cast<gregister*>(stringRegisterType.createObject(gstr("S")));
     ASSERT_EQ(setter::complete, feed(*s, "END\n"));
-    gindMarker& m = marker(markerScreen(std::string(plot) + "LABEL S\nLABEL_BOUNDS 0,0,50,10\n"
+    gindMarker& m = marker(markerScreen(std::string(plot) +
+                                        "LABEL S\nLABEL_BOUNDS 0,0,50,10\n"
                                         "OFF_STATE\nIMAGE Point\nTEXT \"<%>\"\nSTYLE COURIER, NORMAL, 8, LEFT, 00-00-00\nEND\n"));
     setValues(*xReg, {0});
     setValues(*yReg, {0});
@@ -334,8 +343,10 @@ TEST_F(markerTest, RecordsGoToNewPeersOnlyAndRoundTrip)
     auto* label = dynamic_cast<gregister*>(stringRegisterType.createObject(gstr("S")));
     ASSERT_EQ(setter::complete, feed(*label, "END\n"));
     const std::string style = "IMAGE Point\nLINE DASHED, 2, 01-02-03\nTEXT \"%\"\nSTYLE TIMES, BOLD, 9, RIGHT, 00-00-00\n";
-    gscreen& withRegister = markerScreen(std::string(plot) + "REGISTER B\nLABEL S\nLABEL_BOUNDS -20,-10,20,0\n"
-                                         "MASKED_STATE\n" + style + "END\nBLINK_STATE\n" + style + "Y_LEADER SOLID, 1, 00-00-00\nEND\n");
+    gscreen& withRegister = markerScreen(std::string(plot) +
+                                         "REGISTER B\nLABEL S\nLABEL_BOUNDS -20,-10,20,0\n"
+                                         "MASKED_STATE\n" +
+                                         style + "END\nBLINK_STATE\n" + style + "Y_LEADER SOLID, 1, 00-00-00\nEND\n");
     withRegister.reloadImages();
     gscreen& empty = screen("Vid", "BOUNDS 0,0,199,199\nEND\n");
     const size_t start = written(empty, 601).size() - 2;
@@ -368,7 +379,7 @@ TEST_F(markerTest, RecordsGoToNewPeersOnlyAndRoundTrip)
     // The X register mirrored as a string register.
     remote.registers.crossReferenceElement(gstr("Z"), remote.forwardReferences)->setClass(&stringRegisterType);
     bytes bad = out;
-    const size_t xName = start + 1 + 16 + 1 + 4 + 4;  // the tag, the common part, REGISTER's null name, X's length
+    const size_t xName = start + 1 + 16 + 1 + 4 + 4; // the tag, the common part, REGISTER's null name, X's length
     ASSERT_EQ('X', bad.at(xName));
     bad[xName] = 'Z';
     EXPECT_THROW(receivedRecord(bad, 601), fsocketError);

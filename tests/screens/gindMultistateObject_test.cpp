@@ -32,8 +32,8 @@ protected:
     // A TEXT multistate of register D with the given states, on a new screen.
     gindMultistateObject& indicator(const std::string& states)
     {
-        gscreen& s = screen("Vue", "BOUNDS 0,0,200,100\nMULTISTATE_IND TEXT\nBOUNDS 10,10,60,20\nREGISTER D\n" +
-                                       states + "END\nEND\n");
+        gscreen& s =
+            screen("Vue", "BOUNDS 0,0,200,100\nMULTISTATE_IND TEXT\nBOUNDS 10,10,60,20\nREGISTER D\n" + states + "END\nEND\n");
         return dynamic_cast<gindMultistateObject&>(*s.indicators.at(0));
     }
 };
@@ -78,9 +78,9 @@ TEST_F(multistate, TheAreaIsTheUnionOfTheStates)
 TEST_F(multistate, DrawingFollowsMaskErrorValueAndBlink)
 {
     gregisterDigitalSupplement& d = digitalRegister("D", "LEVEL LATCHING ALARM\nALARM_VALUES 9\nEND\n");
-    gindMultistateObject& i = indicator(textState("STATE 1", "un") + textState("STATE 9", "neuf") +
-                                        textState("MASKED_STATE", "masque") + textState("ERROR_STATE", "erreur") +
-                                        textState("BLINK_STATE", ""));
+    gindMultistateObject& i =
+        indicator(textState("STATE 1", "un") + textState("STATE 9", "neuf") + textState("MASKED_STATE", "masque") +
+                  textState("ERROR_STATE", "erreur") + textState("BLINK_STATE", ""));
     gregister& reg = d.owner;
     EXPECT_EQ(strings{"erreur"}, drawn(i)) << "no value yet";
     d.setValue(1, 1);

@@ -135,8 +135,9 @@ TEST_F(pictureTest, APictureStateDrawsTheStatesPictureAtThePosition)
 {
     library(record(0, 0, 1, 1, 1) + named("Marche", record(0, 0, 4, 4, 20)) + named("Defaut", record(1, 1, 6, 6, 3)));
     gregister& reg = alarmRegister("P");
-    gscreen& s = screen("Vue", "BOUNDS 0,0,99,99\nBISTATE_IND BITMAP\nPOSITION 30, 40\nREGISTER P\n"
-                               "OFF_STATE\nIMAGE Marche\nEND\nON_STATE\nIMAGE Defaut\nEND\nERROR_STATE\nIMAGE Absente\nEND\nEND\nEND\n");
+    gscreen& s =
+        screen("Vue", "BOUNDS 0,0,99,99\nBISTATE_IND BITMAP\nPOSITION 30, 40\nREGISTER P\n"
+                      "OFF_STATE\nIMAGE Marche\nEND\nON_STATE\nIMAGE Defaut\nEND\nERROR_STATE\nIMAGE Absente\nEND\nEND\nEND\n");
     s.reloadImages();
     auto& i = dynamic_cast<gindBistateObject&>(*s.indicators.at(0));
     EXPECT_EQ("29,39,35,45", text(i.bounds)) << "the union of the pictures";
@@ -163,7 +164,8 @@ TEST_F(pictureTest, PictureShapeKeywordsAndRecord)
     alarmRegister("P");
     EXPECT_EQ(setter::badValue, define("A", "BOUNDS 0,0,99,99\nBISTATE_IND BITMAP\nPOSITION 10\n"));
     EXPECT_EQ(setter::givenTwice, define("B", "BOUNDS 0,0,99,99\nBISTATE_IND BITMAP\nPOSITION 1,2\nPOSITION 1,2\n"));
-    EXPECT_EQ(setter::badValue, define("C", "BOUNDS 0,0,99,99\nBISTATE_IND BITMAP\nPOSITION 1,2\nREGISTER P\nON_STATE\nIMAGE \"\"\n"));
+    EXPECT_EQ(setter::badValue,
+              define("C", "BOUNDS 0,0,99,99\nBISTATE_IND BITMAP\nPOSITION 1,2\nREGISTER P\nON_STATE\nIMAGE \"\"\n"));
     EXPECT_EQ(setter::incomplete, define("D", "BOUNDS 0,0,99,99\nBISTATE_IND BITMAP\nPOSITION 1,2\nREGISTER P\nON_STATE\nEND\n"));
     EXPECT_EQ(setter::incomplete, define("E", "BOUNDS 0,0,99,99\nBISTATE_IND BITMAP\nREGISTER P\nON_STATE\nIMAGE X\nEND\nEND\n"));
 

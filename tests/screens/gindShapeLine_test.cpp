@@ -101,7 +101,7 @@ TEST_F(lineTest, RecordsRoundTrip)
 
     // The style byte 0: a line without a style.
     std::vector<uint8_t> bad = good;
-    const size_t styleByte = bad.size() - 2 - 4 - 4 - 1;  // before the width, the colour and the two ends
+    const size_t styleByte = bad.size() - 2 - 4 - 4 - 1; // before the width, the colour and the two ends
     ASSERT_EQ(3, bad[styleByte]);
     bad[styleByte] = 0;
     EXPECT_THROW(readBack(bad), fsocketError);

@@ -62,7 +62,7 @@ TEST_F(splineTest, TheAreaIsTheCurvesBoxGrownByHowFarTheLineReachesAndTheCurveIs
 TEST_F(splineTest, RecordsRoundTripAndALineWithoutStyleIsMalformed)
 {
     gscreen& s = screen("Recu", "BOUNDS 0,0,99,99\nSPLINE\nPOINTS 0,0,10,0,20,10,20,0\n"
-                               "LINE_STYLE DOTTED, 2, 01-02-03\nUSER_LEVEL SUPERVISOR\nEND\nEND\n");
+                                "LINE_STYLE DOTTED, 2, 01-02-03\nUSER_LEVEL SUPERVISOR\nEND\nEND\n");
     const std::vector<uint8_t> good = written(s);
     gscreen& copy = receivedRecord(good, gbyteStream::ownVersion);
     gindShapeSpline& back = spline(copy);
@@ -73,7 +73,7 @@ TEST_F(splineTest, RecordsRoundTripAndALineWithoutStyleIsMalformed)
 
     // The style byte 0: a curve without a style.
     std::vector<uint8_t> bad = good;
-    const size_t styleByte = bad.size() - 2 - 4 - 4 - 1;  // before the width, the colour and the two ends
+    const size_t styleByte = bad.size() - 2 - 4 - 4 - 1; // before the width, the colour and the two ends
     ASSERT_EQ(3, bad[styleByte]);
     bad[styleByte] = 0;
     EXPECT_THROW(receivedRecord(bad, gbyteStream::ownVersion), fsocketError);

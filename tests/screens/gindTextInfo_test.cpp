@@ -46,12 +46,9 @@ TEST_F(textStates, RefusedLines)
         const char* lines;
         int answer;
     } rows[] = {
-        {"TEXT a\nEND\n", setter::incomplete},
-        {"STYLE COURIER, BOLD, 10, LEFT, 00-00-00\nEND\n", setter::incomplete},
-        {"TEXT a\nTEXT2 b\n", setter::givenTwice},
-        {"TEXT2 a\nTEXT b\n", setter::givenTwice},
-        {"TEXT a, b\n", setter::badValue},
-        {"STYLE COURIER, BOLD, 6, LEFT, 00-00-00\n", setter::badValue},
+        {"TEXT a\nEND\n", setter::incomplete},     {"STYLE COURIER, BOLD, 10, LEFT, 00-00-00\nEND\n", setter::incomplete},
+        {"TEXT a\nTEXT2 b\n", setter::givenTwice}, {"TEXT2 a\nTEXT b\n", setter::givenTwice},
+        {"TEXT a, b\n", setter::badValue},         {"STYLE COURIER, BOLD, 6, LEFT, 00-00-00\n", setter::badValue},
     };
     for (const row& r : rows) {
         gindTextInfo i;

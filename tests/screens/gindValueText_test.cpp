@@ -149,9 +149,9 @@ TEST_F(valueText, PrefixValueAndSuffixInTheirBoxes)
         << "without margins one text; PREFIX shows its percent sign, SUFFIX2 the title";
 
     auto& apart = indicator<gindStringValue>("STRING_IND\nREGISTER S\nBOUNDS 0,0,99,9\nLEFT_MARGIN 30\n"
-                                             "RIGHT_MARGIN 20\n" + texts2);
-    EXPECT_EQ((strings{"\"50 % \" 0,0,30,10 000852", "\" (S)\" 80,0,100,10 000850", "\"abc\" 30,0,80,10 000850"}),
-              texts(apart))
+                                             "RIGHT_MARGIN 20\n" +
+                                             texts2);
+    EXPECT_EQ((strings{"\"50 % \" 0,0,30,10 000852", "\" (S)\" 80,0,100,10 000850", "\"abc\" 30,0,80,10 000850"}), texts(apart))
         << "the prefix right-aligned in the left margin, the suffix left-aligned in the right one";
 }
 
@@ -159,9 +159,12 @@ TEST_F(valueText, MaskedAndErrorTextsReplaceTheValue)
 {
     textRegister().setValue(gstr("abc"), 1);
     auto& with = indicator<gindStringValue>("STRING_IND\nREGISTER S\nBOUNDS 0,0,99,9\nLEFT_MARGIN 10\n"
-                                            "PREFIX p\nON_STYLE " + leftStyle + "OFF_STYLE " + leftStyle +
-                                            "MASKED_STATE\nTEXT2 \"% masqué\"\nSTYLE " + rightStyle + "END\n"
-                                            "ERROR_STATE\nTEXT erreur\nSTYLE " + leftStyle + "END\nEND\n");
+                                            "PREFIX p\nON_STYLE " +
+                                            leftStyle + "OFF_STYLE " + leftStyle + "MASKED_STATE\nTEXT2 \"% masqué\"\nSTYLE " +
+                                            rightStyle +
+                                            "END\n"
+                                            "ERROR_STATE\nTEXT erreur\nSTYLE " +
+                                            leftStyle + "END\nEND\n");
     auto& without = indicator<gindStringValue>("STRING_IND\nREGISTER S\nBOUNDS 0,0,99,9\nOFF_STYLE " + leftStyle + "END\n");
     with.refresh();
     reg("S").setError(1, 1);
@@ -175,8 +178,8 @@ TEST_F(valueText, MaskedAndErrorTextsReplaceTheValue)
 
 TEST_F(valueText, TheStyleFollowsTheRegister)
 {
-    auto& i = indicator<gindDigitalValue>("DIGITAL_IND\nREGISTER D\nBOUNDS 0,0,99,9\nOFF_STYLE " + leftStyle +
-                                          "ON_STYLE " + rightStyle + "BLINK_STYLE " + centreStyle + "END\n");
+    auto& i = indicator<gindDigitalValue>("DIGITAL_IND\nREGISTER D\nBOUNDS 0,0,99,9\nOFF_STYLE " + leftStyle + "ON_STYLE " +
+                                          rightStyle + "BLINK_STYLE " + centreStyle + "END\n");
     digital().setValue(0, 1);
     EXPECT_EQ(strings{"\"0\" 0,0,100,10 000850"}, texts(i));
     digital().setValue(1, 1);
@@ -205,8 +208,8 @@ TEST_F(valueText, TheExponentFormDrawsThreeParts)
     };
     for (const row& r : rows) {
         auto& i = indicator<gindAnalogValue>("ANALOG_IND\nREGISTER A, MAXIMUM\nBOUNDS 0,0,199,19\nPRECISION 2\n"
-                                             "SUFFIX2 \" m\"\nEXPONENT E\nSIZE -2, 3\nEND\nON_STYLE " + r.style +
-                                             "OFF_STYLE " + r.style + "END\n");
+                                             "SUFFIX2 \" m\"\nEXPONENT E\nSIZE -2, 3\nEND\nON_STYLE " +
+                                             r.style + "OFF_STYLE " + r.style + "END\n");
         EXPECT_EQ(r.parts, texts(i)) << r.style;
         EXPECT_EQ("0,-3,199,19", text(i.bounds)) << "the area takes the raise in";
         EXPECT_EQ("0,0,199,19", text(i.textRect));
@@ -217,13 +220,15 @@ TEST_F(valueText, RightAlignmentMeasuresANegativePowerAsPositive)
 {
     analog().setValues({0.00012345, 0, 0}, {0, 0, 0}, 1);
     auto& right = indicator<gindAnalogValue>("ANALOG_IND\nREGISTER A, MAXIMUM\nBOUNDS 0,0,199,19\nPRECISION 1\n"
-                                             "EXPONENT E\nEND\nOFF_STYLE " + rightStyle + "END\n");
+                                             "EXPONENT E\nEND\nOFF_STYLE " +
+                                             rightStyle + "END\n");
     const strings measured = texts(right, true);
     EXPECT_EQ("\"+4\" 0,0,100,100 000C72", measured.at(0)) << "measured with a plus sign";
     EXPECT_EQ("\"-4\" 188,0,200,20 000872", texts(right).at(1)) << "drawn with its minus sign";
 
     auto& left = indicator<gindAnalogValue>("ANALOG_IND\nREGISTER A, MAXIMUM\nBOUNDS 0,0,199,19\nPRECISION 1\n"
-                                            "EXPONENT E\nEND\nOFF_STYLE " + leftStyle + "END\n");
+                                            "EXPONENT E\nEND\nOFF_STYLE " +
+                                            leftStyle + "END\n");
     EXPECT_EQ(strings{"\"1,2E\" 0,0,100,100 000C70"}, texts(left, true)) << "left: only the first part is measured";
 }
 
@@ -231,7 +236,8 @@ TEST_F(valueText, DigitalValuesAsNamesOrDigits)
 {
     auto& names = indicator<gindDigitalValue>("DIGITAL_IND\nREGISTER D\nBOUNDS 0,0,99,9\nOFF_STYLE " + leftStyle + "END\n");
     auto& digits = indicator<gindDigitalValue>("DIGITAL_IND\nREGISTER D\nBOUNDS 0,0,99,9\nUSE_VALUE_NAMES NO\n"
-                                               "BASE 16\nWIDTH 4\nOFF_STYLE " + leftStyle + "END\n");
+                                               "BASE 16\nWIDTH 4\nOFF_STYLE " +
+                                               leftStyle + "END\n");
     digital().setValue(2, 1);
     EXPECT_EQ(strings{"\"deux\" 0,0,100,10 000850"}, texts(names));
     EXPECT_EQ(strings{"\"0002\" 0,0,100,10 000850"}, texts(digits));
@@ -259,10 +265,11 @@ TEST_F(valueText, AnalogValues)
     };
     for (const row& r : rows) {
         const bool chooses = std::string(r.what).find("first") != std::string::npos;
-        const std::string registerLine = std::string("REGISTER A") +
-                                         (chooses ? (std::string(r.what).find("smallest") != std::string::npos ? ", MINIMUM\n" : ", MAXIMUM\n") : "\n");
-        auto& i = indicator<gindAnalogValue>("ANALOG_IND\n" + registerLine + "BOUNDS 0,0,99,9\n" + r.lines +
-                                             "OFF_STYLE " + leftStyle + "END\n");
+        const std::string registerLine =
+            std::string("REGISTER A") +
+            (chooses ? (std::string(r.what).find("smallest") != std::string::npos ? ", MINIMUM\n" : ", MAXIMUM\n") : "\n");
+        auto& i = indicator<gindAnalogValue>("ANALOG_IND\n" + registerLine + "BOUNDS 0,0,99,9\n" + r.lines + "OFF_STYLE " +
+                                             leftStyle + "END\n");
         analog().setValues(r.values, r.statuses, 1);
         EXPECT_EQ(strings{"\"" + std::string(r.shown) + "\" 0,0,100,10 000850"}, texts(i)) << r.what;
     }
@@ -271,7 +278,8 @@ TEST_F(valueText, AnalogValues)
     analog().decimals = 3;
     analog().units = " bar";
     auto& user = indicator<gindAnalogValue>("ANALOG_IND\nREGISTER A\nBOUNDS 0,0,99,9\nPRECISION 1\nSUFFIX2 !\n"
-                                            "OFF_STYLE " + leftStyle + "END\n");
+                                            "OFF_STYLE " +
+                                            leftStyle + "END\n");
     EXPECT_EQ(strings{"\"9,000! bar\" 0,0,100,10 000850"}, texts(user)) << "the register's decimals and units";
     reg("A").setOperatorMask(1, 1);
     EXPECT_TRUE(texts(user).empty()) << "masked without a masked text: nothing, not the value";
@@ -294,7 +302,8 @@ TEST_F(valueText, StringValuesKeepTheLastShownText)
 TEST_F(valueText, RecordFieldsByPeerVersion)
 {
     auto& i = indicator<gindDigitalValue>("DIGITAL_IND\nREGISTER D\nBOUNDS 0,0,99,9\nPREFIX2 \"% %%\"\nLEFT_MARGIN 10\n"
-                                          "BASE 8\nWIDTH 3\nUSE_VALUE_NAMES NO\nOFF_STYLE " + leftStyle + "END\n");
+                                          "BASE 8\nWIDTH 3\nUSE_VALUE_NAMES NO\nOFF_STYLE " +
+                                          leftStyle + "END\n");
     auto sizeAt = [&](int32_t version) {
         gmemoryStream out;
         out.version = version;
@@ -330,7 +339,7 @@ TEST_F(valueText, RecordFieldsByPeerVersion)
     i.transmitState(bad);
     bad.flush();
     std::vector<uint8_t> wrongBase(bad.bytes() + 1, bad.bytes() + bad.size());
-    wrongBase[wrongBase.size() - 9 + 3] = 7;  // BASE 7
+    wrongBase[wrongBase.size() - 9 + 3] = 7; // BASE 7
     auto copy = std::make_unique<gindDigitalValue>(*s);
     gmemoryStream in;
     in.setBytes(wrongBase.data(), wrongBase.size());
@@ -343,7 +352,8 @@ TEST_F(valueText, WidthsAndDecimalsFromAPeerDrawBoundedTexts)
     auto& digits = indicator<gindDigitalValue>("DIGITAL_IND\nREGISTER D\nBOUNDS 0,0,99,9\nUSE_VALUE_NAMES NO\nOFF_STYLE " +
                                                leftStyle + "END\n");
     auto& number = indicator<gindAnalogValue>("ANALOG_IND\nREGISTER A, MAXIMUM\nBOUNDS 0,0,99,9\nEXPONENT E\nEND\n"
-                                              "OFF_STYLE " + leftStyle + "END\n");
+                                              "OFF_STYLE " +
+                                              leftStyle + "END\n");
     digits.width = INT32_MAX;
     number.decimals = INT32_MAX;
     number.exponent->width = INT32_MAX;

@@ -35,7 +35,7 @@ TEST_F(screenRecord, AScreenWithoutIndicatorsOrControls)
     appendString(expected, "Nord");
     for (int32_t v : {1, 2, 3, 4})
         appendInt(expected, v);
-    for (uint8_t b : {1, 0x0A, 0x0B, 0x0C, 1, 1, 0, 0})  // colour, show, in menu, the two ends
+    for (uint8_t b : {1, 0x0A, 0x0B, 0x0C, 1, 1, 0, 0}) // colour, show, in menu, the two ends
         expected.push_back(b);
     EXPECT_EQ(expected, written(s));
 
@@ -50,14 +50,14 @@ TEST_F(screenRecord, ReadingBuildsTheScreenAndKeepsTheControlsInRecordOrder)
     appendString(record, "Titre");
     for (int32_t v : {10, 20, 300, 200})
         appendInt(record, v);
-    for (uint8_t b : {0, 7, 0, 0})  // no colour, SHOW byte 7 reads as 1, IN_MENU 0, no indicators
+    for (uint8_t b : {0, 7, 0, 0}) // no colour, SHOW byte 7 reads as 1, IN_MENU 0, no indicators
         record.push_back(b);
     // A SCREEN control leading to a screen that comes later, then a PROGRAM control.
     record.push_back(1);
     for (int32_t v : {50, 50, 60, 60})
         appendInt(record, v);
     appendString(record, "Aller");
-    for (uint8_t b : {1, 5, 1})  // screen colour, USER_LEVEL CONTROL
+    for (uint8_t b : {1, 5, 1}) // screen colour, USER_LEVEL CONTROL
         record.push_back(b);
     appendString(record, "Suite");
     record.push_back(3);
@@ -133,27 +133,35 @@ TEST_F(screenRecord, WhatCountsForTheStationImage)
 TEST_F(screenRecord, RecordsRoundTripForEveryPeerVersion)
 {
     for (auto* type : {&digitalRegisterType, &analogRegisterType, &stringRegisterType}) {
-        auto* reg = dynamic_cast<gregister*>(type->createObject(gstr(type == &digitalRegisterType ? "D"
-                                                                      : type == &analogRegisterType ? "A"
-                                                                                                     : "S")));
+        auto* reg = dynamic_cast<gregister*>(type->createObject(gstr(type == &digitalRegisterType  ? "D"
+                                                                     : type == &analogRegisterType ? "A"
+                                                                                                   : "S")));
         ASSERT_EQ(setter::complete, feed(*reg, "END\n"));
     }
     const std::string style = "STYLE COURIER, BOLD, 10, RIGHT, 00-00-00\n";
-    gscreen& s = screen("Vue", "BOUNDS 0,0,200,100\nTITLE \"Vue générale\"\n"
-                               "DIGITAL_IND\nREGISTER D\nBOUNDS 0,50,60,60\nLEFT_MARGIN 10\nBASE 16\nWIDTH 4\n"
-                               "USE_VALUE_NAMES NO\nON_" + style + "END\n"
-                               "ANALOG_IND\nREGISTER A, MAXIMUM\nBOUNDS 0,60,60,70\nPREFIX \"T \"\nRIGHT_MARGIN 12\n"
-                               "FACTOR 2\nPRECISION 1\nEXPONENT E\nSIZE -2, 3\nEND\nOFF_" + style +
-                               "MASKED_STATE\nTEXT \"masqué\"\n" + style + "END\nEND\n"
-                               "STRING_IND\nREGISTER S\nBOUNDS 0,70,60,80\nSUFFIX2 \" !\"\nBLINK_" + style + "END\n"
-                               "MULTISTATE_IND TEXT\nREGISTER D\nBOUNDS 70,50,90,60\nSTATE 1\nTEXT un\n" + style +
-                               "END\nERROR_STATE\nTEXT2 \"%\"\n" + style + "END\nEND\n"
-                               "RECTANGLE\nBOUNDS 1,1,50,20\nLINE_STYLE DOTTED, 2, 10-20-30\nFILL_STYLE PATTERN, 20, 00-00-00, FF-FF-FF\nEND\n"
-                               "ELLIPSE\nBOUNDS 60,1,90,20\nLINE_STYLE SOLID, 1, 00-00-00\nFILL_STYLE COLOR PATTERN, 2\n"
-                               "USER_LEVEL SET LIMITS\nEND\n"
-                               "TEXT\nBOUNDS 0,30,100,40\nTEXT \"50 %\"\nSTYLE \"SANS SERIF\", BOLD, 9, CENTER, 00-00-00\nEND\n"
-                               "CONTROL SCREEN\nBOUNDS 0,80,40,95\nCAPTION Suite\nSCREEN Autre\nEND\n"
-                               "CONTROL PROGRAM\nBOUNDS 50,80,90,95\nCAPTION Go\nPROGRAM Go\nEND\nEND\n");
+    gscreen& s = screen(
+        "Vue",
+        "BOUNDS 0,0,200,100\nTITLE \"Vue générale\"\n"
+        "DIGITAL_IND\nREGISTER D\nBOUNDS 0,50,60,60\nLEFT_MARGIN 10\nBASE 16\nWIDTH 4\n"
+        "USE_VALUE_NAMES NO\nON_" +
+            style +
+            "END\n"
+            "ANALOG_IND\nREGISTER A, MAXIMUM\nBOUNDS 0,60,60,70\nPREFIX \"T \"\nRIGHT_MARGIN 12\n"
+            "FACTOR 2\nPRECISION 1\nEXPONENT E\nSIZE -2, 3\nEND\nOFF_" +
+            style + "MASKED_STATE\nTEXT \"masqué\"\n" + style +
+            "END\nEND\n"
+            "STRING_IND\nREGISTER S\nBOUNDS 0,70,60,80\nSUFFIX2 \" !\"\nBLINK_" +
+            style +
+            "END\n"
+            "MULTISTATE_IND TEXT\nREGISTER D\nBOUNDS 70,50,90,60\nSTATE 1\nTEXT un\n" +
+            style + "END\nERROR_STATE\nTEXT2 \"%\"\n" + style +
+            "END\nEND\n"
+            "RECTANGLE\nBOUNDS 1,1,50,20\nLINE_STYLE DOTTED, 2, 10-20-30\nFILL_STYLE PATTERN, 20, 00-00-00, FF-FF-FF\nEND\n"
+            "ELLIPSE\nBOUNDS 60,1,90,20\nLINE_STYLE SOLID, 1, 00-00-00\nFILL_STYLE COLOR PATTERN, 2\n"
+            "USER_LEVEL SET LIMITS\nEND\n"
+            "TEXT\nBOUNDS 0,30,100,40\nTEXT \"50 %\"\nSTYLE \"SANS SERIF\", BOLD, 9, CENTER, 00-00-00\nEND\n"
+            "CONTROL SCREEN\nBOUNDS 0,80,40,95\nCAPTION Suite\nSCREEN Autre\nEND\n"
+            "CONTROL PROGRAM\nBOUNDS 50,80,90,95\nCAPTION Go\nPROGRAM Go\nEND\nEND\n");
     screen("Autre");
     EXPECT_EQ(written(s, 511).size() + 3 * 8, written(s, 512).size()) << "the margins of the three value texts";
     EXPECT_EQ(written(s, 513).size() - 4, written(s, 514).size()) << "the program number as an integer, not a string";
@@ -166,7 +174,7 @@ TEST_F(screenRecord, RecordsRoundTripForEveryPeerVersion)
         EXPECT_EQ(7u, copy.indicators.size());
         EXPECT_EQ(2u, copy.controls.size());
         bytes again = written(copy, version);
-        const size_t afterCopyName = 1 + 4 + 4;  // "Recu"
+        const size_t afterCopyName = 1 + 4 + 4; // "Recu"
         EXPECT_EQ(bytes(out.begin() + afterName, out.end()), bytes(again.begin() + afterCopyName, again.end()));
     }
 }
@@ -184,8 +192,8 @@ TEST_F(screenRecord, ProgramControlsCarryTheirNumberByVersion)
         bytes out = written(s, version);
         // The control's tail: its number, then the flag byte, then the end of the controls.
         bytes tail(out.end() - (version < 514 ? 10 : 6), out.end());
-        bytes expected = version < 514 ? bytes{0x55, 0x51, 0x00, 0x04, 0xB0, 0xA0, 0x02, 0x01, 1, 0}
-                                       : bytes{0x01, 0x02, 0xA0, 0xB0, 1, 0};
+        bytes expected =
+            version < 514 ? bytes{0x55, 0x51, 0x00, 0x04, 0xB0, 0xA0, 0x02, 0x01, 1, 0} : bytes{0x01, 0x02, 0xA0, 0xB0, 1, 0};
         EXPECT_EQ(expected, tail) << version;
         const size_t afterName = 1 + 4 + 3;
         gscreen& copy = received(bytes(out.begin() + afterName, out.end()), version);

@@ -109,8 +109,9 @@ TEST_F(gscreenBlock, RefusedLines)
 
 TEST_F(gscreenBlock, GroupsNestAndLetControl2Through)
 {
-    gscreen& s = screen("Vue", "BOUNDS 0,0,100,100\nGROUP\nGROUP\n" + std::string("CONTROL2 SCREEN\nCAPTION a\nBOUNDS 1,1,2,2\nSCREEN X\nEND\n") +
-                                   "END\nEND\nEND\n");
+    gscreen& s =
+        screen("Vue", "BOUNDS 0,0,100,100\nGROUP\nGROUP\n" +
+                          std::string("CONTROL2 SCREEN\nCAPTION a\nBOUNDS 1,1,2,2\nSCREEN X\nEND\n") + "END\nEND\nEND\n");
     EXPECT_EQ(0, s.groupDepth);
     ASSERT_EQ(1u, s.controls.size());
     EXPECT_EQ(nullptr, s.controls[0]->boundIndicator) << "no indicator yet: unbound";
@@ -120,8 +121,7 @@ TEST_F(gscreenBlock, ControlsSortByTheirFirstCornerYFirst)
 {
     gscreen& s = screen("Vue", "BOUNDS 0,0,100,100\n" + control("SCREEN", "c", "50,10,60,20") +
                                    control("PROGRAM", "b", "10,10,20,20") + control("NETWORK", "a", "90,5,95,8") +
-                                   control("SCREEN", "d1", "10,30,20,40") + control("SCREEN", "d2", "10,30,0,0") +
-                                   "END\n");
+                                   control("SCREEN", "d1", "10,30,20,40") + control("SCREEN", "d2", "10,30,0,0") + "END\n");
     EXPECT_EQ((strings{"a", "b", "c", "d2", "d1"}), captions(s)) << "equal corners: reverse order of definition";
     auto* target = dynamic_cast<gscreenControlScreen*>(s.controls[2].get());
     ASSERT_NE(nullptr, target);
@@ -136,7 +136,8 @@ TEST_F(gscreenBlock, Control2BindsTheLastIndicator)
     ASSERT_EQ(setter::accepted, define("Vue", "BOUNDS 0,0,100,100\n", &s));
     gindObject& first = s->appendIndicator(std::make_unique<testIndicator>(*s, "un"));
     gindObject& last = s->appendIndicator(std::make_unique<testIndicator>(*s, "deux"));
-    ASSERT_EQ(setter::complete, feed(*s, control("PROGRAM", "x", "0,0,1,1") + "CONTROL2 SCREEN\nBOUNDS 0,0,1,1\nSCREEN Y\nEND\nEND\n"));
+    ASSERT_EQ(setter::complete,
+              feed(*s, control("PROGRAM", "x", "0,0,1,1") + "CONTROL2 SCREEN\nBOUNDS 0,0,1,1\nSCREEN Y\nEND\nEND\n"));
     EXPECT_EQ(0, first.hasControl);
     EXPECT_EQ(1, last.hasControl);
     ASSERT_EQ(2u, s->controls.size());
@@ -170,7 +171,8 @@ TEST_F(gscreenWindows, AreasReachTheWindowAsOneListPerScreenAfterEachRequest)
 {
     gscreen& a = screen("A", "BOUNDS 100,50,400,300\nEND\n");
     gscreen& b = screen("B");
-    auto& one = static_cast<testIndicator&>(a.appendIndicator(std::make_unique<testIndicator>(a, "un", nullptr, grectangle{130, 90, 110, 60})));
+    auto& one = static_cast<testIndicator&>(
+        a.appendIndicator(std::make_unique<testIndicator>(a, "un", nullptr, grectangle{130, 90, 110, 60})));
     auto& two = static_cast<testIndicator&>(a.appendIndicator(std::make_unique<testIndicator>(a, "deux")));
     auto& other = static_cast<testIndicator&>(b.appendIndicator(std::make_unique<testIndicator>(b, "trois")));
     recordingScreenWindow view(7);
@@ -340,7 +342,7 @@ TEST_F(gscreenAlarms, F4AcknowledgesOnTheRequestThreadAboveTheAcknowledgeLevel)
     s.appendIndicator(std::make_unique<testIndicator>(s, "p", &reg));
     reg.getBistateSupplement()->setState(1, 0, 1);
 
-    s.acknowledgeAlarms();  // level 1, AcknowledgeLevel 2
+    s.acknowledgeAlarms(); // level 1, AcknowledgeLevel 2
     runQueuedRequests();
     EXPECT_EQ(0, reg.acknowledged);
 
@@ -402,7 +404,7 @@ TEST_F(gscreenDrawing, UserLevelsDecideWhatIsDrawn)
     gscreen& s = screen("Vue");
     struct row {
         const char* name;
-        const char* userLevel;  // empty: not given
+        const char* userLevel; // empty: not given
     } rows[] = {{"libre", ""}, {"aucun", "NONE"}, {"chef", "SUPERVISOR"}, {"controle", "CONTROL"}, {"titre", "SET TITLE"}};
     for (const row& r : rows) {
         gindObject& i = s.appendIndicator(std::make_unique<testIndicator>(s, r.name));
@@ -442,7 +444,8 @@ TEST_F(gscreenDrawing, UserLevelsDecideWhatIsDrawn)
 TEST_F(gscreenDrawing, HiddenOrOutsideThePaintedAreaIsNotDrawn)
 {
     gscreen& s = screen("Vue");
-    auto& a = static_cast<testIndicator&>(s.appendIndicator(std::make_unique<testIndicator>(s, "a", nullptr, grectangle{0, 0, 9, 9})));
+    auto& a =
+        static_cast<testIndicator&>(s.appendIndicator(std::make_unique<testIndicator>(s, "a", nullptr, grectangle{0, 0, 9, 9})));
     s.appendIndicator(std::make_unique<testIndicator>(s, "b", nullptr, grectangle{50, 50, 60, 60}));
     gindObject& c = s.appendIndicator(std::make_unique<testIndicator>(s, "c", nullptr, grectangle{0, 0, 9, 9}));
     a.visible = 0;
@@ -494,8 +497,9 @@ TEST_F(gscreenDrawing, ControlFacesAndButtonsComeInScreenOrder)
     s->appendIndicator(std::make_unique<testIndicator>(*s, "un"));
     ASSERT_EQ(setter::accepted, feed(*s, "CONTROL2 SCREEN\nCAPTION lie\nBOUNDS 1,1,5,5\nSCREEN_COLOR YES\nSCREEN X\nEND\n"));
     s->appendIndicator(std::make_unique<testIndicator>(*s, "deux"));
-    ASSERT_EQ(setter::complete, feed(*s, "CONTROL SCREEN\nCAPTION libre\nBOUNDS 20,20,30,25\nSCREEN X\nEND\n"
-                                         "CONTROL SCREEN\nCAPTION chef\nBOUNDS 0,40,5,45\nUSER_LEVEL ADMINISTRATOR\nSCREEN X\nEND\nEND\n"));
+    ASSERT_EQ(setter::complete,
+              feed(*s, "CONTROL SCREEN\nCAPTION libre\nBOUNDS 20,20,30,25\nSCREEN X\nEND\n"
+                       "CONTROL SCREEN\nCAPTION chef\nBOUNDS 0,40,5,45\nUSER_LEVEL ADMINISTRATOR\nSCREEN X\nEND\nEND\n"));
     auto drawn = [](const strings& calls, const char* first, const char* second) {
         strings out;
         for (const std::string& c : calls)

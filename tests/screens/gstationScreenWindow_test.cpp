@@ -137,8 +137,11 @@ TEST_F(stationScreenWindow, AnUnknownStationOrScreenIsSaid)
     gremoteStation linked;
     directory.stations["Est"] = &linked;
     control("STATION Est\nSCREEN Rien\n").run();
-    EXPECT_EQ((strings{"La station Sud n'existe pas.", "La station Nord ne contient pas d'\xE9" "cran Rien.",
-                       "La station Est ne contient pas d'\xE9" "cran Rien."}),
+    EXPECT_EQ((strings{"La station Sud n'existe pas.",
+                       "La station Nord ne contient pas d'\xE9"
+                       "cran Rien.",
+                       "La station Est ne contient pas d'\xE9"
+                       "cran Rien."}),
               boxes());
     EXPECT_TRUE(opened.calls.empty());
 }
@@ -172,7 +175,9 @@ TEST_F(stationScreenWindow, TheConsolesRemoteStationsAreFoundAndALinkDownIsSaid)
     gstationScreenWindow& c = control("STATION est\nSCREEN Vue\n");
     c.run();
     EXPECT_TRUE(opened.calls.empty());
-    EXPECT_EQ(strings{"La connexion \xE0 la station est est en d\xE9" "faut."}, boxes());
+    EXPECT_EQ(strings{"La connexion \xE0 la station est est en d\xE9"
+                      "faut."},
+              boxes());
     EXPECT_EQ(0, static_cast<int32_t>(est->useCount));
 
     showStationLinked(*est, true);

@@ -50,7 +50,7 @@ TEST(gfontStyle, Values)
 {
     struct row {
         const char* value;
-        int result;  // of parse
+        int result; // of parse
         const char* family;
         int32_t style, size;
         gtextAlignment alignment;
@@ -160,12 +160,8 @@ TEST(glineStyle, ValuesAndLinkForm)
         int32_t style;
         uint32_t width;
     } rows[] = {
-        {"SOLID, 1, 00-00-00", 1, 1, 1},
-        {"BREAK LINE, 3, FF-00-00", 1, 5, 3},
-        {"DOTTED, 2, 00-00-00, x", 2, 3, 2},
-        {"DOTTED, 0, 00-00-00", 0, 0, 0},
-        {"WAVY, 2, 00-00-00", 0, 0, 0},
-        {"SOLID, 2", 0, 0, 0},
+        {"SOLID, 1, 00-00-00", 1, 1, 1},          {"BREAK LINE, 3, FF-00-00", 1, 5, 3}, {"DOTTED, 2, 00-00-00, x", 2, 3, 2},
+        {"DOTTED, 0, 00-00-00", 0, 0, 0},         {"WAVY, 2, 00-00-00", 0, 0, 0},       {"SOLID, 2", 0, 0, 0},
         {"SOLID, 2147483648, 00-00-00", 0, 0, 0},
     };
     for (const row& r : rows) {
@@ -281,10 +277,8 @@ TEST(patternBitmaps, TheTwentyTwoPatterns)
         uint32_t index;
         uint8_t rows[8];
     } rows[] = {
-        {0, {0xAA, 0x55, 0xAA, 0x55, 0xAA, 0x55, 0xAA, 0x55}},
-        {5, {0x00, 0xFF, 0x00, 0xFF, 0x00, 0xFF, 0x00, 0xFF}},
-        {16, {0xFE, 0x7D, 0xBB, 0xD7, 0xEF, 0xD7, 0xBB, 0x7D}},
-        {20, {0x2E, 0xCE, 0xD1, 0xDC, 0x3B, 0x8B, 0x73, 0x74}},
+        {0, {0xAA, 0x55, 0xAA, 0x55, 0xAA, 0x55, 0xAA, 0x55}},  {5, {0x00, 0xFF, 0x00, 0xFF, 0x00, 0xFF, 0x00, 0xFF}},
+        {16, {0xFE, 0x7D, 0xBB, 0xD7, 0xEF, 0xD7, 0xBB, 0x7D}}, {20, {0x2E, 0xCE, 0xD1, 0xDC, 0x3B, 0x8B, 0x73, 0x74}},
         {21, {0x74, 0x73, 0x8B, 0x3B, 0xDC, 0xD1, 0xCE, 0x2E}},
     };
     for (const row& r : rows) {

@@ -50,15 +50,9 @@ void testIndicator::acknowledge()
         reg->acknowledge();
 }
 
-int testIndicator::isInAlarm()
-{
-    return reg && reg->level >= gregister::levelAlarm && reg->isActive();
-}
+int testIndicator::isInAlarm() { return reg && reg->level >= gregister::levelAlarm && reg->isActive(); }
 
-int testIndicator::isAlarmPending()
-{
-    return reg && reg->isUnacknowledgedAlarm();
-}
+int testIndicator::isAlarmPending() { return reg && reg->isUnacknowledgedAlarm(); }
 
 void recordingScreenWindow::redraw(const grect* area)
 {
@@ -70,8 +64,8 @@ void recordingScreenWindow::redraw(const grect* area)
 gwindowHandle recordingScreenWindow::createControlButton(gwindowDefinition& control, const grect& place, bool visible)
 {
     calls.push_back("button " + std::string(control.caption.c_str()) + " " + std::to_string(place.left) + "," +
-                    std::to_string(place.top) + "," + std::to_string(place.right) + "," +
-                    std::to_string(place.bottom) + (visible ? " shown" : " hidden"));
+                    std::to_string(place.top) + "," + std::to_string(place.right) + "," + std::to_string(place.bottom) +
+                    (visible ? " shown" : " hidden"));
     return h + 1000;
 }
 

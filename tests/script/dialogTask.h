@@ -35,5 +35,5 @@ public:
     }
 
     gevent* stop = nullptr;
-    std::vector<int32_t> results;  // of every dialog shown
+    std::vector<int32_t> results; // of every dialog shown
 };

@@ -79,7 +79,8 @@ TEST_F(deviceSettings, RefusalsAreJournaledOncePerStationSession)
     EXPECT_EQ(1, readDeviceSetting(port, device));
     EXPECT_FALSE(writeDeviceSetting(1, port, device));
     ASSERT_EQ(1u, faultLines());
-    EXPECT_NE(std::string::npos, journal.lines().back().find("Le réglage «\u00a0METER\u00a0» de Devices\\\\LINE n'a pas pu être enregistré"))
+    EXPECT_NE(std::string::npos,
+              journal.lines().back().find("Le réglage «\u00a0METER\u00a0» de Devices\\\\LINE n'a pas pu être enregistré"))
         << journal.lines().back();
 
     forgetDeviceSettingFailures();

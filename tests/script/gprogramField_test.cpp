@@ -79,7 +79,7 @@ TEST_F(programFields, KeywordsAndCompleteness)
     struct keywordCase {
         const char* name;
         std::vector<std::pair<int32_t, const char*>> lines;
-        int expected;  // the answer to the last line
+        int expected; // the answer to the last line
         int complete;
     } cases[] = {
         {"program and key", {{kwPROGRAM, "P"}, {kwKEY, "K"}}, setter::accepted, 1},

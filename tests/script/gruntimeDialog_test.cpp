@@ -94,7 +94,7 @@ TEST(gruntimeDialog, MnemonicsAreRewrittenForTheControls)
         {"&Fichier", "&&Fichier"},
         {"Ouvri_r", "Ouvr&ir"},
         {"O_K", "&OK"},
-        {"_Début", "_Début"},  // an underline that begins the text marks nothing
+        {"_Début", "_Début"}, // an underline that begins the text marks nothing
         {"A && B", "A &&&& B"},
         {"", ""},
     };
@@ -115,13 +115,13 @@ TEST(gruntimeDialog, TheWireFormIsTitleItemsZeroButtonsAndANullText)
     stream.flush();
     // A text's header, most significant byte first: the length ^ 0x5555, then the length.
     const std::vector<unsigned char> expected = {
-        0x55, 0x54, 0x00, 0x01, 'T',             // title
-        0x01, 0x55, 0x54, 0x00, 0x01, 'a',       // text item
-        0x04, 0x55, 0x54, 0x00, 0x01, 'b',       // check box
-        0x00,                                    // end of the items
-        0x55, 0x57, 0x00, 0x02, 'G', 'o', 0x00,  // button, kind 0
-        0x55, 0x54, 0x00, 0x01, 'X', 0x02,       // cancel button, kind 2
-        0xFF, 0xFF, 0xFF, 0xFF,                  // no more buttons
+        0x55, 0x54, 0x00, 0x01, 'T',              // title
+        0x01, 0x55, 0x54, 0x00, 0x01, 'a',        // text item
+        0x04, 0x55, 0x54, 0x00, 0x01, 'b',        // check box
+        0x00,                                     // end of the items
+        0x55, 0x57, 0x00, 0x02, 'G',  'o',  0x00, // button, kind 0
+        0x55, 0x54, 0x00, 0x01, 'X',  0x02,       // cancel button, kind 2
+        0xFF, 0xFF, 0xFF, 0xFF,                   // no more buttons
     };
     EXPECT_EQ(expected, std::vector<unsigned char>(stream.bytes(), stream.bytes() + stream.size()));
 }
@@ -143,7 +143,7 @@ TEST(gruntimeDialog, OddDescriptionsAreRefusedOrLaidOutWithoutHarm)
     }
     {
         ownedDialog d;
-        d.addItem(std::make_unique<sclDialogRadioGroup>());  // no options
+        d.addItem(std::make_unique<sclDialogRadioGroup>()); // no options
         auto edit = std::make_unique<sclDialogEdit>();
         edit->kind = sclDialogEdit::integerEdit;
         edit->minimum = std::numeric_limits<double>::quiet_NaN();
@@ -180,7 +180,7 @@ TEST(gruntimeDialog, AHeldWindowWaitsForTheOwnersUpdateOrClose)
     d.buttonAnswer = gruntimeDialog::holdOpen;
     d.addItem(std::make_unique<sclDialogText>(gstr("Patientez")));
     d.layOut(sclDialogMeasure());
-    d.close();  // not shown yet: asks nothing of the run to come
+    d.close(); // not shown yet: asks nothing of the run to come
     d.update();
     std::atomic<int32_t> result{1000};
     std::thread owner([&] { result = d.show(nullptr); });

@@ -22,9 +22,8 @@ TEST(sclCompiledForms, ExpressionsGiveTheSameValueOnEveryPass)
     // Each expression once, then the same text on three passes of a loop; the literals and
     // variables it reads do not change between passes.
     const char* expressions[] = {
-        "7 / 2 - 3 * (1 - 4)",  "-2 ^ 2",        "2 ^ -1 * 4",         "- (3 - 5) * 2",
-        "2 ^ 3 ^ 2",            "(-8) ^ 3",      "10 / 4 ^ 0.5",       "A * B - A / B",
-        "5 XOR 3 OR 8 AND 12",  "0.1 * 3 - 0.3", "1E300 * 1E-300 + A", "+A - (-B)",
+        "7 / 2 - 3 * (1 - 4)", "-2 ^ 2",        "2 ^ -1 * 4",          "- (3 - 5) * 2", "2 ^ 3 ^ 2",          "(-8) ^ 3",
+        "10 / 4 ^ 0.5",        "A * B - A / B", "5 XOR 3 OR 8 AND 12", "0.1 * 3 - 0.3", "1E300 * 1E-300 + A", "+A - (-B)",
     };
     for (const char* e : expressions) {
         SCOPED_TRACE(e);
@@ -39,8 +38,8 @@ TEST(sclCompiledForms, ExpressionsGiveTheSameValueOnEveryPass)
     }
 
     const char* conditions[] = {
-        "0.1 + 0.2 = 0.3",  "NOT (1 = 2) AND 3 > 2", "A% XOR B%",     "NOT (A% = B%) OR 2 <= 1",
-        "A% <> B% AND A%",  "3 >= 3 = (2 < 1)",    "NOT NOT B%",    "-1 < -0.5 XOR 2 > 1", "NOT 1 = 2",
+        "0.1 + 0.2 = 0.3", "NOT (1 = 2) AND 3 > 2", "A% XOR B%", "NOT (A% = B%) OR 2 <= 1", "A% <> B% AND A%", "3 >= 3 = (2 < 1)",
+        "NOT NOT B%",      "-1 < -0.5 XOR 2 > 1",   "NOT 1 = 2",
     };
     for (const char* c : conditions) {
         SCOPED_TRACE(c);
@@ -74,11 +73,11 @@ TEST(sclCompiledForms, LoopsReadTheirVariablesAfresh)
 TEST(sclCompiledForms, AnErrorOnALaterPassIsTheErrorOfAFirstPass)
 {
     struct row {
-        const char* firstPass;  // the failing values from the start
-        const char* laterPass;  // the same line, failing only after it ran without error
+        const char* firstPass; // the failing values from the start
+        const char* laterPass; // the same line, failing only after it ran without error
         const char* line;
         int32_t error;
-        const char* variable = nullptr;  // a number that both passes leave the same
+        const char* variable = nullptr; // a number that both passes leave the same
         double value = 0;
     };
     const row rows[] = {
@@ -87,8 +86,7 @@ TEST(sclCompiledForms, AnErrorOnALaterPassIsTheErrorOfAFirstPass)
          sclError::overflow},
         {"I = 1\nY = (I - 2) ^ 0.5\n", "FOR I = 3 TO 1 STEP -1\nY = (I - 2) ^ 0.5\nNEXT I\n", "Y = (I - 2) ^ 0.5",
          sclError::illegalValue},
-        {"I = 3\nY = (2 - I) OR 1\n", "FOR I = 1 TO 3\nY = (2 - I) OR 1\nNEXT I\n", "Y = (2 - I) OR 1",
-         sclError::illegalValue},
+        {"I = 3\nY = (2 - I) OR 1\n", "FOR I = 1 TO 3\nY = (2 - I) OR 1\nNEXT I\n", "Y = (2 - I) OR 1", sclError::illegalValue},
         {"I = 0\nIF 1 / I > 0 THEN Z = 1\n", "FOR I = 2 TO 0 STEP -1\nIF 1 / I > 0 THEN Z = 1\nNEXT I\n",
          "IF 1 / I > 0 THEN Z = 1", sclError::divisionByZero},
         {"I = 0\nA[5 / I] = 1\n", "A[0] = 0\nFOR I = 1 TO 0 STEP -1\nA[5 / I] = 1\nNEXT I\n", "A[5 / I] = 1",
@@ -173,8 +171,8 @@ TEST(sclCompiledForms, BlocksAndLoopsRunAsTheirTextReads)
 {
     struct row {
         std::string text;
-        const char* variables;  // names whose numbers both runs must leave the same
-        int32_t error;          // the error both runs end with, or -1
+        const char* variables; // names whose numbers both runs must leave the same
+        int32_t error;         // the error both runs end with, or -1
     };
     // IF .. THEN nested on one line: levels IF on one line, then the statement given.
     auto nestedIfs = [](int levels, const char* statement) {

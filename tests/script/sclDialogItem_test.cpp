@@ -168,11 +168,13 @@ TEST(sclDialogItem, MalformedStreamsAreRefused)
         {"a list line count below -1", [](rawBytes& r) { r.text("T").byte(6).text("L").int32(-2); }, fsocketError::badData},
         {"-1 lines in a whole list", [](rawBytes& r) { r.text("T").byte(6).text("L").int32(-1); }, fsocketError::badData},
         // The count is refused as it is read: no line is waited for, nothing is allocated.
-        {"a line count beyond any list", [](rawBytes& r) { r.text("T").byte(7).text("M").int32(0x7FFFFFFF); }, fsocketError::badData},
+        {"a line count beyond any list", [](rawBytes& r) { r.text("T").byte(7).text("M").int32(0x7FFFFFFF); },
+         fsocketError::badData},
         {"an edit kind out of range", [](rawBytes& r) { r.text("T").byte(3).text("a").text("").byte(6); }, fsocketError::badData},
         {"a list style out of range", [](rawBytes& r) { r.text("T").byte(6).text("L").int32(0).byte(4); }, fsocketError::badData},
         {"a button kind out of range", [](rawBytes& r) { r.text("T").byte(0).text("B").byte(3); }, fsocketError::badData},
-        {"a second cancel button", [](rawBytes& r) { r.text("T").byte(0).text("A").byte(2).text("B").byte(2); }, fsocketError::badData},
+        {"a second cancel button", [](rawBytes& r) { r.text("T").byte(0).text("A").byte(2).text("B").byte(2); },
+         fsocketError::badData},
         {"a short list", [](rawBytes& r) { r.text("T").byte(6).text("L").int32(2).text("a"); }, fsocketError::endOfFile},
         {"a short title", [](rawBytes& r) { r.int32(0x55500005).byte('T'); }, fsocketError::endOfFile},
     };
@@ -196,10 +198,10 @@ TEST(sclDialogItem, LineChangesTravelOnlyWhenLinesChanged)
     sclDialogList list;
     list.lines.lines = {gstr("a"), gstr("b")};
     gmemoryStream stream;
-    list.writeLineChanges(stream);  // unchanged: -1
+    list.writeLineChanges(stream); // unchanged: -1
     int32_t index = 0;
     ASSERT_EQ(sclDialogItem::lineDone, list.editLines(false, index, nullptr));
-    list.writeLineChanges(stream);  // the block, and the flag cleared
+    list.writeLineChanges(stream); // the block, and the flag cleared
     EXPECT_FALSE(list.lines.changed);
     stream.flush();
 

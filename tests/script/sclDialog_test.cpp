@@ -40,7 +40,7 @@ TEST(sclDialog, ItemsAndClientFollowTheLayoutRules)
     struct {
         const char* name;
         const char* program;
-        int32_t controlId;  // the control whose rectangle is checked (client pixels)
+        int32_t controlId; // the control whose rectangle is checked (client pixels)
         grect control;
         gsize client;
     } cases[] = {
@@ -51,15 +51,35 @@ TEST(sclDialog, ItemsAndClientFollowTheLayoutRules)
         // Above: the label is 11 units = 17 high and the edit spans the content width, the
         // given width not kept.
         {"label above", "N = 1\nNUMEDIT \"Nom:\" + CHR$(13), N, 12\nDIALOG", 0, {12, 11 + 17, 12 + 192, 11 + 39}, {329, 22 + 48}},
-        {"units after a left label", "N = 1\nNUMEDIT \"Nom:\", N, \"kg\"\nDIALOG", 0, {12 + 32, 11, 12 + 192 - 20, 11 + 22}, {329, 70}},
+        {"units after a left label",
+         "N = 1\nNUMEDIT \"Nom:\", N, \"kg\"\nDIALOG",
+         0,
+         {12 + 32, 11, 12 + 192 - 20, 11 + 22},
+         {329, 70}},
         // 25 lines without rows: 20 rows of 13 + 4.
-        {"list of 25 lines", "V = 0\nLIST \"\", V\nFOR I = 1 TO 25\nLITEM STR$(I)\nNEXT\nDIALOG", 0, {12, 11, 12 + 192, 11 + 264}, {329, 22 + 264}},
-        {"list of 25 lines, 5 rows", "V = 0\nLIST \"\", V, 5\nFOR I = 1 TO 25\nLITEM STR$(I)\nNEXT\nDIALOG", 0, {12, 11, 12 + 192, 11 + 69}, {329, 22 + 69}},
+        {"list of 25 lines",
+         "V = 0\nLIST \"\", V\nFOR I = 1 TO 25\nLITEM STR$(I)\nNEXT\nDIALOG",
+         0,
+         {12, 11, 12 + 192, 11 + 264},
+         {329, 22 + 264}},
+        {"list of 25 lines, 5 rows",
+         "V = 0\nLIST \"\", V, 5\nFOR I = 1 TO 25\nLITEM STR$(I)\nNEXT\nDIALOG",
+         0,
+         {12, 11, 12 + 192, 11 + 69},
+         {329, 22 + 69}},
         // A list with a width keeps its own: 30 X + 17 + 8.
         {"list with a width", "V = 0\nLISTW \"\", V, 30, \"a\"\nDIALOG", 0, {12, 11, 12 + 235, 11 + 17}, {50 + 235 + 87, 70}},
         // The second item starts 6 units (9) below the first.
-        {"check box below a text", "C% = TRUE%\nDLGTEXT \"Texte\"\nCHKBOX C%, \"Oui\"\nDIALOG", 256, {12, 11 + 13 + 9, 12 + 192, 11 + 13 + 9 + 16}, {329, 70}},
-        {"radio group of three", "R = 1\nRDGRP R, \"a\", \"b\", \"c\"\nDIALOG", 3, {12 + 11, 11 + 2 * 17, 12 + 11 + 192, 11 + 2 * 17 + 14}, {329, 22 + 48}},
+        {"check box below a text",
+         "C% = TRUE%\nDLGTEXT \"Texte\"\nCHKBOX C%, \"Oui\"\nDIALOG",
+         256,
+         {12, 11 + 13 + 9, 12 + 192, 11 + 13 + 9 + 16},
+         {329, 70}},
+        {"radio group of three",
+         "R = 1\nRDGRP R, \"a\", \"b\", \"c\"\nDIALOG",
+         3,
+         {12 + 11, 11 + 2 * 17, 12 + 11 + 192, 11 + 2 * 17 + 14},
+         {329, 22 + 48}},
     };
     for (const auto& c : cases) {
         gdialogForm form = cancelledForm(c.program);
@@ -114,9 +134,10 @@ TEST(sclDialog, ValuesGoToTheControlsAndComeBackOnAButton)
         u.control(1024).state = 3;
         u.press(2);
     });
-    dialogRun run("N = 5\nS$ = \"abc\"\nC% = TRUE%\nR = 2\nM = 2\n"
-                  "NUMEDIT \"N\", N\nSTREDIT \"S\", S$\nCHKBOX C%, \"c\"\nRDGRP R, \"a\", \"b\"\nMENU \"M\", M, \"x\", \"y\", \"z\"\n"
-                  "BUTTON \"Un\"\nBUTTON \"Deux\"\nDIALOG B\nDONE% = TRUE%");
+    dialogRun run(
+        "N = 5\nS$ = \"abc\"\nC% = TRUE%\nR = 2\nM = 2\n"
+        "NUMEDIT \"N\", N\nSTREDIT \"S\", S$\nCHKBOX C%, \"c\"\nRDGRP R, \"a\", \"b\"\nMENU \"M\", M, \"x\", \"y\", \"z\"\n"
+        "BUTTON \"Un\"\nBUTTON \"Deux\"\nDIALOG B\nDONE% = TRUE%");
     EXPECT_EQ(1, run.run());
     EXPECT_EQ(75, run.task.number("N"));
     EXPECT_EQ("xyz", run.task.text("S$"));
@@ -151,7 +172,7 @@ TEST(sclDialog, ASubroutineKeepsTheDialogOpenAndACancelRestoresTheVariables)
     EXPECT_EQ(5, run.task.number("N"));
     EXPECT_EQ("abc", run.task.text("S$"));
     EXPECT_EQ(0, run.task.number("B"));
-    EXPECT_EQ(0, user.closes);  // the window closed itself
+    EXPECT_EQ(0, user.closes); // the window closed itself
 }
 
 TEST(sclDialog, ANumberEditThatHoldsNoNumberKeepsTheDialogOpen)
@@ -182,7 +203,7 @@ TEST(sclDialog, AValueThatDoesNotSuitStopsTheDialogBeforeItShows)
     dialogRun run("M = 4\nMENU \"M\", M, \"a\", \"b\", \"c\"\nDIALOG B\nDONE% = TRUE%");
     EXPECT_EQ(0, run.run());
     EXPECT_EQ(sclError::illegalValue, run.task.error());
-    EXPECT_EQ(6, run.task.errorOffset());  // the MENU statement
+    EXPECT_EQ(6, run.task.errorOffset()); // the MENU statement
     EXPECT_TRUE(user.opened.empty());
     ASSERT_EQ(1u, run.task.results.size());
     EXPECT_EQ(-2, run.task.results[0]);
@@ -191,7 +212,7 @@ TEST(sclDialog, AValueThatDoesNotSuitStopsTheDialogBeforeItShows)
 
 TEST(sclDialog, AForceToEndTheTaskClosesTheOpenDialog)
 {
-    scriptedDialogs user;  // the user does nothing
+    scriptedDialogs user; // the user does nothing
     gevent force(true, false);
     dialogRun run("N = 5\nNUMEDIT \"N\", N\nDIALOG B\nDONE% = TRUE%");
     run.task.stop = &force;
@@ -215,15 +236,16 @@ TEST(sclDialog, DialogResultsMapToTheProgramsStates)
     struct {
         const char* name;
         const char* program;
-        bool cancel;  // else button 1 is pressed
+        bool cancel; // else button 1 is pressed
         int ran;
         int32_t result;
-        double done;  // DONE% after the DIALOG line
+        double done; // DONE% after the DIALOG line
         double button;
     } cases[] = {
         {"a button continues", "10 N = 1\n20 NUMEDIT \"N\", N\n30 DIALOG B\n40 DONE% = TRUE%", false, 1, 1, 1, 1},
         {"END in the subroutine ends the program", "10 DIALOG B, 100\n20 DONE% = TRUE%\n30 END\n100 END", false, 1, -1, 0, 1},
-        {"an error in the subroutine stops it", "10 DIALOG B, 100\n20 DONE% = TRUE%\n30 END\n100 X = 1 / 0\n110 RETURN", false, 0, -2, 0, 1},
+        {"an error in the subroutine stops it", "10 DIALOG B, 100\n20 DONE% = TRUE%\n30 END\n100 X = 1 / 0\n110 RETURN", false, 0,
+         -2, 0, 1},
         {"cancel without a variable ends the program", "10 DIALOG\n20 DONE% = TRUE%", true, 1, 0, 0, 0},
         {"cancel with a variable continues with 0", "10 B = 3\n20 DIALOG B\n30 DONE% = TRUE%", true, 1, 0, 1, 0},
     };

@@ -113,7 +113,8 @@ TEST(programErrorReport, CarriesTheMessageTheTextAndTheErrorsOffset)
     for (const row& r : rows) {
         gprogramErrorReport report = sclProgramErrorReport(program, r.error);
         ASSERT_TRUE(report.message.has_value()) << r.name;
-        EXPECT_EQ("Il y a eu l'erreur suivante dans le programme SCL \xab\xa0" "CUVE\xa0\xbb\xa0:\n\n\tDivision by zero",
+        EXPECT_EQ("Il y a eu l'erreur suivante dans le programme SCL \xab\xa0"
+                  "CUVE\xa0\xbb\xa0:\n\n\tDivision by zero",
                   *report.message)
             << r.name;
         EXPECT_EQ(listing, report.programText) << r.name;
@@ -198,7 +199,8 @@ TEST(programErrorReport, WithoutAReportWindowTheMessageShowsInAStopBox)
     showProgramErrorReport(program, errorAt(program, "/ 0"));
     const auto questions = user.questions();
     ASSERT_EQ(1u, questions.size());
-    EXPECT_EQ("Il y a eu l'erreur suivante dans le programme SCL \xab\xa0" "CUVE\xa0\xbb\xa0:\n\n\tDivision by zero",
+    EXPECT_EQ("Il y a eu l'erreur suivante dans le programme SCL \xab\xa0"
+              "CUVE\xa0\xbb\xa0:\n\n\tDivision by zero",
               questions[0].text);
     EXPECT_EQ(messageStyle::ok | messageStyle::iconStop, questions[0].style);
 }

@@ -24,7 +24,8 @@ TEST(sclKeywordTable, HoldsEveryKeywordOnce)
         ASSERT_GE(description.family, 0);
         ASSERT_LT(description.family, sclKeywordFamilyCount);
         EXPECT_TRUE(words.insert(description.word).second) << description.word;
-        EXPECT_NE(nullptr, table().find(description.word, static_cast<int32_t>(std::strlen(description.word)))) << description.word;
+        EXPECT_NE(nullptr, table().find(description.word, static_cast<int32_t>(std::strlen(description.word))))
+            << description.word;
     }
     EXPECT_EQ(static_cast<size_t>(sclKeywordCount), words.size());
 }
@@ -87,7 +88,8 @@ TEST(sclKeywordTable, EveryFamilyRunsAsItsFamily)
         {8, "FLEN", "R = FLEN(1)", "R", "error " + std::to_string(sclError::fileNotOpen) + " at 9"},
         {9, "INFO", "INFO \"i\"", "", "shown 0:i"},
         {10, "ADDLITEM", "ADDLITEM 1", "", "error " + std::to_string(sclError::listItemOutsideDialogSubroutine) + " at 0"},
-        {11, "COUNTLITEMS", "N = 0\nR = COUNTLITEMS(N)", "R", "error " + std::to_string(sclError::listItemOutsideDialogSubroutine) + " at 10"},
+        {11, "COUNTLITEMS", "N = 0\nR = COUNTLITEMS(N)", "R",
+         "error " + std::to_string(sclError::listItemOutsideDialogSubroutine) + " at 10"},
         {12, "ANAMAX", "R = ANAMAX(\"A\")", "R", "error " + std::to_string(sclError::unknownRegister) + " at 11"},
         {13, "CLRANAMAX", "CLRANAMAX \"A\"", "", "error " + std::to_string(sclError::unknownRegister) + " at 10"},
         {14, "DRVDATA$", "R$ = DRVDATA$", "R$", ""},
@@ -260,12 +262,9 @@ TEST(sclKeywordTable, ParentVariables)
     EXPECT_EQ(gstr("n"), name);
 
     const scriptErrorCase cases[] = {
-        {"SETPVAR \"PRINT\", 1", sclError::illegalValue, 8},
-        {"SETPVAR \"1A\", 1", sclError::illegalValue, 8},
-        {"SETPVAR \"A$\", 1", sclError::typeMismatch, 14},
-        {"SETPVAR \"A\"", sclError::tooFewArguments, 11},
-        {"X = PVAR$(\"COUNT\")", sclError::illegalValue, 10},
-        {"X = PVAR(1)", sclError::stringExpected, 9},
+        {"SETPVAR \"PRINT\", 1", sclError::illegalValue, 8},  {"SETPVAR \"1A\", 1", sclError::illegalValue, 8},
+        {"SETPVAR \"A$\", 1", sclError::typeMismatch, 14},    {"SETPVAR \"A\"", sclError::tooFewArguments, 11},
+        {"X = PVAR$(\"COUNT\")", sclError::illegalValue, 10}, {"X = PVAR(1)", sclError::stringExpected, 9},
     };
     expectScriptErrors(cases, [&parent](testProgram& p) { return std::make_unique<childTask>(p, parent); });
 }

@@ -100,10 +100,10 @@ TEST(sclLimits, NestingUpToTheLimitRuns)
         {"parentheses", "R = " + times("(", limit - 1) + "2" + times(")", limit - 1), 2},
         {"function arguments", "R = " + times("ABS(", limit - 1) + "3" + times(")", limit - 1), 3},
         {"statements after THEN", times("IF 1 = 1 THEN ", limit - 1) + "R = 4", 4},
-        {"skipped IF blocks",
-         "IF 1 = 2 THEN\n" + times("IF 1 = 1 THEN\n", limit - 1) + times("ENDIF\n", limit) + "R = 5", 5},
-        {"GOSUB", "10 D = 0\n20 GOSUB 100\n30 END\n100 D = D + 1\n110 IF D < " +
-                      std::to_string(sclTask::maximumGosubDepth) + " THEN GOSUB 100\n120 R = D\n130 RETURN",
+        {"skipped IF blocks", "IF 1 = 2 THEN\n" + times("IF 1 = 1 THEN\n", limit - 1) + times("ENDIF\n", limit) + "R = 5", 5},
+        {"GOSUB",
+         "10 D = 0\n20 GOSUB 100\n30 END\n100 D = D + 1\n110 IF D < " + std::to_string(sclTask::maximumGosubDepth) +
+             " THEN GOSUB 100\n120 R = D\n130 RETURN",
          static_cast<double>(sclTask::maximumGosubDepth)},
     };
     for (const row& r : rows) {
@@ -161,7 +161,8 @@ TEST(sclLimits, AProgramThatCallsItselfEndsWithOneErrorAndCallsGoDownToTheLimit)
     // comes back up.
     const int32_t deepest = limit / sclTask::callNesting - 1;
     testProgram chain(("10 N = PVAR(\"N\") + 1\n20 IF N < " + std::to_string(deepest) +
-                       " THEN\n30 CALL \"CHAINE\"\n40 ENDIF\n50 SETPVAR \"N\", N").c_str(),
+                       " THEN\n30 CALL \"CHAINE\"\n40 ENDIF\n50 SETPVAR \"N\", N")
+                          .c_str(),
                       "CHAINE");
     testProgram root("10 N = 0\n20 CALL \"CHAINE\"\n30 R = N", "DEPART");
     chain.library = {&chain};
@@ -180,7 +181,7 @@ TEST(sclLimits, TextsGrowToTheBoundAndNoFurther)
     struct row {
         const char* name;
         std::string text;
-        long offset;  // of the error, from the end of fill
+        long offset; // of the error, from the end of fill
     } rows[] = {
         {"concatenation", "A$ = A$ + \"y\"", 8},
         {"concatenation without end", "10 A$ = A$ + A$ : GOTO 10", 11},
@@ -216,10 +217,7 @@ protected:
         settings.writeInt(gstr("ScriptMemory"), megabytes);
         loadScriptMemorySetting();
     }
-    static std::string offsetOf(const std::string& text, const char* part)
-    {
-        return std::to_string(text.find(part));
-    }
+    static std::string offsetOf(const std::string& text, const char* part) { return std::to_string(text.find(part)); }
 
     isolatedEnvironment env;
     gregistryKey settings{gstr("Settings")};
@@ -255,7 +253,7 @@ TEST_F(memoryBound, TheSettingGivesTheBoundInMegabytesWithinItsRange)
 TEST_F(memoryBound, TextsStoredOneAfterAnotherEndAtTheBoundAndAreGivenBack)
 {
     setMegabytes(16);
-    const std::string text = "B$ = \"x\"\nFOR I = 1 TO 18 : B$ = B$ + B$ : NEXT\n"  // 256 KiB
+    const std::string text = "B$ = \"x\"\nFOR I = 1 TO 18 : B$ = B$ + B$ : NEXT\n" // 256 KiB
                              "FOR I = 1 TO 200\nA$[I] = B$ + STR$(I)\nNEXT";
     testProgram program(text.c_str());
     const int64_t before = heapBytesInUse();
@@ -304,10 +302,11 @@ TEST_F(memoryBound, ArraysGrowToTheBoundAndNoFurther)
 TEST_F(memoryBound, CalledProgramsShareTheCallersAccount)
 {
     setMegabytes(16);
-    testProgram fills("C$ = \"x\"\nFOR J = 1 TO 22 : C$ = C$ + C$ : NEXT", "REMPLIT");  // 4 MiB
+    testProgram fills("C$ = \"x\"\nFOR J = 1 TO 22 : C$ = C$ + C$ : NEXT", "REMPLIT"); // 4 MiB
     testProgram fiveTimes("FOR K = 1 TO 5 : CALL \"REMPLIT\" : NEXT", "CINQ");
     testProgram overCaller("B$ = \"x\"\nFOR I = 1 TO 23 : B$ = B$ + B$ : NEXT\nD$ = LEFT$(B$, 6000000)\n"
-                           "CALL \"REMPLIT\"", "PLEIN");
+                           "CALL \"REMPLIT\"",
+                           "PLEIN");
     for (testProgram* caller : {&fiveTimes, &overCaller})
         caller->library = {&fills};
 

@@ -61,9 +61,9 @@ TEST(sclOperator, NumbersByPriorityAndGrouping)
         {"1 / 4", 0.25, 2},
         {"+3", 3, 122},
         {"2 ^ -1 + 1", 1.5, 2},
-        {"2 ^ -1 * 4", 2, 122},          // the sign takes the exponent only
+        {"2 ^ -1 * 4", 2, 122}, // the sign takes the exponent only
         {"2 ^ -1 / 4", 0.125, 2},
-        {"2 ^ -2 ^ 2", 0.0625, 2},     // the exponent's own power still groups to the right
+        {"2 ^ -2 ^ 2", 0.0625, 2}, // the exponent's own power still groups to the right
         {"-2 ^ -1 * 4", -2, 74},
         {"2 ^ (-1 * 4)", 0.0625, 2},
         {"(2 * 3) - (-4)", 10, 122},

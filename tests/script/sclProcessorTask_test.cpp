@@ -19,12 +19,8 @@ TEST(sclProcessorTask, UnsignedResultOnlyForWholeNumbersInRange)
         int ok;
         uint32_t value;
     } rows[] = {
-        {"RESULT = 3.0", 1, 3},
-        {"RESULT = 4294967295", 1, 4294967295u},
-        {"RESULT = 3.5", 0, 0},
-        {"RESULT = -1", 0, 0},
-        {"RESULT = 4294967296", 0, 0},
-        {"A = 1", 0, 0},
+        {"RESULT = 3.0", 1, 3}, {"RESULT = 4294967295", 1, 4294967295u}, {"RESULT = 3.5", 0, 0},
+        {"RESULT = -1", 0, 0},  {"RESULT = 4294967296", 0, 0},           {"A = 1", 0, 0},
     };
     for (const row& r : rows) {
         testProgram p(r.program, "P");
@@ -126,8 +122,8 @@ TEST(sclProcessorTask, ARunawayStopsAtItsBudget)
 {
     scriptedAnswers user;
     struct row {
-        int lines;      // of "N = N + 1"
-        int32_t limit;  // LIMIT; 0 for none
+        int lines;     // of "N = N + 1"
+        int32_t limit; // LIMIT; 0 for none
         int ok;
         double n;
     } rows[] = {

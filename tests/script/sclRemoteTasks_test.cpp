@@ -36,10 +36,16 @@ TEST(sclRemoteProgramTask, TalksToTheCallersUserThroughLinkRequests)
     testProgram p("10 PRINT \"bonjour\"\n20 PROMPT \"sûr ?\"\n25 CONFIRM OUI%\n30 X$ = \"vieux\"\n"
                   "35 PROMPT \"nom\"\n40 INPUT X$\n50 N = PVAR(\"COMPTE\")\n60 SETPVAR \"FAIT%\", TRUE%",
                   "DISTANT");
-    session.answer({});                                                  // the message box
-    session.answer({0});                                                 // Yes
-    session.answer(bytesOf([](gbyteStream& s) { s.writeByte(0); gstr("neuf").writeTo(s); }));
-    session.answer(bytesOf([](gbyteStream& s) { s.writeByte(1); s.writeDouble(5); }));
+    session.answer({});  // the message box
+    session.answer({0}); // Yes
+    session.answer(bytesOf([](gbyteStream& s) {
+        s.writeByte(0);
+        gstr("neuf").writeTo(s);
+    }));
+    session.answer(bytesOf([](gbyteStream& s) {
+        s.writeByte(1);
+        s.writeDouble(5);
+    }));
     session.answer({1});
     {
         sclRemoteProgramTask task(p, nullptr, session, callNumber, gstr("APPELANT"), 1);
@@ -57,17 +63,33 @@ TEST(sclRemoteProgramTask, TalksToTheCallersUserThroughLinkRequests)
     gstr caller("APPELANT");
     EXPECT_EQ(42, asked[0].code);
     EXPECT_EQ(callNumber, asked[0].number);
-    EXPECT_EQ(bytesOf([&](gbyteStream& s) { caller.writeTo(s); gstr("bonjour").writeTo(s); }), asked[0].payload);
+    EXPECT_EQ(bytesOf([&](gbyteStream& s) {
+                  caller.writeTo(s);
+                  gstr("bonjour").writeTo(s);
+              }),
+              asked[0].payload);
     EXPECT_EQ(15, asked[1].code);
     EXPECT_EQ(16, asked[2].code);
-    EXPECT_EQ(bytesOf([&](gbyteStream& s) { caller.writeTo(s); gstr("nom").writeTo(s); gstr("vieux").writeTo(s); }),
+    EXPECT_EQ(bytesOf([&](gbyteStream& s) {
+                  caller.writeTo(s);
+                  gstr("nom").writeTo(s);
+                  gstr("vieux").writeTo(s);
+              }),
               asked[2].payload);
     EXPECT_EQ(83, asked[3].code);
     EXPECT_EQ(bytesOf([](gbyteStream& s) { gstr("COMPTE").writeTo(s); }), asked[3].payload);
     EXPECT_EQ(84, asked[4].code);
-    EXPECT_EQ(bytesOf([](gbyteStream& s) { gstr("FAIT%").writeTo(s); s.writeByte(1); }), asked[4].payload);
+    EXPECT_EQ(bytesOf([](gbyteStream& s) {
+                  gstr("FAIT%").writeTo(s);
+                  s.writeByte(1);
+              }),
+              asked[4].payload);
     // Only the end travels on the session's own stream.
-    EXPECT_EQ(bytesOf([](gbyteStream& s) { s.writeByte(31); s.writeInt32(callNumber); }), session.writtenBytes());
+    EXPECT_EQ(bytesOf([](gbyteStream& s) {
+                  s.writeByte(31);
+                  s.writeInt32(callNumber);
+              }),
+              session.writtenBytes());
     EXPECT_EQ(1, session.tasksEnded);
 }
 
@@ -79,10 +101,8 @@ TEST(sclRemoteProgramTask, RefusedOrFailedParentVariablesAreScriptErrors)
         bool answered;
         int32_t error;
     } rows[] = {
-        {"N = PVAR(\"A$\")", false, sclError::illegalValue},
-        {"N = PVAR(\"PRINT\")", false, sclError::illegalValue},
-        {"N = PVAR(\"A\")", false, sclError::illegalValue},
-        {"SETPVAR \"A%\", 1", false, sclError::typeMismatch},
+        {"N = PVAR(\"A$\")", false, sclError::illegalValue}, {"N = PVAR(\"PRINT\")", false, sclError::illegalValue},
+        {"N = PVAR(\"A\")", false, sclError::illegalValue},  {"SETPVAR \"A%\", 1", false, sclError::typeMismatch},
         {"SETPVAR \"A\", 1", true, sclError::illegalValue},
     };
     for (const row& r : rows) {
@@ -116,15 +136,17 @@ TEST(sclRemoteProgramTask, ErrorsTravelByNumberAndOldPeersGetTheirs)
             sclRemoteProgramTask task(p, nullptr, session, callNumber, gstr(), 0);
             EXPECT_EQ(0, task.run());
         }
-        linkBytes expected = bytesOf([&](gbyteStream& s) {
-            s.writeByte(32);
-            s.writeInt32(callNumber);
-            s.writeInt32(2);
-            gstr("MAITRE").writeTo(s);
-            s.writeByte(r.number);
-            s.writeByte(31);
-            s.writeInt32(callNumber);
-        }, r.version);
+        linkBytes expected = bytesOf(
+            [&](gbyteStream& s) {
+                s.writeByte(32);
+                s.writeInt32(callNumber);
+                s.writeInt32(2);
+                gstr("MAITRE").writeTo(s);
+                s.writeByte(r.number);
+                s.writeByte(31);
+                s.writeInt32(callNumber);
+            },
+            r.version);
         EXPECT_EQ(expected, session.writtenBytes()) << r.version;
     }
 
@@ -162,7 +184,7 @@ TEST(sclRemoteCommandTask, RepliesCarryTheRequestNumberAndParameters)
     openBookkeeping station;
     scriptedAnswers user;
     recordingLinkSession session;
-    session.written.version = 2;  // a session that serves several requests
+    session.written.version = 2; // a session that serves several requests
     testProgram p("10 RTSSEND \"a\"; RTSPRM$(1)\n20 RTSSEND\n30 RTSERROR \"mauvais\"\n40 X$ = RTSPRM$(3)\n"
                   "50 X$ = X$ + RTSPRM$(2)\n60 Y = 1 / 0",
                   "DEMANDE");
@@ -182,13 +204,17 @@ TEST(sclRemoteCommandTask, RepliesCarryTheRequestNumberAndParameters)
         gstr(text).writeTo(s);
         s.writeByte(0);
     };
-    EXPECT_EQ(bytesOf([&](gbyteStream& s) {
-                  reply(s, 0, "ap1");
-                  reply(s, 5, "mauvais");
-                  reply(s, 4, "Il y a eu l'erreur suivante dans la ligne 6 de la t\xe9l\xe9""commande DEMANDE : Division by zero");
-                  s.writeByte(2);
-                  s.writeInt32(12);
-              }, 2),
+    EXPECT_EQ(bytesOf(
+                  [&](gbyteStream& s) {
+                      reply(s, 0, "ap1");
+                      reply(s, 5, "mauvais");
+                      reply(s, 4,
+                            "Il y a eu l'erreur suivante dans la ligne 6 de la t\xe9l\xe9"
+                            "commande DEMANDE : Division by zero");
+                      s.writeByte(2);
+                      s.writeInt32(12);
+                  },
+                  2),
               session.writtenBytes());
     EXPECT_EQ(1, session.tasksEnded);
 }

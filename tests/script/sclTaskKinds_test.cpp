@@ -91,7 +91,7 @@ TEST_F(taskKinds, EachKindAllowsItsCategories)
     struct row {
         const char* kind;
         sclTask& task;
-        const char* categories;  // 0 to 17
+        const char* categories; // 0 to 17
     } rows[] = {
         {"interactive", interactive, "YNYYYYYYYYNNNNNNNY"},
         {"indicator program", indicator, "YNYYYYYYYYNNNNNNNY"},
@@ -151,8 +151,7 @@ TEST_F(taskKinds, BaseOperationsReachedByMistakeAreJournaledFaults)
     EXPECT_TRUE(task.reports.empty());
     EXPECT_EQ(nullptr, task.findVariable("A", 1)) << "the run ended at the fault";
     ASSERT_FALSE(journal.lines().empty());
-    EXPECT_NE(std::string::npos, journal.lines().back().find("sclTask::getTriggerName() was called"))
-        << journal.lines().back();
+    EXPECT_NE(std::string::npos, journal.lines().back().find("sclTask::getTriggerName() was called")) << journal.lines().back();
 }
 
 TEST_F(taskKinds, DriverProgramsReachNoRegisters)
@@ -303,7 +302,7 @@ TEST_F(taskKinds, SerialBusProgramErrorRepliesWithItsLine)
 {
     scriptedAnswers user;
     struct row {
-        int lines;  // the error stands on this line
+        int lines; // the error stands on this line
         const char* reply;
     } rows[] = {{12, "PRG0012Division by zero"}, {12000, "PRG9999Division by zero"}};
     for (const row& r : rows) {
@@ -316,7 +315,7 @@ TEST_F(taskKinds, SerialBusProgramErrorRepliesWithItsLine)
         recordingQlbusChannel channel;
         user.answer(messageAnswer::ok);
         size_t shown = user.questions().size();
-        sclThreadTask::resetBookkeeping();  // thread tasks run while a station is open
+        sclThreadTask::resetBookkeeping(); // thread tasks run while a station is open
         {
             sclQlbusProgramTask task(failingCall, channel, command, completion);
             EXPECT_EQ(0, task.run());

@@ -37,7 +37,7 @@ TEST(serveRemoteVariable, ReadsAndWritesTheTasksVariables)
     testProgram p("N = 2.5\nT[1] = 4", "P");
     testTask task(p);
     ASSERT_EQ(1, task.run());
-    task.setNumericalVariable(gstr("K$"), 1);  // a variable of another kind than its name says
+    task.setNumericalVariable(gstr("K$"), 1); // a variable of another kind than its name says
 
     auto answer = [](int32_t code, int status, const std::function<void(gbyteStream&)>& value) {
         return bytesOf([&](gbyteStream& s) {
@@ -59,10 +59,17 @@ TEST(serveRemoteVariable, ReadsAndWritesTheTasksVariables)
         {"a number", 83, readRequest("n"), answer(83, 1, [](gbyteStream& s) { s.writeDouble(2.5); })},
         {"a text the task lacks", 83, readRequest("X$"), answer(83, 1, [](gbyteStream& s) { gstr().writeTo(s); })},
         {"a text held as a number", 83, readRequest("K$"), answer(83, 0, nullptr)},
-        {"a truth value from any non-zero byte", 84,
-         bytesOf([](gbyteStream& s) { s.writeInt32(5); gstr("F%").writeTo(s); s.writeByte(2); }), answer(84, 1, nullptr)},
-        {"a text into a number", 84,
-         bytesOf([](gbyteStream& s) { s.writeInt32(5); gstr("K$").writeTo(s); gstr("x").writeTo(s); }),
+        {"a truth value from any non-zero byte", 84, bytesOf([](gbyteStream& s) {
+             s.writeInt32(5);
+             gstr("F%").writeTo(s);
+             s.writeByte(2);
+         }),
+         answer(84, 1, nullptr)},
+        {"a text into a number", 84, bytesOf([](gbyteStream& s) {
+             s.writeInt32(5);
+             gstr("K$").writeTo(s);
+             gstr("x").writeTo(s);
+         }),
          answer(84, 0, nullptr)},
         {"another code", 12, readRequest("N"), {}},
     };
@@ -89,9 +96,17 @@ TEST(serveRemoteVariable, MalformedRequestsThrowBeforeAnyAnswer)
     } rows[] = {
         {"a name that is no script name", readRequest("1A"), fsocketError::badData},
         {"an empty name", readRequest(""), fsocketError::badData},
-        {"a null name", bytesOf([](gbyteStream& s) { s.writeInt32(5); gstr().writeTo(s); }), fsocketError::badData},
+        {"a null name", bytesOf([](gbyteStream& s) {
+             s.writeInt32(5);
+             gstr().writeTo(s);
+         }),
+         fsocketError::badData},
         {"a cut name", {0, 0, 0, 5, 4, 0, 0x51, 0x55, 'A'}, fsocketError::endOfFile},
-        {"a cut value", bytesOf([](gbyteStream& s) { s.writeInt32(5); gstr("V$").writeTo(s); s.writeByte(9); }),
+        {"a cut value", bytesOf([](gbyteStream& s) {
+             s.writeInt32(5);
+             gstr("V$").writeTo(s);
+             s.writeByte(9);
+         }),
          fsocketError::endOfFile},
     };
     for (const row& r : rows) {
@@ -131,7 +146,7 @@ TEST(deliverRemoteEvent, OneAtATimeUntilTheLinkEndsTheCall)
     std::vector<int> seen;
     std::atomic<int> gone{0};
     std::atomic<bool> first{false}, second{false};
-    task.remoteEventReady.reset();  // the link's start of a remote call
+    task.remoteEventReady.reset(); // the link's start of a remote call
     std::thread link([&] {
         task.deliverRemoteEvent(new noteEvent(seen, gone, 1));
         first = true;

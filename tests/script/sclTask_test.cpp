@@ -144,8 +144,9 @@ TEST(sclTask, LinesRunAgainFollowWhatChangedSince)
     EXPECT_EQ(123, numberOf(*turns.task, "T"));
     EXPECT_EQ("xxx", textOf(*turns.task, "U$"));
     // Returns and loop bodies land in the middle of lines.
-    ran middle = runProgram("10 X = X + 1 : GOSUB 100 : Y = Y + X\n20 IF X < 3 THEN GOTO 10\n30 FOR I = 1 TO 3 : A = A + I : NEXT I\n"
-                            "40 END\n100 Z = Z + X : RETURN");
+    ran middle =
+        runProgram("10 X = X + 1 : GOSUB 100 : Y = Y + X\n20 IF X < 3 THEN GOTO 10\n30 FOR I = 1 TO 3 : A = A + I : NEXT I\n"
+                   "40 END\n100 Z = Z + X : RETURN");
     EXPECT_EQ(-1, middle.task->error());
     EXPECT_EQ(6, numberOf(*middle.task, "Y"));
     EXPECT_EQ(6, numberOf(*middle.task, "Z"));
@@ -169,7 +170,7 @@ TEST(sclTask, ErrorsOnALineRunAgainKeepTheirNumbersAndPlaces)
 {
     struct {
         const char* text;
-        const char* at;  // where the error is reported: the first place of this text
+        const char* at; // where the error is reported: the first place of this text
         int32_t error;
     } cases[] = {
         {"FOR I = 1 TO 2\nIF I = 2 THEN X = 1E999\nNEXT I", "1E999", sclError::overflow},
@@ -311,10 +312,12 @@ TEST(sclTask, KeywordsNotBuiltYetAreJournaledInFrenchOncePerProgram)
     ASSERT_EQ(2u, entries.size());
     // The journal's texts are in the system's code page: \xAB and \xBB are the guillemets,
     // \xE9 is an e with an acute accent.
-    EXPECT_EQ("Le programme SCL \xab\xa0" "CYCLIQUE\xa0\xbb utilise le mot-cl\xE9 DIALOG, qui n'est pas encore disponible "
+    EXPECT_EQ("Le programme SCL \xab\xa0"
+              "CYCLIQUE\xa0\xbb utilise le mot-cl\xE9 DIALOG, qui n'est pas encore disponible "
               "dans cette console\xa0: il s'arr\xEAte l\xE0.",
               entries[0].text);
-    EXPECT_NE(std::string::npos, entries[1].text.find("\xab\xa0" "AUTRE\xa0\xbb utilise le mot-cl\xE9 DIALOG,"))
+    EXPECT_NE(std::string::npos, entries[1].text.find("\xab\xa0"
+                                                      "AUTRE\xa0\xbb utilise le mot-cl\xE9 DIALOG,"))
         << entries[1].text;
     EXPECT_EQ(journalFaultKind, entries[0].kind);
 }

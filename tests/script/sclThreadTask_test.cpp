@@ -27,8 +27,7 @@ class noteTask : public sclThreadTask {
 public:
     noteTask(sclSource& program, int32_t delay, std::atomic<int>* running = nullptr, bool held = false)
         : sclThreadTask(program, nullptr, delay), running(running), held(held)
-    {
-    }
+    {}
     int isStopRequested(gtimeout timeout) override
     {
         return held ? (getForceEvent()->wait(timeout) ? 1 : 0) : sclThreadTask::isStopRequested(timeout);
@@ -117,7 +116,8 @@ TEST_F(threadTasks, AProgramThatCallsItselfEndsWithOneReport)
     ASSERT_TRUE(allSettled());
     auto questions = user.questions();
     ASSERT_EQ(1u, questions.size());
-    EXPECT_EQ("Il y a eu l'erreur suivante dans le programme SCL \xab\xa0" "BOUCLE\xa0\xbb\xa0:\n\n\tNesting too deep",
+    EXPECT_EQ("Il y a eu l'erreur suivante dans le programme SCL \xab\xa0"
+              "BOUCLE\xa0\xbb\xa0:\n\n\tNesting too deep",
               questions[0].text);
     auto lines = journal.lines();
     ASSERT_EQ(1u, lines.size());

@@ -22,10 +22,9 @@ TEST(sclValue, NumberKindWordTellsTheRangesItFits)
         double x;
         int32_t kind;
     } rows[] = {
-        {255, 122},        {256, 58},         {2147483647.0, 58}, {2147483648.0, 50}, {4294967295.0, 50},
-        {4294967296.0, 2}, {-1, 74},          {-128, 74},         {-129, 10},         {-2147483648.0, 10},
-        {-2147483649.0, 2}, {0.5, 2},         {-0.0, 90},         {0, 90},            {HUGE_VAL, 2},
-        {-HUGE_VAL, 2},    {NAN, 2},
+        {255, 122}, {256, 58},  {2147483647.0, 58}, {2147483648.0, 50},  {4294967295.0, 50}, {4294967296.0, 2},
+        {-1, 74},   {-128, 74}, {-129, 10},         {-2147483648.0, 10}, {-2147483649.0, 2}, {0.5, 2},
+        {-0.0, 90}, {0, 90},    {HUGE_VAL, 2},      {-HUGE_VAL, 2},      {NAN, 2},
     };
     for (const row& r : rows) {
         sclValue v;
@@ -43,12 +42,9 @@ TEST(sclValue, GettersAnswerOnlyForTheirFlag)
         uint32_t asUnsigned;
         unsigned char asByte;
     } rows[] = {
-        {-1, 1, 0, 0, 1, -1, 0, 0xFF},
-        {0, 1, 1, 0, 1, 0, 0, 0},
-        {200, 1, 1, 1, 1, 200, 200, 200},
-        {4294967295.0, 0, 1, 1, 0, 0, 4294967295u, 0},
-        {-129, 1, 0, 0, 0, -129, 0, 0},
-        {2.5, 0, 0, 0, 0, 0, 0, 0},
+        {-1, 1, 0, 0, 1, -1, 0, 0xFF},    {0, 1, 1, 0, 1, 0, 0, 0},
+        {200, 1, 1, 1, 1, 200, 200, 200}, {4294967295.0, 0, 1, 1, 0, 0, 4294967295u, 0},
+        {-129, 1, 0, 0, 0, -129, 0, 0},   {2.5, 0, 0, 0, 0, 0, 0, 0},
     };
     for (const row& r : rows) {
         sclValue v;
@@ -151,17 +147,48 @@ TEST(sclValue, RoundingAtThePrecisionBoundariesGivesTheFullRoundingsBits)
 {
     const double two33 = 8589934592.0;
     const double values[] = {
-        0.0, -0.0, 1.0, -1.0, two33 - 1, two33, two33 + 1, two33 + 2, 2 * two33 - 1, 2 * two33 + 1,
-        4294967295.0, -2147483648.0, 1e15 + 1,
+        0.0,
+        -0.0,
+        1.0,
+        -1.0,
+        two33 - 1,
+        two33,
+        two33 + 1,
+        two33 + 2,
+        2 * two33 - 1,
+        2 * two33 + 1,
+        4294967295.0,
+        -2147483648.0,
+        1e15 + 1,
         // 1 + 2^-32 keeps its last bit, 1 + 2^-33 is a half (upwards), 1 + 2^-34 goes.
-        1 + std::ldexp(1.0, -32), 1 + std::ldexp(1.0, -33), 1 + std::ldexp(1.0, -34), 1 + std::ldexp(1.0, -52),
-        -(1 + std::ldexp(1.0, -33)), 0.1, 0.2, 0.3, 0.1 + 0.2, 1.0 / 3, -2.0 / 3,
+        1 + std::ldexp(1.0, -32),
+        1 + std::ldexp(1.0, -33),
+        1 + std::ldexp(1.0, -34),
+        1 + std::ldexp(1.0, -52),
+        -(1 + std::ldexp(1.0, -33)),
+        0.1,
+        0.2,
+        0.3,
+        0.1 + 0.2,
+        1.0 / 3,
+        -2.0 / 3,
         // The fraction's bit 20 alone (kept), bit 19 alone (a half), both, and every bit.
-        fromBits(0x3FF0000000100000), fromBits(0x3FF0000000080000), fromBits(0x3FF0000000180000),
-        fromBits(0x3FFFFFFFFFFFFFFF), fromBits(0x3FFFFFFFFFF00000),
-        DBL_MIN, -DBL_MIN, DBL_MAX, -DBL_MAX, DBL_TRUE_MIN, fromBits(0x000FFFFFFFFFFFFF),
-        fromBits(0x0000000000100000), fromBits(0x0000000000180000), fromBits(0x0000000100000001),
-        HUGE_VAL, -HUGE_VAL,
+        fromBits(0x3FF0000000100000),
+        fromBits(0x3FF0000000080000),
+        fromBits(0x3FF0000000180000),
+        fromBits(0x3FFFFFFFFFFFFFFF),
+        fromBits(0x3FFFFFFFFFF00000),
+        DBL_MIN,
+        -DBL_MIN,
+        DBL_MAX,
+        -DBL_MAX,
+        DBL_TRUE_MIN,
+        fromBits(0x000FFFFFFFFFFFFF),
+        fromBits(0x0000000000100000),
+        fromBits(0x0000000000180000),
+        fromBits(0x0000000100000001),
+        HUGE_VAL,
+        -HUGE_VAL,
     };
     for (double x : values)
         EXPECT_EQ(bitsOf(roundedInFull(x)), bitsOf(roundToValuePrecision(x))) << x << " " << std::hex << bitsOf(x);
@@ -187,7 +214,7 @@ TEST(sclValue, SecondsBecomeWholeMillisecondsWithoutLosingTheLastOne)
 {
     int32_t shortfalls = 0;
     for (int32_t k = 1; k <= 60000; ++k) {
-        const double seconds = k / 1000.0;  // the double that the text "0.754" reads as
+        const double seconds = k / 1000.0; // the double that the text "0.754" reads as
         if (millisecondsOf(seconds) != k && ++shortfalls <= 5)
             ADD_FAILURE() << seconds << " s gives " << millisecondsOf(seconds) << " ms";
     }

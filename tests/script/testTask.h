@@ -14,10 +14,7 @@
 
 class testProgram : public sclSource {
 public:
-    explicit testProgram(const char* text, const char* programName = "TEST") : programName(programName)
-    {
-        code = text;
-    }
+    explicit testProgram(const char* text, const char* programName = "TEST") : programName(programName) { code = text; }
     const gstr& getName() const override { return programName; }
     sclSource* findLocalProgram(const gstr& name) override
     {
@@ -39,7 +36,7 @@ public:
 
     struct report {
         int32_t number;
-        long offset;       // of the error's position in the program text
+        long offset; // of the error's position in the program text
         std::string message;
     };
 

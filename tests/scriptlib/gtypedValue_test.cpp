@@ -13,8 +13,8 @@ TEST(gtypedValue, ParseReadsBothSeparatorsAfterTheKindWord)
         const char* text;
         int result;
         valueKind kind;
-        const char* value;   // the value read, as text
-        const char* rest;    // where next points when a comma followed
+        const char* value; // the value read, as text
+        const char* rest;  // where next points when a comma followed
     } cases[] = {
         {"BISTATE ON", 1, gtypedValue::bistate, "1", nullptr},
         {"BISTATE OFF", 1, gtypedValue::bistate, "0", nullptr},
@@ -50,18 +50,18 @@ TEST(gtypedValue, ParseFailures)
 {
     struct {
         const char* text;
-        valueKind kindAfter;   // the value starts as DIGITAL 7, not given
+        valueKind kindAfter; // the value starts as DIGITAL 7, not given
         int32_t givenAfter;
     } cases[] = {
-        {"DIGITAL abc", gtypedValue::digital, 1},     // kind word read: kind and flag change
+        {"DIGITAL abc", gtypedValue::digital, 1}, // kind word read: kind and flag change
         {"DIGITAL -1", gtypedValue::digital, 1},
         {"DIGITAL 4294967296", gtypedValue::digital, 1},
         {"DIGITAL", gtypedValue::digital, 1},
         {"ANALOG x", gtypedValue::analog, 1},
         {"STRING \"open", gtypedValue::string, 1},
-        {"BISTATE MAYBE", gtypedValue::bistate, 0},   // only a good ON or OFF gives it
+        {"BISTATE MAYBE", gtypedValue::bistate, 0}, // only a good ON or OFF gives it
         {"BISTATE", gtypedValue::bistate, 0},
-        {"WIDTH 3", gtypedValue::digital, 0},          // a keyword, but no kind: nothing changes
+        {"WIDTH 3", gtypedValue::digital, 0}, // a keyword, but no kind: nothing changes
         {"NOWORD 3", gtypedValue::digital, 0},
         {"DIGITAL42", gtypedValue::digital, 0},
         {"", gtypedValue::digital, 0},
@@ -88,7 +88,7 @@ TEST(gtypedValue, EqualityAndAssignment)
     EXPECT_EQ(1, a1 == a2);
     EXPECT_EQ(0, d == b);
     EXPECT_EQ(0, gtypedValue() == gtypedValue());
-    EXPECT_EQ(0, s1 == s2);   // the same bytes over a different length
+    EXPECT_EQ(0, s1 == s2); // the same bytes over a different length
     s2.text = "ab";
     EXPECT_EQ(1, s1 == s2);
 
@@ -100,7 +100,7 @@ TEST(gtypedValue, EqualityAndAssignment)
     target = nullText;
     EXPECT_TRUE(target.text.isNull());
     EXPECT_EQ(std::string("P"), target.name.c_str());
-    EXPECT_EQ(1, target.defined);   // the given flag is never copied
+    EXPECT_EQ(1, target.defined); // the given flag is never copied
 
     // A change of kind away from string keeps the text; the digital value comes along.
     target.text = "kept";
@@ -130,7 +130,7 @@ TEST(gtypedValue, DefaultsAndTables)
     ASSERT_EQ(1, fresh->parse("ANALOG 2.5", next));
     gtypedValue* mode = table.crossReferenceElement(gstr("Mode"), undefined);
     ASSERT_EQ(1, mode->parse("STRING \"auto\"", next));
-    EXPECT_EQ(nullptr, table.findValue(gstr("level")));   // names are exact
+    EXPECT_EQ(nullptr, table.findValue(gstr("level"))); // names are exact
 
     g2driverParameterValueHashtable copy(table);
     ASSERT_NE(nullptr, copy.findValue(gstr("Level")));

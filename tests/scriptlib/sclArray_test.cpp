@@ -46,33 +46,31 @@ TEST(sclArray, ExtentFollowsWritesNotReads)
     struct {
         const char* name;
         const char* text;
-        int32_t error;          // -1 when the program runs through
+        int32_t error; // -1 when the program runs through
         const char* array;
         const char* shape;
-        const char* variable;   // and its value afterwards
+        const char* variable; // and its value afterwards
         const char* value;
     } cases[] = {
         {"a new array covers the element written", "A$[3] = \"x\"", -1, "A$", "3..3", nullptr, nullptr},
-        {"a read outside gives the empty text and no growth", "A$[3] = \"x\"\nX$ = A$[1]", -1, "A$", "3..3", "X$",
-         "\"\""},
+        {"a read outside gives the empty text and no growth", "A$[3] = \"x\"\nX$ = A$[1]", -1, "A$", "3..3", "X$", "\"\""},
         {"a write below widens", "A$[3] = \"x\"\nA$[1] = \"y\"\nX$ = A$[1] + A$[3]", -1, "A$", "1..3", "X$", "\"yx\""},
         {"the element between stays null", "A$[3] = \"x\"\nA$[1] = \"y\"\nX$ = A$[2]", -1, "A$", "1..3", "X$", "<null>"},
-        {"a read just past the last write gives the empty text", "A$[1] = \"a\"\nA$[2] = \"b\"\nA$[3] = \"c\"\nX$ = A$[4]",
-         -1, "A$", "1..3", "X$", "\"\""},
+        {"a read just past the last write gives the empty text", "A$[1] = \"a\"\nA$[2] = \"b\"\nA$[3] = \"c\"\nX$ = A$[4]", -1,
+         "A$", "1..3", "X$", "\"\""},
         {"two subscripts fix two dimensions", "B[2, 3] = 1", -1, "B", "2..2,3..3", nullptr, nullptr},
-        {"growth downwards", "B[2, 3] = 1\nB[-4, 3] = 5\nX = B[-4, 3] * 10 + B[2, 3]", -1, "B", "-4..2,3..3", "X",
-         "51"},
+        {"growth downwards", "B[2, 3] = 1\nB[-4, 3] = 5\nX = B[-4, 3] * 10 + B[2, 3]", -1, "B", "-4..2,3..3", "X", "51"},
         {"a first read fixes the shape", "X = N[7]", -1, "N", "7..7", "X", "0"},
         {"the largest subscript", "N[536870911] = 1\nX = N[536870911]", -1, "N", "536870911..536870911", "X", "1"},
         {"a whole subscript written as a fraction", "N[2] = 4\nX = N[2.0]", -1, "N", "2..2", "X", "4"},
-        {"too large leaves the array as it was", "N[1, 1] = 0\nN[100000, 100000] = 1", sclError::arrayTooLarge, "N",
-         "1..1,1..1", nullptr, nullptr},
-        {"a refused value still widened the array", "S$[1] = \"a\"\nS$[3] = 5", sclError::typeMismatch, "S$", "1..3",
+        {"too large leaves the array as it was", "N[1, 1] = 0\nN[100000, 100000] = 1", sclError::arrayTooLarge, "N", "1..1,1..1",
          nullptr, nullptr},
-        {"a bad subscript of a new array leaves it unused", "N[1, 2.5] = 1", sclError::illegalArraySubscript, "N",
-         "unused", nullptr, nullptr},
-        {"a bad subscript of an array in use changes nothing", "N[1] = 1\nN[5, 1] = 1", sclError::tooManyIndices, "N",
-         "1..1", nullptr, nullptr},
+        {"a refused value still widened the array", "S$[1] = \"a\"\nS$[3] = 5", sclError::typeMismatch, "S$", "1..3", nullptr,
+         nullptr},
+        {"a bad subscript of a new array leaves it unused", "N[1, 2.5] = 1", sclError::illegalArraySubscript, "N", "unused",
+         nullptr, nullptr},
+        {"a bad subscript of an array in use changes nothing", "N[1] = 1\nN[5, 1] = 1", sclError::tooManyIndices, "N", "1..1",
+         nullptr, nullptr},
     };
     for (const auto& c : cases) {
         testProgram program(c.text);
@@ -145,20 +143,18 @@ TEST(sclArray, FillingByIndexLaysOutFewBlocks)
         const char* name;
         const char* text;
         const char* shape;
-        const char* value;  // of X
+        const char* value; // of X
         int32_t mostBlocks;
     } cases[] = {
-        {"upwards", "FOR I = 1 TO 1000\nN[I] = I\nNEXT I\nX = N[1] + N[500] * N[1000] + N[1001]", "1..1000", "500001",
-         10},
-        {"downwards", "FOR I = -1 TO -1000 STEP -1\nN[I] = I\nNEXT I\nX = N[-1] + N[-500] * N[-1000] + N[0]",
-         "-1000..-1", "499999", 10},
-        {"both ends in turn", "FOR I = 1 TO 500\nN[I] = I\nN[-I] = -I\nNEXT I\nX = N[500] * N[-499] + N[0] + N[501]",
-         "-500..500", "-249500", 20},
+        {"upwards", "FOR I = 1 TO 1000\nN[I] = I\nNEXT I\nX = N[1] + N[500] * N[1000] + N[1001]", "1..1000", "500001", 10},
+        {"downwards", "FOR I = -1 TO -1000 STEP -1\nN[I] = I\nNEXT I\nX = N[-1] + N[-500] * N[-1000] + N[0]", "-1000..-1",
+         "499999", 10},
+        {"both ends in turn", "FOR I = 1 TO 500\nN[I] = I\nN[-I] = -I\nNEXT I\nX = N[500] * N[-499] + N[0] + N[501]", "-500..500",
+         "-249500", 20},
         {"rows of a square",
          "FOR I = 1 TO 30\nFOR J = 1 TO 30\nN[I, J] = I * 100 + J\nNEXT J\nNEXT I\nX = N[30, 1] * N[1, 30] + N[31, 1]",
          "1..30,1..30", "390130", 10},
-        {"a read within the room but past the last write", "N[1] = 1\nN[2] = 2\nN[3] = 3\nX = N[4] + N[3]", "1..3",
-         "3", 2},
+        {"a read within the room but past the last write", "N[1] = 1\nN[2] = 2\nN[3] = 3\nX = N[4] + N[3]", "1..3", "3", 2},
     };
     for (const auto& c : cases) {
         testProgram program(c.text);
@@ -253,7 +249,7 @@ TEST(sclArray, WholeArrayArguments)
     ASSERT_EQ(1, task.run());
     struct {
         const char* text;
-        int32_t error;   // -1 accepted
+        int32_t error; // -1 accepted
     } cases[] = {
         {"A", -1},
         {"M", sclError::arrayHasWrongNumberOfDimensions},

@@ -83,14 +83,9 @@ TEST(sclChecksums, BadArguments)
         const char* expression;
         int32_t error;
     } cases[] = {
-        {"CHKSUMHILO(\"ab\", 12)", 29},
-        {"LRCLOHI(\"ab\", 64)", 29},
-        {"CHKSUMLOHI(\"ab\", 0)", 65},
-        {"CRC16(\"ab\", 1)", 78},
-        {"CRC32(\"ab\", 1, 2, 3)", 81},
-        {"CRCCCITT(\"ab\", -1, 0)", 83},
-        {"CRC16(\"ab\", 0, \"x\")", 83},
-        {"CRC16(\"ab\", 0, 0.25)", 83},
+        {"CHKSUMHILO(\"ab\", 12)", 29},  {"LRCLOHI(\"ab\", 64)", 29},    {"CHKSUMLOHI(\"ab\", 0)", 65},
+        {"CRC16(\"ab\", 1)", 78},        {"CRC32(\"ab\", 1, 2, 3)", 81}, {"CRCCCITT(\"ab\", -1, 0)", 83},
+        {"CRC16(\"ab\", 0, \"x\")", 83}, {"CRC16(\"ab\", 0, 0.25)", 83},
     };
     for (const auto& c : cases)
         EXPECT_EQ(c.error, evaluateScript(c.expression, false).error) << c.expression;

@@ -14,9 +14,16 @@ namespace {
 using line = programLine;
 
 const std::vector<line> codecs = {
-    {kwDECODER, "1, DIGITAL STRINGS"}, {kwVALUE_STRING, "4, \"HAUT\""}, {kwVALUE_STRING, "9, \"BAS\""}, {kwEND, ""},
-    {kwENCODER, "2, STRING"}, {kwWIDTH, "5, RIGHT, ."}, {kwEND, ""},
-    {kwDECODER, "3, STRING"}, {kwPATTERN, "#*"}, {kwEND, ""},
+    {kwDECODER, "1, DIGITAL STRINGS"},
+    {kwVALUE_STRING, "4, \"HAUT\""},
+    {kwVALUE_STRING, "9, \"BAS\""},
+    {kwEND, ""},
+    {kwENCODER, "2, STRING"},
+    {kwWIDTH, "5, RIGHT, ."},
+    {kwEND, ""},
+    {kwDECODER, "3, STRING"},
+    {kwPATTERN, "#*"},
+    {kwEND, ""},
 };
 
 TEST(sclCodecFunctions, TheProgramsDecodersAndEncodersRunInExpressions)

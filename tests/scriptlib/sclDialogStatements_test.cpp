@@ -37,50 +37,61 @@ TEST(sclDialogStatements, LineStatementsAndFunctions)
     struct {
         const char* name;
         std::string program;
-        std::string expected;  // the variables named in the row, "NAME=value" joined by blanks
+        std::string expected; // the variables named in the row, "NAME=value" joined by blanks
         std::vector<const char*> variables;
     } cases[] = {
         {"unsorted list: next line, then the one before",
          withSubroutine("V = 0 : LIST \"\", V, \"a\", \"b\", \"c\"",
                         "100 DELLITEM V, 2, R1\n110 DELLITEM V, 3, R2\n120 M = MAXLITEM(V) : C = COUNTLITEMS(V)\n130 RETURN"),
-         "R1=3 R2=1 M=3 C=1", {"R1", "R2", "M", "C"}},
+         "R1=3 R2=1 M=3 C=1",
+         {"R1", "R2", "M", "C"}},
         {"sorted list: next in order, letter case ignored, or the one before",
          withSubroutine("V = 0 : SLIST \"\", V, \"pear\", \"Apple\", \"melon\"",
                         "100 DELLITEM V, 2, R1\n110 DELLITEM V, 1, R2\n120 RETURN"),
-         "R1=3 R2=3", {"R1", "R2"}},
+         "R1=3 R2=3",
+         {"R1", "R2"}},
         {"sorted list: the next in order, not in line order",
          withSubroutine("V = 0 : SLIST \"\", V, \"pear\", \"Apple\", \"melon\"", "100 DELLITEM V, 3, R1\n110 RETURN"),
-         "R1=1", {"R1"}},
+         "R1=1",
+         {"R1"}},
         {"sorted list: letter case ignored",
          withSubroutine("V = 0 : SLIST \"\", V, \"apple\", \"Melon\", \"pear\"", "100 DELLITEM V, 1, R1\n110 RETURN"),
-         "R1=2", {"R1"}},
+         "R1=2",
+         {"R1"}},
         {"a menu follows the unsorted rule",
          withSubroutine("V = 0 : MENU \"\", V, \"pear\", \"Apple\", \"melon\"",
                         "100 DELMITEM V, 2, R1\n110 DELMITEM V, 3, R2\n120 M = MAXMITEM(V) : C = COUNTMITEMS(V)\n130 RETURN"),
-         "R1=3 R2=1 M=3 C=1", {"R1", "R2", "M", "C"}},
+         "R1=3 R2=1 M=3 C=1",
+         {"R1", "R2", "M", "C"}},
         {"the last line left: nothing to select",
-         withSubroutine("V = 0 : LIST \"\", V, \"a\"", "100 DELLITEM V, 1, R1\n110 RETURN"), "R1=0", {"R1"}},
+         withSubroutine("V = 0 : LIST \"\", V, \"a\"", "100 DELLITEM V, 1, R1\n110 RETURN"),
+         "R1=0",
+         {"R1"}},
         {"SETLITEM brings a deleted line back",
          withSubroutine("V = 0 : LIST \"\", V, \"a\", \"b\", \"c\"",
                         "100 DELLITEM V, 2\n110 E1% = LITEMEXISTS%(V, 2)\n120 SETLITEM V, 2, \"kiwi\"\n"
                         "130 E2% = LITEMEXISTS%(V, 2) : T$ = LITEM$(V, 2)\n140 RETURN"),
-         "E1%=0 E2%=1 T$=kiwi", {"E1%", "E2%", "T$"}},
+         "E1%=0 E2%=1 T$=kiwi",
+         {"E1%", "E2%", "T$"}},
         {"ADD appends after deleted lines; CLR starts again at 1",
          withSubroutine("V = 0 : MENU \"\", V, \"a\", \"b\"",
                         "100 DELMITEM V, 2\n110 ADDMITEM V, \"c\", R1\n120 CLRMITEMS V\n130 ADDMITEM V, \"d\", R2\n"
                         "140 M = MAXMITEM(V) : T$ = MITEM$(V, 1) : E% = MITEMEXISTS%(V, 2)\n150 RETURN"),
-         "R1=3 R2=1 M=1 T$=d E%=0", {"R1", "R2", "M", "T$", "E%"}},
+         "R1=3 R2=1 M=1 T$=d E%=0",
+         {"R1", "R2", "M", "T$", "E%"}},
         {"array elements name their item by their indices",
          withSubroutine("V[2] = 0 : LIST \"\", V[1], \"a\" : LIST \"\", V[2], \"x\", \"y\"",
                         "100 C1 = COUNTLITEMS(V[1]) : C2 = COUNTLITEMS(V[2])\n110 RETURN"),
-         "C1=1 C2=2", {"C1", "C2"}},
+         "C1=1 C2=2",
+         {"C1", "C2"}},
     };
     for (const auto& c : cases) {
         pressedOnce run(c.program);
         EXPECT_EQ(-1, run.task.error()) << c.name << " offset " << run.task.errorOffset();
         std::string got;
         for (const char* v : c.variables) {
-            std::string value = v[std::strlen(v) - 1] == '$' ? run.task.text(v) : std::to_string(static_cast<int>(run.task.number(v)));
+            std::string value =
+                v[std::strlen(v) - 1] == '$' ? run.task.text(v) : std::to_string(static_cast<int>(run.task.number(v)));
             got += std::string(got.empty() ? "" : " ") + v + "=" + value;
         }
         EXPECT_EQ(c.expected, got) << c.name;
@@ -112,7 +123,7 @@ TEST(sclDialogStatements, LinesChangedInTheSubroutineAreShownWhenTheDialogStays)
         EXPECT_EQ(0, entries[0].data);
         EXPECT_EQ("c", entries[1].text);
         EXPECT_EQ(2, entries[1].data);
-        EXPECT_EQ(3, u.control(0).state);  // line 3 selected
+        EXPECT_EQ(3, u.control(0).state); // line 3 selected
         u.cancel();
     });
     testProgram program("10 V = 0 : LIST \"\", V, \"a\", \"b\", \"c\"\n20 DIALOG B, 100\n30 END\n"
@@ -142,7 +153,8 @@ TEST(sclDialogStatements, ASortedListStoresTheLineNumberOfTheStatementsOrder)
 
 TEST(sclDialogStatements, ErrorsByNameAndOffset)
 {
-    const std::string sub = "10 V = 0 : LIST \"\", V, \"a\", \"b\", \"c\" : MENU \"\", W, \"x\" : CHKBOX C%, \"c\"\n20 DIALOG B, 100\n30 END\n";
+    const std::string sub =
+        "10 V = 0 : LIST \"\", V, \"a\", \"b\", \"c\" : MENU \"\", W, \"x\" : CHKBOX C%, \"c\"\n20 DIALOG B, 100\n30 END\n";
     struct {
         const char* name;
         std::string program;
@@ -176,17 +188,24 @@ TEST(sclDialogStatements, ErrorsByNameAndOffset)
         {"ADDLITEM outside the subroutine", "N = 0\nADDLITEM N, \"x\"", sclError::listItemOutsideDialogSubroutine, 6},
         {"ADDMITEM outside the subroutine", "N = 0\nADDMITEM N, \"x\"", sclError::menuItemOutsideDialogSubroutine, 6},
         {"DLGERROR outside the subroutine", "N = 0\nDLGERROR N", sclError::dlgerrorOutsideDialogSubroutine, 6},
-        {"DLGERROR of a variable not in the dialog", sub + "100 DLGERROR Z\n110 RETURN", sclError::dlgerrorVariableNotInDialog, 100},
+        {"DLGERROR of a variable not in the dialog", sub + "100 DLGERROR Z\n110 RETURN", sclError::dlgerrorVariableNotInDialog,
+         100},
         {"MITEMEXISTS% of a list", sub + "100 E% = MITEMEXISTS%(V, 1)\n110 RETURN", sclError::dialogObjectIsNotAMenu, 118},
         {"COUNTLITEMS of a menu", sub + "100 C = COUNTLITEMS(W)\n110 RETURN", sclError::dialogObjectIsNotAList, 116},
-        {"LITEM$ of a variable not in the dialog", sub + "100 T$ = LITEM$(Z, 1)\n110 RETURN", sclError::listItemVariableNotInDialog, 112},
-        {"MAXMITEM of a variable not in the dialog", sub + "100 C = MAXMITEM(Z)\n110 RETURN", sclError::menuItemVariableNotInDialog, 113},
+        {"LITEM$ of a variable not in the dialog", sub + "100 T$ = LITEM$(Z, 1)\n110 RETURN",
+         sclError::listItemVariableNotInDialog, 112},
+        {"MAXMITEM of a variable not in the dialog", sub + "100 C = MAXMITEM(Z)\n110 RETURN",
+         sclError::menuItemVariableNotInDialog, 113},
         {"DELLITEM of line 5 of 3", sub + "100 DELLITEM V, 5\n110 RETURN", sclError::dialogListHasNoItemWithThatNumber, 112},
-        {"DELLITEM of a deleted line", sub + "100 DELLITEM V, 2 : DELLITEM V, 2\n110 RETURN", sclError::dialogListHasNoItemWithThatNumber, 128},
-        {"LITEM$ of a deleted line", sub + "100 DELLITEM V, 2 : T$ = LITEM$(V, 2)\n110 RETURN", sclError::dialogListHasNoItemWithThatNumber, 131},
-        {"SETMITEM of line 2 of 1", sub + "100 SETMITEM W, 2, \"y\"\n110 RETURN", sclError::dialogMenuHasNoItemWithThatNumber, 112},
+        {"DELLITEM of a deleted line", sub + "100 DELLITEM V, 2 : DELLITEM V, 2\n110 RETURN",
+         sclError::dialogListHasNoItemWithThatNumber, 128},
+        {"LITEM$ of a deleted line", sub + "100 DELLITEM V, 2 : T$ = LITEM$(V, 2)\n110 RETURN",
+         sclError::dialogListHasNoItemWithThatNumber, 131},
+        {"SETMITEM of line 2 of 1", sub + "100 SETMITEM W, 2, \"y\"\n110 RETURN", sclError::dialogMenuHasNoItemWithThatNumber,
+         112},
         {"DELMITEM of a list", sub + "100 DELMITEM V, 1\n110 RETURN", sclError::dialogObjectIsNotAMenu, 109},
-        {"ADDLITEM of a check box's variable", sub + "100 ADDLITEM C%, \"x\"\n110 RETURN", sclError::numericalVariableExpected, 109},
+        {"ADDLITEM of a check box's variable", sub + "100 ADDLITEM C%, \"x\"\n110 RETURN", sclError::numericalVariableExpected,
+         109},
     };
     for (const auto& c : cases) {
         pressedOnce run(c.program);

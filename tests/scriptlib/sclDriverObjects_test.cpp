@@ -34,10 +34,7 @@ using line = std::pair<int32_t, const char*>;
 class triggeredTask : public testTask {
 public:
     using testTask::testTask;
-    gparameterDeclaration* findTriggerParameter(const gstr& name) override
-    {
-        return name == gstr("N") ? &declaration : nullptr;
-    }
+    gparameterDeclaration* findTriggerParameter(const gstr& name) override { return name == gstr("N") ? &declaration : nullptr; }
     gtypedValue* findTriggerParameterValue(const gstr& name) override { return values.findValue(name); }
 
     gparameterDeclaration declaration;
@@ -55,8 +52,10 @@ protected:
         object("MODE", "DIGITAL", {{kwVALUE_NAME, "2, Marche"}});
         object("TEXTE", "STRING", {});
         object("CACHE", "BISTATE", {{kwINTERNAL, "YES"}});
-        ASSERT_EQ(setter::accepted, driver->parameters.parseNewEntry(gstr("SEUIL, DIGITAL"), gparameterDeclaration::driverParameter, 0));
-        ASSERT_EQ(setter::accepted, driver->parameters.parseNewEntry(gstr("NOM, STRING"), gparameterDeclaration::driverParameter, 0));
+        ASSERT_EQ(setter::accepted,
+                  driver->parameters.parseNewEntry(gstr("SEUIL, DIGITAL"), gparameterDeclaration::driverParameter, 0));
+        ASSERT_EQ(setter::accepted,
+                  driver->parameters.parseNewEntry(gstr("NOM, STRING"), gparameterDeclaration::driverParameter, 0));
         port = gportTable.crossReferenceElement(gstr("P1"), undefinedReferenceCount);
         device = port->getG2Device(gstr("D1"));
         device->driver = driver;
@@ -199,7 +198,8 @@ TEST_F(driverObjects, ErrorsAtTheirArgument)
         {"index E + 1", "R = DRVOBJVAL(\"P1\", \"D1\", \"NIV\", 1, 2, 4)", sclError::illegalValue, 39},
         {"index 0", "R = DRVOBJVAL(\"P1\", \"D1\", \"NIV\", 1, 2, 0)", sclError::positiveIntegerExpected, 39},
         {"DRVOBJVAL of a bistate", "R = DRVOBJVAL(\"P1\", \"D1\", \"ETAT\", 1)", sclError::deviceDriverObjectIsWrongType, 26},
-        {"DRVOBJVAL$ of an analog", "R$ = DRVOBJVAL$(\"P1\", \"D1\", \"NIV\", 1, 2)", sclError::deviceDriverObjectIsWrongType, 28},
+        {"DRVOBJVAL$ of an analog", "R$ = DRVOBJVAL$(\"P1\", \"D1\", \"NIV\", 1, 2)", sclError::deviceDriverObjectIsWrongType,
+         28},
         {"DRVOBJGL of a digital", "R = DRVOBJGL(\"P1\", \"D1\", \"MODE\")", sclError::deviceDriverObjectIsWrongType, 25},
         {"DRVOBJVAL% of a string", "R = DRVOBJVAL%(\"P1\", \"D1\", \"TEXTE\")", sclError::deviceDriverObjectIsWrongType, 27},
         {"an unknown port", "R = DRVOBJVAL(\"P9\", \"D1\", \"MODE\")", sclError::unknownSerialPort, 14},
@@ -208,12 +208,14 @@ TEST_F(driverObjects, ErrorsAtTheirArgument)
         {"an internal object outside a driver program", "R% = DRVOBJERR%(\"P1\", \"D1\", \"CACHE\")",
          sclError::unknownDeviceDriverObject, 28},
         {"a text for a digital parameter", "R = DRVOBJERR%(\"P1\", \"D1\", \"ETAT\", \"x\")", sclError::illegalValue, 35},
-        {"DRVPRM$ of a digital parameter", "R$ = DRVPRM$(\"P1\", \"D1\", \"SEUIL\")", sclError::deviceDriverParameterIsWrongType, 25},
+        {"DRVPRM$ of a digital parameter", "R$ = DRVPRM$(\"P1\", \"D1\", \"SEUIL\")", sclError::deviceDriverParameterIsWrongType,
+         25},
         {"DRVPRM of an unknown parameter", "R = DRVPRM(\"P1\", \"D1\", \"X\")", sclError::unknownDeviceDriverParameter, 23},
         {"SETDRVOBJVAL an unknown value name", "SETDRVOBJVAL \"P1\", \"D1\", \"MODE\", \"Arret\"", sclError::illegalValue, 33},
         {"SETDRVOBJVAL a comma after the value", "SETDRVOBJVAL \"P1\", \"D1\", \"MODE\", 1, 2", sclError::tooManyArguments, 34},
         {"SETDRVOBJVAL too few parameters", "SETDRVOBJVAL \"P1\", \"D1\", \"NIV\", 1", sclError::tooFewArguments, 33},
-        {"SETDRVOBJVALGL on a digital", "SETDRVOBJVALGL \"P1\", \"D1\", \"MODE\", 1, 0", sclError::deviceDriverObjectIsWrongType, 27},
+        {"SETDRVOBJVALGL on a digital", "SETDRVOBJVALGL \"P1\", \"D1\", \"MODE\", 1, 0", sclError::deviceDriverObjectIsWrongType,
+         27},
         {"SETDRVOBJVALS two dimensions", "M[1, 1] = 1\nSETDRVOBJVALS \"P1\", \"D1\", \"NIV\", 1, 2, M",
          sclError::arrayHasWrongNumberOfDimensions, 51},
         {"MASKDRVOBJ one value too many", "MASKDRVOBJ \"P1\", \"D1\", \"ETAT\", 1, 2", sclError::tooManyArguments, 32},

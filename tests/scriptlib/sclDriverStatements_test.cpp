@@ -114,7 +114,8 @@ G2DRIVER COMPTEUR
 END
 PORT LIGNE
     TITLE "Ligne de la pompe"
-    DEVICE_PATH ")" + pumpPath + R"("
+    DEVICE_PATH ")" +
+                    pumpPath + R"("
     SETTINGS 9600,8,NONE,1
     LINE_TERM LF
     DEVICE POMPE
@@ -122,7 +123,8 @@ PORT LIGNE
     END
 END
 PORT LIGNE2
-    DEVICE_PATH ")" + meterPath + R"("
+    DEVICE_PATH ")" +
+                    meterPath + R"("
     SETTINGS 9600,8,NONE,1
     LINE_TERM CR+LF
     G2DEVICE M1
@@ -156,7 +158,8 @@ protected:
     }
     void open(const std::vector<program>& programs)
     {
-        const std::string path = journal.folder().write("pompe.stn", station(pumpDevice.devicePath(), meterDevice.devicePath(), programs));
+        const std::string path =
+            journal.folder().write("pompe.stn", station(pumpDevice.devicePath(), meterDevice.devicePath(), programs));
         ASSERT_EQ(stationResult::opened, openStationFile(gstr(path.c_str()))) << lastStationReadFault().line;
         opened = true;
         pump = gportTable.findElement(gstr("LIGNE"));
@@ -235,10 +238,11 @@ TEST_F(driverStatements, TextsGoOutWithTheLineEndOfTheirPortAndBytesUnchanged)
 TEST_F(driverStatements, RepliesAreAwaitedAndTheOutcomeRecorded)
 {
     // Each row sends "S?" with the response ETAT and prints what the status functions tell.
-    const std::string report = R"(PRINT DRVSUCCESS%; " "; DRVTIMEOUT%; " "; DRVERROR%; "/"; DRVDATA$; "/"; DRVERROR$; "/"; DRVERROR; "/"; DRVNDATA$(""); "/"; R$; "/"; DRVREADY%("LIGNE", "POMPE"))";
+    const std::string report =
+        R"(PRINT DRVSUCCESS%; " "; DRVTIMEOUT%; " "; DRVERROR%; "/"; DRVDATA$; "/"; DRVERROR$; "/"; DRVERROR; "/"; DRVNDATA$(""); "/"; R$; "/"; DRVREADY%("LIGNE", "POMPE"))";
     struct row {
         const char* name;
-        const char* answer;  // null: the pump stays silent
+        const char* answer; // null: the pump stays silent
         bool withVariable;
         const char* printed;
     } rows[] = {
@@ -268,12 +272,13 @@ TEST_F(driverStatements, RepliesAreAwaitedAndTheOutcomeRecorded)
 
 TEST_F(driverStatements, AnExchangeThatCouldNotRunIsNoSuccess)
 {
-    open({{"OFF", {R"(10 DISABLEDRV "LIGNE", "POMPE")", R"(20 SENDSTR "LIGNE", "S?", "POMPE", "ETAT", R$)",
-                   R"(30 PRINT DRVSUCCESS%; " "; DRVTIMEOUT%; " "; DRVERROR%; " "; DRVENABLED%("LIGNE", "POMPE"); "/"; R$)"}},
+    open({{"OFF",
+           {R"(10 DISABLEDRV "LIGNE", "POMPE")", R"(20 SENDSTR "LIGNE", "S?", "POMPE", "ETAT", R$)",
+            R"(30 PRINT DRVSUCCESS%; " "; DRVTIMEOUT%; " "; DRVERROR%; " "; DRVENABLED%("LIGNE", "POMPE"); "/"; R$)"}},
           {"ON", {R"(10 ENABLEDRV "LIGNE", "POMPE")", R"(20 PRINT DRVENABLED%("LIGNE", "POMPE"))"}},
-          {"CMDOFF", {R"(10 DISABLECMD "LIGNE", "POMPE", "ARRET")", R"(20 SENDCMD "LIGNE", "POMPE", "ARRET")",
-                      R"(30 A% = DRVSUCCESS%)", R"(40 ENABLECMD "LIGNE", "POMPE", "ARRET")",
-                      R"(50 PRINT A%; " "; CMDENABLED%("LIGNE", "POMPE", "ARRET"))"}}});
+          {"CMDOFF",
+           {R"(10 DISABLECMD "LIGNE", "POMPE", "ARRET")", R"(20 SENDCMD "LIGNE", "POMPE", "ARRET")", R"(30 A% = DRVSUCCESS%)",
+            R"(40 ENABLECMD "LIGNE", "POMPE", "ARRET")", R"(50 PRINT A%; " "; CMDENABLED%("LIGNE", "POMPE", "ARRET"))"}}});
     EXPECT_EQ("faux faux faux faux/", run("OFF"));
     EXPECT_TRUE(journaled("Contrôle de Pompe désactivé")) << testing::PrintToString(journal.lines());
     EXPECT_EQ(0, pump->devices.findElement(gstr("POMPE"))->enabled);
@@ -285,8 +290,9 @@ TEST_F(driverStatements, AnExchangeThatCouldNotRunIsNoSuccess)
 
 TEST_F(driverStatements, CommandsAndRepliesOfTheDevice)
 {
-    open({{"CMD", {R"(10 SENDCMD "LIGNE", "POMPE", "ETAT", R$)", R"(20 SENDREPLY "LIGNE", "POMPE", "ACK")",
-                   R"(30 PRINT R$; "/"; DRVSUCCESS%)"}}});
+    open({{"CMD",
+           {R"(10 SENDCMD "LIGNE", "POMPE", "ETAT", R$)", R"(20 SENDREPLY "LIGNE", "POMPE", "ACK")",
+            R"(30 PRINT R$; "/"; DRVSUCCESS%)"}}});
     pumpDevice.expect("S?\n").answer("ST=12\r").expect("OK\n");
     EXPECT_EQ("12/vrai", run("CMD"));
     EXPECT_TRUE(pumpDevice.waitForScript(5000));
@@ -294,8 +300,9 @@ TEST_F(driverStatements, CommandsAndRepliesOfTheDevice)
 
 TEST_F(driverStatements, GrabParksThePortsUntilReleaseOrTheEndOfTheTask)
 {
-    open({{"HELD", {R"(10 GRAB "LIGNE", "LIGNE2")", R"(20 SENDSTR "LIGNE", "W?", "POMPE", "LENT", R$)",
-                    R"(30 SENDBIN "LIGNE", "Z")", R"(40 RELEASE)", R"(50 PRINT R$)"}},
+    open({{"HELD",
+           {R"(10 GRAB "LIGNE", "LIGNE2")", R"(20 SENDSTR "LIGNE", "W?", "POMPE", "LENT", R$)", R"(30 SENDBIN "LIGNE", "Z")",
+            R"(40 RELEASE)", R"(50 PRINT R$)"}},
           {"KEPT", {R"(10 GRAB "LIGNE")", R"(20 PRINT "tenu")"}}});
     capture(*pump);
     start("HELD");
@@ -307,7 +314,9 @@ TEST_F(driverStatements, GrabParksThePortsUntilReleaseOrTheEndOfTheTask)
     EXPECT_TRUE(waitUntil([&] { return meter->snapshot().status != jserialPort::statusHeld; })) << "released";
     std::vector<std::string> entries = capturedTexts(poster);
     ASSERT_GE(entries.size(), 3u);
-    EXPECT_EQ("Commande non standard avec réponse «\u00a0LENT\u00a0» envoyée à Pompe par la télécommande «\u00a0HELD\u00a0»|W?\\n", entries[0]);
+    EXPECT_EQ(
+        "Commande non standard avec réponse «\u00a0LENT\u00a0» envoyée à Pompe par la télécommande «\u00a0HELD\u00a0»|W?\\n",
+        entries[0]);
     EXPECT_EQ("Réponse valide reçue|ST=33\\r", entries[1]);
     EXPECT_EQ("Commande non standard envoyée par la télécommande «\u00a0HELD\u00a0»|Z|(Pas de réponse requise)", entries[2]);
 
@@ -344,8 +353,9 @@ TEST_F(driverStatements, ATaskForcedToEndWhileAnExchangeAwaitsItsReplyLeavesAtOn
     std::vector<program> programs;
     for (const row& r : rows)
         programs.push_back(r.silent);
-    programs.push_back({"APRES", {R"(10 SENDSTR "LIGNE", "S?", "POMPE", "ETAT", R$)", R"(20 SENDCMD "LIGNE2", "M1", "LIRE", "x", 1)",
-                                  R"(30 PRINT R$; "/"; DRVSUCCESS%)"}});
+    programs.push_back({"APRES",
+                        {R"(10 SENDSTR "LIGNE", "S?", "POMPE", "ETAT", R$)", R"(20 SENDCMD "LIGNE2", "M1", "LIRE", "x", 1)",
+                         R"(30 PRINT R$; "/"; DRVSUCCESS%)"}});
     open(programs);
     for (const row& r : rows) {
         const char* name = r.silent.name;
@@ -385,8 +395,9 @@ TEST_F(driverStatements, SuspendAndResumeThePortsPolling)
 
 TEST_F(driverStatements, MessagesAreSwitchedLiveAndStale)
 {
-    open({{"MSG", {R"(10 DISABLEMSG "LIGNE", "POMPE", "ALARME")", R"(20 A% = MSGENABLED%("LIGNE", "POMPE", "ALARME"))",
-                   R"(30 ENABLEMSG "LIGNE", "POMPE", "ALARME")", R"(40 PRINT A%; " "; MSGENABLED%("LIGNE", "POMPE", "ALARME"))"}}});
+    open({{"MSG",
+           {R"(10 DISABLEMSG "LIGNE", "POMPE", "ALARME")", R"(20 A% = MSGENABLED%("LIGNE", "POMPE", "ALARME"))",
+            R"(30 ENABLEMSG "LIGNE", "POMPE", "ALARME")", R"(40 PRINT A%; " "; MSGENABLED%("LIGNE", "POMPE", "ALARME"))"}}});
     gdriverResponse* alarm = pump->devices.findElement(gstr("POMPE"))->responses.findElement(gstr("ALARME"));
     ASSERT_NE(nullptr, alarm);
     EXPECT_EQ("faux vrai", run("MSG"));
@@ -396,19 +407,20 @@ TEST_F(driverStatements, MessagesAreSwitchedLiveAndStale)
 TEST_F(driverStatements, StructuredCommandsTakeTheirParameters)
 {
     open({{"SEND", {R"(10 SENDCMD "LIGNE2", "M1", "LIRE", "x", 2.5)", R"(20 PRINT DRVSUCCESS%)"}},
-          {"SWITCH", {R"(10 DISABLECMD "LIGNE2", "M1", "LIRE", "x")",
-                      R"(20 A% = CMDENABLED%("LIGNE2", "M1", "LIRE", "x", 0))",
-                      R"(30 B% = CMDENABLED%("LIGNE2", "M1", "LIRE", "x", "LOW"))",
-                      R"(40 SENDCMD "LIGNE2", "M1", "LIRE", "x", 0)", R"(50 C% = DRVSUCCESS%)",
-                      R"(60 ENABLECMD "LIGNE2", "M1", "LIRE", "x", 0)",
-                      R"(70 PRINT A%; " "; B%; " "; C%; " "; CMDENABLED%("LIGNE2", "M1", "LIRE", "x", 0))"}}});
+          {"SWITCH",
+           {R"(10 DISABLECMD "LIGNE2", "M1", "LIRE", "x")", R"(20 A% = CMDENABLED%("LIGNE2", "M1", "LIRE", "x", 0))",
+            R"(30 B% = CMDENABLED%("LIGNE2", "M1", "LIRE", "x", "LOW"))", R"(40 SENDCMD "LIGNE2", "M1", "LIRE", "x", 0)",
+            R"(50 C% = DRVSUCCESS%)", R"(60 ENABLECMD "LIGNE2", "M1", "LIRE", "x", 0)",
+            R"(70 PRINT A%; " "; B%; " "; C%; " "; CMDENABLED%("LIGNE2", "M1", "LIRE", "x", 0))"}}});
     capture(*meter);
     meterDevice.expect("L\r").answer("OK");
     EXPECT_EQ("vrai", run("SEND"));
     EXPECT_TRUE(meterDevice.waitForScript(5000));
     std::vector<std::string> entries = capturedTexts(poster);
     ASSERT_FALSE(entries.empty());
-    EXPECT_EQ("Commande «\u00a0LIRE (A = «\u00a0x\u00a0», B = 3)\u00a0» envoyée à Compteur par la télécommande «\u00a0SEND\u00a0»|L\\r", entries[0]);
+    EXPECT_EQ(
+        "Commande «\u00a0LIRE (A = «\u00a0x\u00a0», B = 3)\u00a0» envoyée à Compteur par la télécommande «\u00a0SEND\u00a0»|L\\r",
+        entries[0]);
 
     meterDevice.clearReceived();
     EXPECT_EQ("faux vrai faux vrai", run("SWITCH")) << "fewer values select the defaults; a disabled run is no success";
@@ -464,17 +476,19 @@ TEST_F(driverStatements, WrongArgumentsAreScriptErrors)
 
 TEST_F(driverStatements, DrvcallRunsTheDevicesProgramWithItsArgumentsAndWaits)
 {
-    open({{"APPEL", {R"(10 N = 0)", R"(20 DRVCALL "LIGNE2", "M1", "LECTURE", "A$", "x", "B", 2.5)",
-                     R"(30 PRINT R%; " "; N)"}}});
+    open({{"APPEL", {R"(10 N = 0)", R"(20 DRVCALL "LIGNE2", "M1", "LECTURE", "A$", "x", "B", 2.5)", R"(30 PRINT R%; " "; N)"}}});
     capture(*meter);
     meterDevice.expect("L\r").answer("OK");
-    EXPECT_EQ("vrai 7", run("APPEL")) << "the device's program, and the internal one it called in turn, set the caller's variables";
+    EXPECT_EQ("vrai 7", run("APPEL"))
+        << "the device's program, and the internal one it called in turn, set the caller's variables";
     EXPECT_TRUE(meterDevice.waitForScript(5000));
     std::vector<std::string> entries = capturedTexts(poster);
     ASSERT_FALSE(entries.empty());
     // The named arguments reached the called program, whose empty port and device name its own;
     // its exchange is its caller's, under the caller's name.
-    EXPECT_EQ("Commande «\u00a0LIRE (A = «\u00a0x\u00a0», B = 3)\u00a0» envoyée à Compteur par la télécommande «\u00a0APPEL\u00a0»|L\\r", entries[0]);
+    EXPECT_EQ("Commande «\u00a0LIRE (A = «\u00a0x\u00a0», B = 3)\u00a0» envoyée à Compteur par la télécommande "
+              "«\u00a0APPEL\u00a0»|L\\r",
+              entries[0]);
 }
 
 TEST_F(driverStatements, DrvrunStartsTheDevicesProgramAsATaskOfItsOwn)
@@ -519,15 +533,15 @@ TEST(driverKeywords, EachIsBoundWithItsCategory)
         const char* word;
         int32_t category;
     } rows[] = {
-        {"SENDSTR", driverStatusCategory},    {"SENDBIN", driverStatusCategory},    {"SENDCMD", driverStatusCategory},
-        {"SENDREPLY", driverStatusCategory},  {"GRAB", driverStatusCategory},       {"RELEASE", driverStatusCategory},
-        {"SUSPEND", driverStatusCategory},    {"RESUME", driverStatusCategory},     {"ENABLECMD", driverStatusCategory},
-        {"DISABLECMD", driverStatusCategory}, {"ENABLEDRV", driverStatusCategory},  {"DISABLEDRV", driverStatusCategory},
-        {"ENABLEMSG", driverStatusCategory},  {"DISABLEMSG", driverStatusCategory}, {"DRVSUCCESS%", driverStatusCategory},
-        {"DRVTIMEOUT%", driverStatusCategory}, {"DRVERROR%", driverStatusCategory}, {"DRVERROR$", driverStatusCategory},
-        {"DRVERROR", driverStatusCategory},   {"DRVDATA$", driverStatusCategory},   {"DRVNDATA$", driverStatusCategory},
-        {"DRVNERROR", driverStatusCategory},  {"DRVNERROR$", driverStatusCategory}, {"CMDENABLED%", driverStatusCategory},
-        {"DRVENABLED%", commonCategory},      {"MSGENABLED%", commonCategory},      {"DRVREADY%", commonCategory},
+        {"SENDSTR", driverStatusCategory},     {"SENDBIN", driverStatusCategory},    {"SENDCMD", driverStatusCategory},
+        {"SENDREPLY", driverStatusCategory},   {"GRAB", driverStatusCategory},       {"RELEASE", driverStatusCategory},
+        {"SUSPEND", driverStatusCategory},     {"RESUME", driverStatusCategory},     {"ENABLECMD", driverStatusCategory},
+        {"DISABLECMD", driverStatusCategory},  {"ENABLEDRV", driverStatusCategory},  {"DISABLEDRV", driverStatusCategory},
+        {"ENABLEMSG", driverStatusCategory},   {"DISABLEMSG", driverStatusCategory}, {"DRVSUCCESS%", driverStatusCategory},
+        {"DRVTIMEOUT%", driverStatusCategory}, {"DRVERROR%", driverStatusCategory},  {"DRVERROR$", driverStatusCategory},
+        {"DRVERROR", driverStatusCategory},    {"DRVDATA$", driverStatusCategory},   {"DRVNDATA$", driverStatusCategory},
+        {"DRVNERROR", driverStatusCategory},   {"DRVNERROR$", driverStatusCategory}, {"CMDENABLED%", driverStatusCategory},
+        {"DRVENABLED%", commonCategory},       {"MSGENABLED%", commonCategory},      {"DRVREADY%", commonCategory},
         {"SUSPENDED%", commonCategory},
     };
     for (const row& r : rows) {

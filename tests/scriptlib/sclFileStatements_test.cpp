@@ -13,8 +13,7 @@ namespace {
 
 // Runs the program with "$D" replaced by the folder's path.
 struct fileRun {
-    explicit fileRun(const tempDir& dir, std::string text, int32_t stopAfter = -1)
-        : source(""), task(source)
+    explicit fileRun(const tempDir& dir, std::string text, int32_t stopAfter = -1) : source(""), task(source)
     {
         for (size_t p; (p = text.find("$D")) != std::string::npos;)
             text.replace(p, 2, dir.path());
@@ -44,9 +43,8 @@ TEST(OPEN, LinesOfATypeTwoFileComeWithCarriageReturns)
 TEST(PRINTFILE, WritesLineFeedsForCarriageReturnsAndEndsTheListAsItSays)
 {
     tempDir dir;
-    fileRun r(dir,
-              "OPEN 7, \"$D/w.txt\", 2, 2\nPRINT# 7, \"x\" + CHR$(13) + \"y\"\nPRINT# 7, \"a\"; 1;\nPRINT# 7, \"b\", 2\n"
-              "L = FLEN(7) : P = FPOS(7)\nSETFPOS 7, 2\nQ = FPOS(7)\nPRINT# 7, \"Y\";\nLAST = FLEN(7)");
+    fileRun r(dir, "OPEN 7, \"$D/w.txt\", 2, 2\nPRINT# 7, \"x\" + CHR$(13) + \"y\"\nPRINT# 7, \"a\"; 1;\nPRINT# 7, \"b\", 2\n"
+                   "L = FLEN(7) : P = FPOS(7)\nSETFPOS 7, 2\nQ = FPOS(7)\nPRINT# 7, \"Y\";\nLAST = FLEN(7)");
     ASSERT_EQ(-1, r.task.error());
     EXPECT_EQ("x\nY\na1b\t2\n", tempDir::read(dir.file("w.txt")));
     EXPECT_EQ("10", r.text("L"));
@@ -137,12 +135,11 @@ TEST(FILES, BadUseRaisesItsError)
         {"number in use", "OPEN 1, \"$D/r.txt\", 1, 1\nOPEN 1, \"$D/r.txt\", 1, 1", sclError::duplicateFileNumber, -1},
         {"close of no file", "CLOSE 4", sclError::fileNotOpen, 6},
         {"length of no file", "N = FLEN(4)", sclError::fileNotOpen, 9},
-        {"position of a number that is no file number", "OPEN 0, \"$D/r.txt\", 1, 1\nN = FPOS(-1)",
-         sclError::fileNotOpen, -1},
-        {"writing a file opened for reading", "OPEN 1, \"$D/r.txt\", 1, 1\nPRINT# 1, \"x\"",
-         sclError::fileOpenedForReadingOnly, -1},
-        {"limiting a file opened for reading", "OPEN 1, \"$D/r.txt\", 1, 1\nLIMITFLEN 1, 2",
-         sclError::fileOpenedForReadingOnly, -1},
+        {"position of a number that is no file number", "OPEN 0, \"$D/r.txt\", 1, 1\nN = FPOS(-1)", sclError::fileNotOpen, -1},
+        {"writing a file opened for reading", "OPEN 1, \"$D/r.txt\", 1, 1\nPRINT# 1, \"x\"", sclError::fileOpenedForReadingOnly,
+         -1},
+        {"limiting a file opened for reading", "OPEN 1, \"$D/r.txt\", 1, 1\nLIMITFLEN 1, 2", sclError::fileOpenedForReadingOnly,
+         -1},
         {"reading into a number", "OPEN 1, \"$D/r.txt\", 1, 1\nINPUT# 1, N", sclError::stringVariableExpected, -1},
         {"journal line with a trailing separator", "LOG \"a\";", sclError::badExpressionListTermination, -1},
     };
@@ -164,9 +161,8 @@ TEST(INPUTFILE, ReadsWhatTheFileHoldsAndNothingFromAWriteOnlyFile)
 {
     tempDir dir;
     dir.write("r.txt", "abcdef");
-    fileRun r(dir,
-              "OPEN 1, \"$D/r.txt\", 1, 1\nINPUT# 1, A$, 2\nINPUT# 1, B$, 4000000000\nINPUT# 1, C$, 3\n"
-              "OPEN 2, \"$D/w.txt\", 2, 1\nPRINT# 2, \"zz\"\nSETFPOS 2, 0\nINPUT# 2, D$\nINPUT# 2, E$, 2");
+    fileRun r(dir, "OPEN 1, \"$D/r.txt\", 1, 1\nINPUT# 1, A$, 2\nINPUT# 1, B$, 4000000000\nINPUT# 1, C$, 3\n"
+                   "OPEN 2, \"$D/w.txt\", 2, 1\nPRINT# 2, \"zz\"\nSETFPOS 2, 0\nINPUT# 2, D$\nINPUT# 2, E$, 2");
     ASSERT_EQ(-1, r.task.error());
     EXPECT_EQ("ab", r.text("A$"));
     EXPECT_EQ("cdef", r.text("B$")) << "a length beyond the file reads what it holds";
@@ -192,9 +188,8 @@ TEST(LOG, WritesItsKindAndOnlyLogReachesTheWindow)
     tempDir dir;
     testJournal journal;
     plog::setDisplay(&journal.display);
-    fileRun r(dir,
-              "LOG \"n\"; 1\nLOGR \"r\"\nLOGG \"g\"\nLOGB \"b\"\nLOGC \"c\"\nLOGM \"m\"\nLOGY \"y\"\nLOG \"\"\n"
-              "FILELOG \"f\"\nFILELOGY \"fy\", 2");
+    fileRun r(dir, "LOG \"n\"; 1\nLOGR \"r\"\nLOGG \"g\"\nLOGB \"b\"\nLOGC \"c\"\nLOGM \"m\"\nLOGY \"y\"\nLOG \"\"\n"
+                   "FILELOG \"f\"\nFILELOGY \"fy\", 2");
     ASSERT_EQ(-1, r.task.error());
     auto lines = journal.lines();
     std::string letters;

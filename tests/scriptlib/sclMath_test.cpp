@@ -55,7 +55,7 @@ TEST(sclMath, DomainErrors)
     struct {
         const char* expression;
         int32_t error;
-        long offset;   // of the argument, or of the function for errors of the call
+        long offset; // of the argument, or of the function for errors of the call
     } cases[] = {
         {"LN(0)", 29, 7},
         {"LOG2(-1)", 29, 9},

@@ -25,7 +25,7 @@ TEST(DELAY, WaitsItsMillisecondsAndSaysWhetherTheWholeTimePassed)
         int waitAnswer;
         std::vector<uint32_t> waits;
         std::vector<uint32_t> stopWaits;
-        int32_t whole;  // -1: no variable
+        int32_t whole; // -1: no variable
     } cases[] = {
         {"0 returns at once", "DELAY 0, W%", 0, {}, {}, 1},
         {"0 without a variable", "DELAY 0", 1, {}, {}, -1},

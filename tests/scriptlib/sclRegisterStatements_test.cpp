@@ -184,8 +184,7 @@ TEST_F(registerStatements, ArgumentErrorsAtTheirArgument)
         {"SETANAVAL a fourth argument", "SETANAVAL \"A\", 1, 2, 3", sclError::tooManyArguments, 19},
         {"SETANAVALGL too few", "SETANAVALGL \"A\", 1", sclError::tooFewArguments, 18},
         {"SETANAVALS a number", "SETANAVALS \"A\", 5", sclError::arrayNameExpected, 16},
-        {"SETANAVALS two dimensions", "M[1, 1] = 1\nSETANAVALS \"A\", M", sclError::arrayHasWrongNumberOfDimensions,
-         28},
+        {"SETANAVALS two dimensions", "M[1, 1] = 1\nSETANAVALS \"A\", M", sclError::arrayHasWrongNumberOfDimensions, 28},
         {"SETBSTDLY below 0", "SETBSTDLY \"B\", -1", sclError::illegalValue, 15},
         {"SETBSTDLY of 2^31 ms and more", "SETBSTDLY \"B\", 2147484", sclError::illegalValue, 15},
         {"SETBSTDLY of 2^32 - 1 ms", "SETBSTDLY \"B\", 4294967.295", sclError::illegalValue, 15},
@@ -255,9 +254,10 @@ TEST_F(registerStatements, StatesMasksNamesAndLogTexts)
     ASSERT_EQ(-1, run("REVERTREGNAME \"B\"\nR$ = REGNAME$(\"B\")").error);
     EXPECT_EQ("Vanne", result(1));
 
-    ASSERT_EQ(-1, run("SETBSTDLY \"B\", 0\nSETBSTVAL \"B\", FALSE%\nSETONLOGSTR \"B\", \"ouverte\"\nSETOFFLOGSTR \"B\", \"fermée\"\n"
-                      "R$ = ONLOGSTR$(\"B\") + \"/\" + OFFLOGSTR$(\"B\")")
-                      .error);
+    ASSERT_EQ(-1,
+              run("SETBSTDLY \"B\", 0\nSETBSTVAL \"B\", FALSE%\nSETONLOGSTR \"B\", \"ouverte\"\nSETOFFLOGSTR \"B\", \"fermée\"\n"
+                  "R$ = ONLOGSTR$(\"B\") + \"/\" + OFFLOGSTR$(\"B\")")
+                  .error);
     EXPECT_EQ("ouverte/fermée", result(1));
     ASSERT_EQ(-1, run("REVERTONLOGSTR \"B\"\nR$ = OFFLOGSTR$(\"B\")").error);
     EXPECT_EQ("fermée", result(1)) << "the OFF text stays";
@@ -270,7 +270,8 @@ TEST_F(registerStatements, StatesMasksNamesAndLogTexts)
 TEST_F(registerStatements, BistateDelaysKeepEveryWholeMillisecond)
 {
     ASSERT_EQ(-1, run("R = 0\nFOR K = 1 TO 60000 STEP 37\nSETBSTDLY \"B\", K / 1000\n"
-                      "IF BSTDLY(\"B\") * 1000 <> K THEN R = R + 1\nNEXT").error);
+                      "IF BSTDLY(\"B\") * 1000 <> K THEN R = R + 1\nNEXT")
+                      .error);
     EXPECT_EQ("0", result()) << "delays that came back short";
     ASSERT_EQ(-1, run("SETBSTDLY \"B\", 0.754\nFOR I = 1 TO 10 : SETBSTDLY \"B\", BSTDLY(\"B\") : NEXT").error);
     EXPECT_EQ(754, reg("B").getBistateSupplement()->getEffectiveDelay());

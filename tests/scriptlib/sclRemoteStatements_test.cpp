@@ -18,8 +18,8 @@ public:
     fakeRemoteCommands() { install(this); }
     ~fakeRemoteCommands() override { install(nullptr); }
 
-    startAnswer startRemoteProgram(uint32_t address, const gstr& program, const gptrArray<gargument>& arguments,
-                                   bool, sclTask* waiter) override
+    startAnswer startRemoteProgram(uint32_t address, const gstr& program, const gptrArray<gargument>& arguments, bool,
+                                   sclTask* waiter) override
     {
         const auto* b = reinterpret_cast<const unsigned char*>(&address);
         std::string call = std::to_string(b[0]) + "." + std::to_string(b[3]) + " " + program.c_str();
@@ -90,7 +90,7 @@ TEST(CALLRMT, ARemoteCallWaitsForItsOwnEnd)
 
     link.endsWell = false;
     testTask bad(endsBadly);
-    bad.remoteResult = 1;  // left by an earlier call
+    bad.remoteResult = 1; // left by an earlier call
     EXPECT_EQ(0, bad.run()) << "a remote program that did not end well stops the caller";
     EXPECT_EQ(-1, numberOf(bad, "N"));
 }

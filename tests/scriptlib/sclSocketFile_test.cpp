@@ -81,8 +81,7 @@ struct connectRun {
         task.waitAnswer = waitAnswer;
         auto start = std::chrono::steady_clock::now();
         ended = task.run();
-        elapsedMs = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start)
-                        .count();
+        elapsedMs = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start).count();
     }
     std::string text(const char* name) { return variableText(task, name); }
     std::string code;
@@ -111,7 +110,7 @@ TEST(CONNECT, InputEndsAtTheCountThePeersCloseOrTheTasksEnd)
         const char* input;
         int waitAnswer;
         const char* expected;
-        size_t attempts;  // the task is asked after each one
+        size_t attempts; // the task is asked after each one
     } rows[] = {
         {"count 1: the first piece", "abcd", false, "INPUT# 1, A$, 10, 1", 1, "abcd", 1},
         {"count 3: one piece and two receive time-outs", "abcd", false, "INPUT# 1, A$, 10, 3", 1, "abcd", 3},
@@ -140,7 +139,7 @@ TEST(CONNECT, ArgumentsAndOperationsAConnectionRefuses)
         const char* name;
         const char* program;
         int32_t error;
-        const char* at;  // where the error points
+        const char* at; // where the error points
     } rows[] = {
         {"address 0.x", "CONNECT 1, \"0.1.2.3\", $P", sclError::illegalValue, "\"0.1.2.3\""},
         {"address 127.0.0.2", "CONNECT 1, \"127.0.0.2\", $P", sclError::illegalValue, "\"127.0.0.2\""},
@@ -157,8 +156,7 @@ TEST(CONNECT, ArgumentsAndOperationsAConnectionRefuses)
         {"FLEN", "CONNECT 1, \"127.0.0.1\", $P\nN = FLEN(1)", sclError::illegalCommandForNetworkConnection, "1)"},
         {"FPOS", "CONNECT 1, \"127.0.0.1\", $P\nN = FPOS(1)", sclError::illegalCommandForNetworkConnection, "1)"},
         {"SETFPOS", "CONNECT 1, \"127.0.0.1\", $P\nSETFPOS 1, 0", sclError::illegalCommandForNetworkConnection, "1, 0"},
-        {"LIMITFLEN", "CONNECT 1, \"127.0.0.1\", $P\nLIMITFLEN 1, 10", sclError::illegalCommandForNetworkConnection,
-         "1, 10"},
+        {"LIMITFLEN", "CONNECT 1, \"127.0.0.1\", $P\nLIMITFLEN 1, 10", sclError::illegalCommandForNetworkConnection, "1, 10"},
     };
     for (const auto& row : rows) {
         loopbackPeer peer("", false);
@@ -189,8 +187,9 @@ TEST(CONNECT, AnUnreachablePeerIsReportedThroughTheStatusOrEndsTheProgramWithAJo
     connectRun quiet(port, "CONNECT 2, \"127.0.0.1\", $P\nN = 1");
     EXPECT_EQ(-1, quiet.task.error());
     EXPECT_EQ("(none)", quiet.text("N")) << "the program ended at the CONNECT";
-    const std::string expected = "Le programme SCL «\u00a0TEST\u00a0» s'arrête\u00a0: la connexion à «\u00a0127.0.0.1:" + std::to_string(port)
-                                 + "\u00a0» ne s'établit pas.";
+    const std::string expected =
+        "Le programme SCL «\u00a0TEST\u00a0» s'arrête\u00a0: la connexion à «\u00a0127.0.0.1:" + std::to_string(port) +
+        "\u00a0» ne s'établit pas.";
     ASSERT_FALSE(journal.lines().empty());
     EXPECT_NE(std::string::npos, journal.lines().back().find(expected)) << journal.lines().back();
 }

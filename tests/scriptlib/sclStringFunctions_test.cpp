@@ -12,8 +12,8 @@ TEST(sclStringFunctions, CutAndSearch)
 {
     struct {
         const char* expression;
-        const char* text;   // for a text result
-        double number;      // for a number result
+        const char* text; // for a text result
+        double number;    // for a number result
     } cases[] = {
         {"LEFT$(\"abcdef\", 2)", "ab", 0},
         {"LEFT$(\"ab\", 5)", "ab", 0},
@@ -56,8 +56,8 @@ TEST(sclStringFunctions, Patterns)
 {
     struct {
         const char* expression;
-        const char* text;   // for a text result
-        double number;      // for a number result
+        const char* text; // for a text result
+        double number;    // for a number result
     } cases[] = {
         {"REGEXPOS(\"ab12cd\", \"#+\")", nullptr, 3},
         {"REGEXEND(\"ab12cd\", \"#+\")", nullptr, 3},

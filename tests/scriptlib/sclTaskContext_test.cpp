@@ -20,8 +20,13 @@ namespace {
 using line = programLine;
 
 const std::vector<line> codecs = {
-    {kwDECODER, "1, DIGITAL STRINGS"}, {kwVALUE_STRING, "4, \"HAUT\""}, {kwVALUE_STRING, "9, \"BAS\""}, {kwEND, ""},
-    {kwENCODER, "2, STRING"}, {kwWIDTH, "5, RIGHT, ."}, {kwEND, ""},
+    {kwDECODER, "1, DIGITAL STRINGS"},
+    {kwVALUE_STRING, "4, \"HAUT\""},
+    {kwVALUE_STRING, "9, \"BAS\""},
+    {kwEND, ""},
+    {kwENCODER, "2, STRING"},
+    {kwWIDTH, "5, RIGHT, ."},
+    {kwEND, ""},
 };
 
 // Runs the program and answers "error N at O" or the values of the variables named, "A=1 B$=x".
@@ -40,10 +45,10 @@ std::string outcomeOf(const char* text, std::vector<const char*> names)
         if (v)
             v->getValueDirect(value);
         std::string shown = !v ? "none"
-                          : value.kindOf() == sclValue::stringKind
-                              ? std::string(value.text.c_str(), static_cast<size_t>(value.text.length))
-                              : value.kindOf() == sclValue::booleanKind ? std::to_string(value.truth)
-                                                                        : std::to_string(static_cast<long long>(value.number));
+                            : value.kindOf() == sclValue::stringKind
+                                ? std::string(value.text.c_str(), static_cast<size_t>(value.text.length))
+                            : value.kindOf() == sclValue::booleanKind ? std::to_string(value.truth)
+                                                                      : std::to_string(static_cast<long long>(value.number));
         out += (out.empty() ? "" : " ") + std::string(name) + "=" + shown;
     }
     return out;
@@ -65,11 +70,17 @@ TEST(sclTextBuilding, Programs)
         {"PARSEDEC moves past the field it read", "P = 1\nPARSEDEC \"HAUTBAS\", 1, V, P", {"V", "P"}, "V=4 P=5"},
         {"SKIPDEC from 0 reads from the start", "P = 0\nSKIPDEC \"HAUTBAS\", 1, P\nSKIPDEC \"HAUTBAS\", 1, P", {"P"}, "P=8"},
         {"PARSEREGEX keeps the value between prefix and suffix",
-         "P = 1\nPARSEREGEX \"T=12;T=34;\", \"T=\", \"[0-9]+\", \";\", V$, P", {"V$", "P"}, "V$=12 P=6"},
-        {"PARSEREGEX from a later position", "P = 6\nPARSEREGEX \"T=12;T=34;\", \"T=\", \"[0-9][0-9]\", \"\", V$, P",
-         {"V$", "P"}, "V$=34 P=10"},
-        {"PARSEREGEX beyond the end finds nothing", "V$ = \"x\" : P = 40\nPARSEREGEX \"abc\", \"\", \"b\", \"\", V$, P",
-         {"V$", "P"}, "V$= P=0"},
+         "P = 1\nPARSEREGEX \"T=12;T=34;\", \"T=\", \"[0-9]+\", \";\", V$, P",
+         {"V$", "P"},
+         "V$=12 P=6"},
+        {"PARSEREGEX from a later position",
+         "P = 6\nPARSEREGEX \"T=12;T=34;\", \"T=\", \"[0-9][0-9]\", \"\", V$, P",
+         {"V$", "P"},
+         "V$=34 P=10"},
+        {"PARSEREGEX beyond the end finds nothing",
+         "V$ = \"x\" : P = 40\nPARSEREGEX \"abc\", \"\", \"b\", \"\", V$, P",
+         {"V$", "P"},
+         "V$= P=0"},
         {"SKIPREGEX moves after the match", "P = 1\nSKIPREGEX \"xxab\", \"ab\", P", {"P"}, "P=5"},
         {"SKIPREGEX without a match", "P = 1\nSKIPREGEX \"xx\", \"ab\", P", {"P"}, "P=0"},
     };
@@ -166,8 +177,8 @@ END
 TEST_F(stationParameters, ProgramsReadAndSetThem)
 {
     EXPECT_EQ("M%=1 N%=0 S=12 T$=ONE", outcomeOf("M% = PARAM%(\"Mode\") : N% = PARAM%(\"Nom\") : S = PARAM(\"Seuil\") * 1\n"
-                                                  "T$ = PARAM$(\"Nom\")",
-                                                  {"M%", "N%", "S", "T$"}));
+                                                 "T$ = PARAM$(\"Nom\")",
+                                                 {"M%", "N%", "S", "T$"}));
     EXPECT_EQ("error 90 at 10", outcomeOf("X = PARAM(\"Absent\")", {"X"}));
     EXPECT_EQ("X=0", outcomeOf("SETPARAM \"Mode\", FALSE%\nSETPARAM \"Nom\", TRUE%\nSETPARAM \"Seuil\", 0.25\nX = 0", {"X"}));
     EXPECT_EQ("OFF", textOf("Mode"));

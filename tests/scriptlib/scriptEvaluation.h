@@ -6,8 +6,8 @@
 #include "script/testTask.h"
 
 struct scriptOutcome {
-    int32_t error;     // -1 for none
-    long errorOffset;  // in "R = expression": the expression starts at 4 (5 for a text)
+    int32_t error;    // -1 for none
+    long errorOffset; // in "R = expression": the expression starts at 4 (5 for a text)
     double number;
     std::string text;
 };

@@ -136,8 +136,12 @@ TEST_F(commandElements, AnalogScalesThenFormats)
 {
     const line decimalText[] = {{kwTYPE, "DECIMAL"}, {kwDECIMALS, "1, ."}, {kwSYMBOLS, "NONE, -, NONE"}};
     ganalogCommandElement scaled;
-    EXPECT_EQ(setter::complete, define(scaled, {{kwTEMPLATE_PARAM, "SETPOINT"}, {kwFACTOR, "2.5"}, {kwOFFSET, "-1"},
-                                                decimalText[0], decimalText[1], decimalText[2]}));
+    EXPECT_EQ(setter::complete, define(scaled, {{kwTEMPLATE_PARAM, "SETPOINT"},
+                                                {kwFACTOR, "2.5"},
+                                                {kwOFFSET, "-1"},
+                                                decimalText[0],
+                                                decimalText[1],
+                                                decimalText[2]}));
     value(templateValues, "SETPOINT", valueKind::analog).real = 4;
     EXPECT_EQ("9.0", encoded(scaled));
     EXPECT_EQ("9.0", encoded(scaled, gcommandElement::measurePass)) << "only the value pass writes";
@@ -149,7 +153,8 @@ TEST_F(commandElements, AnalogScalesThenFormats)
 
     // Without a value the field sends the offset alone.
     ganalogCommandElement missing;
-    EXPECT_EQ(setter::complete, define(missing, {{kwDRIVER_PARAM, "BIAS"}, {kwOFFSET, "-1"}, {kwTYPE, "SIGNED BYTE"}, {kwWIDTH, "1"}}));
+    EXPECT_EQ(setter::complete,
+              define(missing, {{kwDRIVER_PARAM, "BIAS"}, {kwOFFSET, "-1"}, {kwTYPE, "SIGNED BYTE"}, {kwWIDTH, "1"}}));
     fields[0].clear();
     EXPECT_EQ("\xFF", encoded(missing));
 
@@ -284,7 +289,9 @@ TEST_F(commandElements, LengthCountsTheFollowingFields)
     EXPECT_EQ(std::make_pair(std::string(2, '\0'), std::string("00")), build(below));
 
     glengthCommandElement skipping;
-    EXPECT_EQ(setter::complete, define(skipping, {{kwSKIP_FIRST, "1"}, {kwSKIP_LAST, "1"}, {kwOFFSET, "2"}, {kwTYPE, "MULTIBYTE_HI-LO"}, {kwWIDTH, "2"}}));
+    EXPECT_EQ(setter::complete,
+              define(skipping,
+                     {{kwSKIP_FIRST, "1"}, {kwSKIP_LAST, "1"}, {kwOFFSET, "2"}, {kwTYPE, "MULTIBYTE_HI-LO"}, {kwWIDTH, "2"}}));
     EXPECT_EQ(std::make_pair(std::string(2, '\0'), std::string("\x00\x06", 2)), build(skipping));
 
     // Nothing to count: the field leaves its parts alone in every pass.
@@ -352,16 +359,23 @@ TEST_F(commandElements, ChecksumCoversARangeOfFields)
     };
     for (const row& r : rows) {
         gchecksumCommandElement checksum;
-        ASSERT_EQ(setter::complete, define(checksum, {{kwSKIP_FIRST, r.skipFirst}, {kwSKIP_LAST, r.skipLast},
-                                                      {kwCHECKSUM, "MOD 256"}, {kwTYPE, "HEX, A"}, {kwWIDTH, "2, RIGHT, 0"}}))
+        ASSERT_EQ(setter::complete, define(checksum, {{kwSKIP_FIRST, r.skipFirst},
+                                                      {kwSKIP_LAST, r.skipLast},
+                                                      {kwCHECKSUM, "MOD 256"},
+                                                      {kwTYPE, "HEX, A"},
+                                                      {kwWIDTH, "2, RIGHT, 0"}}))
             << r.name;
         EXPECT_EQ(r.bytes, build(checksum)) << r.name;
     }
 
     // A value that cannot be computed leaves zeros of the width.
     gchecksumCommandElement undefinedProgram;
-    ASSERT_EQ(setter::complete, define(undefinedProgram, {{kwCHECKSUM, "PROCESSOR"}, {kwPROGRAM, ""}, {kwPROGRAM, "LATER"},
-                                                          {kwEND, ""}, {kwTYPE, "MULTIBYTE_HI-LO"}, {kwWIDTH, "2"}}));
+    ASSERT_EQ(setter::complete, define(undefinedProgram, {{kwCHECKSUM, "PROCESSOR"},
+                                                          {kwPROGRAM, ""},
+                                                          {kwPROGRAM, "LATER"},
+                                                          {kwEND, ""},
+                                                          {kwTYPE, "MULTIBYTE_HI-LO"},
+                                                          {kwWIDTH, "2"}}));
     EXPECT_EQ(driver.programs.findElement(gstr("LATER")), undefinedProgram.checksum.program.program);
     EXPECT_EQ(std::make_pair(zeros, zeros), build(undefinedProgram));
 
@@ -426,12 +440,20 @@ TEST(createTransactionElement, MakesEachKindInItsNotGivenState)
         const char* word;
         bool made;
     } rows[] = {
-        {"ANALOG", true}, {"BISTATE", true}, {"BIT FIELD", true}, {"DIGITAL NUMBER", true},
-        {"FIXED STRING", true}, {"LENGTH", true}, {"STRING", true}, {"DIGITAL STRINGS", true},
-        {"CHECKSUM", true}, {"DELAY", true},
+        {"ANALOG", true},
+        {"BISTATE", true},
+        {"BIT FIELD", true},
+        {"DIGITAL NUMBER", true},
+        {"FIXED STRING", true},
+        {"LENGTH", true},
+        {"STRING", true},
+        {"DIGITAL STRINGS", true},
+        {"CHECKSUM", true},
+        {"DELAY", true},
         {"DATA", true},
         // Kinds of the language this console cannot build yet, and words that are no kind.
-        {"NUMERICAL VALUE", false}, {"END", false},
+        {"NUMERICAL VALUE", false},
+        {"END", false},
     };
     for (const row& r : rows) {
         int32_t token = -1;
@@ -477,7 +499,7 @@ TEST(createTransactionElement, MakesEachKindInItsNotGivenState)
         const char* value;
         int result;
     } lines[] = {
-        {"LENGTH", setter::accepted}, {"LENGTH, STRING", setter::badValue}, {"", setter::badValue},
+        {"LENGTH", setter::accepted},     {"LENGTH, STRING", setter::badValue},  {"", setter::badValue},
         {"NOT A WORD", setter::badValue}, {"NUMERICAL VALUE", setter::badValue}, {"0", setter::badValue},
     };
     for (const lineRow& r : lines) {
@@ -509,8 +531,13 @@ TEST_F(commandElements, BitFieldFlipsTheBitsOfItsMask)
 
     // Bits of every scope over a mask of 0, written as text.
     gbitFieldCommandElement text;
-    EXPECT_EQ(setter::complete, define(text, {{kwDRIVER_PARAM, "1, A"}, {kwPARAMETER, "7, B"}, {kwTEMPLATE_PARAM, "3, C"},
-                                              {kwTYPE, "HEX, A"}, {kwWIDTH, "2, RIGHT, 0"}}, true));
+    EXPECT_EQ(setter::complete, define(text,
+                                       {{kwDRIVER_PARAM, "1, A"},
+                                        {kwPARAMETER, "7, B"},
+                                        {kwTEMPLATE_PARAM, "3, C"},
+                                        {kwTYPE, "HEX, A"},
+                                        {kwWIDTH, "2, RIGHT, 0"}},
+                                       true));
     value(driverValues, "A", valueKind::bistate).integer = 1;
     value(commandValues, "B", valueKind::bistate).integer = 1;
     value(templateValues, "C", valueKind::bistate).integer = 0;
@@ -556,8 +583,9 @@ TEST_F(commandElements, BitFieldLines)
 TEST_F(commandElements, DigitalStringsWriteTheTextOfTheValue)
 {
     gdigitalStringsCommandElement e;
-    EXPECT_EQ(setter::complete, define(e, {{kwTEMPLATE_PARAM, "STATE"}, {kwVALUE_STRING, "1, ON"}, {kwVALUE_STRING, "0, OFF"},
-                                           {kwDEFAULT_STRING, "?"}}));
+    EXPECT_EQ(
+        setter::complete,
+        define(e, {{kwTEMPLATE_PARAM, "STATE"}, {kwVALUE_STRING, "1, ON"}, {kwVALUE_STRING, "0, OFF"}, {kwDEFAULT_STRING, "?"}}));
     EXPECT_EQ(valueKind::digital, crTemplate.parameters.findElement(gstr("STATE"))->type);
     EXPECT_EQ("OFF", encoded(e)) << "no value counts as 0";
     gtypedValue& state = value(templateValues, "STATE", valueKind::digital);

@@ -42,21 +42,42 @@ TEST_F(crTemplates, ABlockComposesTheBytesADeviceReceives)
 {
     g2commandResponseTemplate* t = make("SET");
     EXPECT_EQ(setter::complete, block(*t, {
-        {kwPARAMETER, "ADDRESS, DIGITAL"},
-        {kwPARAMETER, "RELAY, BISTATE"},
-        {kwCOMMAND_ELEMENT, "FIXED STRING"}, {kwSTRING, "\"\\x02\""}, {kwEND, ""},
-        {kwCOMMAND_ELEMENT, "DIGITAL NUMBER"}, {kwTEMPLATE_PARAM, "ADDRESS"}, {kwTYPE, "HEX, A"},
-            {kwWIDTH, "2, RIGHT, 0"}, {kwEND, ""},
-        {kwCOMMAND_ELEMENT, "LENGTH"}, {kwSKIP_LAST, "1"}, {kwTYPE, "BYTE"}, {kwWIDTH, "1"}, {kwEND, ""},
-        {kwCOMMAND_ELEMENT, "STRING"}, {kwDRIVER_PARAM, "TEXT"}, {kwEND, ""},
-        {kwCOMMAND_ELEMENT, "BIT FIELD"}, {kwMASK, "255"}, {kwTEMPLATE_PARAM, "0, RELAY"}, {kwEND, ""},
-        {kwCOMMAND_ELEMENT, "FIXED STRING"}, {kwSTRING, "\"\\r\""}, {kwEND, ""},
-        {kwRESPONSE_ELEMENT, "REGEXP"}, {kwPATTERN, "\"OK\""}, {kwEND, ""},
-        {kwERROR_ELEMENT, "NUMERICAL ERROR CODE"}, {kwNAME, "FAULT"}, {kwTYPE, "HEX"}, {kwEND, ""},
-        {kwERROR_CODE, "BUSY, NUMERICAL VALUE, 5"},
-        {kwDELAY, "0.5"},
-        {kwBUFFER_SIZE, "64"},
-    }));
+                                              {kwPARAMETER, "ADDRESS, DIGITAL"},
+                                              {kwPARAMETER, "RELAY, BISTATE"},
+                                              {kwCOMMAND_ELEMENT, "FIXED STRING"},
+                                              {kwSTRING, "\"\\x02\""},
+                                              {kwEND, ""},
+                                              {kwCOMMAND_ELEMENT, "DIGITAL NUMBER"},
+                                              {kwTEMPLATE_PARAM, "ADDRESS"},
+                                              {kwTYPE, "HEX, A"},
+                                              {kwWIDTH, "2, RIGHT, 0"},
+                                              {kwEND, ""},
+                                              {kwCOMMAND_ELEMENT, "LENGTH"},
+                                              {kwSKIP_LAST, "1"},
+                                              {kwTYPE, "BYTE"},
+                                              {kwWIDTH, "1"},
+                                              {kwEND, ""},
+                                              {kwCOMMAND_ELEMENT, "STRING"},
+                                              {kwDRIVER_PARAM, "TEXT"},
+                                              {kwEND, ""},
+                                              {kwCOMMAND_ELEMENT, "BIT FIELD"},
+                                              {kwMASK, "255"},
+                                              {kwTEMPLATE_PARAM, "0, RELAY"},
+                                              {kwEND, ""},
+                                              {kwCOMMAND_ELEMENT, "FIXED STRING"},
+                                              {kwSTRING, "\"\\r\""},
+                                              {kwEND, ""},
+                                              {kwRESPONSE_ELEMENT, "REGEXP"},
+                                              {kwPATTERN, "\"OK\""},
+                                              {kwEND, ""},
+                                              {kwERROR_ELEMENT, "NUMERICAL ERROR CODE"},
+                                              {kwNAME, "FAULT"},
+                                              {kwTYPE, "HEX"},
+                                              {kwEND, ""},
+                                              {kwERROR_CODE, "BUSY, NUMERICAL VALUE, 5"},
+                                              {kwDELAY, "0.5"},
+                                              {kwBUFFER_SIZE, "64"},
+                                          }));
     EXPECT_EQ(1, t->defined);
     EXPECT_EQ(500u, t->delay.milliseconds);
     EXPECT_EQ(64, t->bufferSize);
@@ -74,8 +95,10 @@ TEST_F(crTemplates, ABlockComposesTheBytesADeviceReceives)
     g2command* command = driver.commands.defineElement(gstr("SWITCH"), undefinedReferenceCount);
     command->owner = &driver;
     EXPECT_EQ(setter::complete, block(*command, {
-        {kwCR_TEMPLATE, "SET"}, {kwTEMPLATE_PARAM, "ADDRESS, DIGITAL 26"}, {kwTEMPLATE_PARAM, "RELAY, BISTATE ON"},
-    }));
+                                                    {kwCR_TEMPLATE, "SET"},
+                                                    {kwTEMPLATE_PARAM, "ADDRESS, DIGITAL 26"},
+                                                    {kwTEMPLATE_PARAM, "RELAY, BISTATE ON"},
+                                                }));
     g2driverParameterValueHashtable device;
     gtypedValue* text = device.defineElement(gstr("TEXT"), undefinedReferenceCount);
     text->kind = valueKind::string;
@@ -87,8 +110,20 @@ TEST_F(crTemplates, ABlockComposesTheBytesADeviceReceives)
         std::string bytes;
     } rows[] = {
         // STX, the address in hex, the count of the next two fields, the text, the packed bits, CR.
-        {"relay on clears bit 0", "BISTATE ON", std::string("\x02" "1A" "\x06" "HELLO" "\xFE" "\r")},
-        {"relay off", "BISTATE OFF", std::string("\x02" "1A" "\x06" "HELLO" "\xFF" "\r")},
+        {"relay on clears bit 0", "BISTATE ON",
+         std::string("\x02"
+                     "1A"
+                     "\x06"
+                     "HELLO"
+                     "\xFE"
+                     "\r")},
+        {"relay off", "BISTATE OFF",
+         std::string("\x02"
+                     "1A"
+                     "\x06"
+                     "HELLO"
+                     "\xFF"
+                     "\r")},
     };
     for (const row& r : rows) {
         const char* next = nullptr;
@@ -116,14 +151,22 @@ TEST_F(crTemplates, Completeness)
         int end;
     } rows[] = {
         {"buffer and response without delay", {{kwBUFFER_SIZE, "64"}, response[0], response[1], response[2]}, setter::incomplete},
-        {"buffer, delay and response", {{kwBUFFER_SIZE, "64"}, {kwDELAY, "0.5"}, response[0], response[1], response[2]}, setter::complete},
-        {"buffer, delay 0 and response", {{kwBUFFER_SIZE, "64"}, {kwDELAY, "0"}, response[0], response[1], response[2]}, setter::incomplete},
+        {"buffer, delay and response",
+         {{kwBUFFER_SIZE, "64"}, {kwDELAY, "0.5"}, response[0], response[1], response[2]},
+         setter::complete},
+        {"buffer, delay 0 and response",
+         {{kwBUFFER_SIZE, "64"}, {kwDELAY, "0"}, response[0], response[1], response[2]},
+         setter::incomplete},
         {"buffer and delay without reply elements", {{kwBUFFER_SIZE, "64"}, {kwDELAY, "1"}}, setter::incomplete},
         {"error element without buffer", {error[0], error[1], error[2], error[3]}, setter::incomplete},
         {"command elements only", {command[0], command[1], command[2]}, setter::complete},
         {"nothing at all", {}, setter::complete},
-        {"error code without error element", {command[0], command[1], command[2], {kwERROR_CODE, "E, NUMERICAL VALUE, 1"}}, setter::incomplete},
-        {"error code with error element", {{kwBUFFER_SIZE, "8"}, {kwDELAY, "1"}, error[0], error[1], error[2], error[3], {kwERROR_CODE, "E, NUMERICAL VALUE, 1"}}, setter::complete},
+        {"error code without error element",
+         {command[0], command[1], command[2], {kwERROR_CODE, "E, NUMERICAL VALUE, 1"}},
+         setter::incomplete},
+        {"error code with error element",
+         {{kwBUFFER_SIZE, "8"}, {kwDELAY, "1"}, error[0], error[1], error[2], error[3], {kwERROR_CODE, "E, NUMERICAL VALUE, 1"}},
+         setter::complete},
     };
     int n = 0;
     for (const row& r : rows) {

@@ -81,7 +81,8 @@ MASK M
     BUFFER_SIZE 8
 END
 PORT LINE
-    DEVICE_PATH ")" + devicePath + R"("
+    DEVICE_PATH ")" +
+            devicePath + R"("
     SETTINGS 9600,8,NONE,1
     LINE_TERM CR
     DELAY 0.01
@@ -167,15 +168,19 @@ TEST(g2deviceBlock, KeywordAnswers)
     gdriver* b = g2driverTable.defineElement(gstr("B"), undefinedReferenceCount);
     struct row {
         const char* name;
-        std::initializer_list<line> lines;  // the answer to the last one counts
+        std::initializer_list<line> lines; // the answer to the last one counts
         int result;
-        gdriver* boundBefore;               // a COMMAND of the polling sequence gave the device this driver
+        gdriver* boundBefore; // a COMMAND of the polling sequence gave the device this driver
     } rows[] = {
-        {"complete", {{kwDRIVER, "A"}, {kwPARAMETER, "X, ANALOG 1.5"}, {kwRETRIES, "2"}, {kwDEFAULT_INIT, "NO"}, {kwEND, ""}},
-         setter::complete, nullptr},
+        {"complete",
+         {{kwDRIVER, "A"}, {kwPARAMETER, "X, ANALOG 1.5"}, {kwRETRIES, "2"}, {kwDEFAULT_INIT, "NO"}, {kwEND, ""}},
+         setter::complete,
+         nullptr},
         {"no DRIVER", {{kwRETRIES, "2"}, {kwEND, ""}}, setter::incomplete, nullptr},
-        {"a PARAMETER of another type than the driver's", {{kwDRIVER, "A"}, {kwPARAMETER, "X, DIGITAL 5"}, {kwEND, ""}},
-         setter::incomplete, nullptr},
+        {"a PARAMETER of another type than the driver's",
+         {{kwDRIVER, "A"}, {kwPARAMETER, "X, DIGITAL 5"}, {kwEND, ""}},
+         setter::incomplete,
+         nullptr},
         {"DRIVER of two names", {{kwDRIVER, "A, B"}}, setter::badValue, nullptr},
         {"DRIVER twice", {{kwDRIVER, "A"}, {kwDRIVER, "A"}}, setter::givenTwice, nullptr},
         {"DRIVER the device's own", {{kwDRIVER, "A"}, {kwEND, ""}}, setter::complete, a},
@@ -190,8 +195,14 @@ TEST(g2deviceBlock, KeywordAnswers)
         {"INIT_SEQUENCE with more", {{kwINIT_SEQUENCE, "COMMON, REINIT"}}, setter::badValue, nullptr},
         {"an empty list", {{kwINIT_SEQUENCE, "REINIT"}, {kwEND, ""}}, setter::incomplete, nullptr},
         {"a list given twice",
-         {{kwDRIVER, "A"}, {kwINIT_SEQUENCE, "COMMON"}, {kwCOMMAND, "D, A, C"}, {kwEND, ""}, {kwEND, ""}, {kwINIT_SEQUENCE, "COMMON"}},
-         setter::givenTwice, nullptr},
+         {{kwDRIVER, "A"},
+          {kwINIT_SEQUENCE, "COMMON"},
+          {kwCOMMAND, "D, A, C"},
+          {kwEND, ""},
+          {kwEND, ""},
+          {kwINIT_SEQUENCE, "COMMON"}},
+         setter::givenTwice,
+         nullptr},
     };
     for (const row& r : rows) {
         g2device d;
@@ -214,8 +225,10 @@ TEST(g2deviceBlock, BindingMakesAnInstancePerCommandAndStartsEveryDataObject)
     device.driver = &driver;
     EXPECT_EQ(0, device.bindDriver()) << "a driver never defined";
 
-    ASSERT_EQ(setter::accepted, feed(driver, {{kwCOMMAND, "READ"}, {kwCR_TEMPLATE, "T"}, {kwEND, ""},
-                                              {kwCOMMAND, "WRITE"}, {kwCR_TEMPLATE, "T"}, {kwEND, ""}}));
+    ASSERT_EQ(
+        setter::accepted,
+        feed(driver,
+             {{kwCOMMAND, "READ"}, {kwCR_TEMPLATE, "T"}, {kwEND, ""}, {kwCOMMAND, "WRITE"}, {kwCR_TEMPLATE, "T"}, {kwEND, ""}}));
     for (const char* name : {"LEVEL", "STATE"}) {
         g2serialObject* o = driver.dataObjects.defineElement(gstr(name), undefinedReferenceCount);
         o->parseType("DIGITAL");
@@ -276,7 +289,8 @@ TEST_F(structuredDevices, TheDriversListsAreCopiedAheadOfTheDevicesOwnUnlessDefa
     for (g2device* d : {&d1, &d2})
         for (gcommandList* l : {&d->driverFirstTime, &d->driverReinit, &d->driverCommon, &d->firstTime, &d->reinit, &d->common})
             for (g2portRequest* r = l->first; r; r = r->next)
-                positions.emplace_back(r->position[g2portRequest::firstInitialisation], r->position[g2portRequest::reinitialisation]);
+                positions.emplace_back(r->position[g2portRequest::firstInitialisation],
+                                       r->position[g2portRequest::reinitialisation]);
     EXPECT_EQ((std::vector<std::pair<int32_t, int32_t>>{{0, -1}, {-1, 0}, {1, 1}, {2, -1}, {-1, 2}, {3, 3}, {-1, 4}}), positions);
 }
 

@@ -39,7 +39,7 @@ protected:
         g2deviceDataObject entry;
     };
     std::vector<std::unique_ptr<object>> objects;
-    g2deviceDataObject* entry = nullptr;  // the last one made
+    g2deviceDataObject* entry = nullptr; // the last one made
     recorder told;
     g2driverParameterValueHashtable none;
     recordingObserver first{told.calls, "a"};
@@ -78,7 +78,7 @@ TEST_F(leaf, EachSetterStoresAChangeOrAFirstValueOnly)
     struct row {
         const char* name;
         valueKind type;
-        std::function<void(leafType&, int)> set;  // 0 and 1 are two different values
+        std::function<void(leafType&, int)> set; // 0 and 1 are two different values
     } rows[] = {
         {"setBistate", valueKind::bistate, [&](leafType& l, int v) { l.setBistate(none, v, 1); }},
         {"setDigital", valueKind::digital, [&](leafType& l, int v) { l.setDigital(none, static_cast<uint32_t>(v), 1); }},

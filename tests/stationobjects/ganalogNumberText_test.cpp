@@ -102,7 +102,7 @@ TEST_F(ganalogNumberText_, Keywords)
     struct row {
         const char* what;
         std::vector<line> lines;
-        int answer;  // to the last line
+        int answer; // to the last line
     } rows[] = {
         {"a width with no room for two decimals", {{kwFORMAT, "SIGNED, 2, 3"}}, setter::badValue},
         {"a sign word alone", {{kwFORMAT, "SIGNED"}}, setter::badValue},

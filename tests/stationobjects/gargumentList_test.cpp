@@ -26,8 +26,7 @@ TEST(sclNameType, NameSuffixGivesTheKind)
         const char* name;
         int type;
     } rows[] = {
-        {"COUNT", 2}, {"NAME$", 1}, {"FLAG%", 4}, {"_X1", 2}, {"1X", 0},
-        {"A$B", 0},   {"A$$", 0},   {"A-B", 0},   {"", 0},    {"$", 0},
+        {"COUNT", 2}, {"NAME$", 1}, {"FLAG%", 4}, {"_X1", 2}, {"1X", 0}, {"A$B", 0}, {"A$$", 0}, {"A-B", 0}, {"", 0}, {"$", 0},
     };
     for (const row& r : rows)
         EXPECT_EQ(r.type, sclNameType(gstr(r.name))) << r.name;
@@ -67,17 +66,10 @@ TEST_F(programCall, BadArgumentLines)
         const char* value;
         int result;
     } rows[] = {
-        {"F%, YES", setter::badValue},
-        {"F%, 1", setter::badValue},
-        {"1X, 5", setter::badValue},
-        {"A-B, 5", setter::badValue},
-        {"M, abc", setter::badValue},
-        {"M, 1, 2", setter::badValue},
-        {"M", setter::badValue},
-        {"S$, \"open", setter::badValue},
-        {"", setter::badValue},
-        {"n, 2", setter::givenTwice},
-        {"N, 2", setter::givenTwice},
+        {"F%, YES", setter::badValue}, {"F%, 1", setter::badValue},      {"1X, 5", setter::badValue},
+        {"A-B, 5", setter::badValue},  {"M, abc", setter::badValue},     {"M, 1, 2", setter::badValue},
+        {"M", setter::badValue},       {"S$, \"open", setter::badValue}, {"", setter::badValue},
+        {"n, 2", setter::givenTwice},  {"N, 2", setter::givenTwice},
     };
     for (const row& r : rows)
         EXPECT_EQ(r.result, call.setAttribute(kwARGUMENT, gstr(r.value))) << r.value;
@@ -152,7 +144,7 @@ TEST_F(programCall, ArgumentsRoundTripThroughTheByteStream)
     EXPECT_EQ(-12.75, x);
     int32_t b = 0;
     back.arguments[3]->value.getBoolean(b);
-    EXPECT_EQ(1, b);  // a true value travels as the byte 1
+    EXPECT_EQ(1, b); // a true value travels as the byte 1
     EXPECT_EQ(stream.size(), stream.readPosition());
 }
 

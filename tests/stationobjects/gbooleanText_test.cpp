@@ -21,23 +21,19 @@ TEST(gbooleanText, SetsTheTruthVariableFromTheText)
         std::string reply;
         uint32_t position;
         int result;
-        int32_t truth;  // -1: the variable was not set
+        int32_t truth; // -1: the variable was not set
         uint32_t after;
     } rows[] = {
-        {"the false text", "OFF", 0, 1, 0, 3},
-        {"a reply that begins with the true text", "ONE", 0, 1, 1, 2},
-        {"further in", "x;ON", 2, 1, 1, 4},
-        {"a text longer than what is left", "xOF", 1, 0, -1, 1},
-        {"neither", "NO", 0, 0, -1, 0},
-        {"a position beyond the reply", "ON", 3, 0, -1, 3},
+        {"the false text", "OFF", 0, 1, 0, 3}, {"a reply that begins with the true text", "ONE", 0, 1, 1, 2},
+        {"further in", "x;ON", 2, 1, 1, 4},    {"a text longer than what is left", "xOF", 1, 0, -1, 1},
+        {"neither", "NO", 0, 0, -1, 0},        {"a position beyond the reply", "ON", 3, 0, -1, 3},
     };
     for (const row& r : rows) {
         testProgram program("");
         testTask task(program);
         uint32_t position = r.position;
         int32_t count = 5;
-        EXPECT_EQ(r.result, format.match(task, r.reply.data(), static_cast<uint32_t>(r.reply.size()), position, count))
-            << r.name;
+        EXPECT_EQ(r.result, format.match(task, r.reply.data(), static_cast<uint32_t>(r.reply.size()), position, count)) << r.name;
         EXPECT_EQ(r.after, position) << r.name;
         EXPECT_EQ(r.result ? 6 : 5, count) << r.name;
         sclVariable* v = task.findVariable("ETAT%", 5);

@@ -29,8 +29,8 @@ protected:
     {
         for (const line& l : lines) {
             gstr value(l.second);
-            int result = block.openChild ? block.parseAttribute(l.first, value)
-                                         : checksum.setAttribute(block, &driver, l.first, value);
+            int result =
+                block.openChild ? block.parseAttribute(l.first, value) : checksum.setAttribute(block, &driver, l.first, value);
             if (result != setter::accepted)
                 return result;
         }
@@ -49,11 +49,11 @@ TEST_F(checksumDefinition, ComputesEachAlgorithm)
     const std::string digits = "123456789";
     struct row {
         const char* checksum;
-        const char* complement;  // or null
+        const char* complement; // or null
         std::string data;
         uint32_t value;
     } rows[] = {
-        {"SUM", nullptr, "\xFF\x02", 0x101},  // not cut to 8 bits: the field's format does that
+        {"SUM", nullptr, "\xFF\x02", 0x101}, // not cut to 8 bits: the field's format does that
         {"SUM, 16 BITS (LO-HI)", nullptr, "\x01\x02\x03", 0x0204},
         {"SUM, 16 BITS (HI-LO)", nullptr, "\x01\x02\x03", 0x0402},
         {"SUM, 32 BITS (HI-LO)", nullptr, "\x01\x02\x03\x04\x05", 0x06020304},
@@ -62,12 +62,12 @@ TEST_F(checksumDefinition, ComputesEachAlgorithm)
         {"LRC, 24 BITS (LO-HI)", nullptr, "\x01\x02\x03\xF0", 0x0302F1},
         {"CRC CCITT, 65535, 0", nullptr, digits, 0x29B1},
         {"CRC 16, 0, 0", nullptr, digits, 0xBB3D},
-        {"CRC 16, 65536, 0", nullptr, digits, 0xBB3D},  // the register holds 16 bits
+        {"CRC 16, 65536, 0", nullptr, digits, 0xBB3D}, // the register holds 16 bits
         {"CRC 32, 4294967295, 4294967295", nullptr, digits, 0xCBF43926},
         {"MOD 128", nullptr, "\x7F\x02", 1},
         {"MOD 256", nullptr, "\xFF\x02", 1},
         {"PRINTABLE", nullptr, " ", 32},
-        {"PRINTABLE", nullptr, "\x1F", 37},  // below the space, the sum wraps in 32 bits
+        {"PRINTABLE", nullptr, "\x1F", 37}, // below the space, the sum wraps in 32 bits
         {"SUM", "1", "\x01", 0xFFFFFFFE},
         {"SUM", "2", "\x01", 0xFFFFFFFF},
         {"MOD 256", "2", "", 0},
@@ -142,7 +142,9 @@ TEST_F(checksumDefinition, Completeness)
         {"a complemented sum", {{kwCHECKSUM, "SUM"}, {kwCOMPLEMENT, "2"}}, 1},
         {"a complemented CRC", {{kwCHECKSUM, "CRC 16, 0, 0"}, {kwCOMPLEMENT, "1"}}, 0},
         {"a processor without program", {{kwCHECKSUM, "PROCESSOR"}}, 0},
-        {"a complemented processor", {{kwCHECKSUM, "PROCESSOR"}, {kwPROGRAM, ""}, {kwPROGRAM, "P"}, {kwEND, ""}, {kwCOMPLEMENT, "1"}}, 0},
+        {"a complemented processor",
+         {{kwCHECKSUM, "PROCESSOR"}, {kwPROGRAM, ""}, {kwPROGRAM, "P"}, {kwEND, ""}, {kwCOMPLEMENT, "1"}},
+         0},
         {"a program for a sum", {{kwCHECKSUM, "SUM"}, {kwPROGRAM, ""}, {kwPROGRAM, "P"}, {kwEND, ""}}, 0},
         {"a processor with its program", {{kwCHECKSUM, "PROCESSOR"}, {kwPROGRAM, ""}, {kwPROGRAM, "P"}, {kwEND, ""}}, 1},
     };
@@ -169,8 +171,10 @@ TEST_F(checksumDefinition, AProcessorRunsTheDriversProgramOnTheBytes)
     };
     for (const row& r : rows) {
         gchecksumDefinition c;
-        ASSERT_EQ(setter::accepted, define(c, {{kwCHECKSUM, "PROCESSOR"}, {kwPROGRAM, ""}, {kwPROGRAM, r.program},
-                                              {kwARGUMENT, "BASE, 1000"}, {kwEND, ""}}))
+        ASSERT_EQ(
+            setter::accepted,
+            define(c,
+                   {{kwCHECKSUM, "PROCESSOR"}, {kwPROGRAM, ""}, {kwPROGRAM, r.program}, {kwARGUMENT, "BASE, 1000"}, {kwEND, ""}}))
             << r.name;
         EXPECT_EQ(setter::givenTwice, define(c, {{kwPROGRAM, ""}})) << r.name;
         EXPECT_EQ(driver.programs.findElement(gstr(r.program)), c.program.program) << r.name << ": one of the driver's own";
@@ -180,8 +184,9 @@ TEST_F(checksumDefinition, AProcessorRunsTheDriversProgramOnTheBytes)
     }
     // The bytes of an empty range are an empty buffer, not none.
     gchecksumDefinition empty;
-    ASSERT_EQ(setter::accepted, define(empty, {{kwCHECKSUM, "PROCESSOR"}, {kwPROGRAM, ""}, {kwPROGRAM, "WEIGHT"},
-                                               {kwARGUMENT, "BASE, 3"}, {kwEND, ""}}));
+    ASSERT_EQ(
+        setter::accepted,
+        define(empty, {{kwCHECKSUM, "PROCESSOR"}, {kwPROGRAM, ""}, {kwPROGRAM, "WEIGHT"}, {kwARGUMENT, "BASE, 3"}, {kwEND, ""}}));
     uint32_t value = 0;
     EXPECT_EQ(1, empty.compute(gstr(), nullptr, value));
     EXPECT_EQ(2u, value) << "BUFFER(1) of no byte is -1";

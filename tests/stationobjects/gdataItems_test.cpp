@@ -77,12 +77,18 @@ TEST_F(gdataItems, BitFieldsPackSixStates)
     struct row {
         const char* what;
         std::vector<line> lines;
-        const char* expected;  // the byte, in hexadecimal
+        const char* expected; // the byte, in hexadecimal
     } rows[] = {
         {"bits 0 and 1 set, bit 6 for a clear bit 5", {{kwREGISTER, "0, ON1"}, {kwREGISTER, "1, ON2"}}, "43"},
         {"the mask inverts them", {{kwREGISTER, "0, ON1"}, {kwREGISTER, "1, ON2"}, {kwMASK, "3"}}, "40"},
-        {"all six set", {{kwREGISTER, "0, ON1"}, {kwREGISTER, "1, ON2"}, {kwREGISTER, "2, ON3"},
-                         {kwREGISTER, "3, ON4"}, {kwREGISTER, "4, ON5"}, {kwREGISTER, "5, ON6"}}, "3F"},
+        {"all six set",
+         {{kwREGISTER, "0, ON1"},
+          {kwREGISTER, "1, ON2"},
+          {kwREGISTER, "2, ON3"},
+          {kwREGISTER, "3, ON4"},
+          {kwREGISTER, "4, ON5"},
+          {kwREGISTER, "5, ON6"}},
+         "3F"},
         {"a clear register", {{kwREGISTER, "0, OFF"}}, "40"},
         {"no register writes the mask alone", {{kwMASK, "33"}}, "21"},
         {"a masked bit 2 takes its substitute", {{kwREGISTER, "2, MASKED"}, {kwSUBSTITUTE_BITS, "0, 4"}}, "44"},
@@ -127,11 +133,9 @@ TEST_F(gdataItems, StringFields)
 TEST_F(gdataItems, RegisterItemsWriteTheirMaskedAndErrorTexts)
 {
     gregister& on = bistate("B", 1);
-    std::unique_ptr<gdataItem> status = item(kwREGISTER_STATUS, {{kwREGISTER, "B"},
-                                                                 {kwON_STRING, "ON"},
-                                                                 {kwOFF_STRING, "OFF"},
-                                                                 {kwERROR_STRING, "\"\""},
-                                                                 {kwMASKED_STRING, "M"}});
+    std::unique_ptr<gdataItem> status =
+        item(kwREGISTER_STATUS,
+             {{kwREGISTER, "B"}, {kwON_STRING, "ON"}, {kwOFF_STRING, "OFF"}, {kwERROR_STRING, "\"\""}, {kwMASKED_STRING, "M"}});
     EXPECT_EQ("ON", text(*status));
     on.state = 0;
     EXPECT_EQ("OFF", text(*status));
@@ -143,8 +147,7 @@ TEST_F(gdataItems, RegisterItemsWriteTheirMaskedAndErrorTexts)
     EXPECT_EQ("M", text(*status));
 
     gregister& s = stringRegister("S", "abc");
-    std::unique_ptr<gdataItem> field =
-        item(kwSTRING, {{kwREGISTER, "S"}, {kwFORMAT, "\"*\", 4, LEFT"}, {kwERROR_STRING, "E"}});
+    std::unique_ptr<gdataItem> field = item(kwSTRING, {{kwREGISTER, "S"}, {kwFORMAT, "\"*\", 4, LEFT"}, {kwERROR_STRING, "E"}});
     s.error = 1;
     EXPECT_EQ("E", text(*field));
     s.interruptMasked = 1;
@@ -224,8 +227,8 @@ TEST_F(gdataItems, QueriesAnswerWithTheItemsInOrder)
     request.opcode = 'Q';
     gbusDataAnswer query(request);
     const std::vector<line> lines = {
-        {kwDATA, "FIXED STRING"}, {kwSTRING, "12"}, {kwEND, ""},
-        {kwDATA, "REGISTER STATUS"}, {kwREGISTER, "B"}, {kwON_STRING, "ON"}, {kwOFF_STRING, "OFF"}, {kwEND, ""},
+        {kwDATA, "FIXED STRING"}, {kwSTRING, "12"},    {kwEND, ""},           {kwDATA, "REGISTER STATUS"},
+        {kwREGISTER, "B"},        {kwON_STRING, "ON"}, {kwOFF_STRING, "OFF"}, {kwEND, ""},
     };
     for (const line& l : lines)
         ASSERT_EQ(setter::accepted, query.parseAttribute(l.token, gstr(l.value))) << l.value;

@@ -42,16 +42,16 @@ TEST(gdriverDefinition, EntriesKeepTheirPartsNewestFirstInTwoNameSpaces)
     gdriverDefinition d;
     EXPECT_EQ((std::vector<int>{0, 0, 0, 0, 0, 3, 3, 3, 3, 3, 1}),
               answersOf(d, {{kwCOMMAND, "STATUS, \"S?\\r\", STATUS"},
-                       {kwRESPONSE, "STATUS, STMASK"},
-                       {kwREPLY, "ACK, \"\\x06\""},
-                       {kwMESSAGE, "ALARM, ALMASK, ACK"},
-                       {kwMESSAGE, "EVENT, ALMASK"},
-                       {kwREPLY, "STATUS, X"},             // a COMMAND has the name
-                       {kwRESPONSE, "ALARM, ALMASK"},      // a MESSAGE has the name
-                       {kwRESPONSE, "R, STMASK, EXTRA"},   // a third item
-                       {kwMESSAGE, "LONELY"},              // no mask
-                       {kwREPLY, "R2, \"x\", RESP"},       // a REPLY expects nothing
-                       {kwEND, ""}}));
+                            {kwRESPONSE, "STATUS, STMASK"},
+                            {kwREPLY, "ACK, \"\\x06\""},
+                            {kwMESSAGE, "ALARM, ALMASK, ACK"},
+                            {kwMESSAGE, "EVENT, ALMASK"},
+                            {kwREPLY, "STATUS, X"},           // a COMMAND has the name
+                            {kwRESPONSE, "ALARM, ALMASK"},    // a MESSAGE has the name
+                            {kwRESPONSE, "R, STMASK, EXTRA"}, // a third item
+                            {kwMESSAGE, "LONELY"},            // no mask
+                            {kwREPLY, "R2, \"x\", RESP"},     // a REPLY expects nothing
+                            {kwEND, ""}}));
     ASSERT_TRUE(d.commands);
     EXPECT_EQ(gstr("ACK"), d.commands->name);
     EXPECT_EQ(gdriverCommandText::reply, d.commands->kind);
@@ -74,23 +74,22 @@ TEST(gdriverDefinition, EntriesKeepTheirPartsNewestFirstInTwoNameSpaces)
     EXPECT_EQ(0, mask->defined);
     EXPECT_EQ(2, undefinedReferenceCount);
     EXPECT_EQ(1, d.defined);
-    EXPECT_EQ(0u, d.delay.milliseconds);  // DELAY's default
+    EXPECT_EQ(0u, d.delay.milliseconds); // DELAY's default
 }
 
 TEST(gdriverDefinition, DriverKeywordsRefuseBadAndRepeatedValues)
 {
     gdriverDefinition d;
-    EXPECT_EQ((std::vector<int>{0, 4, 3, 0, 4, 0, 4, 0, 4, 3}),
-              answersOf(d, {{kwERROR_PATTERN2, "ERR{2}"},
-                       {kwERROR_PATTERN, "E"},
-                       {kwPREFIX, "a*"},  // can match nothing
-                       {kwPREFIX, "\\x02"},
-                       {kwPREFIX, "\\x02"},
-                       {kwSUFFIX, "\\r"},
-                       {kwSUFFIX, "\\n"},
-                       {kwDELAY, "0.5"},
-                       {kwDELAY, "1"},
-                       {kwTITLE, "\"unterminated"}}));
+    EXPECT_EQ((std::vector<int>{0, 4, 3, 0, 4, 0, 4, 0, 4, 3}), answersOf(d, {{kwERROR_PATTERN2, "ERR{2}"},
+                                                                              {kwERROR_PATTERN, "E"},
+                                                                              {kwPREFIX, "a*"}, // can match nothing
+                                                                              {kwPREFIX, "\\x02"},
+                                                                              {kwPREFIX, "\\x02"},
+                                                                              {kwSUFFIX, "\\r"},
+                                                                              {kwSUFFIX, "\\n"},
+                                                                              {kwDELAY, "0.5"},
+                                                                              {kwDELAY, "1"},
+                                                                              {kwTITLE, "\"unterminated"}}));
     EXPECT_EQ(500u, d.delay.milliseconds);
     EXPECT_TRUE(matchesWhole(d.errorPattern, "ERRR"));
 }
@@ -113,21 +112,20 @@ TEST(gmaskDefinition, BracesAreBytesInPatternAndCountsInPattern2)
 TEST(gmaskDefinition, KeywordsAndCompleteness)
 {
     gmaskDefinition m;
-    EXPECT_EQ((std::vector<int>{0, 4, 3, 0, 4, 3, 3, 0, 4, 0, 3, 0, 4, 1}),
-              answersOf(m, {{kwPATTERN2, "OK"},
-                       {kwPATTERN, "OK"},
-                       {kwTIMEOUT, "0"},
-                       {kwTIMEOUT, "2"},
-                       {kwTIMEOUT, "3"},
-                       {kwBUFFER_SIZE, "0"},
-                       {kwBUFFER_SIZE, "-4"},
-                       {kwBUFFER_SIZE, "64"},
-                       {kwBUFFER_SIZE, "65"},
-                       {kwERROR_PATTERN, "NAK"},
-                       {kwSUFFIX, "x, y"},  // two items
-                       {kwSUFFIX, "\\r"},
-                       {kwERROR_PATTERN2, "E"},
-                       {kwEND, ""}}));
+    EXPECT_EQ((std::vector<int>{0, 4, 3, 0, 4, 3, 3, 0, 4, 0, 3, 0, 4, 1}), answersOf(m, {{kwPATTERN2, "OK"},
+                                                                                          {kwPATTERN, "OK"},
+                                                                                          {kwTIMEOUT, "0"},
+                                                                                          {kwTIMEOUT, "2"},
+                                                                                          {kwTIMEOUT, "3"},
+                                                                                          {kwBUFFER_SIZE, "0"},
+                                                                                          {kwBUFFER_SIZE, "-4"},
+                                                                                          {kwBUFFER_SIZE, "64"},
+                                                                                          {kwBUFFER_SIZE, "65"},
+                                                                                          {kwERROR_PATTERN, "NAK"},
+                                                                                          {kwSUFFIX, "x, y"}, // two items
+                                                                                          {kwSUFFIX, "\\r"},
+                                                                                          {kwERROR_PATTERN2, "E"},
+                                                                                          {kwEND, ""}}));
     EXPECT_EQ(2000u, m.timeout.milliseconds);
     EXPECT_EQ(64, m.bufferSize);
 

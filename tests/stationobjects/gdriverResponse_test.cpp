@@ -44,7 +44,10 @@ namespace {
 class recordingField : public gmessageField {
 public:
     std::vector<std::string> heard;
-    void fieldFound(const char* bytes, int32_t length) override { heard.push_back("text " + std::string(bytes, static_cast<size_t>(length))); }
+    void fieldFound(const char* bytes, int32_t length) override
+    {
+        heard.push_back("text " + std::string(bytes, static_cast<size_t>(length)));
+    }
     void setResponseActivity(int32_t flag) override { heard.push_back("stale " + std::to_string(flag)); }
     void fieldMissing() override { heard.push_back("failure"); }
     std::vector<std::string> take() { return std::exchange(heard, {}); }
@@ -67,7 +70,7 @@ TEST(gdriverResponse, FieldsHearLivenessChangesOnly)
     EXPECT_EQ(heard{"stale 0"}, f.take());
     r.addCommand();
     r.removeCommand();
-    EXPECT_EQ(heard{}, f.take());  // one command still expects it
+    EXPECT_EQ(heard{}, f.take()); // one command still expects it
     r.removeCommand();
     EXPECT_EQ(heard{"stale 1"}, f.take());
     r.addCommand();
@@ -81,7 +84,7 @@ TEST(gdriverResponse, FieldsHearLivenessChangesOnly)
     r.notifyListeners(0);
     device.enabled = 1;
     EXPECT_EQ(heard{"stale 0"}, f.take());
-    r.setActive(0);  // a RESPONSE ignores it
+    r.setActive(0); // a RESPONSE ignores it
     EXPECT_EQ(1, r.active);
 
     gdriverResponse m;

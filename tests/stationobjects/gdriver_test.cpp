@@ -198,8 +198,8 @@ TEST_F(driverBlocks, StationFaultsInsideAnObjectBlock)
          stationResult::unknownKeyword, 3},
         {"an object without SOURCE", "G2DRIVER D\nOBJECT A, DIGITAL\nEND\nEND\n", stationResult::incomplete, 3},
         {"a SOURCE that cannot feed the object", "G2DRIVER D\nOBJECT A, DIGITAL\nSOURCE STRING\n", stationResult::badValue, 3},
-        {"a SOURCE block without what it reads", "G2DRIVER D\nOBJECT A, DIGITAL\nSOURCE DIGITAL NUMBER\nTYPE BYTE\nWIDTH 1\nEND\n",
-         stationResult::incomplete, 6},
+        {"a SOURCE block without what it reads",
+         "G2DRIVER D\nOBJECT A, DIGITAL\nSOURCE DIGITAL NUMBER\nTYPE BYTE\nWIDTH 1\nEND\n", stationResult::incomplete, 6},
         {"a data reference to a block the reply does not have",
          "G2DRIVER D\nCR_TEMPLATE T\nRESPONSE_ELEMENT REGEXP\nPATTERN \"x\"\nEND\nBUFFER_SIZE 8\nDELAY 1\nEND\n"
          "COMMAND C\nCR_TEMPLATE T\nEND\n"
@@ -218,7 +218,7 @@ TEST_F(driverBlocks, LineAnswers)
 {
     struct row {
         const char* name;
-        std::initializer_list<line> lines;  // the answer to the last one counts
+        std::initializer_list<line> lines; // the answer to the last one counts
         int result;
     } rows[] = {
         {"retries 0", {{kwRETRIES, "0"}}, setter::badValue},
@@ -233,37 +233,57 @@ TEST_F(driverBlocks, LineAnswers)
         {"error code without its kind", {{kwERROR_CODE, "F"}}, setter::badValue},
         {"error code twice", {{kwERROR_CODE, "F, NUMERICAL VALUE"}, {kwERROR_CODE, "F, NUMERICAL VALUE"}}, setter::givenTwice},
         {"error handling of another kind than its code",
-         {{kwERROR_CODE, "F, NUMERICAL VALUE"}, {kwERROR_HANDLING, "F, STRING VALUE"}}, setter::badValue},
+         {{kwERROR_CODE, "F, NUMERICAL VALUE"}, {kwERROR_HANDLING, "F, STRING VALUE"}},
+         setter::badValue},
         {"error handling with more after its kind", {{kwERROR_HANDLING, "F, STRING VALUE, X"}}, setter::badValue},
-        {"error handling twice", {{kwERROR_HANDLING, ""}, {kwIGNORE_ERRORS, "DEFAULT"}, {kwREINIT_ERRORS, "NONE"},
-                                  {kwRETRY_ERRORS, "NONE"}, {kwEND, ""}, {kwERROR_HANDLING, ""}}, setter::givenTwice},
+        {"error handling twice",
+         {{kwERROR_HANDLING, ""},
+          {kwIGNORE_ERRORS, "DEFAULT"},
+          {kwREINIT_ERRORS, "NONE"},
+          {kwRETRY_ERRORS, "NONE"},
+          {kwEND, ""},
+          {kwERROR_HANDLING, ""}},
+         setter::givenTwice},
         {"template with two names", {{kwCR_TEMPLATE, "A, B"}}, setter::badValue},
         {"second template of one name", {{kwCR_TEMPLATE, "T"}, {kwEND, ""}, {kwCR_TEMPLATE, "T"}}, setter::givenTwice},
-        {"second command of one name", {{kwCOMMAND, "C"}, {kwCR_TEMPLATE, "T"}, {kwEND, ""}, {kwCOMMAND, "C"}}, setter::givenTwice},
+        {"second command of one name",
+         {{kwCOMMAND, "C"}, {kwCR_TEMPLATE, "T"}, {kwEND, ""}, {kwCOMMAND, "C"}},
+         setter::givenTwice},
         {"object", {{kwOBJECT, "L, STRING"}}, setter::accepted},
         {"object of another kind word", {{kwOBJECT, "L, FLOAT"}}, setter::badValue},
         {"object without its kind", {{kwOBJECT, "L"}}, setter::badValue},
         {"object without SOURCE", {{kwOBJECT, "L, DIGITAL"}, {kwEND, ""}}, setter::incomplete},
-        {"second object of one name", {{kwOBJECT, "L, DIGITAL"}, {kwSOURCE, "PARAMETER"}, {kwEND, ""}, {kwEND, ""},
-                                       {kwOBJECT, "L, DIGITAL"}}, setter::givenTwice},
+        {"second object of one name",
+         {{kwOBJECT, "L, DIGITAL"}, {kwSOURCE, "PARAMETER"}, {kwEND, ""}, {kwEND, ""}, {kwOBJECT, "L, DIGITAL"}},
+         setter::givenTwice},
         {"object with more after its kind", {{kwOBJECT, "L, DIGITAL, X"}}, setter::badValue},
         {"second program of one name", {{kwPROGRAM, "P"}, {kwEND, ""}, {kwPROGRAM, "P"}}, setter::givenTwice},
         {"program internal twice", {{kwPROGRAM, "P"}, {kwINTERNAL, "NO"}, {kwINTERNAL, "YES"}}, setter::givenTwice},
         {"program internal other word", {{kwPROGRAM, "P"}, {kwINTERNAL, "MAYBE"}}, setter::badValue},
         {"init sequence of another word", {{kwINIT_SEQUENCE, "LAST"}}, setter::badValue},
-        {"first time list twice", {{kwINIT_SEQUENCE, "FIRST TIME"}, {kwCOMMAND, "C"}, {kwEND, ""}, {kwEND, ""},
-                                   {kwINIT_SEQUENCE, "FIRST TIME"}}, setter::givenTwice},
+        {"first time list twice",
+         {{kwINIT_SEQUENCE, "FIRST TIME"}, {kwCOMMAND, "C"}, {kwEND, ""}, {kwEND, ""}, {kwINIT_SEQUENCE, "FIRST TIME"}},
+         setter::givenTwice},
         {"an empty list", {{kwINIT_SEQUENCE, "REINIT"}, {kwEND, ""}}, setter::incomplete},
         {"a list takes no POLL", {{kwINIT_SEQUENCE, "REINIT"}, {kwPOLL, "PORT, X"}}, setter::unknown},
         {"a command by two names", {{kwINIT_SEQUENCE, "REINIT"}, {kwCOMMAND, "PUMP, C"}}, setter::badValue},
-        {"a command by name takes no KEEP_WITH_NEXT", {{kwINIT_SEQUENCE, "REINIT"}, {kwCOMMAND, "C"}, {kwKEEP_WITH_NEXT, "1"}},
+        {"a command by name takes no KEEP_WITH_NEXT",
+         {{kwINIT_SEQUENCE, "REINIT"}, {kwCOMMAND, "C"}, {kwKEEP_WITH_NEXT, "1"}},
          setter::unknown},
-        {"a command's value twice", {{kwINIT_SEQUENCE, "REINIT"}, {kwCOMMAND, "C"}, {kwPARAMETER, "X, DIGITAL 5"},
-                                     {kwPARAMETER, "X, ANALOG 1.5"}}, setter::givenTwice},
+        {"a command's value twice",
+         {{kwINIT_SEQUENCE, "REINIT"}, {kwCOMMAND, "C"}, {kwPARAMETER, "X, DIGITAL 5"}, {kwPARAMETER, "X, ANALOG 1.5"}},
+         setter::givenTwice},
         {"a command's value not typed", {{kwINIT_SEQUENCE, "REINIT"}, {kwCOMMAND, "C"}, {kwPARAMETER, "X, 5"}}, setter::badValue},
         {"a command's value of another type than declared",
-         {{kwCOMMAND, "C"}, {kwCR_TEMPLATE, "T"}, {kwPARAMETER, "X, ANALOG"}, {kwEND, ""},
-          {kwINIT_SEQUENCE, "REINIT"}, {kwCOMMAND, "C"}, {kwPARAMETER, "X, DIGITAL 5"}, {kwEND, ""}}, setter::incomplete},
+         {{kwCOMMAND, "C"},
+          {kwCR_TEMPLATE, "T"},
+          {kwPARAMETER, "X, ANALOG"},
+          {kwEND, ""},
+          {kwINIT_SEQUENCE, "REINIT"},
+          {kwCOMMAND, "C"},
+          {kwPARAMETER, "X, DIGITAL 5"},
+          {kwEND, ""}},
+         setter::incomplete},
     };
     for (const row& r : rows) {
         gdriver d;
@@ -300,8 +320,8 @@ TEST_F(driverBlocks, NamesReferredToBeforeTheirBlocks)
     EXPECT_EQ(3, undefinedReferenceCount);
 
     // Each block defines what was referred to.
-    EXPECT_EQ(setter::accepted, feed(driver, {{kwCR_TEMPLATE, "POLL"}, {kwEND, ""}, {kwCOMMAND, "READ"}, {kwCR_TEMPLATE, "POLL"},
-                                              {kwEND, ""}}));
+    EXPECT_EQ(setter::accepted,
+              feed(driver, {{kwCR_TEMPLATE, "POLL"}, {kwEND, ""}, {kwCOMMAND, "READ"}, {kwCR_TEMPLATE, "POLL"}, {kwEND, ""}}));
     EXPECT_EQ(t, driver.templates.findElement(gstr("POLL")));
     EXPECT_EQ(1, t->defined);
     EXPECT_EQ(t, c->commandTemplate);
@@ -309,12 +329,20 @@ TEST_F(driverBlocks, NamesReferredToBeforeTheirBlocks)
 
     // A list names a command that comes later; an error element, a template's error code and the
     // error handling name codes that the driver's ERROR_CODE line defines.
-    EXPECT_EQ(setter::accepted, feed(driver, {{kwINIT_SEQUENCE, "COMMON"}, {kwCOMMAND, "WRITE"}, {kwEND, ""}, {kwEND, ""},
+    EXPECT_EQ(setter::accepted, feed(driver, {{kwINIT_SEQUENCE, "COMMON"},
+                                              {kwCOMMAND, "WRITE"},
+                                              {kwEND, ""},
+                                              {kwEND, ""},
                                               {kwERROR_HANDLING, "FAULT, STRING VALUE"}}));
     EXPECT_EQ(3, undefinedReferenceCount);
-    EXPECT_EQ(setter::accepted, feed(driver, {{kwIGNORE_ERRORS, "DEFAULT"}, {kwREINIT_ERRORS, "NONE"}, {kwRETRY_ERRORS, "NONE"},
-                                              {kwEND, ""}, {kwERROR_CODE, "FAULT, STRING VALUE"}, {kwCOMMAND, "WRITE"},
-                                              {kwCR_TEMPLATE, "POLL"}, {kwEND, ""}}));
+    EXPECT_EQ(setter::accepted, feed(driver, {{kwIGNORE_ERRORS, "DEFAULT"},
+                                              {kwREINIT_ERRORS, "NONE"},
+                                              {kwRETRY_ERRORS, "NONE"},
+                                              {kwEND, ""},
+                                              {kwERROR_CODE, "FAULT, STRING VALUE"},
+                                              {kwCOMMAND, "WRITE"},
+                                              {kwCR_TEMPLATE, "POLL"},
+                                              {kwEND, ""}}));
     EXPECT_EQ(1, undefinedReferenceCount);
 
     // The OBJECT line types the object that was referred to and opens it.

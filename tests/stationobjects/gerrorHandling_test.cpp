@@ -52,8 +52,9 @@ protected:
 
 TEST_F(errorHandling, ARetryableErrorIsRetriedUntilItsRetriesAreUsed)
 {
-    ASSERT_EQ(setter::complete, define("FAULT, NUMERICAL VALUE", {{kwRETRY_ERRORS, "VALUES, 5"}, {kwREINIT_ERRORS, "NONE"},
-                                                                  {kwIGNORE_ERRORS, "DEFAULT"}, {kwRETRIES, "3"}}));
+    ASSERT_EQ(setter::complete,
+              define("FAULT, NUMERICAL VALUE",
+                     {{kwRETRY_ERRORS, "VALUES, 5"}, {kwREINIT_ERRORS, "NONE"}, {kwIGNORE_ERRORS, "DEFAULT"}, {kwRETRIES, "3"}}));
     EXPECT_EQ(0u, block.delay.milliseconds) << "a block that may retry waits 0 ms without DELAY";
     testJournal journal;
     for (int32_t done : {0, 1, 2})
@@ -63,7 +64,8 @@ TEST_F(errorHandling, ARetryableErrorIsRetriedUntilItsRetriesAreUsed)
     EXPECT_EQ(gerrorHandling::ignore, decide(block, 4, 5));
     std::vector<std::string> lines = journal.lines();
     ASSERT_EQ(1u, lines.size()) << "once per series of retries";
-    EXPECT_EQ("L'erreur FAULT «\u00a05\u00a0» de PUMP persiste après 3 reprises\u00a0: elle est ignorée", lines[0].substr(lines[0].find(" - ") + 3));
+    EXPECT_EQ("L'erreur FAULT «\u00a05\u00a0» de PUMP persiste après 3 reprises\u00a0: elle est ignorée",
+              lines[0].substr(lines[0].find(" - ") + 3));
     EXPECT_EQ(gerrorHandling::ignore, decide(block, 0, 7)) << "another code goes to the DEFAULT list";
     EXPECT_EQ(1u, journal.lines().size());
 }
@@ -89,7 +91,8 @@ TEST_F(errorHandling, SelectionsDecideInTheirOrder)
     for (const row& r : rows) {
         gdriver d;
         ASSERT_EQ(setter::accepted, d.parseAttribute(kwERROR_HANDLING, gstr("FAULT, NUMERICAL VALUE"))) << r.name;
-        for (line l : {line{kwRETRY_ERRORS, r.retry}, line{kwREINIT_ERRORS, r.reinit}, line{kwIGNORE_ERRORS, r.ignore}, line{kwRETRIES, "2"}})
+        for (line l : {line{kwRETRY_ERRORS, r.retry}, line{kwREINIT_ERRORS, r.reinit}, line{kwIGNORE_ERRORS, r.ignore},
+                       line{kwRETRIES, "2"}})
             ASSERT_EQ(setter::accepted, d.parseAttribute(l.first, gstr(l.second))) << r.name << " " << l.second;
         EXPECT_EQ(r.action, decide(d.errorHandling, 0, r.code)) << r.name;
     }
@@ -108,8 +111,9 @@ TEST_F(errorHandling, SelectionsDecideInTheirOrder)
 
 TEST_F(errorHandling, TextCodesMatchFromTheirFirstByte)
 {
-    ASSERT_EQ(setter::complete, define("TEXT, STRING VALUE", {{kwRETRY_ERRORS, "NONE"}, {kwREINIT_ERRORS, "VALUES, \"E1|E2\""},
-                                                              {kwIGNORE_ERRORS, "DEFAULT"}}));
+    ASSERT_EQ(setter::complete,
+              define("TEXT, STRING VALUE",
+                     {{kwRETRY_ERRORS, "NONE"}, {kwREINIT_ERRORS, "VALUES, \"E1|E2\""}, {kwIGNORE_ERRORS, "DEFAULT"}}));
     struct row {
         fieldForm form;
         uint32_t number;
@@ -119,7 +123,7 @@ TEST_F(errorHandling, TextCodesMatchFromTheirFirstByte)
         {fieldForm::text, 0, "E2", gerrorHandling::reinitialise},
         {fieldForm::text, 0, "E1 JAM", gerrorHandling::reinitialise},
         {fieldForm::text, 0, " E1", gerrorHandling::ignore},
-        {fieldForm::number, 1, "", gerrorHandling::ignore},  // a number is never compared with the pattern
+        {fieldForm::number, 1, "", gerrorHandling::ignore}, // a number is never compared with the pattern
     };
     for (const row& r : rows) {
         g2serialTransaction reply;
@@ -136,13 +140,26 @@ TEST_F(errorHandling, CompletenessAndLineAnswers)
         std::initializer_list<line> lines;
         int result;
     } rows[] = {
-        {"ignore by default", "", {{kwIGNORE_ERRORS, "DEFAULT"}, {kwREINIT_ERRORS, "NONE"}, {kwRETRY_ERRORS, "NONE"}}, setter::complete},
-        {"retries without a retry", "", {{kwIGNORE_ERRORS, "DEFAULT"}, {kwREINIT_ERRORS, "NONE"}, {kwRETRY_ERRORS, "NONE"}, {kwRETRIES, "3"}},
+        {"ignore by default",
+         "",
+         {{kwIGNORE_ERRORS, "DEFAULT"}, {kwREINIT_ERRORS, "NONE"}, {kwRETRY_ERRORS, "NONE"}},
+         setter::complete},
+        {"retries without a retry",
+         "",
+         {{kwIGNORE_ERRORS, "DEFAULT"}, {kwREINIT_ERRORS, "NONE"}, {kwRETRY_ERRORS, "NONE"}, {kwRETRIES, "3"}},
          setter::incomplete},
-        {"a delay without a retry", "", {{kwIGNORE_ERRORS, "DEFAULT"}, {kwREINIT_ERRORS, "NONE"}, {kwRETRY_ERRORS, "NONE"}, {kwDELAY, "1"}},
+        {"a delay without a retry",
+         "",
+         {{kwIGNORE_ERRORS, "DEFAULT"}, {kwREINIT_ERRORS, "NONE"}, {kwRETRY_ERRORS, "NONE"}, {kwDELAY, "1"}},
          setter::incomplete},
-        {"a retry without retries", "", {{kwIGNORE_ERRORS, "NONE"}, {kwREINIT_ERRORS, "NONE"}, {kwRETRY_ERRORS, "DEFAULT"}}, setter::incomplete},
-        {"two defaults", "", {{kwIGNORE_ERRORS, "DEFAULT"}, {kwREINIT_ERRORS, "DEFAULT"}, {kwRETRY_ERRORS, "NONE"}}, setter::incomplete},
+        {"a retry without retries",
+         "",
+         {{kwIGNORE_ERRORS, "NONE"}, {kwREINIT_ERRORS, "NONE"}, {kwRETRY_ERRORS, "DEFAULT"}},
+         setter::incomplete},
+        {"two defaults",
+         "",
+         {{kwIGNORE_ERRORS, "DEFAULT"}, {kwREINIT_ERRORS, "DEFAULT"}, {kwRETRY_ERRORS, "NONE"}},
+         setter::incomplete},
         {"no default", "", {{kwIGNORE_ERRORS, "NONE"}, {kwREINIT_ERRORS, "NONE"}, {kwRETRY_ERRORS, "NONE"}}, setter::incomplete},
         {"a selection missing", "", {{kwIGNORE_ERRORS, "DEFAULT"}, {kwREINIT_ERRORS, "NONE"}}, setter::incomplete},
         {"retries 1", "", {{kwRETRIES, "1"}}, setter::badValue},

@@ -101,7 +101,7 @@ TEST_F(messageFields, LocateCutsTheFieldOrReportsItMissing)
 {
     struct locateCase {
         const char* name;
-        const char* key;  // null: no KEY
+        const char* key; // null: no KEY
         int32_t offset;
         int32_t length;
         std::string reply;
@@ -177,7 +177,7 @@ TEST_F(messageFields, TextDigitsStopAtTheFieldsEnd)
     ASSERT_EQ(setter::accepted, f.setAttribute(kwTYPE, gstr("OCTAL")));
     f.offset = 0;
     f.length = 3;
-    const std::string reply = " 175";  // the field is " 17"; the reply's next byte is 5
+    const std::string reply = " 175"; // the field is " 17"; the reply's next byte is 5
     f.locate(reply.data(), static_cast<int32_t>(reply.size()));
     EXPECT_EQ(std::vector<std::string>{"15"}, f.heard);
 }

@@ -88,7 +88,7 @@ TEST(gnumberEncoding, Decode)
         const char* width;
         const char* leading;
         std::string bytes;
-        int32_t available;  // -1: the whole text
+        int32_t available; // -1: the whole text
         int result;
         uint32_t value;
         int32_t moved;

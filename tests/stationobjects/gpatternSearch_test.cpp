@@ -52,7 +52,7 @@ TEST(gpatternSearch, TheAvailableCountBoundsTheSearch)
     const char* bytes = "12;";
     const char* position = bytes;
     gstr out;
-    EXPECT_EQ(0, s.extract(position, 2, out));  // the ";" lies beyond what is available
+    EXPECT_EQ(0, s.extract(position, 2, out)); // the ";" lies beyond what is available
     EXPECT_EQ(0, s.extract(position, -1, out));
     EXPECT_EQ(0, s.extract(position, 0, out));
     EXPECT_EQ(bytes, position);
@@ -71,7 +71,7 @@ TEST(gpatternSearch, KeywordsOnceAndOneItemEach)
     gpatternSearch none;
     const char* position = "a";
     gstr out;
-    EXPECT_EQ(0, none.extract(position, 1, out));  // no PATTERN given
+    EXPECT_EQ(0, none.extract(position, 1, out)); // no PATTERN given
 }
 
 }

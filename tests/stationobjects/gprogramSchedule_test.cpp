@@ -49,17 +49,18 @@ TEST(gprogramDefinition, ProgramKeywordsAndTheirRefusals)
         {"a schedule without minutes", {{kwSCHEDULE, ""}, {kwHOURS, "8"}, {kwEND, ""}}, setter::incomplete},
         {"a complete schedule", {{kwSCHEDULE, ""}, {kwMINUTES, "0, 30"}, {kwEND, ""}}, setter::accepted},
         {"CODE after a schedule", {{kwSCHEDULE, ""}, {kwMINUTES, "0"}, {kwEND, ""}, {kwCODE, "10 A = 1"}}, setter::accepted},
-        {"a STRING DECODER and its keywords", {{kwDECODER, "3, STRING"}, {kwPATTERN, "#*"}, {kwEND, ""}, {kwLIMIT, "5"}},
+        {"a STRING DECODER and its keywords",
+         {{kwDECODER, "3, STRING"}, {kwPATTERN, "#*"}, {kwEND, ""}, {kwLIMIT, "5"}},
          setter::accepted},
         {"a DECODER without its PATTERN", {{kwDECODER, "3, STRING"}, {kwEND, ""}}, setter::incomplete},
-        {"a DECODER number used twice", {{kwDECODER, "3, STRING"}, {kwPATTERN, "#*"}, {kwEND, ""}, {kwDECODER, "3, STRING"}},
+        {"a DECODER number used twice",
+         {{kwDECODER, "3, STRING"}, {kwPATTERN, "#*"}, {kwEND, ""}, {kwDECODER, "3, STRING"}},
          setter::givenTwice},
         {"DECODER of no kind word", {{kwDECODER, "2, FLOAT"}}, setter::badValue},
         {"DECODER without a kind", {{kwDECODER, "3"}}, setter::badValue},
         {"DECODER without a number", {{kwDECODER, "STRING"}}, setter::badValue},
         {"a STRING ENCODER and its width", {{kwENCODER, "2, STRING"}, {kwWIDTH, "4, LEFT, *"}, {kwEND, ""}}, setter::accepted},
-        {"an ENCODER number used twice", {{kwENCODER, "2, STRING"}, {kwEND, ""}, {kwENCODER, "2, BISTATE"}},
-         setter::givenTwice},
+        {"an ENCODER number used twice", {{kwENCODER, "2, STRING"}, {kwEND, ""}, {kwENCODER, "2, BISTATE"}}, setter::givenTwice},
         {"ENCODER of a kind that is no encoder", {{kwENCODER, "2, PATTERN"}}, setter::badValue},
         {"ENCODER with its kind first", {{kwENCODER, "STRING, NAME"}}, setter::badValue},
         {"a BISTATE ENCODER without texts", {{kwENCODER, "1, BISTATE"}, {kwEND, ""}}, setter::incomplete},
@@ -70,8 +71,10 @@ TEST(gprogramDefinition, ProgramKeywordsAndTheirRefusals)
     }
 
     gprogramDefinition program;
-    ASSERT_EQ(setter::accepted, feed(program, {{kwINTERVAL, "2.5"}, {kwSCHEDULE, ""}, {kwMINUTES, "0, 30"},
-                                               {kwHOURS, "8"}, {kwWEEK_DAYS, "6, 7"}, {kwEND, ""}}));
+    ASSERT_EQ(
+        setter::accepted,
+        feed(program,
+             {{kwINTERVAL, "2.5"}, {kwSCHEDULE, ""}, {kwMINUTES, "0, 30"}, {kwHOURS, "8"}, {kwWEEK_DAYS, "6, 7"}, {kwEND, ""}}));
     EXPECT_EQ(2500, program.intervalTimer.interval);
     ASSERT_NE(nullptr, program.schedules);
     EXPECT_EQ((std::vector<int32_t>{0, 30}), program.schedules->minutes);
@@ -167,7 +170,7 @@ TEST_F(programStarts, AtOpenOnTheirIntervalAndNeverWithoutASchedule)
 TEST_F(programStarts, ATickWhileTheProgramRunsIsSkippedAndJournaledOncePerSpell)
 {
     testJournal journal;
-    heldAnswers held;  // each run waits in its PRINT until the test lets it go
+    heldAnswers held; // each run waits in its PRINT until the test lets it go
     gprogramDefinition& vite = program("VITE", {{kwINTERVAL, "0.001"}});
     auto overruns = [&] {
         std::vector<std::string> lines = journal.lines();
@@ -215,7 +218,7 @@ TEST_F(programStarts, ScheduledMinutesHoursAndDaysOfTheWeek)
     program("WEEKEND", {{kwSCHEDULE, ""}, {kwMINUTES, "0"}, {kwWEEK_DAYS, "6, 7"}, {kwEND, ""}});
     startPrograms();
     struct row {
-        int32_t day, hour, minute;  // in June 2024; the 1st is a Saturday
+        int32_t day, hour, minute; // in June 2024; the 1st is a Saturday
         std::vector<std::string> started;
     } rows[] = {
         {3, 7, 59, {}},
@@ -246,7 +249,7 @@ TEST_F(programStarts, TheSchedulerRunsEachMinuteOnceInLocalOrUniversalTime)
     timeZoneScope zone("CET-1");
     program("MATIN", {{kwSCHEDULE, ""}, {kwMINUTES, "0, 30"}, {kwHOURS, "8"}, {kwEND, ""}});
     startPrograms();
-    clock.wall = utc(2024, 6, 3, 6, 59, 30);  // 07:59:30 in local time
+    clock.wall = utc(2024, 6, 3, 6, 59, 30); // 07:59:30 in local time
     ASSERT_EQ(1, startScheduler());
     answerAll(3);
 

@@ -28,7 +28,8 @@ protected:
         d.value = value;
         reg->error = 0;
         return d;
-    }};
+    }
+};
 } // namespace
 
 TEST_F(gregisterDigitalTexts, NumbersInABase)
@@ -39,10 +40,8 @@ TEST_F(gregisterDigitalTexts, NumbersInABase)
         uint32_t value;
         const char* expected;
     } rows[] = {
-        {"binary on four digits", "2, 4", 5, "0101"},
-        {"decimal as long as needed", "10", 7, "7"},
-        {"more digits than the count", "16, 1", 0xABC, "ABC"},
-        {"octal", "8, 3", 8, "010"},
+        {"binary on four digits", "2, 4", 5, "0101"},           {"decimal as long as needed", "10", 7, "7"},
+        {"more digits than the count", "16, 1", 0xABC, "ABC"},  {"octal", "8, 3", 8, "010"},
         {"the largest value", "10", 4294967295u, "4294967295"},
     };
     for (const row& r : rows) {

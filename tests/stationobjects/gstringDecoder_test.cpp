@@ -61,7 +61,7 @@ TEST(gstringDecoder, PositionsAtAndBeyondTheEnd)
         uint32_t after;
     } rows[] = {
         {0, 1, 2},
-        {2, 1, 2},  // the empty text at the end is searched, and matches
+        {2, 1, 2}, // the empty text at the end is searched, and matches
         {3, 0, gdecoder::notFound},
         {0xFFFFFFF0u, 0, gdecoder::notFound},
     };

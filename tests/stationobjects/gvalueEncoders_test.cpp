@@ -45,7 +45,7 @@ TEST(valueEncoders, EachKindWritesOnlyItsValues)
         std::vector<line> lines;
         sclValue value;
         int result;
-        std::string out;  // "avant" when left as it was
+        std::string out; // "avant" when left as it was
     } rows[] = {
         {"a number", kwANALOG_NUMBER, analog, number(-12.34), 1, "-12.3"},
         {"a text given to a number field", kwANALOG_NUMBER, analog, text("1"), 0, "avant"},

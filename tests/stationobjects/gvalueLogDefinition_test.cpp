@@ -81,8 +81,9 @@ TEST_F(valueLog, WhatTheBlockTakes)
 
 TEST_F(valueLog, NumbersWithSignPrecisionAndTheLocaleSeparator)
 {
-    ASSERT_EQ(setter::complete, define({{kwVALUES, "ALL"}, {kwPRECISION, "1"}, {kwPLUS_SIGN, "YES"},
-                                        {kwPREFIX, "\"Temp %: \""}, {kwSUFFIX2, "\" !\""}}));
+    ASSERT_EQ(
+        setter::complete,
+        define({{kwVALUES, "ALL"}, {kwPRECISION, "1"}, {kwPLUS_SIGN, "YES"}, {kwPREFIX, "\"Temp %: \""}, {kwSUFFIX2, "\" !\""}}));
     reg->title = "T1";
     EXPECT_EQ("Temp T1: +12,3 !", format(12.34));
     EXPECT_EQ("Temp T1: 0,0 !", format(0));
@@ -96,8 +97,8 @@ TEST_F(valueLog, NumbersWithSignPrecisionAndTheLocaleSeparator)
 
 TEST_F(valueLog, ExponentForm)
 {
-    ASSERT_EQ(setter::complete, define({{kwVALUES, "ALL"}, {kwPRECISION, "2"}, {kwEXPONENT, "E"},
-                                        {kwWIDTH, "2"}, {kwEND, ""}, {kwFACTOR, "10"}}));
+    ASSERT_EQ(setter::complete,
+              define({{kwVALUES, "ALL"}, {kwPRECISION, "2"}, {kwEXPONENT, "E"}, {kwWIDTH, "2"}, {kwEND, ""}, {kwFACTOR, "10"}}));
     EXPECT_EQ("1,23E+04", format(1234.5));
     EXPECT_EQ("0,00E+00", format(0));
     EXPECT_EQ("-5,00E-03", format(-0.0005));

@@ -15,7 +15,7 @@ TEST(gvalueStringPatterns, TheLowestNumberWhosePatternStartsTheTextWins)
     EXPECT_EQ(setter::givenTwice, v.setAttribute(kwVALUE_STRING, gstr("1, OFF")));
     EXPECT_EQ(setter::badValue, v.setAttribute(kwVALUE_STRING, gstr("ON")));
     EXPECT_EQ(setter::badValue, v.setAttribute(kwVALUE_STRING, gstr("3, a, b")));
-    EXPECT_EQ(setter::badValue, v.setAttribute(kwVALUE_STRING, gstr("3, x*")));  // may match nothing
+    EXPECT_EQ(setter::badValue, v.setAttribute(kwVALUE_STRING, gstr("3, x*"))); // may match nothing
     EXPECT_EQ(nullptr, v.lists.find(3));
     EXPECT_EQ(setter::unknown, v.setAttribute(kwTITLE, gstr("x")));
     EXPECT_EQ(1, v.isComplete());
@@ -40,7 +40,7 @@ TEST(gvalueStringPatterns, TheLowestNumberWhosePatternStartsTheTextWins)
     EXPECT_EQ(other, position);
     EXPECT_EQ(99u, value);
     position = on;
-    EXPECT_EQ(0, v.match(position, 1, value));  // "O" alone is not ON
+    EXPECT_EQ(0, v.match(position, 1, value)); // "O" alone is not ON
 }
 
 }

@@ -85,7 +85,9 @@ public:
     const g2transactionValue* findValue(const gstr& name) const override { return values.findValue(name); }
     void setErrorCode(const gstr& name, fieldForm form, uint32_t number, const gstr& text) override
     {
-        errorCodes[name.c_str()] = {form, form == fieldForm::number ? std::to_string(number) : std::string(text.c_str(), static_cast<size_t>(text.length))};
+        errorCodes[name.c_str()] = {form, form == fieldForm::number
+                                              ? std::to_string(number)
+                                              : std::string(text.c_str(), static_cast<size_t>(text.length))};
     }
     const char* elementStart(int32_t index) const override
     {
@@ -152,20 +154,13 @@ TEST_F(messageElements, FactoryKindsByList)
         int32_t token;
         bool inResponses, inErrors;
     } rows[] = {
-        {kwANALOG, true, true},
-        {kwBISTATE, true, true},
-        {kwCHECKSUM, true, true},
-        {kwCOMMAND_ELEMENT_SPACED, true, true},
-        {kwDATA, true, false},
-        {kwDIGITAL_NUMBER, true, true},
-        {kwDIGITAL_STRINGS, true, true},
-        {kwNUMERICAL_ERROR_CODE, false, true},
-        {kwNUMERICAL_VALUE, true, true},
-        {kwREGEXP, true, true},
-        {kwSTRING, true, true},
-        {kwSTRING_ERROR_CODE, false, true},
-        {kwSTRING_VALUE, true, true},
-        {kwCOMMAND_ELEMENT, false, false},
+        {kwANALOG, true, true},          {kwBISTATE, true, true},
+        {kwCHECKSUM, true, true},        {kwCOMMAND_ELEMENT_SPACED, true, true},
+        {kwDATA, true, false},           {kwDIGITAL_NUMBER, true, true},
+        {kwDIGITAL_STRINGS, true, true}, {kwNUMERICAL_ERROR_CODE, false, true},
+        {kwNUMERICAL_VALUE, true, true}, {kwREGEXP, true, true},
+        {kwSTRING, true, true},          {kwSTRING_ERROR_CODE, false, true},
+        {kwSTRING_VALUE, true, true},    {kwCOMMAND_ELEMENT, false, false},
         {kwLENGTH, false, false},
     };
     for (const row& r : rows) {
@@ -297,13 +292,15 @@ TEST_F(messageElements, ParameterElementsMatchTheCurrentValue)
     run.setParameter(power.parameter, valueKind::bistate, 1);
     EXPECT_EQ(std::make_pair(elementMatch::matched, int64_t{2}), match(power, "ON"));
 
-    EXPECT_EQ(setter::complete, add("DIGITAL STRINGS", {{kwTEMPLATE_PARAM, "SPEED"}, {kwVALUE_STRING, "1, LOW"}, {kwVALUE_STRING, "2, HIGH"}}));
+    EXPECT_EQ(setter::complete,
+              add("DIGITAL STRINGS", {{kwTEMPLATE_PARAM, "SPEED"}, {kwVALUE_STRING, "1, LOW"}, {kwVALUE_STRING, "2, HIGH"}}));
     gdigitalStringsElement& speed = static_cast<gdigitalStringsElement&>(last());
     run.setParameter(speed.parameter, valueKind::digital, 2);
     EXPECT_EQ(std::make_pair(elementMatch::matched, int64_t{4}), match(speed, "HIGH"));
     EXPECT_EQ(std::make_pair(elementMatch::noMatch, int64_t{0}), match(speed, "LOW"));
 
-    EXPECT_EQ(setter::complete, add("STRING", {{kwTEMPLATE_PARAM, "LABEL"}, {kwPREFIX, "\"<\""}, {kwPATTERN, "@+"}, {kwSUFFIX, "\">\""}}));
+    EXPECT_EQ(setter::complete,
+              add("STRING", {{kwTEMPLATE_PARAM, "LABEL"}, {kwPREFIX, "\"<\""}, {kwPATTERN, "@+"}, {kwSUFFIX, "\">\""}}));
     gstringElement& label = static_cast<gstringElement&>(last());
     EXPECT_EQ(std::make_pair(elementMatch::noMatch, int64_t{0}), match(label, "<PUMP>")) << "no value is the empty text";
     run.setParameter(label.parameter, valueKind::string, 0, "PUMP");
@@ -315,8 +312,11 @@ TEST_F(messageElements, ParameterElementsMatchTheCurrentValue)
 
 TEST_F(messageElements, AnalogMatchesTheScaledParameter)
 {
-    EXPECT_EQ(setter::complete, add("ANALOG", {{kwTEMPLATE_PARAM, "SETPOINT"}, {kwFACTOR, "2"}, {kwOFFSET, "1"},
-                                               {kwTYPE, "DECIMAL"}, {kwSYMBOLS, "+, -, NONE, ."}}));
+    EXPECT_EQ(setter::complete, add("ANALOG", {{kwTEMPLATE_PARAM, "SETPOINT"},
+                                               {kwFACTOR, "2"},
+                                               {kwOFFSET, "1"},
+                                               {kwTYPE, "DECIMAL"},
+                                               {kwSYMBOLS, "+, -, NONE, ."}}));
     ganalogElement& scaled = static_cast<ganalogElement&>(last());
     EXPECT_EQ(valueKind::analog, scaled.parameter->type);
     run.setAnalog(scaled.parameter, 3);
@@ -326,10 +326,12 @@ TEST_F(messageElements, AnalogMatchesTheScaledParameter)
     EXPECT_EQ(std::make_pair(elementMatch::noMatch, int64_t{0}), match(scaled, "x"));
 
     // A device echoes the parameter as written: the reading must equal it, fractions included.
-    EXPECT_EQ(setter::complete, add("ANALOG", {{kwTEMPLATE_PARAM, "SETPOINT"}, {kwTYPE, "DECIMAL"}, {kwSYMBOLS, "+, -, NONE, ."}}));
+    EXPECT_EQ(setter::complete,
+              add("ANALOG", {{kwTEMPLATE_PARAM, "SETPOINT"}, {kwTYPE, "DECIMAL"}, {kwSYMBOLS, "+, -, NONE, ."}}));
     ganalogElement& echo = static_cast<ganalogElement&>(last());
-    EXPECT_EQ(setter::complete, add("ANALOG", {{kwTEMPLATE_PARAM, "SETPOINT"}, {kwTYPE, "DECIMAL"}, {kwSYMBOLS, "+, -, NONE, NONE"},
-                                               {kwDECIMALS, "2"}}));
+    EXPECT_EQ(
+        setter::complete,
+        add("ANALOG", {{kwTEMPLATE_PARAM, "SETPOINT"}, {kwTYPE, "DECIMAL"}, {kwSYMBOLS, "+, -, NONE, NONE"}, {kwDECIMALS, "2"}}));
     ganalogElement& hundredths = static_cast<ganalogElement&>(last());
     const struct {
         const char* name;
@@ -472,7 +474,8 @@ TEST_F(messageElements, DataKeywordLines)
     EXPECT_EQ(setter::badValue, crTemplate.parseAttribute(kwLENGTH, gstr("TEXT")));
     EXPECT_EQ(setter::badValue, crTemplate.parseAttribute(kwFACTOR_VALUE, gstr("TEXT")));
 
-    EXPECT_EQ(setter::incomplete, add("DATA", {{kwNAME, "SCALED"}, {kwPATTERN, ".*"}, {kwFACTOR, "2"}})) << "FACTOR without LENGTH";
+    EXPECT_EQ(setter::incomplete, add("DATA", {{kwNAME, "SCALED"}, {kwPATTERN, ".*"}, {kwFACTOR, "2"}}))
+        << "FACTOR without LENGTH";
 }
 
 TEST_F(messageElements, DataTakesItsLength)
@@ -483,7 +486,7 @@ TEST_F(messageElements, DataTakesItsLength)
     struct row {
         const char* name;
         const char* length;
-        const char* factor;  // FACTOR or FACTOR_VALUE line, or none
+        const char* factor; // FACTOR or FACTOR_VALUE line, or none
         int32_t factorToken;
         const char* pattern;
         std::string reply;
@@ -502,7 +505,8 @@ TEST_F(messageElements, DataTakesItsLength)
         {"factor value missing", "N", "GONE", kwFACTOR_VALUE, ".*", "abcdefgh", elementMatch::cannotEvaluate, 0},
         {"length value missing", "GONE", nullptr, 0, ".*", "abcdefgh", elementMatch::cannotEvaluate, 0},
         {"too far back", "N, 1, 5", nullptr, 0, ".*", "abcdefgh", elementMatch::cannotEvaluate, 0},
-        {"huge values saturate", "BIG, 4, 0, 2147483647", "BIG, 2147483647", kwFACTOR_VALUE, ".*", "abc", elementMatch::noMatch, 0},
+        {"huge values saturate", "BIG, 4, 0, 2147483647", "BIG, 2147483647", kwFACTOR_VALUE, ".*", "abc", elementMatch::noMatch,
+         0},
     };
     run.enterInteger(gstr("N"), 3);
     run.enterInteger(gstr("M"), 1);
@@ -540,7 +544,7 @@ TEST_F(messageElements, ChecksumCoversTheElementsBeforeIt)
     struct row {
         const char* name;
         int32_t index;
-        const char* skipFirst;  // or null: not given
+        const char* skipFirst; // or null: not given
         const char* skipLast;
         std::string carried;
         int result;
@@ -594,7 +598,7 @@ TEST_F(messageElements, ChecksumComparesWhatItsFieldCarries)
         {"its full value is no byte", "SUM", "BYTE", "1", "\x02", elementMatch::noMatch},
         {"two digits of hex", "SUM", "HEX", "2", "01", elementMatch::matched},
         {"hex wide enough for it all", "SUM", "HEX", "4", "0101", elementMatch::matched},
-        {"BCD of one byte", "SUM", "BCD", "1", "\x57", elementMatch::matched},  // 257
+        {"BCD of one byte", "SUM", "BCD", "1", "\x57", elementMatch::matched}, // 257
         {"the low byte of a 16-bit sum", "SUM, 16 BITS (HI-LO)", "BYTE", "1", "\x02", elementMatch::matched},
         {"two low bytes of a 32-bit sum", "SUM, 32 BITS (HI-LO)", "MULTIBYTE_HI-LO", "2", std::string(2, '\0'),
          elementMatch::matched},
@@ -641,8 +645,11 @@ TEST_F(messageElements, ChecksumLines)
     EXPECT_EQ(setter::complete, add("CHECKSUM", {{kwCHECKSUM, "SUM"}, {kwTYPE, "BYTE"}, {kwWIDTH, "1"}}));
 
     // A program of the template's driver, its block read within the element's.
-    EXPECT_EQ(setter::complete, add("CHECKSUM", {{kwCHECKSUM, "PROCESSOR"}, {kwPROGRAM, ""}, {kwPROGRAM, "SUMS"},
-                                                 {kwEND, ""}, {kwTYPE, "BYTE"}, {kwWIDTH, "1"}}, true));
+    EXPECT_EQ(
+        setter::complete,
+        add("CHECKSUM",
+            {{kwCHECKSUM, "PROCESSOR"}, {kwPROGRAM, ""}, {kwPROGRAM, "SUMS"}, {kwEND, ""}, {kwTYPE, "BYTE"}, {kwWIDTH, "1"}},
+            true));
     gchecksumElement& processor = static_cast<gchecksumElement&>(last(true));
     EXPECT_EQ(driver.programs.findElement(gstr("SUMS")), processor.checksum.program.program);
     EXPECT_NE(nullptr, processor.checksum.program.program);

@@ -146,8 +146,8 @@ bool deviceSimulator::waitForScript(int timeoutMs)
     if (!done || (hungUp && !script.empty())) {
         const step& s = script.front();
         const char* kinds[] = {"expect", "expectAny", "expectUntil", "answer", "pause"};
-        failures.push_back("script stopped at " + describe(kinds[int(s.kind)], s.bytes, s.count) +
-                           "; unread input " + shown(input.substr(consumed)));
+        failures.push_back("script stopped at " + describe(kinds[int(s.kind)], s.bytes, s.count) + "; unread input " +
+                           shown(input.substr(consumed)));
     }
     return script.empty() && failures.empty();
 }
@@ -201,8 +201,7 @@ bool deviceSimulator::waitForReceived(size_t count, int timeoutMs)
 bool deviceSimulator::waitForText(const std::string& text, int timeoutMs)
 {
     std::unique_lock<std::mutex> l(lock);
-    return changed.wait_for(l, std::chrono::milliseconds(timeoutMs),
-                            [&] { return input.find(text) != std::string::npos; });
+    return changed.wait_for(l, std::chrono::milliseconds(timeoutMs), [&] { return input.find(text) != std::string::npos; });
 }
 
 std::string deviceSimulator::received() const
@@ -245,8 +244,7 @@ simulatedLine deviceSimulator::lineSettings() const
     line.stopBits = (t.c_cflag & CSTOPB) ? 2 : 1;
     line.rtsCts = (t.c_cflag & CRTSCTS) != 0;
     line.xonXoff = (t.c_iflag & IXON) && (t.c_iflag & IXOFF);
-    line.raw = !(t.c_lflag & (ICANON | ECHO | ISIG)) && !(t.c_oflag & OPOST) &&
-               !(t.c_iflag & (ICRNL | INLCR | IGNCR | ISTRIP));
+    line.raw = !(t.c_lflag & (ICANON | ECHO | ISIG)) && !(t.c_oflag & OPOST) && !(t.c_iflag & (ICRNL | INLCR | IGNCR | ISTRIP));
     return line;
 }
 
@@ -286,9 +284,7 @@ int deviceSimulator::play(std::unique_lock<std::mutex>&)
         step& s = script.front();
         std::string unread = input.substr(consumed);
         switch (s.kind) {
-        case stepKind::answer:
-            sendNow(s.bytes);
-            break;
+        case stepKind::answer: sendNow(s.bytes); break;
         case stepKind::pause: {
             auto now = clock::now();
             if (!pauseStarted) {
@@ -296,8 +292,7 @@ int deviceSimulator::play(std::unique_lock<std::mutex>&)
                 pauseEnd = now + std::chrono::milliseconds(s.milliseconds);
             }
             if (now < pauseEnd)
-                return static_cast<int>(
-                    std::chrono::duration_cast<std::chrono::milliseconds>(pauseEnd - now).count() + 1);
+                return static_cast<int>(std::chrono::duration_cast<std::chrono::milliseconds>(pauseEnd - now).count() + 1);
             pauseStarted = false;
             break;
         }

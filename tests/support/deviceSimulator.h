@@ -37,7 +37,7 @@
 // What the console's side set on the line. A pseudo-terminal always carries 8 data bits without
 // parity, so those two cannot be read back here.
 struct simulatedLine {
-    int baudRate = 0;  // 0 when the speed is not one of the standard rates
+    int baudRate = 0; // 0 when the speed is not one of the standard rates
     int stopBits = 1;
     bool rtsCts = false;
     bool xonXoff = false; // output stopped by XOFF and input paced with XON/XOFF
@@ -126,8 +126,8 @@ private:
 
     mutable std::mutex lock;
     std::condition_variable changed;
-    std::string input;    // everything received since the last clearReceived
-    size_t consumed = 0;  // bytes of input taken by scripts and standing answers
+    std::string input;   // everything received since the last clearReceived
+    size_t consumed = 0; // bytes of input taken by scripts and standing answers
     std::vector<arrival> log;
     std::deque<step> script;
     bool pauseStarted = false;

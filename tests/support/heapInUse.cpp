@@ -14,10 +14,7 @@
 // The sanitizers' runtime provides it; g++ installs no header that declares it.
 extern "C" size_t __sanitizer_get_current_allocated_bytes();
 
-int64_t heapBytesInUse()
-{
-    return static_cast<int64_t>(__sanitizer_get_current_allocated_bytes());
-}
+int64_t heapBytesInUse() { return static_cast<int64_t>(__sanitizer_get_current_allocated_bytes()); }
 #else
 #include <malloc.h>
 

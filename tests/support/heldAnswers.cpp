@@ -22,10 +22,7 @@ messageAnswer heldAnswers::show(const char* text, uint32_t style)
     return hold(text, {});
 }
 
-messageAnswer heldAnswers::showBound(const gboundMessage& box)
-{
-    return hold(box.text.c_str(), box.stay);
-}
+messageAnswer heldAnswers::showBound(const gboundMessage& box) { return hold(box.text.c_str(), box.stay); }
 
 messageAnswer heldAnswers::hold(const char* text, const std::function<bool()>& stay)
 {

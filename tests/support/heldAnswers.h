@@ -37,8 +37,8 @@ private:
     mutable std::mutex lock;
     std::condition_variable changed;
     std::vector<std::string> texts;
-    uint64_t released = 0;  // boxes let go, counted from the first shown
-    uint64_t closed = 0;    // boxes that are no longer open
+    uint64_t released = 0; // boxes let go, counted from the first shown
+    uint64_t closed = 0;   // boxes that are no longer open
     bool ending = false;
     messagePresenter* previous;
 };

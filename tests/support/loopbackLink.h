@@ -12,8 +12,8 @@
 
 // The listener bound to serverAddress (host order) and listening, the client bound to
 // clientAddress and connected to it; the listener's accepted end.
-inline std::unique_ptr<_fsocketStream> connectOnLoopback(_fsocket& listener, _fsocket& client,
-                                                         uint32_t serverAddress, uint32_t clientAddress)
+inline std::unique_ptr<_fsocketStream> connectOnLoopback(_fsocket& listener, _fsocket& client, uint32_t serverAddress,
+                                                         uint32_t clientAddress)
 {
     _fsocket::setLocalAddress(htonl(serverAddress));
     listener.bind(0, false);

@@ -23,10 +23,7 @@ std::string& trouble()
     return text;
 }
 
-std::string failed(const char* what)
-{
-    return std::string(what) + ": " + std::strerror(errno);
-}
+std::string failed(const char* what) { return std::string(what) + ": " + std::strerror(errno); }
 
 bool writeProcFile(const char* path, const std::string& text, std::string& error)
 {
@@ -118,8 +115,7 @@ bool enterAsUser(std::string& error)
     }
     if (!writeProcFile("/proc/self/setgroups", "deny", error) ||
         !writeProcFile("/proc/self/uid_map", std::to_string(uid) + " " + std::to_string(uid) + " 1", error) ||
-        !writeProcFile("/proc/self/gid_map", std::to_string(gid) + " " + std::to_string(gid) + " 1", error) ||
-        !loopbackUp(error))
+        !writeProcFile("/proc/self/gid_map", std::to_string(gid) + " " + std::to_string(gid) + " 1", error) || !loopbackUp(error))
         return false;
     keepPingGroup(pingRange, gid);
     return dropCapabilities(error);
@@ -164,7 +160,4 @@ public:
 
 }
 
-const std::string& privateNetworkTrouble()
-{
-    return trouble();
-}
+const std::string& privateNetworkTrouble() { return trouble(); }

@@ -9,14 +9,8 @@
 
 class recordingAnswerPort : public gqlbusAnswerPort {
 public:
-    explicit recordingAnswerPort(const char* device = "/dev/ttyS9", int32_t userLevel = 1)
-        : record(gstr(device), userLevel)
-    {
-    }
-    void sendReply(int32_t kind, uint8_t valueByte, const gstr& data) override
-    {
-        replies.sendReply(kind, valueByte, data);
-    }
+    explicit recordingAnswerPort(const char* device = "/dev/ttyS9", int32_t userLevel = 1) : record(gstr(device), userLevel) {}
+    void sendReply(int32_t kind, uint8_t valueByte, const gstr& data) override { replies.sendReply(kind, valueByte, data); }
     gbusSignOnPort& signOnRecord() override { return record; }
 
     recordingQlbusChannel replies;

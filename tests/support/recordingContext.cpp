@@ -174,8 +174,8 @@ void recordingContext::drawFrameControl(grect& r, uint32_t type, uint32_t state)
 
 int32_t recordingContext::drawText(const char* t, int32_t length, grect& r, uint32_t format)
 {
-    record("drawText \"" + std::string(t, static_cast<size_t>(length > 0 ? length : 0)) + "\" " + describe(r) +
-           " " + hex(format));
+    record("drawText \"" + std::string(t, static_cast<size_t>(length > 0 ? length : 0)) + "\" " + describe(r) + " " +
+           hex(format));
     if (target)
         return target->drawText(t, length, r, format);
     // Without a real context every line is ten pixels high and each character six wide (as
@@ -196,12 +196,10 @@ int32_t recordingContext::drawText(const char* t, int32_t length, grect& r, uint
     return 10 * lines;
 }
 
-void recordingContext::extTextOut(int32_t x, int32_t y, uint32_t options, const grect* r, const char* t,
-                                  int32_t length)
+void recordingContext::extTextOut(int32_t x, int32_t y, uint32_t options, const grect* r, const char* t, int32_t length)
 {
     record("extTextOut " + std::to_string(x) + "," + std::to_string(y) + " " + std::to_string(options) + " " +
-           (r ? describe(*r) : std::string("-")) + " \"" + std::string(t, static_cast<size_t>(length > 0 ? length : 0)) +
-           "\"");
+           (r ? describe(*r) : std::string("-")) + " \"" + std::string(t, static_cast<size_t>(length > 0 ? length : 0)) + "\"");
     if (target)
         target->extTextOut(x, y, options, r, t, length);
 }
@@ -211,18 +209,14 @@ gsize recordingContext::textExtent(const char* t, int32_t length)
     return target ? target->textExtent(t, length) : gsize{6 * length, 10};
 }
 
-gtextMetrics recordingContext::textMetrics()
-{
-    return target ? target->textMetrics() : gtextMetrics{10, 8, 2, 6};
-}
+gtextMetrics recordingContext::textMetrics() { return target ? target->textMetrics() : gtextMetrics{10, 8, 2, 6}; }
 
-void recordingContext::bitBlt(int32_t x, int32_t y, int32_t width, int32_t height, const gbitmapObject& bitmap,
-                              int32_t sx, int32_t sy, grasterOp op)
+void recordingContext::bitBlt(int32_t x, int32_t y, int32_t width, int32_t height, const gbitmapObject& bitmap, int32_t sx,
+                              int32_t sy, grasterOp op)
 {
     static const char* const ops[] = {"copy", "and", "invert", "paint"};
-    record("bitBlt " + std::to_string(x) + "," + std::to_string(y) + " " + std::to_string(width) + "x" +
-           std::to_string(height) + " from " + std::to_string(sx) + "," + std::to_string(sy) + " " +
-           ops[static_cast<int>(op)]);
+    record("bitBlt " + std::to_string(x) + "," + std::to_string(y) + " " + std::to_string(width) + "x" + std::to_string(height) +
+           " from " + std::to_string(sx) + "," + std::to_string(sy) + " " + ops[static_cast<int>(op)]);
     if (target)
         target->bitBlt(x, y, width, height, bitmap, sx, sy, op);
 }
@@ -243,10 +237,7 @@ void recordingContext::selectClipRegion(const gregion* region)
         target->selectClipRegion(region);
 }
 
-grect recordingContext::clipBox()
-{
-    return target ? target->clipBox() : grect{};
-}
+grect recordingContext::clipBox() { return target ? target->clipBox() : grect{}; }
 
 gpoint recordingContext::setViewportOrigin(int32_t x, int32_t y)
 {

@@ -41,8 +41,8 @@ public:
     void extTextOut(int32_t x, int32_t y, uint32_t options, const grect* r, const char* text, int32_t length) override;
     gsize textExtent(const char* text, int32_t length) override;
     gtextMetrics textMetrics() override;
-    void bitBlt(int32_t x, int32_t y, int32_t width, int32_t height, const gbitmapObject& bitmap, int32_t sx,
-                int32_t sy, grasterOp op) override;
+    void bitBlt(int32_t x, int32_t y, int32_t width, int32_t height, const gbitmapObject& bitmap, int32_t sx, int32_t sy,
+                grasterOp op) override;
     void intersectClipRect(const grect& r) override;
     void selectClipRegion(const gregion* region) override;
     grect clipBox() override;

@@ -10,10 +10,7 @@ thread_local std::string boundCaption;
 
 scriptedAnswers::scriptedAnswers() : previous(messagePresenter::install(this)) {}
 
-scriptedAnswers::~scriptedAnswers()
-{
-    messagePresenter::install(previous);
-}
+scriptedAnswers::~scriptedAnswers() { messagePresenter::install(previous); }
 
 void scriptedAnswers::answer(messageAnswer button)
 {

@@ -16,7 +16,7 @@ public:
         std::string text;
         uint32_t style = 0;
         std::thread::id thread;
-        gfileRequest file; // for a file chooser: what it was asked with (text is its title)
+        gfileRequest file;   // for a file chooser: what it was asked with (text is its title)
         std::string caption; // a bound box's own caption; empty for the others
     };
 

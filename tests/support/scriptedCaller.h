@@ -33,8 +33,7 @@ protected:
     // one pair per test file: parallel runs must not meet).
     scriptedCallerTest(const char* stationText, uint32_t serverAddress, uint32_t callerAddress)
         : stationText(stationText), serverAddress(serverAddress), callerAddress(callerAddress)
-    {
-    }
+    {}
     void SetUp() override
     {
         registryClose();

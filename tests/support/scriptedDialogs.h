@@ -81,7 +81,7 @@ public:
     std::vector<gdialogForm> opened;
     std::vector<gdialogForm> updates;
     int closes = 0;
-    std::atomic<int> shownCount{0};  // windows opened; any thread may look
+    std::atomic<int> shownCount{0}; // windows opened; any thread may look
     bool closedByUser = false;
     bool cancelWhenDone = false;
     gdialogForm shown;

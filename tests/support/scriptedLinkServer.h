@@ -16,10 +16,7 @@
 #include <gtest/gtest.h>
 
 // 127.0.70.n in network order: the addresses of the link client's tests alone.
-inline uint32_t testLinkAddress(int n)
-{
-    return htonl(0x7F004600u | static_cast<uint32_t>(n));
-}
+inline uint32_t testLinkAddress(int n) { return htonl(0x7F004600u | static_cast<uint32_t>(n)); }
 
 // One connection of the scripted server: bytes read with a bound, bytes sent as given.
 class scriptedPeer {
@@ -57,7 +54,10 @@ public:
         return ::recv(fd, &b, 1, 0) <= 0;
     }
     int descriptor() const { return fd; }
-    void send(const std::vector<uint8_t>& bytes) { ASSERT_EQ(static_cast<ssize_t>(bytes.size()), ::send(fd, bytes.data(), bytes.size(), MSG_NOSIGNAL)); }
+    void send(const std::vector<uint8_t>& bytes)
+    {
+        ASSERT_EQ(static_cast<ssize_t>(bytes.size()), ::send(fd, bytes.data(), bytes.size(), MSG_NOSIGNAL));
+    }
     // False once the client closed: for a peer that sends until it is cut.
     bool trySend(const std::vector<uint8_t>& bytes)
     {
@@ -114,4 +114,3 @@ public:
 private:
     int fd = -1;
 };
-

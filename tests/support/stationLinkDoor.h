@@ -23,8 +23,7 @@ inline void showStationLinked(gremoteStation& station, bool up, int32_t entry = 
 
 // The link as the network window reads it: up on the entry connected (-1: down), the entry
 // tried, the image's items expected and received (none counted while the total is 0).
-inline void showLinkProgress(gremoteStation& station, int32_t connected, int32_t tried, int32_t total,
-                             int32_t received)
+inline void showLinkProgress(gremoteStation& station, int32_t connected, int32_t tried, int32_t total, int32_t received)
 {
     showStationLinked(station, connected != -1, connected);
     station.link.setTryEntry(tried);
@@ -36,8 +35,7 @@ class stationLinkDoor {
 public:
     // The peer listens on serverAddress, the station's socket is bound to clientAddress (host
     // order); the station's entry takes the peer's address.
-    stationLinkDoor(gremoteStation& station, uint32_t serverAddress, uint32_t clientAddress, int32_t entry = 0)
-        : station(station)
+    stationLinkDoor(gremoteStation& station, uint32_t serverAddress, uint32_t clientAddress, int32_t entry = 0) : station(station)
     {
         served = connectOnLoopback(listener, station.link.socket, serverAddress, clientAddress);
         if (station.computerCount() <= entry)
@@ -45,10 +43,7 @@ public:
         station.addresses[static_cast<size_t>(entry)] = htonl(serverAddress);
         up(entry, nullptr);
     }
-    stationLinkDoor(gremoteStation& station, gbyteStream& through, int32_t entry = 0) : station(station)
-    {
-        up(entry, &through);
-    }
+    stationLinkDoor(gremoteStation& station, gbyteStream& through, int32_t entry = 0) : station(station) { up(entry, &through); }
     ~stationLinkDoor() { close(); }
     stationLinkDoor(const stationLinkDoor&) = delete;
     stationLinkDoor& operator=(const stationLinkDoor&) = delete;

@@ -88,19 +88,21 @@ public:
     bool command(const std::string& line) const
     {
         const std::string path = root + "/runtime/morvik/morvik.socket";
-        return waitUntil([&] {
-            int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
-            sockaddr_un a{};
-            a.sun_family = AF_UNIX;
-            std::strncpy(a.sun_path, path.c_str(), sizeof a.sun_path - 1);
-            bool ok = ::connect(fd, reinterpret_cast<sockaddr*>(&a), sizeof a) == 0;
-            const std::string sent = line + "\n";
-            ok = ok && ::send(fd, sent.data(), sent.size(), MSG_NOSIGNAL) == static_cast<ssize_t>(sent.size());
-            char answer[2] = {};
-            ok = ok && ::recv(fd, answer, sizeof answer, MSG_WAITALL) == 2 && std::memcmp(answer, "ok", 2) == 0;
-            ::close(fd);
-            return ok;
-        }, 30000);
+        return waitUntil(
+            [&] {
+                int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+                sockaddr_un a{};
+                a.sun_family = AF_UNIX;
+                std::strncpy(a.sun_path, path.c_str(), sizeof a.sun_path - 1);
+                bool ok = ::connect(fd, reinterpret_cast<sockaddr*>(&a), sizeof a) == 0;
+                const std::string sent = line + "\n";
+                ok = ok && ::send(fd, sent.data(), sent.size(), MSG_NOSIGNAL) == static_cast<ssize_t>(sent.size());
+                char answer[2] = {};
+                ok = ok && ::recv(fd, answer, sizeof answer, MSG_WAITALL) == 2 && std::memcmp(answer, "ok", 2) == 0;
+                ::close(fd);
+                return ok;
+            },
+            30000);
     }
 
     const std::string root;
@@ -168,8 +170,7 @@ public:
     // A console of its own home.
     testConsole(const tempDir& dir, const consoleHome& home, std::vector<std::string> arguments)
         : testConsole(dir, std::move(arguments), home.environment())
-    {
-    }
+    {}
     ~testConsole()
     {
         if (pid > 0 && !ended) {

@@ -56,10 +56,7 @@ testJournal::~testJournal()
     useGMT.store(wasUseGMT);
 }
 
-std::string testJournal::text() const
-{
-    return tempDir::read(file);
-}
+std::string testJournal::text() const { return tempDir::read(file); }
 
 std::vector<std::string> testJournal::lines() const
 {

@@ -28,8 +28,7 @@ void giveTo(const std::string& path, uid_t uid, gid_t gid)
     lchown(path.c_str(), uid, gid);
     if (!fs::is_directory(fs::symlink_status(path, ec)))
         return;
-    for (auto it = fs::recursive_directory_iterator(path, ec); !ec && it != fs::recursive_directory_iterator();
-         it.increment(ec))
+    for (auto it = fs::recursive_directory_iterator(path, ec); !ec && it != fs::recursive_directory_iterator(); it.increment(ec))
         lchown(it->path().c_str(), uid, gid);
 }
 }

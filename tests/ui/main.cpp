@@ -1,6 +1,3 @@
 #include "support/qt/uiharness.h"
 
-int main(int argc, char** argv)
-{
-    return runUiTests(argc, argv);
-}
+int main(int argc, char** argv) { return runUiTests(argc, argv); }

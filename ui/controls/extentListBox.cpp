@@ -13,10 +13,7 @@ bool CExtentListBox::subclassDlgItem(uint32_t id, gdialog& dialog)
     return true;
 }
 
-QWidget* CExtentListBox::list() const
-{
-    return owner ? owner->item(controlId) : nullptr;
-}
+QWidget* CExtentListBox::list() const { return owner ? owner->item(controlId) : nullptr; }
 
 void CExtentListBox::updateHorizontalExtent()
 {

@@ -44,10 +44,7 @@ void CForwardingButton::OnMouseMove(uint32_t, gpoint at)
         setPushed(clientRect().contains(at.x, at.y));
 }
 
-void CForwardingButton::OnLButtonUp(uint32_t, gpoint at)
-{
-    releaseMouse(at);
-}
+void CForwardingButton::OnLButtonUp(uint32_t, gpoint at) { releaseMouse(at); }
 
 void CForwardingButton::releaseMouse(gpoint at)
 {
@@ -78,10 +75,7 @@ bool CForwardingButton::OnKeyDown(uint32_t key, uint32_t, uint32_t)
     return handleKeyDown(key);
 }
 
-bool CForwardingButton::OnKeyUp(uint32_t key, uint32_t, uint32_t)
-{
-    return handleKeyUp(key);
-}
+bool CForwardingButton::OnKeyUp(uint32_t key, uint32_t, uint32_t) { return handleKeyUp(key); }
 
 bool CForwardingButton::handleKeyDown(uint32_t key)
 {
@@ -102,10 +96,7 @@ bool CForwardingButton::handleKeyUp(uint32_t key)
     return true;
 }
 
-void CForwardingButton::OnContextMenu(gpoint)
-{
-    offerToParent(0, forwardedContextMenu);
-}
+void CForwardingButton::OnContextMenu(gpoint) { offerToParent(0, forwardedContextMenu); }
 
 void CForwardingButton::OnKillFocus()
 {

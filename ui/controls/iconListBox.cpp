@@ -21,10 +21,7 @@ giconListBox::giconListBox(const giconLayout& layout, const std::atomic<int32_t>
     pictureTop = (entryHeight - shape.imageHeight) / 2;
 }
 
-giconListBox::~giconListBox()
-{
-    releaseStations();
-}
+giconListBox::~giconListBox() { releaseStations(); }
 
 gremoteStation* giconListBox::stationAt(int index) const
 {
@@ -80,10 +77,7 @@ void giconListBox::rememberChangeCount()
         seenCount = watched->load();
 }
 
-void giconListBox::watchChangeCount(int periodMs)
-{
-    setRepeatTimer(periodMs);
-}
+void giconListBox::watchChangeCount(int periodMs) { setRepeatTimer(periodMs); }
 
 void giconListBox::OnTimer()
 {
@@ -94,8 +88,8 @@ void giconListBox::OnTimer()
     redrawNow();
 }
 
-void giconListBox::drawEntry(gdeviceContext& dc, const gownerDrawItem& item, gcolour text, gcolour background,
-                             int picture, bool focusFrame)
+void giconListBox::drawEntry(gdeviceContext& dc, const gownerDrawItem& item, gcolour text, gcolour background, int picture,
+                             bool focusFrame)
 {
     const gcolour previousText = dc.setTextColour(text);
     const gcolour previousBackground = dc.setBackgroundColour(background);
@@ -109,12 +103,11 @@ void giconListBox::drawEntry(gdeviceContext& dc, const gownerDrawItem& item, gco
         shown.pixels.reserve(static_cast<size_t>(shape.imageWidth * shape.imageHeight));
         for (int32_t y = 0; y < shape.imageHeight; ++y)
             for (int32_t x = 0; x < shape.imageWidth; ++x) {
-                const gcolour c = y < pictures->height ? pictures->at(picture * shape.imageWidth + x, y)
-                                                       : pictureBackground;
+                const gcolour c = y < pictures->height ? pictures->at(picture * shape.imageWidth + x, y) : pictureBackground;
                 shown.pixels.push_back(c == pictureBackground ? background : c);
             }
-        dc.bitBlt(item.rect.left + shape.imageLeft, item.rect.top + pictureTop, shape.imageWidth, shape.imageHeight,
-                  shown, 0, 0, grasterOp::copy);
+        dc.bitBlt(item.rect.left + shape.imageLeft, item.rect.top + pictureTop, shape.imageWidth, shape.imageHeight, shown, 0, 0,
+                  grasterOp::copy);
     }
     grect r = item.rect;
     r.left += shape.textIndent;

@@ -55,10 +55,7 @@ int CImageListBox::pictureOf(const gqlbusPort& p)
     return p.usedByStation.load() ? 1 : -1;
 }
 
-bool CImageListBox::greyed(const gqlbusPort& p)
-{
-    return !p.isRunning() && p.usedByStation.load();
-}
+bool CImageListBox::greyed(const gqlbusPort& p) { return !p.isRunning() && p.usedByStation.load(); }
 
 void CImageListBox::DrawItem(gdeviceContext& dc, const gownerDrawItem& item)
 {
@@ -66,7 +63,7 @@ void CImageListBox::DrawItem(gdeviceContext& dc, const gownerDrawItem& item)
     if (!p)
         return;
     const gcolour background = dc.systemColour(item.selected ? gsystemColour::highlight : gsystemColour::window);
-    const gcolour text = greyed(*p)        ? dc.systemColour(gsystemColour::grayText)
+    const gcolour text = greyed(*p)      ? dc.systemColour(gsystemColour::grayText)
                          : item.selected ? dc.systemColour(gsystemColour::highlightText)
                                          : dc.systemColour(gsystemColour::windowText);
     const gcolour previousText = dc.setTextColour(text);
@@ -86,8 +83,7 @@ void CImageListBox::DrawItem(gdeviceContext& dc, const gownerDrawItem& item)
                 const gcolour c = pictures->at(picture * imageWidth + x, y);
                 shown.pixels.push_back(c == bitmapFace ? background : c);
             }
-        dc.bitBlt(item.rect.left + imageLeft, item.rect.top + imageTop, imageWidth, imageHeight, shown, 0, 0,
-                  grasterOp::copy);
+        dc.bitBlt(item.rect.left + imageLeft, item.rect.top + imageTop, imageWidth, imageHeight, shown, 0, 0, grasterOp::copy);
     }
     grect r = item.rect;
     r.left += textIndent;

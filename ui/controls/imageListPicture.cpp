@@ -24,10 +24,7 @@ void CImageListPicture::setImageList(const gbitmapObject* images, int32_t imageW
     setImage(current);
 }
 
-int32_t CImageListPicture::imageCount() const
-{
-    return list && width > 0 ? list->width / width : 0;
-}
+int32_t CImageListPicture::imageCount() const { return list && width > 0 ? list->width / width : 0; }
 
 void CImageListPicture::setImage(int32_t index)
 {

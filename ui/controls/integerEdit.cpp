@@ -7,10 +7,7 @@
 #include "platform/qt/fieldcontrols.h"
 
 namespace {
-bool isBlank(char c)
-{
-    return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f' || c == '\v';
-}
+bool isBlank(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f' || c == '\v'; }
 }
 
 bool readUnsignedText(const char* text, uint32_t& value)
@@ -45,10 +42,7 @@ bool CIntegerEdit::subclassDlgItem(uint32_t id, gdialog& dialog)
     return true;
 }
 
-QWidget* CIntegerEdit::edit() const
-{
-    return owner ? owner->item(controlId) : nullptr;
-}
+QWidget* CIntegerEdit::edit() const { return owner ? owner->item(controlId) : nullptr; }
 
 bool CIntegerEdit::getValue(uint32_t& value) const
 {

@@ -21,10 +21,7 @@ bool CNumberEdit::subclassDlgItem(uint32_t id, gdialog& dialog)
     return true;
 }
 
-QWidget* CNumberEdit::edit() const
-{
-    return owner ? owner->item(controlId) : nullptr;
-}
+QWidget* CNumberEdit::edit() const { return owner ? owner->item(controlId) : nullptr; }
 
 bool CNumberEdit::getValue(double& value) const
 {

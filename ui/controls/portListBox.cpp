@@ -24,8 +24,7 @@ std::vector<const gcommandList*> initialisationLists(const gdevice& device, int3
 {
     if (const auto* structured = dynamic_cast<const g2device*>(&device)) {
         if (tab == g2portRequest::firstInitialisation)
-            return {&structured->driverFirstTime, &structured->driverCommon, &structured->firstTime,
-                    &structured->common};
+            return {&structured->driverFirstTime, &structured->driverCommon, &structured->firstTime, &structured->common};
         return {&structured->driverReinit, &structured->driverCommon, &structured->reinit, &structured->common};
     }
     if (const auto* text = dynamic_cast<const gtextDevice*>(&device))
@@ -160,8 +159,7 @@ void CPortListBox::DrawItem(gdeviceContext& dc, const gownerDrawItem& item)
     if (item.index < 0 || item.index >= count())
         return;
     const gcolour background = dc.systemColour(item.selected ? gsystemColour::highlight : gsystemColour::window);
-    const gcolour text =
-        item.selected ? dc.systemColour(gsystemColour::highlightText) : stateColour(dc, itemState(item.index));
+    const gcolour text = item.selected ? dc.systemColour(gsystemColour::highlightText) : stateColour(dc, itemState(item.index));
     const gcolour previousText = dc.setTextColour(text);
     const gcolour previousBackground = dc.setBackgroundColour(background);
     dc.extTextOut(item.rect.left, item.rect.top, etoOpaque, &item.rect, "", 0);

@@ -54,10 +54,7 @@ int32_t hueValue(int32_t m1, int32_t m2, int32_t h)
     return m1;
 }
 
-unsigned component(int32_t v)
-{
-    return static_cast<unsigned>(std::clamp((v * 255 + 15000) / 30000, 0, 255));
-}
+unsigned component(int32_t v) { return static_cast<unsigned>(std::clamp((v * 255 + 15000) / 30000, 0, 255)); }
 }
 
 gcolour hlsToRgb(int32_t hue, int32_t lightness, int32_t saturation)

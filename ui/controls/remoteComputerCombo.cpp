@@ -63,15 +63,9 @@ gstr CRemoteComputerCombo::attachedText(int index) const
     return attached ? *attached : gstr("");
 }
 
-gstr CRemoteComputerCombo::editText() const
-{
-    return fromQString(currentText());
-}
+gstr CRemoteComputerCombo::editText() const { return fromQString(currentText()); }
 
-void CRemoteComputerCombo::setEditText(const gstr& text)
-{
-    QComboBox::setEditText(toQString(text));
-}
+void CRemoteComputerCombo::setEditText(const gstr& text) { QComboBox::setEditText(toQString(text)); }
 
 void CRemoteComputerCombo::loadComputers()
 {

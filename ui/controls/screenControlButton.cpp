@@ -45,15 +45,9 @@ void CScreenControlButton::setControl(gwindowDefinition* control)
     keyboard = control && control->owner.inMenu == gyesNo::no ? 1 : 0;
 }
 
-void CScreenControlButton::OnDestroy()
-{
-    alive.reset();
-}
+void CScreenControlButton::OnDestroy() { alive.reset(); }
 
-bool CScreenControlButton::mayRun() const
-{
-    return shown && !shown->isBusy() && shown->isAllowed(*shown->owner.levels);
-}
+bool CScreenControlButton::mayRun() const { return shown && !shown->isBusy() && shown->isAllowed(*shown->owner.levels); }
 
 template <class releaseType>
 void CScreenControlButton::runAround(releaseType&& release)
@@ -187,8 +181,8 @@ void CScreenControlButton::OnPaint(gdeviceContext& dc, const grect&)
     }
 }
 
-std::unique_ptr<CScreenControlButton> createScreenControlButton(gwindow& parent, gwindowDefinition& control,
-                                                                const grect& place, bool visible)
+std::unique_ptr<CScreenControlButton> createScreenControlButton(gwindow& parent, gwindowDefinition& control, const grect& place,
+                                                                bool visible)
 {
     auto button = std::make_unique<CScreenControlButton>();
     // The control is known before the window shows and paints.

@@ -62,5 +62,5 @@ private:
 // A control's button as the screen's window makes it: a tab stop, shown when the user may use
 // the control, at place (window pixels, right and bottom excluded), bound to the control.
 // Null when the window cannot be made.
-std::unique_ptr<CScreenControlButton> createScreenControlButton(gwindow& parent, gwindowDefinition& control,
-                                                                const grect& place, bool visible);
+std::unique_ptr<CScreenControlButton> createScreenControlButton(gwindow& parent, gwindowDefinition& control, const grect& place,
+                                                                bool visible);

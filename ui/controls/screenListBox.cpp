@@ -18,10 +18,7 @@ constexpr int textNotConnected = 142;
 constexpr int textNoScreen = 143;
 const gcolour alarmColour = rgbColour(255, 0, 0);
 
-gstr entryTextOf(const gscreen& screen)
-{
-    return screen.title.isNull() ? screen.name : screen.title;
-}
+gstr entryTextOf(const gscreen& screen) { return screen.title.isNull() ? screen.name : screen.title; }
 }
 
 CScreenListBox::CScreenListBox(QWidget* parent) : gownerListBox(parent), picture(findBitmap(idScreenPicture))
@@ -39,10 +36,7 @@ CScreenListBox::CScreenListBox(QWidget* parent) : gownerListBox(parent), picture
 
 CScreenListBox::~CScreenListBox() = default;
 
-gscreen* CScreenListBox::screenAt(int index) const
-{
-    return static_cast<gscreen*>(listData(this, index));
-}
+gscreen* CScreenListBox::screenAt(int index) const { return static_cast<gscreen*>(listData(this, index)); }
 
 gremoteStation* CScreenListBox::lockShown() const
 {
@@ -80,8 +74,8 @@ int CScreenListBox::fill(gremoteStation* station)
     } else if (state == gremoteStation::linkEnded) {
         setEnabled(false);
     } else {
-        const jhashBuckets& table = remote ? static_cast<const jhashBuckets&>(remote->screens)
-                                           : static_cast<const jhashBuckets&>(screenTable);
+        const jhashBuckets& table =
+            remote ? static_cast<const jhashBuckets&>(remote->screens) : static_cast<const jhashBuckets&>(screenTable);
         gimageContext measure(1, 1);
         measure.dc().selectFont(defaultGuiFont());
         setUpdatesEnabled(false);
@@ -146,8 +140,7 @@ int CScreenListBox::tick()
         return -1;
     gremoteStation* remote = lockShown();
     const bool current = entriesCurrent();
-    const bool changed =
-        remote ? remote->objectGeneration.load() != shown.modelGeneration : !current;
+    const bool changed = remote ? remote->objectGeneration.load() != shown.modelGeneration : !current;
     if (remote)
         remote->lock.release();
     if (!current) {

@@ -24,10 +24,7 @@ bool holdsScreen(const jhashBuckets& table, const gscreen* screen)
     return false;
 }
 
-gstr entryTextOf(const gscreen& screen)
-{
-    return screen.title.isNull() ? screen.name : screen.title;
-}
+gstr entryTextOf(const gscreen& screen) { return screen.title.isNull() ? screen.name : screen.title; }
 }
 
 CScreenSelectorCombo::CScreenSelectorCombo(QWidget* parent) : COwnerComboBox(parent) {}
@@ -61,8 +58,8 @@ void CScreenSelectorCombo::fill(gremoteStation* listed, gscreen* screen)
         remote->lock.lock();
     // The same station again may be another opening of it.
     station.refresh();
-    const jhashBuckets& table = remote ? static_cast<const jhashBuckets&>(remote->screens)
-                                       : static_cast<const jhashBuckets&>(screenTable);
+    const jhashBuckets& table =
+        remote ? static_cast<const jhashBuckets&>(remote->screens) : static_cast<const jhashBuckets&>(screenTable);
     jhashIterator it(table);
     jhashKeyedObject* element = nullptr;
     int selected = -1;
@@ -158,7 +155,6 @@ void CScreenSelectorCombo::DrawItem(gdeviceContext& dc, const gownerDrawItem& it
     }
     const gfontObject* previous = dc.selectFont(defaultGuiFont());
     const gstr text = entryTextOf(*screen);
-    dc.extTextOut(item.rect.left + 2, item.rect.top + 1, etoOpaque, &item.rect, text.c_str(),
-                  static_cast<int32_t>(text.length));
+    dc.extTextOut(item.rect.left + 2, item.rect.top + 1, etoOpaque, &item.rect, text.c_str(), static_cast<int32_t>(text.length));
     dc.selectFont(previous);
 }

@@ -30,10 +30,7 @@ bool signedOnHere()
 
 CStationComboBox::CStationComboBox(QWidget* parent) : COwnerComboBox(parent) {}
 
-CStationComboBox::~CStationComboBox()
-{
-    releaseEntries();
-}
+CStationComboBox::~CStationComboBox() { releaseEntries(); }
 
 void CStationComboBox::releaseEntries()
 {
@@ -48,10 +45,7 @@ gremoteStation* CStationComboBox::stationAt(int index) const
     return ref ? ref->station : nullptr;
 }
 
-gremoteStation* CStationComboBox::getSelectedStation() const
-{
-    return stationAt(selectedIndex());
-}
+gremoteStation* CStationComboBox::getSelectedStation() const { return stationAt(selectedIndex()); }
 
 void CStationComboBox::fill(int includeLocal, int onlyLocalSignOn)
 {

@@ -102,8 +102,7 @@ void CStationListBox::DrawItem(gdeviceContext& dc, const gownerDrawItem& item)
     if (!station)
         return;
     const gcolour text = dc.systemColour(greyed(station) ? gsystemColour::grayText : gsystemColour::windowText);
-    drawEntry(dc, item, text, dc.systemColour(gsystemColour::window), pictureOf(station, entryNotCurrent(item.index)),
-              true);
+    drawEntry(dc, item, text, dc.systemColour(gsystemColour::window), pictureOf(station, entryNotCurrent(item.index)), true);
 }
 
 void CStationListBox::showNextScreenInAlarm(int index)

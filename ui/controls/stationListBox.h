@@ -50,5 +50,5 @@ private:
     // Looks at every entry's station's values again; true when one changed.
     bool refreshValueStates();
 
-    std::vector<char> notCurrent;  // by entry
+    std::vector<char> notCurrent; // by entry
 };

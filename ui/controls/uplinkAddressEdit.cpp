@@ -38,8 +38,7 @@ int readAddressText(const char* text, int hexMode, uint32_t& value)
 
 CUplinkAddressEdit::CUplinkAddressEdit()
     : hexMode(gregistryKey::profileSection(gstr(profileSection)).readInt(gstr(profileValue), 1) != 0 ? 1 : 0)
-{
-}
+{}
 
 CUplinkAddressEdit::~CUplinkAddressEdit()
 {
@@ -49,18 +48,14 @@ CUplinkAddressEdit::~CUplinkAddressEdit()
 bool CUplinkAddressEdit::subclassDlgItem(uint32_t id, gdialog& dialog)
 {
     // The filter asks the control for its base at each key: the radio buttons change it.
-    if (!filterTypedCharacters(dialog.item(id),
-                               [this](unsigned char c) { return digitValue(c, hexMode) >= 0; }))
+    if (!filterTypedCharacters(dialog.item(id), [this](unsigned char c) { return digitValue(c, hexMode) >= 0; }))
         return false;
     owner = &dialog;
     controlId = id;
     return true;
 }
 
-QWidget* CUplinkAddressEdit::edit() const
-{
-    return owner ? owner->item(controlId) : nullptr;
-}
+QWidget* CUplinkAddressEdit::edit() const { return owner ? owner->item(controlId) : nullptr; }
 
 int CUplinkAddressEdit::getValue(uint32_t& value) const
 {

@@ -7,8 +7,7 @@
 
 CAboutDialog::CAboutDialog(const char* version, gwindow* parent)
     : gdialog(dialogTemplateOrEmpty(iddAbout), parent), version(version)
-{
-}
+{}
 
 gstr CAboutDialog::versionLine(const gstr& lineTemplate, const char* version)
 {

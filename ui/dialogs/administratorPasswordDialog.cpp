@@ -7,8 +7,7 @@
 
 CAdministratorPasswordDialog::CAdministratorPasswordDialog(gwindow* parent)
     : CNewPasswordDialog(dialogTemplateOrEmpty(iddAdministratorPassword), parent)
-{
-}
+{}
 
 void CAdministratorPasswordDialog::OnOK()
 {
@@ -16,7 +15,7 @@ void CAdministratorPasswordDialog::OnOK()
         return;
     switch (setBuiltInUserFirstPassword(password())) {
     case firstPasswordResult::set:
-    case firstPasswordResult::notSaved:  // in force for this run; the failure was told
+    case firstPasswordResult::notSaved: // in force for this run; the failure was told
         endDialog(1);
         return;
     case firstPasswordResult::alreadySet:

@@ -53,7 +53,6 @@ bool CAdvancedPreferencesPage::OnControlNotify(uint32_t controlId, uint32_t code
         if (code == notifyClicked)
             setModified();
         return true;
-    default:
-        return gpropertyPage::OnControlNotify(controlId, code);
+    default: return gpropertyPage::OnControlNotify(controlId, code);
     }
 }

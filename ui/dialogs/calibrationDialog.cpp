@@ -139,8 +139,8 @@ bool CCalibrationDialog::OnInitRegisterDialog()
     }
     const int32_t count = listCount(registers);
     if (count == 0) {
-        for (uint32_t id : {idRawLabel, idPointsLabel, idCurrentLabel, idNewLabel, idRawValue, idCurrentValue,
-                            idNewValue, idPointList, idSetPoint, idDeletePoints, idGraph, idDefault})
+        for (uint32_t id : {idRawLabel, idPointsLabel, idCurrentLabel, idNewLabel, idRawValue, idCurrentValue, idNewValue,
+                            idPointList, idSetPoint, idDeletePoints, idGraph, idDefault})
             enableItem(id, false);
         listShowOnFace(points, true);
     } else {

@@ -26,8 +26,7 @@ struct typedText : gstr {
 
 CChangePasswordDialog::CChangePasswordDialog(guser& user, gwindow* parent)
     : gdialog(dialogTemplateOrEmpty(iddChangePassword), parent), record(user)
-{
-}
+{}
 
 CChangePasswordDialog::~CChangePasswordDialog() = default;
 
@@ -39,8 +38,7 @@ bool CChangePasswordDialog::OnInitDialog()
 
 bool CChangePasswordDialog::OnControlNotify(uint32_t controlId, uint32_t code)
 {
-    if ((controlId == idOldPassword || controlId == idNewPassword || controlId == idVerification) &&
-        code == notifyEditChanged) {
+    if ((controlId == idOldPassword || controlId == idNewPassword || controlId == idVerification) && code == notifyEditChanged) {
         CNewPasswordDialog::enableOkWhenFilled(*this, {idOldPassword, idNewPassword, idVerification});
         return true;
     }

@@ -17,15 +17,9 @@ gcomputerEntry::gcomputerEntry(const gstr& fullName, uint32_t address, bool nume
     }
 }
 
-bool gcomputerEntry::isSameName(const gcomputerEntry& other) const
-{
-    return fullName.compareNoCase(other.fullName) == 0;
-}
+bool gcomputerEntry::isSameName(const gcomputerEntry& other) const { return fullName.compareNoCase(other.fullName) == 0; }
 
-bool gcomputerEntry::isAddressIn(const gownAddresses& addresses) const
-{
-    return addresses.contains(address);
-}
+bool gcomputerEntry::isAddressIn(const gownAddresses& addresses) const { return addresses.contains(address); }
 
 void gcomputerEntry::insertIntoTree(gtreeView& tree)
 {

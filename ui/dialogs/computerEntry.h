@@ -40,12 +40,12 @@ public:
     gtreeView::item* getParentItem() const { return parentItem; }
 
 private:
-    gstr displayName;  // before the first '.', or the whole name
+    gstr displayName; // before the first '.', or the whole name
     uint32_t address;
-    gstr domain;       // after the first '.', or empty
+    gstr domain; // after the first '.', or empty
     bool numericName;
     gstr fullName;
-    gtreeView::item* treeItem = nullptr;    // none while in the list
-    gtreeView::item* parentItem = nullptr;  // the group or network item it goes under
+    gtreeView::item* treeItem = nullptr;   // none while in the list
+    gtreeView::item* parentItem = nullptr; // the group or network item it goes under
     bool inList = false;
 };

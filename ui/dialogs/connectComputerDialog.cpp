@@ -11,10 +11,7 @@
 #include "ui/controls/remoteComputerCombo.h"
 #include "ui/windows/messageBoxes.h"
 
-CConnectComputerDialog::CConnectComputerDialog(gwindow* parent)
-    : gdialog(dialogTemplateOrEmpty(iddConnectComputer), parent)
-{
-}
+CConnectComputerDialog::CConnectComputerDialog(gwindow* parent) : gdialog(dialogTemplateOrEmpty(iddConnectComputer), parent) {}
 
 CConnectComputerDialog::~CConnectComputerDialog() = default;
 

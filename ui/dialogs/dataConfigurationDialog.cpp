@@ -150,10 +150,9 @@ void CDataConfigurationDialog::OnStationClosing()
 void CDataConfigurationDialog::OnDestroy()
 {
     // The pages go before the dialog's window takes theirs with it.
-    for (CDataConfigurationPage* page : {static_cast<CDataConfigurationPage*>(&messages),
-                                         static_cast<CDataConfigurationPage*>(&unit),
-                                         static_cast<CDataConfigurationPage*>(&precision),
-                                         static_cast<CDataConfigurationPage*>(&polarity)})
+    for (CDataConfigurationPage* page :
+         {static_cast<CDataConfigurationPage*>(&messages), static_cast<CDataConfigurationPage*>(&unit),
+          static_cast<CDataConfigurationPage*>(&precision), static_cast<CDataConfigurationPage*>(&polarity)})
         page->destroyWindow();
     CRegisterDialog::OnDestroy();
 }
@@ -203,8 +202,8 @@ void CDataConfigurationDialog::onSelectionChange()
     const int32_t selected = listCurrent(list);
     if (stationClosed() || selected < 0 || selected == currentIndex)
         return;
-    if (modified && !mayLeaveEntry(list, currentIndex, [this] { return applyChanges() != 0; },
-                                   [this] { return stationClosed(); }))
+    if (modified && !mayLeaveEntry(
+                        list, currentIndex, [this] { return applyChanges() != 0; }, [this] { return stationClosed(); }))
         return;
     currentIndex = selected;
     current = static_cast<gregister*>(listData(list, selected));

@@ -80,13 +80,9 @@ bool acceptTextLength(gdialog& dialog, uint32_t editId, const gstr& text, int32_
 
 CDataConfigurationPage::CDataConfigurationPage(uint32_t templateId, CDataConfigurationDialog& owner)
     : gdialog(dialogTemplateOrEmpty(templateId), &owner), owner(owner)
-{
-}
+{}
 
-bool CDataConfigurationPage::create()
-{
-    return createModeless();
-}
+bool CDataConfigurationPage::create() { return createModeless(); }
 
 void CDataConfigurationPage::checkClicked(uint32_t checkId, std::initializer_list<uint32_t> governed)
 {
@@ -103,9 +99,7 @@ void CDataConfigurationPage::editChanged(uint32_t editId)
 
 // CLogMessagesPage ----------------------------------------------------------------------------
 
-CLogMessagesPage::CLogMessagesPage(CDataConfigurationDialog& owner) : CDataConfigurationPage(iddLogMessagesPage, owner)
-{
-}
+CLogMessagesPage::CLogMessagesPage(CDataConfigurationDialog& owner) : CDataConfigurationPage(iddLogMessagesPage, owner) {}
 
 void CLogMessagesPage::fill(const gstr& onText, const gstr& offText, const gstr& defaultOn, const gstr& defaultOff)
 {
@@ -142,20 +136,11 @@ bool CLogMessagesPage::OnControlNotify(uint32_t controlId, uint32_t code)
 
 CUnitPage::CUnitPage(CDataConfigurationDialog& owner) : CDataConfigurationPage(iddUnitPage, owner) {}
 
-void CUnitPage::fill(const gstr& units)
-{
-    fillChecked(*this, idUnitCheck, idUnitEdit, units, gstr(""));
-}
+void CUnitPage::fill(const gstr& units) { fillChecked(*this, idUnitCheck, idUnitEdit, units, gstr("")); }
 
-bool CUnitPage::validate(gstr& units)
-{
-    return checkedText(*this, idUnitCheck, idUnitEdit, textNoUnit, longestUnit, units);
-}
+bool CUnitPage::validate(gstr& units) { return checkedText(*this, idUnitCheck, idUnitEdit, textNoUnit, longestUnit, units); }
 
-void CUnitPage::clearModified()
-{
-    setEditModified(item(idUnitEdit), false);
-}
+void CUnitPage::clearModified() { setEditModified(item(idUnitEdit), false); }
 
 bool CUnitPage::OnControlNotify(uint32_t controlId, uint32_t code)
 {
@@ -208,10 +193,7 @@ bool CPrecisionPage::validate(uint32_t& decimals)
     return true;
 }
 
-void CPrecisionPage::clearModified()
-{
-    setEditModified(decimalsEdit.edit(), false);
-}
+void CPrecisionPage::clearModified() { setEditModified(decimalsEdit.edit(), false); }
 
 // The spin button moves within its range from the edit's number; a step that would leave it
 // changes nothing.
@@ -246,15 +228,9 @@ bool CPrecisionPage::OnControlNotify(uint32_t controlId, uint32_t code)
 
 CPolarityPage::CPolarityPage(CDataConfigurationDialog& owner) : CDataConfigurationPage(iddPolarityPage, owner) {}
 
-int32_t CPolarityPage::inverted() const
-{
-    return isChecked(idPolarityCheck) ? 1 : 0;
-}
+int32_t CPolarityPage::inverted() const { return isChecked(idPolarityCheck) ? 1 : 0; }
 
-void CPolarityPage::setInverted(int32_t inverse)
-{
-    checkItem(idPolarityCheck, inverse != 0);
-}
+void CPolarityPage::setInverted(int32_t inverse) { checkItem(idPolarityCheck, inverse != 0); }
 
 bool CPolarityPage::OnControlNotify(uint32_t controlId, uint32_t code)
 {

@@ -61,7 +61,7 @@ class CUnitPage : public CDataConfigurationPage {
 public:
     explicit CUnitPage(CDataConfigurationDialog& owner);
 
-    void fill(const gstr& units);  // null: none
+    void fill(const gstr& units); // null: none
     bool validate(gstr& units);
     void clearModified();
 
@@ -74,7 +74,7 @@ public:
     explicit CPrecisionPage(CDataConfigurationDialog& owner);
     bool create() override;
 
-    void fill(uint32_t decimals);  // precisionNotConfigured: none
+    void fill(uint32_t decimals); // precisionNotConfigured: none
     // The edit's number, refused when it is not a whole number or above precisionLargest.
     bool validate(uint32_t& decimals);
     void clearModified();

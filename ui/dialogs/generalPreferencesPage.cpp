@@ -97,14 +97,9 @@ bool CGeneralPreferencesPage::OnControlNotify(uint32_t controlId, uint32_t code)
     switch (controlId) {
     case idResizeWindow:
     case idUseSpeaker:
-    case idActivateOnAlarm:
-        setModified();
-        return true;
-    case idSounds:
-        openSoundSettings();
-        return true;
-    default:
-        return gpropertyPage::OnControlNotify(controlId, code);
+    case idActivateOnAlarm: setModified(); return true;
+    case idSounds: openSoundSettings(); return true;
+    default: return gpropertyPage::OnControlNotify(controlId, code);
     }
 }
 

@@ -43,10 +43,7 @@ void CImageLibraryDialog::writeRecentLibraries(const std::vector<gstr>& paths)
         section.writeString(entryName(i), paths[static_cast<size_t>(i)]);
 }
 
-bool CImageLibraryDialog::screensFollowTheLibrary()
-{
-    return gstationIsOpen != 0 && !imageLibrary.holdsStationImages();
-}
+bool CImageLibraryDialog::screensFollowTheLibrary() { return gstationIsOpen != 0 && !imageLibrary.holdsStationImages(); }
 
 bool CImageLibraryDialog::OnInitDialog()
 {

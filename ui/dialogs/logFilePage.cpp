@@ -17,10 +17,8 @@ constexpr int textBadLogWindowLines = 41128;
 constexpr uint32_t bytesPerKilobyte = 1024;
 }
 
-CLogFilePage::CLogFilePage(CLogWindow& logWindow)
-    : gpropertyPage(dialogTemplateOrEmpty(iddLogFilePreferences)), window(logWindow)
-{
-}
+CLogFilePage::CLogFilePage(CLogWindow& logWindow) : gpropertyPage(dialogTemplateOrEmpty(iddLogFilePreferences)), window(logWindow)
+{}
 
 CLogFilePage::~CLogFilePage() = default;
 
@@ -142,7 +140,6 @@ bool CLogFilePage::OnControlNotify(uint32_t controlId, uint32_t code)
         if (code == notifyClicked)
             setModified();
         return true;
-    default:
-        return gpropertyPage::OnControlNotify(controlId, code);
+    default: return gpropertyPage::OnControlNotify(controlId, code);
     }
 }

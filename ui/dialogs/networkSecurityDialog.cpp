@@ -3,10 +3,7 @@
 #include "network/gnetworkSecurity.h"
 #include "resources/dialogs.h"
 
-CNetworkSecurityDialog::CNetworkSecurityDialog(gwindow* parent)
-    : gdialog(dialogTemplateOrEmpty(iddNetworkSecurity), parent)
-{
-}
+CNetworkSecurityDialog::CNetworkSecurityDialog(gwindow* parent) : gdialog(dialogTemplateOrEmpty(iddNetworkSecurity), parent) {}
 
 CNetworkSecurityDialog::~CNetworkSecurityDialog() = default;
 

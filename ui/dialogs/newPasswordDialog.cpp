@@ -18,15 +18,10 @@ void wipe(gstr& text)
 
 CNewPasswordDialog::CNewPasswordDialog(gwindow* parent) : gdialog(dialogTemplateOrEmpty(iddNewPassword), parent) {}
 
-CNewPasswordDialog::CNewPasswordDialog(const gdialogTemplate& dialogTemplate, gwindow* parent)
-    : gdialog(dialogTemplate, parent)
-{
-}
+CNewPasswordDialog::CNewPasswordDialog(const gdialogTemplate& dialogTemplate, gwindow* parent) : gdialog(dialogTemplate, parent)
+{}
 
-CNewPasswordDialog::~CNewPasswordDialog()
-{
-    wipe(newPassword);
-}
+CNewPasswordDialog::~CNewPasswordDialog() { wipe(newPassword); }
 
 bool CNewPasswordDialog::acceptNewPassword(gdialog& dialog, const gstr& password, const gstr& verification)
 {

@@ -22,8 +22,7 @@ struct wipedText {
 
 CNewUserDialog::CNewUserDialog(guserTable& table, gwindow* parent)
     : gdialog(dialogTemplateOrEmpty(iddNewUser), parent), accounts(table)
-{
-}
+{}
 
 CNewUserDialog::~CNewUserDialog() = default;
 

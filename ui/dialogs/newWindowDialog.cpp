@@ -11,15 +11,11 @@ constexpr uint32_t idRefreshTimer = timerNewWindowRefresh;
 constexpr uint32_t idOk = 1;
 }
 
-CLocalNewWindowDialog::CLocalNewWindowDialog(gwindow* parent)
-    : gdialog(dialogTemplateOrEmpty(iddLocalNewWindow), parent)
-{
-}
+CLocalNewWindowDialog::CLocalNewWindowDialog(gwindow* parent) : gdialog(dialogTemplateOrEmpty(iddLocalNewWindow), parent) {}
 
 CLocalNewWindowDialog::CLocalNewWindowDialog(const gdialogTemplate& dialogTemplate, gwindow* parent)
     : gdialog(dialogTemplate, parent)
-{
-}
+{}
 
 CLocalNewWindowDialog::~CLocalNewWindowDialog() = default;
 
@@ -38,10 +34,7 @@ bool CLocalNewWindowDialog::OnInitDialog()
     return true;
 }
 
-void CLocalNewWindowDialog::listStation(gremoteStation* station)
-{
-    enableItem(idOk, list && list->fill(station) == 1);
-}
+void CLocalNewWindowDialog::listStation(gremoteStation* station) { enableItem(idOk, list && list->fill(station) == 1); }
 
 void CLocalNewWindowDialog::OnOK()
 {
@@ -64,9 +57,7 @@ void CLocalNewWindowDialog::OnTimer(uint32_t timerId)
         enableItem(idOk, refilled == 1);
 }
 
-CNewWindowDialog::CNewWindowDialog(gwindow* parent) : CLocalNewWindowDialog(dialogTemplateOrEmpty(iddNewWindow), parent)
-{
-}
+CNewWindowDialog::CNewWindowDialog(gwindow* parent) : CLocalNewWindowDialog(dialogTemplateOrEmpty(iddNewWindow), parent) {}
 
 CNewWindowDialog::~CNewWindowDialog() = default;
 

@@ -46,8 +46,7 @@ double gstationPerformanceFigures::remoteCommandShare() { return sclThreadTask::
 
 CPerformanceDialog::CPerformanceDialog(gperformanceFigures& figures, gwindow* parent)
     : CRegisterDialog(dialogTemplateOrEmpty(iddPerformance), parent), source(figures)
-{
-}
+{}
 
 CPerformanceDialog::~CPerformanceDialog() = default;
 

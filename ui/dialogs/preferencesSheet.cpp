@@ -16,8 +16,7 @@ std::string sheetCaption()
 
 CPreferencesSheet::CPreferencesSheet(CLogWindow& logWindow, gwindow* parent)
     : journal(logWindow), sheet(sheetCaption(), {&general, &journal, &advanced}, parent)
-{
-}
+{}
 
 void showPreferences(gwindow* parent)
 {

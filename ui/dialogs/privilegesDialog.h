@@ -16,8 +16,8 @@ constexpr uint32_t iddPrivileges = 166;
 class CPrivilegesDialog : public gdialog {
 public:
     // The level list of each action, in the record's order (gaction).
-    static constexpr std::array<uint32_t, gsignOnState::actionCount> levelLists = {
-        1080, 1075, 1073, 1074, 1078, 1070, 1077, 1071, 1076, 1139, 1140};
+    static constexpr std::array<uint32_t, gsignOnState::actionCount> levelLists = {1080, 1075, 1073, 1074, 1078, 1070,
+                                                                                   1077, 1071, 1076, 1139, 1140};
     static constexpr uint32_t idDefaults = 1079;
 
     explicit CPrivilegesDialog(gwindow* parent = nullptr);

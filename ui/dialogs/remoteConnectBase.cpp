@@ -16,21 +16,12 @@
 #include "ui/windows/networkWindow.h"
 
 namespace {
-gregistryKey profileSettings()
-{
-    return gregistryKey::profileSection(gstr("Settings"));
+gregistryKey profileSettings() { return gregistryKey::profileSection(gstr("Settings")); }
+
+void tell(int textId, uint32_t style) { showMessage(gstr::loaded(textId).c_str(), style); }
 }
 
-void tell(int textId, uint32_t style)
-{
-    showMessage(gstr::loaded(textId).c_str(), style);
-}
-}
-
-bool remoteConnectAsAdministrator()
-{
-    return localSecurityLevels().userLevel.load() == userLevelAdministrator;
-}
+bool remoteConnectAsAdministrator() { return localSecurityLevels().userLevel.load() == userLevelAdministrator; }
 
 int64_t runRemoteConnectDialog(gwindow* parent)
 {
@@ -44,13 +35,9 @@ int64_t runRemoteConnectDialog(gwindow* parent)
 
 gremoteConnectBase::gremoteConnectBase(uint32_t templateId, bool administrator, gwindow* parent)
     : gdialog(dialogTemplateOrEmpty(templateId), parent), administrator(administrator), own(0, {})
-{
-}
+{}
 
-gremoteConnectBase::~gremoteConnectBase()
-{
-    endSearch();
-}
+gremoteConnectBase::~gremoteConnectBase() { endSearch(); }
 
 bool gremoteConnectBase::OnInitDialog()
 {
@@ -61,9 +48,8 @@ bool gremoteConnectBase::OnInitDialog()
         endDialog(2);
         return true;
     }
-    tree->onSelectionChanged([this](gtreeView::item* it) {
-        treeSelectionChanged(static_cast<gcomputerEntry*>(tree->itemData(it)));
-    });
+    tree->onSelectionChanged(
+        [this](gtreeView::item* it) { treeSelectionChanged(static_cast<gcomputerEntry*>(tree->itemData(it))); });
     tree->onDoubleClick([this](gtreeView::item* it) {
         if (it == tree->rootItem())
             networkDoubleClicked();
@@ -154,8 +140,7 @@ void gremoteConnectBase::mergePendingEntries()
         return;
     for (gfoundComputer& found : search->takeFound()) {
         answered = true;
-        addComputerEntry(std::make_unique<gcomputerEntry>(gstr(found.fullName.c_str()), found.address, found.numericName),
-                         false);
+        addComputerEntry(std::make_unique<gcomputerEntry>(gstr(found.fullName.c_str()), found.address, found.numericName), false);
     }
     tellIfNoConsoleAnswered();
 }
@@ -187,10 +172,7 @@ void gremoteConnectBase::setProposedName(const gstr& name)
     updateOkButton();
 }
 
-gstr gremoteConnectBase::stationName() const
-{
-    return itemText(idStationName);
-}
+gstr gremoteConnectBase::stationName() const { return itemText(idStationName); }
 
 void gremoteConnectBase::applyCacheRule()
 {

@@ -115,10 +115,10 @@ private:
     std::vector<std::unique_ptr<gcomputerEntry>> known;
     bool nameTyped = false;
     bool proposing = false;
-    uint32_t searchStarted = 0;  // tick count
-    uint32_t probed = 0;         // where the search's probe went, network order
-    bool answered = false;       // a console answered a probe of this dialog
-    bool networkAsked = false;   // a double-click waits for the probe's answers
+    uint32_t searchStarted = 0; // tick count
+    uint32_t probed = 0;        // where the search's probe went, network order
+    bool answered = false;      // a console answered a probe of this dialog
+    bool networkAsked = false;  // a double-click waits for the probe's answers
     // True when it told the operator that no console answered.
     bool tellIfNoConsoleAnswered();
     // A search with the probe's settings as they are now, in place of the one running.

@@ -9,8 +9,7 @@
 CRemoteConnectDialog::CRemoteConnectDialog(gwindow* parent)
     : gremoteConnectBase(remoteConnectAsAdministrator() ? iddRemoteConnectAdministrator : iddRemoteConnect,
                          remoteConnectAsAdministrator(), parent)
-{
-}
+{}
 
 CRemoteConnectDialog::~CRemoteConnectDialog() = default;
 
@@ -33,10 +32,7 @@ void CRemoteConnectDialog::initChoice()
     };
 }
 
-void CRemoteConnectDialog::updateOkButton()
-{
-    enableItem(1, !stationName().isEmpty() && combo && !combo->editText().isEmpty());
-}
+void CRemoteConnectDialog::updateOkButton() { enableItem(1, !stationName().isEmpty() && combo && !combo->editText().isEmpty()); }
 
 void CRemoteConnectDialog::treeSelectionChanged(gcomputerEntry* entry)
 {
@@ -89,8 +85,8 @@ bool CRemoteConnectDialog::resolveTypedComputer()
         return false;
     }
     const bool named = reverse.result == glookupResult::found && !reverse.name.empty();
-    auto entry = std::make_unique<gcomputerEntry>(gstr(named ? reverse.name.c_str() : addressText(address).c_str()),
-                                                  address, !named);
+    auto entry =
+        std::make_unique<gcomputerEntry>(gstr(named ? reverse.name.c_str() : addressText(address).c_str()), address, !named);
     chosen = addComputerEntry(std::move(entry), true);
     return chosen != nullptr;
 }

@@ -5,11 +5,9 @@
 #include "ui/dialogs/connectComputerDialog.h"
 
 CRemoteConnectExtendedDialog::CRemoteConnectExtendedDialog(gwindow* parent)
-    : gremoteConnectBase(remoteConnectAsAdministrator() ? iddRemoteConnectExtendedAdministrator
-                                                        : iddRemoteConnectExtended,
+    : gremoteConnectBase(remoteConnectAsAdministrator() ? iddRemoteConnectExtendedAdministrator : iddRemoteConnectExtended,
                          remoteConnectAsAdministrator(), parent)
-{
-}
+{}
 
 CRemoteConnectExtendedDialog::~CRemoteConnectExtendedDialog() = default;
 
@@ -25,15 +23,9 @@ void CRemoteConnectExtendedDialog::initChoice()
     list->onDoubleClick([this](int) { removeSelected(); });
 }
 
-void CRemoteConnectExtendedDialog::updateOkButton()
-{
-    enableItem(1, !stationName().isEmpty() && list && list->entryCount() > 0);
-}
+void CRemoteConnectExtendedDialog::updateOkButton() { enableItem(1, !stationName().isEmpty() && list && list->entryCount() > 0); }
 
-void CRemoteConnectExtendedDialog::treeSelectionChanged(gcomputerEntry* entry)
-{
-    enableItem(idAdd, entry != nullptr);
-}
+void CRemoteConnectExtendedDialog::treeSelectionChanged(gcomputerEntry* entry) { enableItem(idAdd, entry != nullptr); }
 
 void CRemoteConnectExtendedDialog::treeDoubleClicked(gcomputerEntry* entry)
 {

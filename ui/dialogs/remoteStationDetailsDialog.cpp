@@ -21,8 +21,7 @@ bool countKnown(const glinkProgress& status)
 
 CRemoteStationDetailsDialog::CRemoteStationDetailsDialog(gremoteStation* watched, gwindow* parent)
     : gdialog(dialogTemplateOrEmpty(iddRemoteStationDetails), parent), station(watched)
-{
-}
+{}
 
 CRemoteStationDetailsDialog::~CRemoteStationDetailsDialog() = default;
 
@@ -67,8 +66,7 @@ bool CRemoteStationDetailsDialog::statusChanged(const glinkProgress& shown, cons
         return true;
     if (now.tryIndex == -1 && shown.tryIndex == -1)
         return false;
-    return now.tryIndex != shown.tryIndex || now.totalItems != shown.totalItems ||
-           now.receivedItems != shown.receivedItems;
+    return now.tryIndex != shown.tryIndex || now.totalItems != shown.totalItems || now.receivedItems != shown.receivedItems;
 }
 
 void CRemoteStationDetailsDialog::refresh()

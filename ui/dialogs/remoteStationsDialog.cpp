@@ -12,9 +12,7 @@ namespace {
 constexpr uint32_t buttonTimer = timerStationsButtons;
 }
 
-CRemoteStationsDialog::CRemoteStationsDialog(gwindow* parent) : gdialog(dialogTemplateOrEmpty(iddRemoteStations), parent)
-{
-}
+CRemoteStationsDialog::CRemoteStationsDialog(gwindow* parent) : gdialog(dialogTemplateOrEmpty(iddRemoteStations), parent) {}
 
 CRemoteStationsDialog::~CRemoteStationsDialog() = default;
 

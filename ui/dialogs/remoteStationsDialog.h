@@ -50,4 +50,3 @@ private:
     void updateDisconnectButton();
     CConnectionListBox* list = nullptr;
 };
-

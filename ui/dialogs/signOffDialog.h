@@ -24,5 +24,5 @@ protected:
     void OnOK() override;
 
 private:
-    CStationComboBox* stations = nullptr;  // in place of the template's list
+    CStationComboBox* stations = nullptr; // in place of the template's list
 };

@@ -10,12 +10,9 @@ bool signOnHere(const gstr& name, const gstr& password, gwindow* parent)
 {
     switch (signOnLocal(name, password)) {
     case localSignOnResult::refused:
-    case localSignOnResult::cancelled:
-        return false;
-    case localSignOnResult::signedOn:
-        return true;
-    case localSignOnResult::signedOnDefault:
-        break;
+    case localSignOnResult::cancelled: return false;
+    case localSignOnResult::signedOn: return true;
+    case localSignOnResult::signedOnDefault: break;
     }
     // The built-in user's default password is known to everyone: it serves once, to give a
     // new one.

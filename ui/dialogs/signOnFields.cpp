@@ -30,8 +30,7 @@ void CSignOnFields::moveToNextField()
         return;
     }
     for (QWidget* next = focus->nextInFocusChain(); next && next != focus; next = next->nextInFocusChain())
-        if ((next->focusPolicy() & Qt::TabFocus) && next->isEnabled() && next->isVisible() &&
-            next->window() == focus->window()) {
+        if ((next->focusPolicy() & Qt::TabFocus) && next->isEnabled() && next->isVisible() && next->window() == focus->window()) {
             next->setFocus(Qt::TabFocusReason);
             return;
         }
@@ -39,8 +38,8 @@ void CSignOnFields::moveToNextField()
 
 void CSignOnFields::updateSignOnButton()
 {
-    dialog.enableItem(idSignOn, !busy && editText(dialog.item(idName)).length > 0 &&
-                                    editText(dialog.item(idPassword)).length > 0);
+    dialog.enableItem(idSignOn,
+                      !busy && editText(dialog.item(idName)).length > 0 && editText(dialog.item(idPassword)).length > 0);
 }
 
 void CSignOnFields::setBusy(bool on)
@@ -49,15 +48,9 @@ void CSignOnFields::setBusy(bool on)
     updateSignOnButton();
 }
 
-gstr CSignOnFields::name() const
-{
-    return dialog.itemText(idName);
-}
+gstr CSignOnFields::name() const { return dialog.itemText(idName); }
 
-gstr CSignOnFields::password() const
-{
-    return dialog.itemText(idPassword);
-}
+gstr CSignOnFields::password() const { return dialog.itemText(idPassword); }
 
 void CSignOnFields::reset()
 {
@@ -67,10 +60,7 @@ void CSignOnFields::reset()
     updateSignOnButton();
 }
 
-void CSignOnFieldsDialog::OnOK()
-{
-    fields.moveToNextField();
-}
+void CSignOnFieldsDialog::OnOK() { fields.moveToNextField(); }
 
 bool CSignOnFieldsDialog::OnControlNotify(uint32_t controlId, uint32_t code)
 {

@@ -45,10 +45,8 @@ private:
 // OK, and OK's click starts the derived dialog's sign-on.
 class CSignOnFieldsDialog : public gdialog {
 protected:
-    CSignOnFieldsDialog(const gdialogTemplate& dialogTemplate, gwindow* parent)
-        : gdialog(dialogTemplate, parent), fields(*this)
-    {
-    }
+    CSignOnFieldsDialog(const gdialogTemplate& dialogTemplate, gwindow* parent) : gdialog(dialogTemplate, parent), fields(*this)
+    {}
 
     void OnOK() override;
     bool OnControlNotify(uint32_t controlId, uint32_t code) override;

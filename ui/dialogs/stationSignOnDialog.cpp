@@ -22,15 +22,10 @@ void tellStation(const char* utf8Pattern, const gstr& stationName)
 }
 }
 
-CStationSignOnDialog::CStationSignOnDialog(gwindow* parent)
-    : CSignOnFieldsDialog(dialogTemplateOrEmpty(iddStationSignOn), parent)
-{
-}
+CStationSignOnDialog::CStationSignOnDialog(gwindow* parent) : CSignOnFieldsDialog(dialogTemplateOrEmpty(iddStationSignOn), parent)
+{}
 
-CStationSignOnDialog::~CStationSignOnDialog()
-{
-    stopWaiting();
-}
+CStationSignOnDialog::~CStationSignOnDialog() { stopWaiting(); }
 
 bool CStationSignOnDialog::OnInitDialog()
 {
@@ -149,8 +144,8 @@ void CStationSignOnDialog::OnTimer(uint32_t timerId)
     bool sameLink = false;
     {
         gmutexLock hold(station->lock);
-        sameLink = station->linkEstablishments.load() == pendingSerial &&
-                   getStationLinkState(station) == gremoteStation::linkConnected;
+        sameLink =
+            station->linkEstablishments.load() == pendingSerial && getStationLinkState(station) == gremoteStation::linkConnected;
     }
     if (!sameLink)
         linkLost();

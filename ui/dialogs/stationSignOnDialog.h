@@ -49,7 +49,7 @@ private:
     void stopWaiting();
     void linkLost();
 
-    CStationComboBox* stations = nullptr;  // in place of the template's list
+    CStationComboBox* stations = nullptr; // in place of the template's list
     // The station asked and its link's establishment count then; empty while idle.
     gremoteStationRef pending;
     int32_t pendingSerial = 0;

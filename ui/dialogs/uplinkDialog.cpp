@@ -22,13 +22,13 @@ constexpr uint32_t idStopBits = 1163;
 constexpr uint32_t idFlow = 1160;
 constexpr uint32_t idAddress = 1164;
 constexpr uint32_t idLevel = 1165;
-constexpr uint32_t settingIds[] = {1334, 1335, 1336, 1337, 1338, 1339, 1340,
+constexpr uint32_t settingIds[] = {1334,   1335,       1336,     1337,       1338,   1339,      1340,
                                    idRate, idDataBits, idParity, idStopBits, idFlow, idAddress, idLevel};
 constexpr uint32_t valueIds[] = {idRate, idDataBits, idParity, idStopBits, idFlow, idAddress, idLevel};
-constexpr int textAddress = 158;     // "%02Xh (%d)"
-constexpr int textFirstFlow = 57740; // "aucun", "RTS/CTS", "XON/XOFF", "DTR/DSR"
+constexpr int textAddress = 158;       // "%02Xh (%d)"
+constexpr int textFirstFlow = 57740;   // "aucun", "RTS/CTS", "XON/XOFF", "DTR/DSR"
 constexpr int textFirstParity = 57744; // "aucune", "paire", "impaire"
-constexpr int textLevels = 57752;    // + the level, 1 "Aucune" to 4 "Administrateur"
+constexpr int textLevels = 57752;      // + the level, 1 "Aucune" to 4 "Administrateur"
 
 gstr number(int32_t n)
 {
@@ -38,10 +38,7 @@ gstr number(int32_t n)
 }
 
 // A code's text of a list of texts, none for a code outside it.
-gstr listed(int first, int32_t code, int32_t count)
-{
-    return code >= 0 && code < count ? gstr::loaded(first + code) : gstr("");
-}
+gstr listed(int first, int32_t code, int32_t count) { return code >= 0 && code < count ? gstr::loaded(first + code) : gstr(""); }
 }
 
 CUplinkDialog::CUplinkDialog(gwindow* parent) : gdialog(dialogTemplateOrEmpty(iddUplink), parent) {}
@@ -63,10 +60,7 @@ bool CUplinkDialog::OnInitDialog()
     return true;
 }
 
-gqlbusPort* CUplinkDialog::selectedPort() const
-{
-    return ports ? ports->port(ports->selectedIndex()) : nullptr;
-}
+gqlbusPort* CUplinkDialog::selectedPort() const { return ports ? ports->port(ports->selectedIndex()) : nullptr; }
 
 void CUplinkDialog::enablePortSettings(bool enable)
 {
@@ -133,7 +127,6 @@ void bindUplinkCommand(gcommandTarget& frame)
         CUplinkDialog dialog;
         dialog.doModal();
     });
-    frame.onUpdate(idUplinkCommand, [](gcommandUi& ui) {
-        enableForAction(ui, !busPorts().empty(), localSecurityLevels(), actionUplinkPort);
-    });
+    frame.onUpdate(idUplinkCommand,
+                   [](gcommandUi& ui) { enableForAction(ui, !busPorts().empty(), localSecurityLevels(), actionUplinkPort); });
 }

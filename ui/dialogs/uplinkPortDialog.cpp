@@ -43,8 +43,7 @@ void checkOneOf(gdialog& d, uint32_t first, int count, int index)
 
 CUplinkPortDialog::CUplinkPortDialog(gqlbusPort& port, gwindow* parent)
     : gdialog(dialogTemplateOrEmpty(iddUplinkPort), parent), busPort(port)
-{
-}
+{}
 
 CUplinkPortDialog::~CUplinkPortDialog() = default;
 

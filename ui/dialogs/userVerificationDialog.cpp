@@ -35,11 +35,10 @@ public:
 };
 }
 
-CUserVerificationDialog::CUserVerificationDialog(const guserVerificationRequest& request,
-                                                 guserVerificationExchange& exchange, gwindow* parent)
+CUserVerificationDialog::CUserVerificationDialog(const guserVerificationRequest& request, guserVerificationExchange& exchange,
+                                                 gwindow* parent)
     : CSignOnFieldsDialog(dialogTemplateOrEmpty(iddUserVerification), parent), request(request), exchange(exchange)
-{
-}
+{}
 
 bool CUserVerificationDialog::OnInitDialog()
 {
@@ -82,16 +81,10 @@ void CUserVerificationDialog::signOn()
         c = 0;
     fields.setBusy(false);
     switch (verdict) {
-    case guserVerificationExchange::answer::accepted:
-        endDialog(1);
-        break;
-    case guserVerificationExchange::answer::refused:
-        fields.reset();
-        break;
+    case guserVerificationExchange::answer::accepted: endDialog(1); break;
+    case guserVerificationExchange::answer::refused: fields.reset(); break;
     case guserVerificationExchange::answer::failed:
-    case guserVerificationExchange::answer::none:
-        endDialog(linkFailed);
-        break;
+    case guserVerificationExchange::answer::none: endDialog(linkFailed); break;
     }
 }
 

@@ -239,17 +239,10 @@ bool CUsersDialog::OnControlNotify(uint32_t controlId, uint32_t code)
     }
     if (code == notifyClicked) {
         switch (controlId) {
-        case idNew:
-            addAccount();
-            return true;
-        case idDelete:
-            deleteAccount();
-            return true;
-        case idChangePassword:
-            changePassword();
-            return true;
-        default:
-            break;
+        case idNew: addAccount(); return true;
+        case idDelete: deleteAccount(); return true;
+        case idChangePassword: changePassword(); return true;
+        default: break;
         }
     }
     return gdialog::OnControlNotify(controlId, code);

@@ -32,15 +32,9 @@ gregistryKey barKey(const gstr& base, size_t index)
     return gregistryKey::profileSection(sectionOf(base, "-Bar" + std::to_string(index)));
 }
 
-gstr name(const std::string& n)
-{
-    return gstr(n.c_str());
-}
+gstr name(const std::string& n) { return gstr(n.c_str()); }
 
-DKBarTracker* trackerOf(gcontrolBar* bar)
-{
-    return dynamic_cast<DKBarTracker*>(bar->dockContext());
-}
+DKBarTracker* trackerOf(gcontrolBar* bar) { return dynamic_cast<DKBarTracker*>(bar->dockContext()); }
 
 std::optional<int32_t> read(const gregistryKey& key, const char* value)
 {
@@ -309,7 +303,9 @@ void DKMDIFrameWnd::SaveBarState(const gstr& section)
             key.writeInt(gstr("Entries"), count);
             for (int32_t k = 0; k < count; ++k) {
                 const gdockEntry& e = list[static_cast<size_t>(k) + 1];
-                int32_t value = e.bar ? static_cast<int32_t>(e.bar->id()) : e.placeholder ? static_cast<int32_t>(e.placeholder) + placeholderMark : 0;
+                int32_t value = e.bar           ? static_cast<int32_t>(e.bar->id())
+                                : e.placeholder ? static_cast<int32_t>(e.placeholder) + placeholderMark
+                                                : 0;
                 key.writeInt(name("Entry" + std::to_string(k)), value);
             }
             for (int32_t k = count; k < previous; ++k)
@@ -332,8 +328,8 @@ void DKMDIFrameWnd::SaveBarState(const gstr& section)
     }
     for (int32_t i = static_cast<int32_t>(bars.size()); i < before && i < mostBars; ++i) {
         gregistryKey stale = barKey(section, static_cast<size_t>(i));
-        for (const char* value : {"BarID", "Visible", "Entries", "Floating", "FloatX", "FloatY", "FloatStyle",
-                                  "MRUDockID", "MRUFloatX", "MRUFloatY", "MRUFloatStyle"})
+        for (const char* value : {"BarID", "Visible", "Entries", "Floating", "FloatX", "FloatY", "FloatStyle", "MRUDockID",
+                                  "MRUFloatX", "MRUFloatY", "MRUFloatStyle"})
             stale.deleteValue(gstr(value));
     }
 }

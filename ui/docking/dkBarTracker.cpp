@@ -15,15 +15,9 @@ constexpr int32_t floatSlack = 4;
 
 const uint32_t dockSides[] = {idwDockBarTop, idwDockBarBottom, idwDockBarLeft, idwDockBarRight};
 
-grect sized(gpoint at, gsize s)
-{
-    return {at.x, at.y, at.x + s.cx, at.y + s.cy};
-}
+grect sized(gpoint at, gsize s) { return {at.x, at.y, at.x + s.cx, at.y + s.cy}; }
 
-void shift(grect& r, int32_t dx, int32_t dy)
-{
-    r = {r.left + dx, r.top + dy, r.right + dx, r.bottom + dy};
-}
+void shift(grect& r, int32_t dx, int32_t dy) { r = {r.left + dx, r.top + dy, r.right + dx, r.bottom + dy}; }
 
 // Moves the rectangle just enough for it to hold the point.
 void holdPoint(grect& r, gpoint p)
@@ -47,10 +41,7 @@ grect frameAround(const grect& bar)
     return r;
 }
 
-int32_t distance(gpoint a, gpoint b)
-{
-    return std::abs(a.x - b.x) + std::abs(a.y - b.y);
-}
+int32_t distance(gpoint a, gpoint b) { return std::abs(a.x - b.x) + std::abs(a.y - b.y); }
 }
 
 DKBarTracker::DKBarTracker(DKControlBar& bar) : gdockContext(bar) {}
@@ -65,10 +56,7 @@ DKBarTracker::~DKBarTracker()
     }
 }
 
-DKControlBar& DKBarTracker::libraryBar()
-{
-    return static_cast<DKControlBar&>(bar);
-}
+DKControlBar& DKBarTracker::libraryBar() { return static_cast<DKControlBar&>(bar); }
 
 DKMDIFrameWnd* DKBarTracker::dockSite() const
 {
@@ -230,8 +218,8 @@ void DKBarTracker::drawOutline()
         } else {
             grect drag = vertical ? dragVert : dragHorz;
             if (auto* dk = dynamic_cast<DKDockBar*>(dockBarUnderMouse)) {
-                grect shaped = dk->CalcDropRect(&bar, screenToClient(*dk, drag), screenToClient(*dk, lastPoint),
-                                                rowUnderMouse, lastShaped, lastShapedPoint);
+                grect shaped = dk->CalcDropRect(&bar, screenToClient(*dk, drag), screenToClient(*dk, lastPoint), rowUnderMouse,
+                                                lastShaped, lastShapedPoint);
                 r = clientToScreen(*dk, shaped);
             } else {
                 r = drag;

@@ -29,15 +29,9 @@ void DKControlBar::EnableDocking(uint32_t dockStyle)
         setOwnerWindow(parent());
 }
 
-std::unique_ptr<gdockContext> DKControlBar::makeDragTracker()
-{
-    return std::make_unique<DKBarTracker>(*this);
-}
+std::unique_ptr<gdockContext> DKControlBar::makeDragTracker() { return std::make_unique<DKBarTracker>(*this); }
 
-DKBarTracker* DKControlBar::tracker() const
-{
-    return dynamic_cast<DKBarTracker*>(dockContext());
-}
+DKBarTracker* DKControlBar::tracker() const { return dynamic_cast<DKBarTracker*>(dockContext()); }
 
 void DKControlBar::OnLButtonDown(uint32_t, gpoint at)
 {

@@ -10,9 +10,9 @@
 
 namespace {
 constexpr int32_t sizerThickness = 6;
-constexpr int32_t minBarLength = 10;     // a bar never shrinks below this through a strip
-constexpr int32_t minFreeLength = 10;    // nor leaves the document area less than this
-constexpr int32_t trackPerBar = 16;      // room a between-bars strip leaves each bar it passes
+constexpr int32_t minBarLength = 10;  // a bar never shrinks below this through a strip
+constexpr int32_t minFreeLength = 10; // nor leaves the document area less than this
+constexpr int32_t trackPerBar = 16;   // room a between-bars strip leaves each bar it passes
 
 // A dock bar's rectangles and sizes along its length and across it: a vertical dock bar is
 // laid out as a horizontal one with x and y exchanged.
@@ -25,21 +25,12 @@ struct axes {
     int orientation(int local) const { return vertical ? 1 - local : local; }
 };
 
-DKControlBar* library(gcontrolBar* bar)
-{
-    return dynamic_cast<DKControlBar*>(bar);
-}
+DKControlBar* library(gcontrolBar* bar) { return dynamic_cast<DKControlBar*>(bar); }
 
-bool sameSize(const grect& a, const grect& b)
-{
-    return a.width() == b.width() && a.height() == b.height();
-}
+bool sameSize(const grect& a, const grect& b) { return a.width() == b.width() && a.height() == b.height(); }
 
 // Where the strip's leading edge is, along the way it moves.
-int32_t leadingEdge(const DKBarSizer& s)
-{
-    return s.orientation == DKBarSizer::vertical ? s.rect.left : s.rect.top;
-}
+int32_t leadingEdge(const DKBarSizer& s) { return s.orientation == DKBarSizer::vertical ? s.rect.left : s.rect.top; }
 
 void moveLeadingEdge(DKBarSizer& s, int32_t lead)
 {
@@ -62,10 +53,7 @@ DKDockBar::~DKDockBar()
         releaseCapture();
 }
 
-bool DKDockBar::Create(gwindow* parent, uint32_t style, uint32_t id)
-{
-    return createBar(parent, "", style, {}, id);
-}
+bool DKDockBar::Create(gwindow* parent, uint32_t style, uint32_t id) { return createBar(parent, "", style, {}, id); }
 
 int DKDockBar::OnCreate()
 {
@@ -111,7 +99,7 @@ uint32_t DKDockBar::modeFor(const gcontrolBar* bar) const
         return lmHorz | lmMruWidth;
     // A bar that names no side, or several, lies the way its dock bar does.
     uint32_t align = style & cbrsAlignAny;
-    bool horzBar = align == cbrsAlignTop || align == cbrsAlignBottom ? true
+    bool horzBar = align == cbrsAlignTop || align == cbrsAlignBottom   ? true
                    : align == cbrsAlignLeft || align == cbrsAlignRight ? false
                                                                        : horizontal();
     return horzBar ? lmHorzDock | lmHorz : lmVertDock | lmLengthY;
@@ -246,10 +234,10 @@ struct DKDockBar::layoutPass {
 // A row of entries [start, end) as its visible bars measure.
 struct DKDockBar::layoutRow {
     int start = 0, end = 0;
-    int stretching = 0;     // the library bars that share the row's length
-    int32_t length = 0;     // sizers included
+    int stretching = 0; // the library bars that share the row's length
+    int32_t length = 0; // sizers included
     int32_t thickness = 0;
-    bool any = false;       // a visible bar
+    bool any = false; // a visible bar
 };
 
 void DKDockBar::startPass(layoutPass& pass, gsize fixed)
@@ -284,8 +272,8 @@ DKDockBar::layoutRow DKDockBar::measureRow(const layoutPass& pass, int start)
             continue;
         row.any = true;
         uint32_t mode = modeFor(bar) | (row.stretching > 0 ? lmStretch : 0);
-        gsize size = library(bar) && !pass.query ? bar->CalcDynamicLayout(net, mode | lmCommit)
-                                                 : bar->CalcDynamicLayout(-1, mode);
+        gsize size =
+            library(bar) && !pass.query ? bar->CalcDynamicLayout(net, mode | lmCommit) : bar->CalcDynamicLayout(-1, mode);
         row.length += pass.ax.along(size);
         row.thickness = std::max(row.thickness, pass.ax.across(size));
     }
@@ -417,8 +405,7 @@ void DKDockBar::addRowEdge(const layoutPass& pass, const layoutRow& row)
     if (!pass.far) {
         if (pass.anyRow && !pass.previousStretch)
             AddRowDivider(orientation, ax.swap({0, y - 2, pass.availLength, y}));
-        AddBarSizer(DKBarSizer::rowEdge, orientation, ax.swap({0, y + t, pass.availLength, y + t + sizerThickness}),
-                    row.start);
+        AddBarSizer(DKBarSizer::rowEdge, orientation, ax.swap({0, y + t, pass.availLength, y + t + sizerThickness}), row.start);
     } else {
         AddBarSizer(DKBarSizer::rowEdge, orientation, ax.swap({0, y, pass.availLength, y + sizerThickness}), row.start);
     }
@@ -634,8 +621,8 @@ void DKDockBar::ApplySizerDrag(DKBarSizer& sizer, int32_t delta)
             }
         if (strip < 0 || strip + 1 >= static_cast<int>(row.size()))
             return;
-        const int32_t net = ax.along({clientRect().width(), clientRect().height()}) -
-                            sizerThickness * (static_cast<int32_t>(row.size()) - 1);
+        const int32_t net =
+            ax.along({clientRect().width(), clientRect().height()}) - sizerThickness * (static_cast<int32_t>(row.size()) - 1);
         auto lengthOf = [&](gcontrolBar* bar) { return ax.along(bar->CalcDynamicLayout(-1, modeFor(bar))); };
         auto commit = [&](gcontrolBar* bar, int32_t length) {
             bar->CalcDynamicLayout(length, modeFor(bar) | lmCommit);
@@ -769,8 +756,7 @@ int DKDockBar::insertPosition(const grect& drop)
     return place.pos;
 }
 
-grect DKDockBar::CalcDropRect(gcontrolBar* bar, const grect& rect, gpoint mouse, int& row, grect& lastRect,
-                              gpoint& lastPoint)
+grect DKDockBar::CalcDropRect(gcontrolBar* bar, const grect& rect, gpoint mouse, int& row, grect& lastRect, gpoint& lastPoint)
 {
     const axes ax{!horizontal()};
     dropPlace place = dropPlaceOf(rect);
@@ -1086,15 +1072,9 @@ void DKDockBar::OnMouseMove(uint32_t, gpoint at)
     setWindowCursor(*this, !s ? m.arrow : s->orientation == DKBarSizer::vertical ? m.verticalSizer : m.horizontalSizer);
 }
 
-void DKDockBar::OnLButtonUp(uint32_t, gpoint)
-{
-    endDrag(true);
-}
+void DKDockBar::OnLButtonUp(uint32_t, gpoint) { endDrag(true); }
 
-void DKDockBar::OnRButtonDown(uint32_t, gpoint)
-{
-    endDrag(false);
-}
+void DKDockBar::OnRButtonDown(uint32_t, gpoint) { endDrag(false); }
 
 bool DKDockBar::OnKeyDown(uint32_t key, uint32_t, uint32_t)
 {

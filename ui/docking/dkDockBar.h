@@ -17,8 +17,8 @@ struct DKBarSizer {
     enum orientationOf { horizontal = 0, vertical = 1 }; // vertical strips move left and right
     int kind = rowEdge;
     int orientation = horizontal;
-    grect rect;     // dock bar client coordinates
-    int entry = 0;  // row edge: the row's first entry; between bars: the bar before the strip
+    grect rect;    // dock bar client coordinates
+    int entry = 0; // row edge: the row's first entry; between bars: the bar before the strip
     bool confirmed = false;
     int32_t minTrack = 0; // limits of the strip's leading edge
     int32_t maxTrack = 0;
@@ -70,8 +70,7 @@ public:
     // else the share the row would give it. row, lastRect and lastPoint carry what the
     // previous call shaped (row -1: none), so that the outline only follows the mouse while
     // it stays over one shared row.
-    virtual grect CalcDropRect(gcontrolBar* bar, const grect& rect, gpoint mouse, int& row, grect& lastRect,
-                               gpoint& lastPoint);
+    virtual grect CalcDropRect(gcontrolBar* bar, const grect& rect, gpoint mouse, int& row, grect& lastRect, gpoint& lastPoint);
 
     void barDestroyed(gcontrolBar* bar) override;
 
@@ -99,8 +98,8 @@ public:
 private:
     struct dragState {
         DKBarSizer* sizer = nullptr;
-        grect start;       // the strip before the drag
-        int32_t grab = 0;  // the mouse's offset from the strip's leading edge
+        grect start;      // the strip before the drag
+        int32_t grab = 0; // the mouse's offset from the strip's leading edge
         gdragOutline outline;
     };
 

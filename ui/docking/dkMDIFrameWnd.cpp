@@ -44,10 +44,7 @@ void DKMDIFrameWnd::EnableDocking(uint32_t dockStyle)
     }
 }
 
-gdockBar* DKMDIFrameWnd::dockBarOf(uint32_t id) const
-{
-    return dynamic_cast<gdockBar*>(controlBar(id));
-}
+gdockBar* DKMDIFrameWnd::dockBarOf(uint32_t id) const { return dynamic_cast<gdockBar*>(controlBar(id)); }
 
 void DKMDIFrameWnd::DockControlBar(gcontrolBar* bar, uint32_t dockBarId, const grect* dropRect)
 {

@@ -24,10 +24,7 @@ const char* windowClass()
     return frameClass;
 }
 
-DKBarTracker* trackerOf(gcontrolBar* bar)
-{
-    return bar ? dynamic_cast<DKBarTracker*>(bar->dockContext()) : nullptr;
-}
+DKBarTracker* trackerOf(gcontrolBar* bar) { return bar ? dynamic_cast<DKBarTracker*>(bar->dockContext()) : nullptr; }
 }
 
 DKMiniDockFrameWnd::DKMiniDockFrameWnd() = default;
@@ -48,8 +45,8 @@ bool DKMiniDockFrameWnd::Create(DKMDIFrameWnd* parent, uint32_t barStyle)
         return false;
     }
     makeSelfFramedToolWindow(*this);
-    uint32_t dockStyle = ((barStyle & (cbrsAlignLeft | cbrsAlignRight)) ? cbrsAlignLeft : cbrsAlignTop) |
-                         (barStyle & cbrsFloatMulti);
+    uint32_t dockStyle =
+        ((barStyle & (cbrsAlignLeft | cbrsAlignRight)) ? cbrsAlignLeft : cbrsAlignTop) | (barStyle & cbrsFloatMulti);
     bool made = floatingBar.Create(this, dockStyle | wsChild | wsVisible, idwDockBarFloat);
     fitting = false;
     return made;
@@ -165,10 +162,7 @@ void DKMiniDockFrameWnd::OnPaint(gdeviceContext& dc, const grect& area)
     }
 }
 
-void DKMiniDockFrameWnd::bringToTop()
-{
-    showWindow(swShowNoActivate);
-}
+void DKMiniDockFrameWnd::bringToTop() { showWindow(swShowNoActivate); }
 
 void DKMiniDockFrameWnd::OnLButtonDown(uint32_t, gpoint at)
 {

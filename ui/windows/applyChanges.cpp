@@ -19,8 +19,7 @@ messageAnswer askToApplyChanges(const gstr& entryText)
     return answer == messageAnswer::none ? messageAnswer::cancel : answer;
 }
 
-bool mayLeaveEntry(QWidget* list, int shown, const std::function<bool()>& apply,
-                   const std::function<bool()>& stationClosed)
+bool mayLeaveEntry(QWidget* list, int shown, const std::function<bool()>& apply, const std::function<bool()>& stationClosed)
 {
     const messageAnswer answer = askToApplyChanges(listText(list, shown));
     if (stationClosed())

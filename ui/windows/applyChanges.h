@@ -16,5 +16,4 @@ messageAnswer askToApplyChanges(const gstr& entryText);
 // closed under it. True when the selection may move on (No, or Yes applied). Cancel and a
 // refused Yes put the selection back on the entry, unless the station closed meanwhile, and
 // answer false, as does a close during the question.
-bool mayLeaveEntry(QWidget* list, int shown, const std::function<bool()>& apply,
-                   const std::function<bool()>& stationClosed);
+bool mayLeaveEntry(QWidget* list, int shown, const std::function<bool()>& apply, const std::function<bool()>& stationClosed);

@@ -3,10 +3,7 @@
 #include "ui/windows/mainFrame.h"
 
 namespace {
-CMainFrame* mainFrameOf(gmdiChildWnd& child)
-{
-    return dynamic_cast<CMainFrame*>(child.mdiFrame());
-}
+CMainFrame* mainFrameOf(gmdiChildWnd& child) { return dynamic_cast<CMainFrame*>(child.mdiFrame()); }
 }
 
 bool CChildFrame::PreCreateWindow(gcreateParams& params)

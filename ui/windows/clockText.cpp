@@ -31,15 +31,9 @@ gstr shortDate(const gdateTime& t)
     year.appendInteger(t.year);
     const gstr* parts[3];
     switch (c.dateOrder) {
-    case 1:
-        parts[0] = &day, parts[1] = &month, parts[2] = &year;
-        break;
-    case 2:
-        parts[0] = &year, parts[1] = &month, parts[2] = &day;
-        break;
-    default:
-        parts[0] = &month, parts[1] = &day, parts[2] = &year;
-        break;
+    case 1: parts[0] = &day, parts[1] = &month, parts[2] = &year; break;
+    case 2: parts[0] = &year, parts[1] = &month, parts[2] = &day; break;
+    default: parts[0] = &month, parts[1] = &day, parts[2] = &year; break;
     }
     gstr text;
     for (int i = 0; i < 3; ++i) {

@@ -52,8 +52,7 @@ bool handleFrameWindowMessage(CMainFrame& frame, gwindowMessage& message)
         return true;
     }
     if (message.message == msgScriptError) {
-        if (auto* report = dynamic_cast<gpayload<std::unique_ptr<gdialog>>*>(message.payload.get());
-            report && report->value) {
+        if (auto* report = dynamic_cast<gpayload<std::unique_ptr<gdialog>>*>(message.payload.get()); report && report->value) {
             report->value->doModal();
             report->value.reset();
         }

@@ -17,7 +17,8 @@ constexpr uint32_t idApply = 1078;
 constexpr uint32_t idRevert = 1164;
 }
 
-CHardwareControlDialog::CHardwareControlDialog(gwindow* parent) : CRegisterDialog(dialogTemplateOrEmpty(iddHardwareControl), parent)
+CHardwareControlDialog::CHardwareControlDialog(gwindow* parent)
+    : CRegisterDialog(dialogTemplateOrEmpty(iddHardwareControl), parent)
 {
     onCommand(idApply, [this] {
         apply();

@@ -44,7 +44,7 @@ private:
     void revert();
 
     CExtentListBox ports;
-    CWidthListBox* devices = nullptr;  // a child of the dialog's window, which deletes it
+    CWidthListBox* devices = nullptr; // a child of the dialog's window, which deletes it
     bool modified = false;
     int currentIndex = -1;
     jserialPort* currentPort = nullptr;

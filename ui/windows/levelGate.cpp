@@ -13,7 +13,7 @@
 
 namespace {
 enum : int {
-    textLevelNames = 57752,       // + the level, 1 "Aucune" to 4 "Administrateur"
+    textLevelNames = 57752, // + the level, 1 "Aucune" to 4 "Administrateur"
     textNeedsLevelNobody = 59800,
     textNeedsLevelSignedOn = 59801,
     textNeedsLevelElsewhere = 59802,
@@ -132,12 +132,6 @@ gstr levelRefusalText(gsignOnState& levels, int32_t required, uint32_t commandId
     return text;
 }
 
-void installLevelRefusalTeller()
-{
-    setCommandRefusalTeller(tellRefusal);
-}
+void installLevelRefusalTeller() { setCommandRefusalTeller(tellRefusal); }
 
-void removeLevelRefusalTeller()
-{
-    setCommandRefusalTeller({});
-}
+void removeLevelRefusalTeller() { setCommandRefusalTeller({}); }

@@ -175,7 +175,8 @@ void CLimitsDialog::selectRegister()
     if (stationClosed() || selected < 0 || selected == currentIndex)
         return;
     if (modified) {
-        if (!mayLeaveEntry(list, currentIndex, [this] { return apply(); }, [this] { return stationClosed(); }))
+        if (!mayLeaveEntry(
+                list, currentIndex, [this] { return apply(); }, [this] { return stationClosed(); }))
             return;
     }
     currentIndex = selected;

@@ -32,8 +32,7 @@ bool handleLinkClientMessage(gwindowMessage& message)
         return true;
     }
     if (message.message == msgLinkEvent) {
-        if (auto* event = dynamic_cast<gpayload<std::unique_ptr<glinkEvent>>*>(message.payload.get());
-            event && event->value)
+        if (auto* event = dynamic_cast<gpayload<std::unique_ptr<glinkEvent>>*>(message.payload.get()); event && event->value)
             event->value->process();
         return true;
     }

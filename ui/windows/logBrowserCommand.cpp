@@ -91,9 +91,9 @@ bool startLogBrowser()
             return true;
         }
         gstr again;
-        again.appendFormat(gstr::loaded(isRunnableFile(cp1252ToUtf8(bytesOf(chosen.path))) ? textChoiceDoesNotStart
-                                                                                               : textChoiceNotAProgram),
-                           chosen.path);
+        again.appendFormat(
+            gstr::loaded(isRunnableFile(cp1252ToUtf8(bytesOf(chosen.path))) ? textChoiceDoesNotStart : textChoiceNotAProgram),
+            chosen.path);
         showMessage(again.c_str(), messageStyle::ok | messageStyle::iconExclamation);
     }
 }

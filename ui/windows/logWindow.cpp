@@ -15,9 +15,9 @@
 namespace {
 const char logWindowClass[] = "MORVIK_LogWindow";
 
-constexpr uint32_t showTimer = timerLogShow;  // the end of the frame that showed lines last
-constexpr int32_t leftMargin = 2;  // before the date column
-constexpr int32_t widthMargin = 4; // added to a line's width
+constexpr uint32_t showTimer = timerLogShow; // the end of the frame that showed lines last
+constexpr int32_t leftMargin = 2;            // before the date column
+constexpr int32_t widthMargin = 4;           // added to a line's width
 
 // The message colour of each entry kind; 0 keeps the window text colour. Kind 0's colour is the
 // window text colour the first log window found.
@@ -55,10 +55,7 @@ const char* registeredClass()
 class journalDisplay : public plogDisplay {
 public:
     // The kind travels in the window message as its number.
-    void postLogWindowText(const gstr& text, plogKind kind) override
-    {
-        ::postLogWindowText(text, plogKindNumber(kind));
-    }
+    void postLogWindowText(const gstr& text, plogKind kind) override { ::postLogWindowText(text, plogKindNumber(kind)); }
     void postInformationBox(const gstr& text) override
     {
         postToMainWindow(msgShowMessageBox, 0, messageStyle::ok | messageStyle::iconInformation,
@@ -107,10 +104,7 @@ CLogWindow::CLogWindow()
 
 CLogWindow::~CLogWindow() = default;
 
-gcolour CLogWindow::kindColour(int32_t kind)
-{
-    return kindColours[static_cast<size_t>(knownKind(kind))];
-}
+gcolour CLogWindow::kindColour(int32_t kind) { return kindColours[static_cast<size_t>(knownKind(kind))]; }
 
 bool CLogWindow::kindIsBold(int32_t kind)
 {
@@ -339,23 +333,12 @@ void CLogWindow::scroll(int bar, uint32_t code, int32_t position)
     int32_t now = info.pos;
     int32_t wanted;
     switch (code) {
-    case sbLineUp:
-        wanted = now - step;
-        break;
-    case sbLineDown:
-        wanted = now + step;
-        break;
-    case sbPageUp:
-        wanted = now - page;
-        break;
-    case sbPageDown:
-        wanted = now + page;
-        break;
-    case sbThumbTrack:
-        wanted = position;
-        break;
-    default:
-        return;
+    case sbLineUp: wanted = now - step; break;
+    case sbLineDown: wanted = now + step; break;
+    case sbPageUp: wanted = now - page; break;
+    case sbPageDown: wanted = now + page; break;
+    case sbThumbTrack: wanted = position; break;
+    default: return;
     }
     wanted = std::clamp(wanted, info.min, std::max(info.min, scrollLimit(bar)));
     if (wanted == now)
@@ -368,20 +351,11 @@ void CLogWindow::scroll(int bar, uint32_t code, int32_t position)
     updateWindow();
 }
 
-void CLogWindow::OnHScroll(uint32_t code, int32_t position)
-{
-    scroll(sbHorz, code, position);
-}
+void CLogWindow::OnHScroll(uint32_t code, int32_t position) { scroll(sbHorz, code, position); }
 
-void CLogWindow::OnVScroll(uint32_t code, int32_t position)
-{
-    scroll(sbVert, code, position);
-}
+void CLogWindow::OnVScroll(uint32_t code, int32_t position) { scroll(sbVert, code, position); }
 
-void CLogWindow::OnSize(uint32_t, int32_t, int32_t)
-{
-    updateScrollBars(true);
-}
+void CLogWindow::OnSize(uint32_t, int32_t, int32_t) { updateScrollBars(true); }
 
 void CLogWindow::eraseBackground(gdeviceContext& dc, const grect& area)
 {
@@ -458,15 +432,12 @@ void CLogWindow::OnPaint(gdeviceContext& dc, const grect& area)
 int64_t CLogWindow::OnMessage(gwindowMessage& message)
 {
     switch (message.message) {
-    case msgLogWindowText:
-        showWaitingLinesPaced();
-        return 0;
+    case msgLogWindowText: showWaitingLinesPaced(); return 0;
     case msgPaletteChanged:
         invalidate();
         if (message.wParam)
             updateWindow();
         return 0;
-    default:
-        return gwindow::OnMessage(message);
+    default: return gwindow::OnMessage(message);
     }
 }

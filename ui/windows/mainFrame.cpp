@@ -110,15 +110,15 @@ const char* registeredClass()
 
 // The keys of resource 128; a key whose command nothing runs (yet) goes on to the window.
 const gaccelerator frameAccelerators[] = {
-    {accControl, 'B', 32792},       // Brancher à
-    {accControl, 'C', 32818},       // Capturer
-    {accControl, 'D', 32793},       // Stations à distance
-    {accControl, 'N', 57648},       // Nouvelle fenêtre
+    {accControl, 'B', 32792}, // Brancher à
+    {accControl, 'C', 32818}, // Capturer
+    {accControl, 'D', 32793}, // Stations à distance
+    {accControl, 'N', 57648}, // Nouvelle fenêtre
     {accControl, 'O', idOpenStation},
-    {accControl, 'P', 57607},       // Imprimer
-    {0, vkF1, 57667},               // Aide
-    {0, vkF1 + 1, 32885},           // Alarme suivante
-    {0, vkF1 + 3, 32771},           // Acquitter alarmes
+    {accControl, 'P', 57607}, // Imprimer
+    {0, vkF1, 57667},         // Aide
+    {0, vkF1 + 1, 32885},     // Alarme suivante
+    {0, vkF1 + 3, 32771},     // Acquitter alarmes
     {0, vkNext, idNextScreen},
     {0, vkPrior, idPreviousScreen},
 };
@@ -173,17 +173,11 @@ void showTextWithName(int textId, const gstr& name)
 
 // Registration ---------------------------------------------------------------------------------
 
-CMainFrame* CMainFrame::getMainFrame()
-{
-    return registered.load();
-}
+CMainFrame* CMainFrame::getMainFrame() { return registered.load(); }
 
 // Construction and creation ----------------------------------------------------------------------
 
-CMainFrame::CMainFrame()
-{
-    bindCommands();
-}
+CMainFrame::CMainFrame() { bindCommands(); }
 
 CMainFrame::~CMainFrame()
 {
@@ -208,8 +202,8 @@ bool CMainFrame::LoadFrame()
     // Until restorePlacement places it: three quarters of the screen, in the middle.
     grect place{area.left + area.width() / 8, area.top + area.height() / 8, area.right - area.width() / 8,
                 area.bottom - area.height() / 8};
-    if (!create(registeredClass(), gstr::loaded(textFrameTitle), wsOverlappedWindow | wsClipChildren | fwsAddToTitle,
-                place, nullptr))
+    if (!create(registeredClass(), gstr::loaded(textFrameTitle), wsOverlappedWindow | wsClipChildren | fwsAddToTitle, place,
+                nullptr))
         return false;
     dragAcceptFiles(true);
     return true;
@@ -225,8 +219,8 @@ bool CMainFrame::PreCreateWindow(gcreateParams& params)
 
 bool CMainFrame::setClockPanes()
 {
-    const uint32_t indicators[] = {0, idIndicatorAlarm, idIndicatorCommunications, idIndicatorUser, idIndicatorDate,
-                                   idIndicatorTime};
+    const uint32_t indicators[] = {
+        0, idIndicatorAlarm, idIndicatorCommunications, idIndicatorUser, idIndicatorDate, idIndicatorTime};
     datePaneIndex = 4;
     timePaneIndex = 5;
     setTimer(idClockTimer, 1000);
@@ -292,10 +286,7 @@ int CMainFrame::OnCreate()
     return 0;
 }
 
-void CMainFrame::setStationCommands(CStationCommands commands)
-{
-    stationHooks = std::move(commands);
-}
+void CMainFrame::setStationCommands(CStationCommands commands) { stationHooks = std::move(commands); }
 
 void CMainFrame::bindCommands()
 {
@@ -308,8 +299,7 @@ void CMainFrame::bindCommands()
         if (stationHooks.closeStation)
             stationHooks.closeStation();
     });
-    onUpdate(idCloseStation,
-             [this](gcommandUi& ui) { ui.enable(stationHooks.closeStation != nullptr && gstationIsOpen != 0); });
+    onUpdate(idCloseStation, [this](gcommandUi& ui) { ui.enable(stationHooks.closeStation != nullptr && gstationIsOpen != 0); });
     for (uint32_t id = idRecentStationFirst; id <= idRecentStationLast; ++id) {
         int index = static_cast<int>(id - idRecentStationFirst);
         onCommand(id, [this, index] {
@@ -317,8 +307,8 @@ void CMainFrame::bindCommands()
                 stationHooks.openRecentStation(index);
         });
         onUpdate(id, [this, index](gcommandUi& ui) {
-            bool listed = stationHooks.openRecentStation && stationHooks.recentStationCount &&
-                          index < stationHooks.recentStationCount();
+            bool listed =
+                stationHooks.openRecentStation && stationHooks.recentStationCount && index < stationHooks.recentStationCount();
             ui.enable(listed);
             // An empty list shows its first item, disabled, under the list's own name.
             if (listed && stationHooks.recentStationPath)
@@ -365,8 +355,7 @@ void CMainFrame::bindCommands()
     onUpdate(idIndicatorUser, [this](gcommandUi& ui) {
         CScreenDoc* doc = activeScreenDocument(*this);
         gsignOnState& record = doc && doc->screen() ? *doc->screen()->levels : localSecurityLevels();
-        const signOnPaneText pane = signOnPaneTextOf(record, currentTimeSeconds(true),
-                                                     gstr(userLocale().timeSeparator.c_str()));
+        const signOnPaneText pane = signOnPaneTextOf(record, currentTimeSeconds(true), gstr(userLocale().timeSeparator.c_str()));
         const int index = statusBarWindow.commandToIndex(idIndicatorUser);
         statusBarWindow.setPaneInfo(index, idIndicatorUser, statusBarWindow.paneStyle(index),
                                     statusBarWindow.textWidth(pane.text));
@@ -424,10 +413,7 @@ void CMainFrame::bindCommands()
     });
 }
 
-void CMainFrame::offerAdministratorPasswordSoon()
-{
-    postMessage(msgOfferAdministratorPassword, 0);
-}
+void CMainFrame::offerAdministratorPasswordSoon() { postMessage(msgOfferAdministratorPassword, 0); }
 
 void CMainFrame::setMessageText(const gstr& text)
 {
@@ -464,8 +450,7 @@ void CMainFrame::OnTimer(uint32_t timerId)
     if (timerId == idClockTimer) {
         showJournalNotice();
         refreshCommandStates();
-    }
-    else if (timerId == idSessionTimer)
+    } else if (timerId == idSessionTimer)
         sessionTimerProc();
 }
 
@@ -491,15 +476,9 @@ void CMainFrame::postInformationBox(const gstr& text)
                      std::make_unique<gpayload<gstr>>(text));
 }
 
-void CMainFrame::updateControlAccess()
-{
-    postToMainWindow(msgUpdateControlAccess);
-}
+void CMainFrame::updateControlAccess() { postToMainWindow(msgUpdateControlAccess); }
 
-void CMainFrame::closePortWindows()
-{
-    ::closePortWindows();
-}
+void CMainFrame::closePortWindows() { ::closePortWindows(); }
 
 // Placement and title -----------------------------------------------------------------------------
 
@@ -561,10 +540,7 @@ void CMainFrame::savePlacement()
     general.writeInt(gstr("SizeY"), r.height());
 }
 
-void CMainFrame::updateTitle(bool addDocumentTitle)
-{
-    OnUpdateFrameTitle(addDocumentTitle);
-}
+void CMainFrame::updateTitle(bool addDocumentTitle) { OnUpdateFrameTitle(addDocumentTitle); }
 
 void CMainFrame::OnUpdateFrameTitle(bool addDocumentTitle)
 {

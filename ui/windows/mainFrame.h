@@ -26,7 +26,6 @@
 // Held while a thread reads CMainFrame::getMainFrame and posts to it.
 extern std::mutex gmainWindowLock;
 
-
 // The frame's window class and resource number (menu, title string).
 constexpr char mainFrameClass[] = "M.O.R.V.I.K.";
 constexpr uint32_t idrMainFrame = 128;
@@ -193,4 +192,3 @@ private:
     bool paletteOn = false;
     bool closing = false; // the close question is up
 };
-

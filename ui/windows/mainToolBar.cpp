@@ -48,8 +48,7 @@ CMainToolBar::CMainToolBar()
               keepScreensCurrent();
           screens->refreshAlarmColour();
       }))
-{
-}
+{}
 
 CMainToolBar::~CMainToolBar()
 {
@@ -131,15 +130,9 @@ void CMainToolBar::keepScreensCurrent()
         followOpenStation();
 }
 
-bool CMainToolBar::showSelectedScreen()
-{
-    return screens && screens->showSelected();
-}
+bool CMainToolBar::showSelectedScreen() { return screens && screens->showSelected(); }
 
-gscreen* CMainToolBar::getSelectedScreen() const
-{
-    return screens ? screens->selectedScreen() : nullptr;
-}
+gscreen* CMainToolBar::getSelectedScreen() const { return screens ? screens->selectedScreen() : nullptr; }
 
 int CMainToolBar::screenCount() const
 {

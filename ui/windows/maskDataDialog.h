@@ -29,5 +29,5 @@ protected:
     void OnDestroy() override;
 
 private:
-    CWidthListBox* list = nullptr;  // a child of the dialog's window, which deletes it
+    CWidthListBox* list = nullptr; // a child of the dialog's window, which deletes it
 };

@@ -11,21 +11,12 @@ constexpr int textTitle = 172; // "État de stations à distance"
 
 CNetworkWindow* openWindow = nullptr;
 
-gregistryKey generalSection()
-{
-    return gregistryKey::profileSection(gstr("General"));
-}
+gregistryKey generalSection() { return gregistryKey::profileSection(gstr("General")); }
 }
 
-CNetworkWindow* networkWindow()
-{
-    return openWindow;
-}
+CNetworkWindow* networkWindow() { return openWindow; }
 
-int isNetworkWindowOpen()
-{
-    return openWindow ? 1 : 0;
-}
+int isNetworkWindowOpen() { return openWindow ? 1 : 0; }
 
 CNetworkWindow::CNetworkWindow()
 {

@@ -29,7 +29,5 @@ void bindNewWindowCommand(gcommandTarget& frame)
             dialog.doModal();
         }
     });
-    frame.onUpdate(idNewWindow, [](gcommandUi& ui) {
-        ui.enable(remoteStationTable().count() > 0 || openStationHasScreen());
-    });
+    frame.onUpdate(idNewWindow, [](gcommandUi& ui) { ui.enable(remoteStationTable().count() > 0 || openStationHasScreen()); });
 }

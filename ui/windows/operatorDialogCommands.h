@@ -7,10 +7,10 @@
 
 class gcommandTarget;
 
-constexpr uint32_t idHardwareControl = 32817;  // "&Matériel..."
-constexpr uint32_t idMaskData = 32821;         // "Mas&quer données..."
-constexpr uint32_t idSetLimits = 32807;        // "Modifier &limites..."
-constexpr uint32_t idSetDelays = 32805;        // "Modifier &délais de réaction..."
-constexpr uint32_t idConfigureData = 32823;    // "Co&nfigurer données..."
+constexpr uint32_t idHardwareControl = 32817; // "&Matériel..."
+constexpr uint32_t idMaskData = 32821;        // "Mas&quer données..."
+constexpr uint32_t idSetLimits = 32807;       // "Modifier &limites..."
+constexpr uint32_t idSetDelays = 32805;       // "Modifier &délais de réaction..."
+constexpr uint32_t idConfigureData = 32823;   // "Co&nfigurer données..."
 
 void bindOperatorDialogCommands(gcommandTarget& frame);

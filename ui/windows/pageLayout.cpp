@@ -28,8 +28,7 @@ gpoint gprintGeometry::pageOrigin(int32_t page) const
     return {destination.left - column * printable.width(), destination.top - row * printable.height()};
 }
 
-gprintGeometry computePrintGeometry(gsize image, gsize page, gsize printerDpi, gsize screenDpi,
-                                    const gpageLayout& layout)
+gprintGeometry computePrintGeometry(gsize image, gsize page, gsize printerDpi, gsize screenDpi, const gpageLayout& layout)
 {
     gprintGeometry g;
     const int32_t* m = layout.printMargins;

@@ -11,9 +11,9 @@
 
 // The page setup's option flags, as the layout keeps them.
 namespace pageSetupFlag {
-constexpr uint32_t margins = 0x2;                     // the layout's margins are shown
-constexpr uint32_t inThousandthsOfInches = 0x4;       // the dialog's margins are in inches
-constexpr uint32_t inHundredthsOfMillimetres = 0x8;   // the dialog's margins are in millimetres
+constexpr uint32_t margins = 0x2;                   // the layout's margins are shown
+constexpr uint32_t inThousandthsOfInches = 0x4;     // the dialog's margins are in inches
+constexpr uint32_t inHundredthsOfMillimetres = 0x8; // the dialog's margins are in millimetres
 constexpr uint32_t units = inThousandthsOfInches | inHundredthsOfMillimetres;
 constexpr uint32_t setupHook = 0x2000;
 constexpr uint32_t setupTemplate = 0x8000;
@@ -23,12 +23,12 @@ constexpr uint32_t pagePaintHook = 0x40000;
 struct gpageLayout {
     int32_t centreHorizontally = 0;
     int32_t centreVertically = 0;
-    int32_t fillPage = 1;  // the image fills one page, keeping its proportions; scale unused
-    int32_t scale = 100;   // percent
-    int32_t dialogMargins[4] = {0, 0, 0, 0};  // left, top, right, bottom, as the dialog shows them
-    int32_t printMargins[4] = {200, 200, 200, 200};  // left, top, right, bottom, thousandths of an inch
-    uint32_t dialogFlags = pageSetupFlag::margins | pageSetupFlag::setupHook | pageSetupFlag::setupTemplate |
-                           pageSetupFlag::pagePaintHook;
+    int32_t fillPage = 1;                           // the image fills one page, keeping its proportions; scale unused
+    int32_t scale = 100;                            // percent
+    int32_t dialogMargins[4] = {0, 0, 0, 0};        // left, top, right, bottom, as the dialog shows them
+    int32_t printMargins[4] = {200, 200, 200, 200}; // left, top, right, bottom, thousandths of an inch
+    uint32_t dialogFlags =
+        pageSetupFlag::margins | pageSetupFlag::setupHook | pageSetupFlag::setupTemplate | pageSetupFlag::pagePaintHook;
 };
 
 // The application's layout; a print takes a copy when it starts.
@@ -54,5 +54,4 @@ struct gprintGeometry {
 // image: the screen's size in pixels; page: the paper's size in thousandths of an inch;
 // printerDpi and screenDpi: pixels per inch across and down. Products and quotients round to
 // the nearest, halves away from zero.
-gprintGeometry computePrintGeometry(gsize image, gsize page, gsize printerDpi, gsize screenDpi,
-                                    const gpageLayout& layout);
+gprintGeometry computePrintGeometry(gsize image, gsize page, gsize printerDpi, gsize screenDpi, const gpageLayout& layout);

@@ -23,8 +23,7 @@ constexpr uint32_t marginIds[4] = {idMarginLeft, idMarginTop, idMarginRight, idM
 
 const char rangeMessage[] = "Entrez un entier compris entre 10 et 800.";
 const char marginMessage[] = "Entrez des marges positives qui laissent de la place sur le papier.";
-const char noPrinterMessage[] =
-    "Aucune imprimante n'est installée. Installez une imprimante pour mettre en page et imprimer.";
+const char noPrinterMessage[] = "Aucune imprimante n'est installée. Installez une imprimante pour mettre en page et imprimer.";
 
 // a × b / c rounded to the nearest, halves away from zero; 0 for a zero divisor.
 int32_t mulDiv(int32_t a, int32_t b, int32_t c)
@@ -36,10 +35,7 @@ int32_t mulDiv(int32_t a, int32_t b, int32_t c)
     return static_cast<int32_t>(((product < 0) != (c < 0)) ? -q : q);
 }
 
-void tell(const char* utf8, uint32_t style)
-{
-    showMessage(utf8ToCp1252(utf8).c_str(), style);
-}
+void tell(const char* utf8, uint32_t style) { showMessage(utf8ToCp1252(utf8).c_str(), style); }
 
 // The preview's sample: a small synoptic, what a printed screen looks like.
 QImage makeSamplePicture()
@@ -85,8 +81,7 @@ class printerChoiceDialog final : public gdialog {
 public:
     printerChoiceDialog(std::string current, gwindow* parent)
         : gdialog(dialogTemplateOrEmpty(iddPrinterChoice), parent), chosen(std::move(current))
-    {
-    }
+    {}
     const std::string& choice() const { return chosen; }
 
 protected:
@@ -142,8 +137,7 @@ gstr formatScalePercent(uint32_t percent)
     return gstr(text);
 }
 
-grect placeSamplePicture(const grect& area, gsize picture, bool fillPage, bool centreHorizontally,
-                         bool centreVertically)
+grect placeSamplePicture(const grect& area, gsize picture, bool fillPage, bool centreHorizontally, bool centreVertically)
 {
     const int32_t W = area.width(), H = area.height();
     if (picture.cx <= 0 || picture.cy <= 0)
@@ -163,10 +157,7 @@ grect placeSamplePicture(const grect& area, gsize picture, bool fillPage, bool c
     return {x, y, x + w, y + h};
 }
 
-bool CNumericComboEdit::OnCharacter(uint32_t character)
-{
-    return (character >= '0' && character <= '9') || character == '%';
-}
+bool CNumericComboEdit::OnCharacter(uint32_t character) { return (character >= '0' && character <= '9') || character == '%'; }
 
 CNumericComboBox::CNumericComboBox(QWidget* parent) : geditComboBox(new CNumericComboEdit, parent)
 {
@@ -386,8 +377,7 @@ bool CPageLayoutDialog::OnControlNotify(uint32_t controlId, uint32_t code)
             repaintPreview();
         }
         return true;
-    default:
-        return gdialog::OnControlNotify(controlId, code);
+    default: return gdialog::OnControlNotify(controlId, code);
     }
 }
 
@@ -430,8 +420,8 @@ bool CPageLayoutDialog::parseMargin(const gstr& text, int32_t& value) const
 {
     // The unit the dialog writes may be typed or left out.
     std::string s = text.c_str();
-    while (!s.empty() && (std::isspace(static_cast<unsigned char>(s.back())) || s.back() == '"' ||
-                          s.back() == 'm' || s.back() == 'M'))
+    while (!s.empty() &&
+           (std::isspace(static_cast<unsigned char>(s.back())) || s.back() == '"' || s.back() == 'm' || s.back() == 'M'))
         s.pop_back();
     double typed = 0;
     if (!readUserNumber(s.c_str(), typed) || typed < 0 || typed > 100000)

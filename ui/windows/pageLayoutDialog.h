@@ -49,8 +49,7 @@ gstr formatScalePercent(uint32_t percent);
 // Where the sample picture goes in the preview page's text area: fitted to the area keeping
 // its proportions, four fifths of that when the page is not filled (never larger than the
 // picture itself then), at the area's corner or centred.
-grect placeSamplePicture(const grect& area, gsize picture, bool fillPage, bool centreHorizontally,
-                         bool centreVertically);
+grect placeSamplePicture(const grect& area, gsize picture, bool fillPage, bool centreHorizontally, bool centreVertically);
 
 // Why the page setup could not open. For a saved printer that is gone or no longer matches,
 // the command tries again on the desktop's default printer; with no printer at all it stops.

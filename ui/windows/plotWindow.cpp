@@ -39,17 +39,14 @@ void forEachTick(const CPlotWindow::axis& a, F tick)
 }
 
 // With alternate labels only the even ticks (2 x step, 4 x step... from the minimum) have one.
-bool hasLabel(const CPlotWindow::axis& a, int32_t k)
-{
-    return !a.alternateLabels || k % 2 == 0;
-}
+bool hasLabel(const CPlotWindow::axis& a, int32_t k) { return !a.alternateLabels || k % 2 == 0; }
 
 // An axis that the values cannot give (beyond what a double holds, or a range that rounding
 // loses) runs from 0 to 100 by 10 as without points.
 bool usable(const CPlotWindow::axis& a)
 {
-    return std::isfinite(a.minimum) && std::isfinite(a.maximum) && std::isfinite(a.step) && a.step > 0 &&
-           a.maximum > a.minimum && (a.maximum - a.minimum) / a.step < mostTicks;
+    return std::isfinite(a.minimum) && std::isfinite(a.maximum) && std::isfinite(a.step) && a.step > 0 && a.maximum > a.minimum &&
+           (a.maximum - a.minimum) / a.step < mostTicks;
 }
 const CPlotWindow::axis defaultAxis{0, 100, 10, 1, 0};
 
@@ -78,23 +75,17 @@ void chooseTicks(CPlotWindow::axis& a)
         a.alternateLabels = 0;
         break;
     case 4:
-    case 5:
-        a.alternateLabels = 0;
-        break;
+    case 5: a.alternateLabels = 0; break;
     case 6:
     case 8:
-    case 10:
-        a.alternateLabels = 1;
-        break;
+    case 10: a.alternateLabels = 1; break;
     case 7:
     case 9:
     case 11:
         a.maximum += a.step;
         a.alternateLabels = 1;
         break;
-    default:
-        a.alternateLabels = 0;
-        break;
+    default: a.alternateLabels = 0; break;
     }
 }
 
@@ -221,10 +212,7 @@ void CPlotWindow::measureLabels(gdeviceContext& dc, const axis& a, gsize& size) 
     });
 }
 
-void CPlotWindow::PreSubclassWindow()
-{
-    layout();
-}
+void CPlotWindow::PreSubclassWindow() { layout(); }
 
 int CPlotWindow::OnCreate()
 {
@@ -341,8 +329,7 @@ void CPlotWindow::drawAxes(gdeviceContext& dc, const plotPens& pens)
     if (upArrow)
         dc.bitBlt(upArrowAt.x, upArrowAt.y, upArrow->width, upArrow->height, *upArrow, 0, 0, grasterOp::copy);
     if (rightArrow)
-        dc.bitBlt(rightArrowAt.x, rightArrowAt.y, rightArrow->width, rightArrow->height, *rightArrow, 0, 0,
-                  grasterOp::copy);
+        dc.bitBlt(rightArrowAt.x, rightArrowAt.y, rightArrow->width, rightArrow->height, *rightArrow, 0, 0, grasterOp::copy);
 }
 
 void CPlotWindow::drawVerticalLabel(gdeviceContext& dc, double value, int32_t y)

@@ -12,9 +12,9 @@
 #include "ui/windows/terminalDialog.h"
 
 namespace {
-constexpr int textFirstStatus = 57668;      // "Fermé" .. "Transmet une réplique", codes 0 to 10
+constexpr int textFirstStatus = 57668; // "Fermé" .. "Transmet une réplique", codes 0 to 10
 constexpr int32_t statusCount = 11;
-constexpr int textFirstParity = 57744;      // "aucune", "paire", "impaire"
+constexpr int textFirstParity = 57744; // "aucune", "paire", "impaire"
 constexpr int32_t parityCount = 3;
 constexpr int textFirstFlowControl = 57740; // "aucun", "RTS/CTS", "XON/XOFF", "DTR/DSR"
 constexpr int32_t flowControlCount = 4;
@@ -25,8 +25,7 @@ const char closeText[] = "Fermer p&ort";
 const char openText[] = "&Ouvrir port";
 
 // In the order of the sequences' numbers.
-const char* const sequenceTabTexts[] = {"Séquence d'invitation à émettre", "Première initialisation",
-                                        "Réinitialisation"};
+const char* const sequenceTabTexts[] = {"Séquence d'invitation à émettre", "Première initialisation", "Réinitialisation"};
 
 CPortDiagnosticsDialog* shownDialog = nullptr;
 
@@ -65,10 +64,7 @@ CPortDiagnosticsDialog::~CPortDiagnosticsDialog()
         shownDialog = nullptr;
 }
 
-CPortDiagnosticsDialog* CPortDiagnosticsDialog::shown()
-{
-    return shownDialog;
-}
+CPortDiagnosticsDialog* CPortDiagnosticsDialog::shown() { return shownDialog; }
 
 bool CPortDiagnosticsDialog::forwardProgress(const gwindowMessage& message)
 {
@@ -267,8 +263,7 @@ void CPortDiagnosticsDialog::showActiveCommand(const jserialPort* notified, int3
         commands->setActiveItem(position, sequence);
 }
 
-void CPortDiagnosticsDialog::showCommandState(const jserialPort* notified, int32_t position, int32_t sequence,
-                                              int32_t state)
+void CPortDiagnosticsDialog::showCommandState(const jserialPort* notified, int32_t position, int32_t sequence, int32_t state)
 {
     if (notified && notified == port && commands)
         commands->setItemState(position, sequence, state);

@@ -31,9 +31,20 @@ std::vector<CPortDiagnosticsFrame*>& openFrames()
 }
 
 const uint32_t toolBarButtons[] = {
-    captureCommand::saveAs, captureCommand::print,   0, captureCommand::copy,    0,
-    captureCommand::start,  captureCommand::stop,    0, captureCommand::text,    captureCommand::numeric,
-    0,                      captureCommand::suspend, captureCommand::resume,     captureCommand::sendOne,
+    captureCommand::saveAs,
+    captureCommand::print,
+    0,
+    captureCommand::copy,
+    0,
+    captureCommand::start,
+    captureCommand::stop,
+    0,
+    captureCommand::text,
+    captureCommand::numeric,
+    0,
+    captureCommand::suspend,
+    captureCommand::resume,
+    captureCommand::sendOne,
 };
 
 const gaccelerator captureAccelerators[] = {

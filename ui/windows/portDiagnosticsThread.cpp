@@ -10,15 +10,9 @@ bool CPortDiagnosticsThread::open(jserialPort& port)
     return askUiThread([&port] { return isOpen(port); }).value_or(false);
 }
 
-bool CPortDiagnosticsThread::isOpen(const jserialPort& port)
-{
-    return frameOf(port) != nullptr;
-}
+bool CPortDiagnosticsThread::isOpen(const jserialPort& port) { return frameOf(port) != nullptr; }
 
-CPortDiagnosticsFrame* CPortDiagnosticsThread::frameOf(const jserialPort& port)
-{
-    return CPortDiagnosticsFrame::findFor(port);
-}
+CPortDiagnosticsFrame* CPortDiagnosticsThread::frameOf(const jserialPort& port) { return CPortDiagnosticsFrame::findFor(port); }
 
 bool CPortDiagnosticsThread::InitInstance()
 {

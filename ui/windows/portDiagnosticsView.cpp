@@ -35,8 +35,7 @@ gcolour kindColour(gdeviceContext& dc, int32_t kind)
 {
     switch (kind) {
     case captureKind::label:
-    case captureKind::message:
-        return rgbColour(255, 0, 0);
+    case captureKind::message: return rgbColour(255, 0, 0);
     case captureKind::data: {
         // The scheme's grey for disabled text is too faint to read bytes by: a grey between
         // the text and the background, nearer the text.
@@ -46,12 +45,9 @@ gcolour kindColour(gdeviceContext& dc, int32_t kind)
         return rgbColour(mix(colourRed(text), colourRed(back)), mix(colourGreen(text), colourGreen(back)),
                          mix(colourBlue(text), colourBlue(back)));
     }
-    case captureKind::sent:
-        return rgbColour(0, 0, 255);
-    case captureKind::matched:
-        return rgbColour(0, 153, 0);
-    default:
-        return dc.systemColour(gsystemColour::windowText);
+    case captureKind::sent: return rgbColour(0, 0, 255);
+    case captureKind::matched: return rgbColour(0, 153, 0);
+    default: return dc.systemColour(gsystemColour::windowText);
     }
 }
 
@@ -83,10 +79,7 @@ CPortDiagnosticsView::CPortDiagnosticsView(jserialPort& port, CPortDiagnosticsFr
     registerCommands();
 }
 
-CPortDiagnosticsView::~CPortDiagnosticsView()
-{
-    destroyWindow();
-}
+CPortDiagnosticsView::~CPortDiagnosticsView() { destroyWindow(); }
 
 void CPortDiagnosticsView::registerClass()
 {
@@ -217,25 +210,13 @@ void CPortDiagnosticsView::clear()
 
 // ---- scrolling ----
 
-int32_t CPortDiagnosticsView::topLine() const
-{
-    return hasScrollBar(sbVert) ? scrollPos(sbVert) : 0;
-}
+int32_t CPortDiagnosticsView::topLine() const { return hasScrollBar(sbVert) ? scrollPos(sbVert) : 0; }
 
-int32_t CPortDiagnosticsView::focusLine() const
-{
-    return shown.caret;
-}
+int32_t CPortDiagnosticsView::focusLine() const { return shown.caret; }
 
-int32_t CPortDiagnosticsView::leftColumn() const
-{
-    return hasScrollBar(sbHorz) ? scrollPos(sbHorz) : 0;
-}
+int32_t CPortDiagnosticsView::leftColumn() const { return hasScrollBar(sbHorz) ? scrollPos(sbHorz) : 0; }
 
-void CPortDiagnosticsView::OnSize(uint32_t, int32_t, int32_t)
-{
-    updateScrollBars();
-}
+void CPortDiagnosticsView::OnSize(uint32_t, int32_t, int32_t) { updateScrollBars(); }
 
 void CPortDiagnosticsView::updateScrollBars()
 {
@@ -308,15 +289,9 @@ void CPortDiagnosticsView::scrollBy(int bar, uint32_t code, int32_t position)
     }
 }
 
-void CPortDiagnosticsView::OnHScroll(uint32_t code, int32_t position)
-{
-    scrollBy(sbHorz, code, position);
-}
+void CPortDiagnosticsView::OnHScroll(uint32_t code, int32_t position) { scrollBy(sbHorz, code, position); }
 
-void CPortDiagnosticsView::OnVScroll(uint32_t code, int32_t position)
-{
-    scrollBy(sbVert, code, position);
-}
+void CPortDiagnosticsView::OnVScroll(uint32_t code, int32_t position) { scrollBy(sbVert, code, position); }
 
 // ---- painting ----
 
@@ -442,8 +417,7 @@ bool CPortDiagnosticsView::OnKeyDown(uint32_t key, uint32_t, uint32_t)
             return false;
         delta = INT_MAX;
         break;
-    default:
-        return false;
+    default: return false;
     }
     const int32_t was = shown.caret;
     const int32_t line = shown.moveCaret(shift, delta);
@@ -548,10 +522,7 @@ void CPortDiagnosticsView::trackSelection(gpoint at, bool fromTimer)
         setTimer(dragTimer, dragInterval);
 }
 
-void CPortDiagnosticsView::OnRButtonDown(uint32_t, gpoint at)
-{
-    showMenu(clientToScreen(*this, at));
-}
+void CPortDiagnosticsView::OnRButtonDown(uint32_t, gpoint at) { showMenu(clientToScreen(*this, at)); }
 
 void CPortDiagnosticsView::OnContextMenu(gpoint screenAt)
 {
@@ -581,10 +552,7 @@ void CPortDiagnosticsView::copy()
         setClipboardText(text);
 }
 
-void CPortDiagnosticsView::sendOneCommand()
-{
-    shown.releaseWaitingCommands();
-}
+void CPortDiagnosticsView::sendOneCommand() { shown.releaseWaitingCommands(); }
 
 void CPortDiagnosticsView::saveText(bool selectedOnly)
 {
@@ -624,7 +592,7 @@ bool CPortDiagnosticsView::writeText(const gstr& path, bool selectedOnly)
 }
 
 std::vector<CPortDiagnosticsView::printedPage> CPortDiagnosticsView::layoutPrint(int32_t columns, int32_t rowsPerPage,
-                                                                                bool selectedOnly) const
+                                                                                 bool selectedOnly) const
 {
     columns = std::max(1, columns);
     rowsPerPage = std::max(1, rowsPerPage);
@@ -649,8 +617,9 @@ std::vector<CPortDiagnosticsView::printedPage> CPortDiagnosticsView::layoutPrint
             if (row == rowsPerPage)
                 newPage();
             const size_t take = std::min(pieces.size() - at, static_cast<size_t>(rowsPerPage - row));
-            page.push_back({n, row, std::vector<gstr>(pieces.begin() + static_cast<ptrdiff_t>(at),
-                                                      pieces.begin() + static_cast<ptrdiff_t>(at + take))});
+            page.push_back({n, row,
+                            std::vector<gstr>(pieces.begin() + static_cast<ptrdiff_t>(at),
+                                              pieces.begin() + static_cast<ptrdiff_t>(at + take))});
             row += static_cast<int32_t>(take);
             at += take;
         }

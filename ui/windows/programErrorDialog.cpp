@@ -41,8 +41,7 @@ gstr CProgramErrorDialog::expandTabs(const gstr& programText, int32_t errorPosit
     return gstr(out.data(), static_cast<int32_t>(out.size()));
 }
 
-CProgramErrorDialog::CProgramErrorDialog(const gstr& message, const gstr& programText, int32_t errorPosition,
-                                         gwindow* parent)
+CProgramErrorDialog::CProgramErrorDialog(const gstr& message, const gstr& programText, int32_t errorPosition, gwindow* parent)
     : gdialog(dialogTemplateOrEmpty(iddProgramError), parent), messageText(message)
 {
     shown = expandTabs(programText, errorPosition, markAt);

@@ -9,10 +9,7 @@
 #include "ui/windows/programErrorDialog.h"
 
 namespace {
-gstr gstrOf(const std::string& bytes)
-{
-    return gstr(bytes.data(), static_cast<int32_t>(bytes.size()));
-}
+gstr gstrOf(const std::string& bytes) { return gstr(bytes.data(), static_cast<int32_t>(bytes.size())); }
 
 std::unique_ptr<CProgramErrorDialog> makeReport(const gprogramErrorReport& report)
 {

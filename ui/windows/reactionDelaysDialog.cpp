@@ -162,7 +162,8 @@ void CReactionDelaysDialog::selectRegister()
     if (stationClosed() || selected < 0 || selected == currentIndex)
         return;
     if (isEditModified(delay.edit())) {
-        if (!mayLeaveEntry(list, currentIndex, [this] { return apply(); }, [this] { return stationClosed(); }))
+        if (!mayLeaveEntry(
+                list, currentIndex, [this] { return apply(); }, [this] { return stationClosed(); }))
             return;
         enableItem(idApply, false);
         enableItem(idRevert, false);

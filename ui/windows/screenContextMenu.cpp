@@ -66,14 +66,12 @@ std::unique_ptr<gmenu> buildScreenContextMenu(size_t popupIndex, gwindow* target
         if (bits & 4)
             menu->appendItem(idSetDelayFirst + slot, itemText(templates, idSetDelayFirst, name));
         if (bits & 0x10)
-            menu->appendItem(idConfigureFirst + slot,
-                             itemText(templates, idConfigureFirst, escapeAmpersands(reg.getTitle())));
+            menu->appendItem(idConfigureFirst + slot, itemText(templates, idConfigureFirst, escapeAmpersands(reg.getTitle())));
     }
     return menu;
 }
 
-std::unique_ptr<gmenu> showScreenContextMenu(size_t popupIndex, gwindow* target, gpoint desktop, gscreen& screen,
-                                             gpoint view)
+std::unique_ptr<gmenu> showScreenContextMenu(size_t popupIndex, gwindow* target, gpoint desktop, gscreen& screen, gpoint view)
 {
     std::unique_ptr<gmenu> menu = buildScreenContextMenu(popupIndex, target, screen, view);
     // Not modal: the menu runs its command through the target when an item is chosen.

@@ -29,5 +29,4 @@ constexpr size_t screenMenuTemplatesPopup = 2;
 std::unique_ptr<gmenu> buildScreenContextMenu(size_t popupIndex, gwindow* target, gscreen& screen, gpoint view);
 
 // Builds the menu and opens it at the desktop point; returns it, to be kept while it is open.
-std::unique_ptr<gmenu> showScreenContextMenu(size_t popupIndex, gwindow* target, gpoint desktop, gscreen& screen,
-                                             gpoint view);
+std::unique_ptr<gmenu> showScreenContextMenu(size_t popupIndex, gwindow* target, gpoint desktop, gscreen& screen, gpoint view);

@@ -35,10 +35,7 @@ QWidget* placeOf(gwindow* owner)
 constexpr int stringOk = 41126;
 constexpr int stringAcknowledge = 41127;
 
-QRect toQRect(const grect& r)
-{
-    return QRect(r.left, r.top, r.width(), r.height());
-}
+QRect toQRect(const grect& r) { return QRect(r.left, r.top, r.width(), r.height()); }
 
 // No resource of its own: a captioned dialog with a close box and nothing in it, sized at
 // initialisation.
@@ -158,17 +155,17 @@ bool CScreenDialog::OnInitDialog()
     acknowledgeButton->caption = acknowledgeText;
     if (hasAlarmIndicators) {
         okButton->create(CForwardingButton::className, okText, style,
-                         {clientWidth - rowWidth - horizontalMargin, top,
-                          clientWidth - rowWidth - horizontalMargin + buttonWidth, top + buttonHeight},
+                         {clientWidth - rowWidth - horizontalMargin, top, clientWidth - rowWidth - horizontalMargin + buttonWidth,
+                          top + buttonHeight},
                          this, idScreenDialogOk);
-        acknowledgeButton->create(CForwardingButton::className, acknowledgeText, style,
-                                  {clientWidth - buttonWidth - horizontalMargin, top,
-                                   clientWidth - horizontalMargin, top + buttonHeight},
-                                  this, idAcknowledgeAlarms);
+        acknowledgeButton->create(
+            CForwardingButton::className, acknowledgeText, style,
+            {clientWidth - buttonWidth - horizontalMargin, top, clientWidth - horizontalMargin, top + buttonHeight}, this,
+            idAcknowledgeAlarms);
     } else {
         const int32_t left = (clientWidth - buttonWidth) / 2;
-        okButton->create(CForwardingButton::className, okText, style, {left, top, left + buttonWidth, top + buttonHeight},
-                         this, idScreenDialogOk);
+        okButton->create(CForwardingButton::className, okText, style, {left, top, left + buttonWidth, top + buttonHeight}, this,
+                         idScreenDialogOk);
     }
     updateAcknowledgeButton();
 
@@ -178,15 +175,9 @@ bool CScreenDialog::OnInitDialog()
     return true;
 }
 
-grect CScreenDialog::okPlace() const
-{
-    return okButton->exists() ? okButton->windowRect() : grect{};
-}
+grect CScreenDialog::okPlace() const { return okButton->exists() ? okButton->windowRect() : grect{}; }
 
-grect CScreenDialog::acknowledgePlace() const
-{
-    return acknowledgeButton->exists() ? acknowledgeButton->windowRect() : grect{};
-}
+grect CScreenDialog::acknowledgePlace() const { return acknowledgeButton->exists() ? acknowledgeButton->windowRect() : grect{}; }
 
 bool CScreenDialog::acknowledgeEnabled() const
 {
@@ -250,10 +241,7 @@ void CScreenDialog::OnTimer(uint32_t timerId)
 
 // ---- the window ----
 
-void CScreenDialog::activate()
-{
-    bringToFront();
-}
+void CScreenDialog::activate() { bringToFront(); }
 
 void CScreenDialog::setRedraw(bool on)
 {
@@ -331,17 +319,14 @@ bool CScreenDialog::handleKey(uint32_t key, int64_t message)
     return false;
 }
 
-bool CScreenDialog::OnKeyDown(uint32_t key, uint32_t, uint32_t)
-{
-    return handleKey(key, forwardedKeyDown);
-}
+bool CScreenDialog::OnKeyDown(uint32_t key, uint32_t, uint32_t) { return handleKey(key, forwardedKeyDown); }
 
 void CScreenDialog::openContextMenu(gpoint desktop, gpoint client)
 {
     if (!levels)
         return;
-    lastMenu = showScreenContextMenu(screenMenuPopup, this, desktop, shown,
-                                     {client.x - horizontalMargin, client.y - verticalMargin});
+    lastMenu =
+        showScreenContextMenu(screenMenuPopup, this, desktop, shown, {client.x - horizontalMargin, client.y - verticalMargin});
 }
 
 void CScreenDialog::OnContextMenu(gpoint screenAt)
@@ -371,9 +356,7 @@ void CScreenDialog::showNextInAlarm()
 int64_t CScreenDialog::OnMessage(gwindowMessage& message)
 {
     switch (message.message) {
-    case msgPaletteChanged:
-        redraw(nullptr);
-        return 1;
+    case msgPaletteChanged: redraw(nullptr); return 1;
     case msgCloseScreenView:
         // The station is closing: the screen goes once this returns, so it is let go now.
         if (levels)
@@ -382,8 +365,7 @@ int64_t CScreenDialog::OnMessage(gwindowMessage& message)
         next = nullptr;
         endDialog(1);
         return 1;
-    case msgForwardedKey:
-        return handleKey(static_cast<uint32_t>(message.wParam), message.lParam) ? 1 : 0;
+    case msgForwardedKey: return handleKey(static_cast<uint32_t>(message.wParam), message.lParam) ? 1 : 0;
     case msgRedrawAreas:
         if (auto* areas = dynamic_cast<gchangedAreasPayload*>(message.payload.get()))
             surface.queue(areas->value);
@@ -396,8 +378,7 @@ int64_t CScreenDialog::OnMessage(gwindowMessage& message)
         if (levels)
             shown.updateControlAccess();
         return 1;
-    default:
-        return gdialog::OnMessage(message);
+    default: return gdialog::OnMessage(message);
     }
 }
 
@@ -414,7 +395,5 @@ void CScreenDialog::bindCommands()
     });
     onCommand(idNextAlarm, [this] { showNextInAlarm(); });
     onUpdate(idNextAlarm, [](gcommandUi& ui) { ui.enable(hasScreenInAlarm()); });
-    bindRegisterCommands(*this, [this]() -> gscreen* {
-        return levels ? &shown : nullptr;
-    });
+    bindRegisterCommands(*this, [this]() -> gscreen* { return levels ? &shown : nullptr; });
 }

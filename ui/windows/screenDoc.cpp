@@ -55,10 +55,7 @@ public:
 };
 
 // The display name of a screen: its title, else its name.
-gstr titleOrName(const gscreen& screen)
-{
-    return screen.title.isNull() ? screen.name : screen.title;
-}
+gstr titleOrName(const gscreen& screen) { return screen.title.isNull() ? screen.name : screen.title; }
 
 struct registerCommand {
     uint32_t first;
@@ -150,10 +147,7 @@ void bindRegisterCommands(gcommandTarget& target, std::function<gscreen*()> scre
 
 // CScreenDoc ---------------------------------------------------------------------------------
 
-CScreenDoc::CScreenDoc()
-{
-    bindCommands();
-}
+CScreenDoc::CScreenDoc() { bindCommands(); }
 
 CScreenDoc::~CScreenDoc()
 {
@@ -182,7 +176,7 @@ void CScreenDoc::closeDocument()
         shown->detachWindow();
     shown = nullptr;
     if (frameWindow)
-        frameWindow->destroyWindow();  // the document goes with the frame
+        frameWindow->destroyWindow(); // the document goes with the frame
 }
 
 void CScreenDoc::frameGone()
@@ -275,8 +269,8 @@ CScreenDoc* CScreenDocTemplate::openDocumentFile(gscreen& screen)
     doc->viewWindow = std::make_unique<CScreenView>(*doc);
     CScreenDoc* made = doc.get();
     docs.push_back(std::move(doc));
-    if (!made->viewWindow->create(CScreenView::className, gstr(), wsChild | wsVisible | wsHScroll | wsVScroll, {},
-                                  frame, idwPaneFirst)) {
+    if (!made->viewWindow->create(CScreenView::className, gstr(), wsChild | wsVisible | wsHScroll | wsVScroll, {}, frame,
+                                  idwPaneFirst)) {
         made->closeDocument();
         return nullptr;
     }
@@ -300,10 +294,7 @@ void CScreenDocTemplate::closeAllDocuments()
         doc->closeDocument();
 }
 
-void CScreenDocTemplate::openDocument(gscreen& screen)
-{
-    openDocumentFile(screen);
-}
+void CScreenDocTemplate::openDocument(gscreen& screen) { openDocumentFile(screen); }
 
 gscreen* CScreenDocTemplate::runModal(gscreen& screen)
 {

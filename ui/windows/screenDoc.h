@@ -24,8 +24,8 @@ class gmdiFrameWindow;
 class gscreen;
 
 // Commands of the document.
-constexpr uint32_t idAcknowledgeAlarms = 32771;  // F4
-constexpr uint32_t idChangeScreen = 57654;       // sent by the screen selector
+constexpr uint32_t idAcknowledgeAlarms = 32771; // F4
+constexpr uint32_t idChangeScreen = 57654;      // sent by the screen selector
 // Per-register commands: base + slot (0 to 9) of the screen's capability list.
 constexpr uint32_t idCalibrateFirst = 32824;
 constexpr uint32_t idSetLimitsFirst = 32834;
@@ -77,7 +77,7 @@ private:
     gscreen* shown = nullptr;
     gremoteStationRef station;
     gstr docTitle;
-    CChildFrame* frameWindow = nullptr;  // owns itself; gone with its window
+    CChildFrame* frameWindow = nullptr; // owns itself; gone with its window
     std::unique_ptr<CScreenView> viewWindow;
 };
 

@@ -14,15 +14,9 @@ namespace {
 // system merges many small marks slowly.
 constexpr size_t mostAreasApart = 16;
 
-QRect toQRect(const grect& r)
-{
-    return QRect(r.left, r.top, r.width(), r.height());
-}
+QRect toQRect(const grect& r) { return QRect(r.left, r.top, r.width(), r.height()); }
 
-int32_t clampToInt(int64_t v, int32_t low, int32_t high)
-{
-    return static_cast<int32_t>(std::clamp<int64_t>(v, low, high));
-}
+int32_t clampToInt(int64_t v, int32_t low, int32_t high) { return static_cast<int32_t>(std::clamp<int64_t>(v, low, high)); }
 
 // Draws on the image inside one area only: clips given while drawing are cut to it, and
 // removing the clip comes back to it, so that nothing around the area is touched.

@@ -54,7 +54,7 @@ private:
     QImage pixels;
     gpoint corner{0, 0};
     std::function<void(const grect&)> drawArea;
-    std::vector<grect> queued;  // image pixels, right and bottom excluded
+    std::vector<grect> queued; // image pixels, right and bottom excluded
     bool drawPosted = false;
     bool timerSet = false;
     gframePacer pacer;

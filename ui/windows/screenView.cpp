@@ -25,10 +25,7 @@ const char CScreenView::className[] = "MORVIK_ScreenView";
 namespace {
 constexpr uint32_t vkF10 = vkF1 + 9;
 
-QRect toQRect(const grect& r)
-{
-    return QRect(r.left, r.top, r.width(), r.height());
-}
+QRect toQRect(const grect& r) { return QRect(r.left, r.top, r.width(), r.height()); }
 }
 
 void CScreenView::registerClass()
@@ -49,10 +46,7 @@ CScreenView::~CScreenView()
     buttons.clear();
 }
 
-gscreen* CScreenView::screen() const
-{
-    return doc.screen();
-}
+gscreen* CScreenView::screen() const { return doc.screen(); }
 
 // ---- the screen taken or replaced ----
 
@@ -84,8 +78,7 @@ void CScreenView::OnUpdate()
 {
     takeScreen();
     CChildFrame* frame = doc.frame();
-    if (frame && !frame->isMaximized() &&
-        gregistryKey::profileSection(gstr("Settings")).readInt(gstr("ResizeWindow"), 1) != 0)
+    if (frame && !frame->isMaximized() && gregistryKey::profileSection(gstr("Settings")).readInt(gstr("ResizeWindow"), 1) != 0)
         resizeParentToFit();
     invalidate();
 }
@@ -101,8 +94,7 @@ void CScreenView::resizeParentToFit()
     frame->RecalcLayout();
     const grect outer = frame->windowRect();
     const grect inner = windowRect();
-    frame->moveWindow({outer.left, outer.top, outer.right + total.cx - inner.width(),
-                       outer.bottom + total.cy - inner.height()});
+    frame->moveWindow({outer.left, outer.top, outer.right + total.cx - inner.width(), outer.bottom + total.cy - inner.height()});
     frame->RecalcLayout();
 }
 
@@ -156,40 +148,23 @@ int32_t CScreenView::scrollStep(int bar, uint32_t code, int32_t position) const
     const int32_t page = std::max(1, size / 10);
     const int32_t line = std::max(1, page / 10);
     switch (code) {
-    case sbLineUp:
-        return now - line;
-    case sbLineDown:
-        return now + line;
-    case sbPageUp:
-        return now - page;
-    case sbPageDown:
-        return now + page;
+    case sbLineUp: return now - line;
+    case sbLineDown: return now + line;
+    case sbPageUp: return now - page;
+    case sbPageDown: return now + page;
     case sbThumbTrack:
-    case sbThumbPosition:
-        return position;
-    case sbTop:
-        return 0;
-    case sbBottom:
-        return size;
-    default:
-        return now;
+    case sbThumbPosition: return position;
+    case sbTop: return 0;
+    case sbBottom: return size;
+    default: return now;
     }
 }
 
-void CScreenView::OnHScroll(uint32_t code, int32_t position)
-{
-    scrollTo({scrollStep(sbHorz, code, position), scroll.y});
-}
+void CScreenView::OnHScroll(uint32_t code, int32_t position) { scrollTo({scrollStep(sbHorz, code, position), scroll.y}); }
 
-void CScreenView::OnVScroll(uint32_t code, int32_t position)
-{
-    scrollTo({scroll.x, scrollStep(sbVert, code, position)});
-}
+void CScreenView::OnVScroll(uint32_t code, int32_t position) { scrollTo({scroll.x, scrollStep(sbVert, code, position)}); }
 
-void CScreenView::OnSize(uint32_t, int32_t, int32_t)
-{
-    updateScrollBars();
-}
+void CScreenView::OnSize(uint32_t, int32_t, int32_t) { updateScrollBars(); }
 
 // ---- drawing ----
 
@@ -207,10 +182,7 @@ void CScreenView::drawArea(const grect& area)
         surface.drawScreen(*s, area, backgroundColour());
 }
 
-void CScreenView::OnTimer(uint32_t timerId)
-{
-    surface.onTimer(timerId, scroll);
-}
+void CScreenView::OnTimer(uint32_t timerId) { surface.onTimer(timerId, scroll); }
 
 void CScreenView::OnPaint(gdeviceContext& dc, const grect& area)
 {
@@ -335,10 +307,7 @@ void CScreenView::showControlButton(gwindowDefinition& control, bool visible)
             b->showWindow(visible ? swShow : swHide);
 }
 
-void CScreenView::destroyControlButtons()
-{
-    buttons.clear();
-}
+void CScreenView::destroyControlButtons() { buttons.clear(); }
 
 void CScreenView::openContextMenu(gpoint desktop, gpoint view)
 {
@@ -373,18 +342,13 @@ int64_t CScreenView::OnMessage(gwindowMessage& message)
         if (auto* areas = dynamic_cast<gchangedAreasPayload*>(message.payload.get()))
             surface.queue(areas->value);
         return 1;
-    case msgRedrawQueuedAreas:
-        surface.drawQueued(scroll);
-        return 1;
+    case msgRedrawQueuedAreas: surface.drawQueued(scroll); return 1;
     case msgCheckControls:
         if (gscreen* shown = screen())
             shown->updateControlAccess();
         return 1;
-    case msgCloseScreenView:
-        doc.closeDocument();
-        return 1;
-    default:
-        return gwindow::OnMessage(message);
+    case msgCloseScreenView: doc.closeDocument(); return 1;
+    default: return gwindow::OnMessage(message);
     }
 }
 

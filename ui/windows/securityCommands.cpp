@@ -9,10 +9,7 @@
 #include "ui/windows/mainFrame.h"
 
 namespace {
-void enableForAdministrator(gcommandUi& ui)
-{
-    enableForLevel(ui, true, localSecurityLevels(), userLevelAdministrator);
-}
+void enableForAdministrator(gcommandUi& ui) { enableForLevel(ui, true, localSecurityLevels(), userLevelAdministrator); }
 
 template <class dialogClass>
 void runDialog()

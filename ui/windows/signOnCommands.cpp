@@ -22,8 +22,8 @@ bool signedOnAtThisComputer()
     return isSignedOn() && localSecurityLevels().userLevel.load() > 0 && localSecurityLevels().place.length == 0;
 }
 
-constexpr int signOffChoiceText = 57736;  // "&Sortir..."
-constexpr int signOffText = 57737;        // "&Sortir"
+constexpr int signOffChoiceText = 57736; // "&Sortir..."
+constexpr int signOffText = 57737;       // "&Sortir"
 
 struct remoteSignOns {
     bool stationsExist = false;

@@ -29,8 +29,8 @@ gstr formatted(int patternId, Args... args)
 bool noEnd(const gdateTime& d)
 {
     const gdateTime& none = gdateTime::invalid;
-    return d.month == none.month && d.day == none.day && d.year == none.year && d.hour == none.hour &&
-           d.minute == none.minute && d.second == none.second;
+    return d.month == none.month && d.day == none.day && d.year == none.year && d.hour == none.hour && d.minute == none.minute &&
+           d.second == none.second;
 }
 }
 
@@ -49,8 +49,7 @@ signOnPaneText signOnPaneTextOf(gsignOnState& record, double now, const gstr& ti
     }
     const char* name = record.userName.c_str();
     if (noEnd(record.signOffTime)) {
-        pane.text = record.place.isNull() ? formatted(formatRemote, name)
-                                          : formatted(formatPlace, name, record.place.c_str());
+        pane.text = record.place.isNull() ? formatted(formatRemote, name) : formatted(formatPlace, name, record.place.c_str());
         return pane;
     }
     const double remaining = record.signOffSeconds - now;

@@ -26,25 +26,13 @@ const char* registeredClass()
 }
 }
 
-void CSplashWindow::enable(bool on)
-{
-    splashEnabled = on;
-}
+void CSplashWindow::enable(bool on) { splashEnabled = on; }
 
-bool CSplashWindow::isEnabled()
-{
-    return splashEnabled;
-}
+bool CSplashWindow::isEnabled() { return splashEnabled; }
 
-CSplashWindow* CSplashWindow::current()
-{
-    return shown;
-}
+CSplashWindow* CSplashWindow::current() { return shown; }
 
-std::string CSplashWindow::picturePath()
-{
-    return consoleDataFolder() + "/" + pictureFile;
-}
+std::string CSplashWindow::picturePath() { return consoleDataFolder() + "/" + pictureFile; }
 
 void CSplashWindow::show(gwindow* parent)
 {

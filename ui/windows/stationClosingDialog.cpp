@@ -23,10 +23,7 @@ int64_t CStationClosingDialog::OnMessage(gwindowMessage& message)
 
 CWaitForCloseThread::CWaitForCloseThread(gwindowHandle dialog) : CGUIThread(nullptr, nullptr), dialog(dialog) {}
 
-bool CWaitForCloseThread::start(gwindowHandle dialog)
-{
-    return (new CWaitForCloseThread(dialog))->createThread();
-}
+bool CWaitForCloseThread::start(gwindowHandle dialog) { return (new CWaitForCloseThread(dialog))->createThread(); }
 
 int CWaitForCloseThread::run()
 {

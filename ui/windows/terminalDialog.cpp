@@ -158,8 +158,7 @@ void CTerminalDialog::finish()
 
 CTerminalThread::CTerminalThread(jserialPort& port, gwindowHandle openedFrom)
     : CGUIThread(nullptr, nullptr), port(port), openedFrom(openedFrom)
-{
-}
+{}
 
 bool CTerminalThread::start(jserialPort& port, gwindowHandle openedFrom)
 {

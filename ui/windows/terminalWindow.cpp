@@ -28,10 +28,7 @@ gstr pastedLineEnds(const gstr& text)
 }
 }
 
-int32_t CTerminalWindow::portLink::lineTermination() const
-{
-    return port.lineTerm;
-}
+int32_t CTerminalWindow::portLink::lineTermination() const { return port.lineTerm; }
 
 int32_t CTerminalWindow::portLink::readReady(unsigned char* buffer, int32_t maximum)
 {
@@ -105,10 +102,7 @@ void CTerminalWindow::OnDestroy()
     killTimer(autoScrollTimer);
 }
 
-int32_t CTerminalWindow::topLine() const
-{
-    return hasScrollBar(sbVert) ? scrollPos(sbVert) : 0;
-}
+int32_t CTerminalWindow::topLine() const { return hasScrollBar(sbVert) ? scrollPos(sbVert) : 0; }
 
 void CTerminalWindow::setLineInput(bool on)
 {
@@ -118,20 +112,11 @@ void CTerminalWindow::setLineInput(bool on)
     invalidateCaret();
 }
 
-void CTerminalWindow::OnSetFocus()
-{
-    invalidateCaret();
-}
+void CTerminalWindow::OnSetFocus() { invalidateCaret(); }
 
-void CTerminalWindow::OnKillFocus()
-{
-    invalidateCaret();
-}
+void CTerminalWindow::OnKillFocus() { invalidateCaret(); }
 
-void CTerminalWindow::invalidateCaret()
-{
-    invalidateLine(std::max(0, ring.count() - 1), gtextRing::wholeLine);
-}
+void CTerminalWindow::invalidateCaret() { invalidateLine(std::max(0, ring.count() - 1), gtextRing::wholeLine); }
 
 void CTerminalWindow::drawCaret(gdeviceContext& dc)
 {
@@ -286,36 +271,18 @@ void CTerminalWindow::scroll(uint32_t code, int32_t position)
 {
     const int32_t now = topLine();
     switch (code) {
-    case sbLineUp:
-        scrollTo(now - 1);
-        break;
-    case sbLineDown:
-        scrollTo(now + 1);
-        break;
-    case sbPageUp:
-        scrollTo(now - pageLines);
-        break;
-    case sbPageDown:
-        scrollTo(now + pageLines);
-        break;
-    case sbThumbTrack:
-        scrollTo(position);
-        break;
-    case sbTop:
-        scrollTo(0);
-        break;
-    case sbBottom:
-        scrollTo(hasScrollBar(sbVert) ? scrollLimit(sbVert) : 0);
-        break;
-    default:
-        break;
+    case sbLineUp: scrollTo(now - 1); break;
+    case sbLineDown: scrollTo(now + 1); break;
+    case sbPageUp: scrollTo(now - pageLines); break;
+    case sbPageDown: scrollTo(now + pageLines); break;
+    case sbThumbTrack: scrollTo(position); break;
+    case sbTop: scrollTo(0); break;
+    case sbBottom: scrollTo(hasScrollBar(sbVert) ? scrollLimit(sbVert) : 0); break;
+    default: break;
     }
 }
 
-void CTerminalWindow::OnVScroll(uint32_t code, int32_t position)
-{
-    scroll(code, position);
-}
+void CTerminalWindow::OnVScroll(uint32_t code, int32_t position) { scroll(code, position); }
 
 bool CTerminalWindow::OnKeyDown(uint32_t key, uint32_t, uint32_t)
 {
@@ -332,20 +299,11 @@ bool CTerminalWindow::OnKeyDown(uint32_t key, uint32_t, uint32_t)
             return false;
         scroll(sbLineDown, 0);
         return true;
-    case vkPrior:
-        scroll(sbPageUp, 0);
-        return true;
-    case vkNext:
-        scroll(sbPageDown, 0);
-        return true;
-    case vkEnd:
-        scroll(sbTop, 0);
-        return true;
-    case vkHome:
-        scroll(sbBottom, 0);
-        return true;
-    default:
-        return false;
+    case vkPrior: scroll(sbPageUp, 0); return true;
+    case vkNext: scroll(sbPageDown, 0); return true;
+    case vkEnd: scroll(sbTop, 0); return true;
+    case vkHome: scroll(sbBottom, 0); return true;
+    default: return false;
     }
 }
 
@@ -356,14 +314,9 @@ bool CTerminalWindow::OnChar(uint32_t character, uint32_t, uint32_t)
         if (ring.canSelectAll())
             selectAll();
         return true;
-    case 3:
-        copy();
-        return true;
-    case 22:
-        paste();
-        return true;
-    case 9:
-        return false; // the dialog's focus order
+    case 3: copy(); return true;
+    case 22: paste(); return true;
+    case 9: return false; // the dialog's focus order
     default:
         if (!lineInputOn)
             typed(static_cast<unsigned char>(character));

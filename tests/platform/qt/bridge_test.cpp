@@ -379,8 +379,8 @@ TEST(uiBridge, TheQtChooserSpeaksFrenchAndItsFirstFilterOfProgramsShowsWhatMayRu
         };
         for (int r = 0; r < list->rowCount(folder); ++r)
             rows[list->index(r, 0, folder).data().toString()] = {list->index(r, 1, folder).data().toString(),
-                                                                  list->index(r, 2, folder).data().toString(),
-                                                                  list->index(r, 3, folder).data().toString()};
+                                                                 list->index(r, 2, folder).data().toString(),
+                                                                 list->index(r, 3, folder).data().toString()};
         listedForPrograms = listed();
         if (picture) {
             processEventsFor(300); // the list is sorted a moment after it is filled
@@ -390,8 +390,7 @@ TEST(uiBridge, TheQtChooserSpeaksFrenchAndItsFirstFilterOfProgramsShowsWhatMayRu
         }
         if (auto* view = chooser->findChild<QTreeView*>(QStringLiteral("treeView"))) {
             const QFontMetrics metrics(view->header()->font());
-            headingsFit = view->header()->sectionSize(3) >=
-                          metrics.horizontalAdvance(QStringLiteral("Dernière modification"));
+            headingsFit = view->header()->sectionSize(3) >= metrics.horizontalAdvance(QStringLiteral("Dernière modification"));
         }
         if (auto* places = chooser->findChild<QListView*>(QStringLiteral("sidebar"))) {
             for (int row = 0; row < places->model()->rowCount(); ++row) {

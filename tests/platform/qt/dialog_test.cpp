@@ -95,8 +95,8 @@ TEST(dialogs, ControlsAreFoundByIdAtTheirPlacesInDialogUnits)
 // centred on it (not on the desktop) and kept above it.
 TEST(dialogs, ADialogWithoutParentBelongsToTheMainWindowAndIsCentredOnIt)
 {
-    const gdialogTemplate centred{9003, "Centré", 100, 40, {{gcontrolKind::defaultPushButton, 1, "OK", 25, 20, 50, 14, ctlTabStop}},
-                                  dlgCentered};
+    const gdialogTemplate centred{
+        9003, "Centré", 100, 40, {{gcontrolKind::defaultPushButton, 1, "OK", 25, 20, 50, 14, ctlTabStop}}, dlgCentered};
     gwindowClassInfo info;
     info.name = "MORVIK_DialogTestMain";
     registerWindowClass(info);

@@ -17,9 +17,9 @@ TEST(deviceContext, LinesLeaveOutTheirEndPoint)
     gimageContext image(20, 20);
     gdeviceContext& dc = image.dc();
     dc.moveTo(2, 2);
-    dc.lineTo(10, 2);  // right
+    dc.lineTo(10, 2); // right
     dc.moveTo(2, 5);
-    dc.lineTo(2, 12);  // down
+    dc.lineTo(2, 12); // down
     dc.moveTo(15, 15);
     dc.lineTo(10, 10); // diagonal, up and left
     QImage img = image.image();

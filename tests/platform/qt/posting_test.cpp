@@ -47,10 +47,7 @@ public:
     bool destroyed = false;
 };
 
-bool make(gwindow& w)
-{
-    return w.create(testClass, "test", 0, {0, 0, 50, 50}, nullptr);
-}
+bool make(gwindow& w) { return w.create(testClass, "test", 0, {0, 0, 50, 50}, nullptr); }
 }
 
 TEST(windowPosting, PayloadsPostedFromSeveralThreadsAreFreedWhenTheWindowGoesMidway)

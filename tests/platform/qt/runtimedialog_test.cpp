@@ -153,36 +153,41 @@ TEST_F(runtimeDialogFixture, EveryKindOfItemHasItsControlsAndTheButtonsWaitForCo
 {
     ownedDialog d;
     d.title = gstr("R\xe9glages du port");
-    d.addItem(std::make_unique<sclDialogText>(gstr("Choisissez les r\xe9glages du port de la ligne 2.")));  // 0
+    d.addItem(std::make_unique<sclDialogText>(gstr("Choisissez les r\xe9glages du port de la ligne 2."))); // 0
     d.addItem(std::make_unique<sclDialogLine>());                                                          // 1
-    d.addItem(edit(sclDialogEdit::numberEdit, "D\xe9" "bit:", "bit/s"));                                   // 2
-    auto address = edit(sclDialogEdit::integerEdit, "Adresse:");                                           // 3
+    d.addItem(edit(sclDialogEdit::numberEdit,
+                   "D\xe9"
+                   "bit:",
+                   "bit/s"));                                    // 2
+    auto address = edit(sclDialogEdit::integerEdit, "Adresse:"); // 3
     address->minimum = 0;
     address->maximum = 100000;
     d.addItem(std::move(address));
-    d.addItem(edit(sclDialogEdit::passwordEdit, "Mot de passe:"));        // 4
-    d.addItem(edit(sclDialogEdit::stringEdit, "Commentaire\r"));          // 5
-    d.addItem(std::make_unique<sclDialogCheckBox>(gstr("A_ctif")));        // 6
-    d.addItem(std::make_unique<sclDialogCheckBox>(gstr("Journal & trace")));  // 7
-    auto parity = std::make_unique<sclDialogRadioGroup>();                 // 8
+    d.addItem(edit(sclDialogEdit::passwordEdit, "Mot de passe:"));           // 4
+    d.addItem(edit(sclDialogEdit::stringEdit, "Commentaire\r"));             // 5
+    d.addItem(std::make_unique<sclDialogCheckBox>(gstr("A_ctif")));          // 6
+    d.addItem(std::make_unique<sclDialogCheckBox>(gstr("Journal & trace"))); // 7
+    auto parity = std::make_unique<sclDialogRadioGroup>();                   // 8
     parity->addRadioButton(gstr("Pair"));
     parity->addRadioButton(gstr("Impair"));
     parity->addRadioButton(gstr("Aucune"));
     d.addItem(std::move(parity));
-    auto ports = std::make_unique<sclDialogList>();                        // 9
+    auto ports = std::make_unique<sclDialogList>(); // 9
     ports->label = gstr("Ports:");
     ports->lines.lines = {gstr("A"), gstr(), gstr("C")};
     d.addItem(std::move(ports));
-    auto speed = std::make_unique<sclDialogMenu>();                        // 10
+    auto speed = std::make_unique<sclDialogMenu>(); // 10
     speed->label = gstr("Vitesse:");
     speed->lines.lines = {gstr("9600"), gstr("19200"), gstr("38400")};
     d.addItem(std::move(speed));
     d.addButton(gstr("Appliquer"), gruntimeDialog::normalButton);
-    d.addButton(gstr("D_\xe9" "faut"), gruntimeDialog::uncheckedButton);
+    d.addButton(gstr("D_\xe9"
+                     "faut"),
+                gruntimeDialog::uncheckedButton);
     d.addButton(gstr("Fermer"), gruntimeDialog::cancelButton);
     d.layOut(sclDialogMeasure());
-    d.form.find(9 * 256)->state = 3;   // C
-    d.form.find(10 * 256)->state = 7;  // no such entry: no selection
+    d.form.find(9 * 256)->state = 3;  // C
+    d.form.find(10 * 256)->state = 7; // no such entry: no selection
 
     shownDialog run(d);
     CScriptDialogWindow* w = run.window();
@@ -272,7 +277,8 @@ TEST_F(runtimeDialogFixture, NumberFieldsTakeOnlyTheirCharactersAndBeepOnTheRest
     int beeps = 0;
     gqtLayer::watchBeeps([&] { ++beeps; });
     ownedDialog d;
-    d.addItem(edit(sclDialogEdit::numberEdit, "Ré" "el:"));
+    d.addItem(edit(sclDialogEdit::numberEdit, "Ré"
+                                              "el:"));
     auto integerItem = edit(sclDialogEdit::integerEdit, "Entier:");
     integerItem->maximum = 42;
     d.addItem(std::move(integerItem));
@@ -324,7 +330,7 @@ TEST_F(runtimeDialogFixture, AHeldWindowWaitsForItsOwnerAndTheOwnersCloseGivesMi
     EXPECT_FALSE(w->isEnabled());
     EXPECT_EQ(Qt::WaitCursor, w->cursor().shape());
 
-    d.form.find(0)->state = 1;  // the owner's new value, written while the window is held
+    d.form.find(0)->state = 1; // the owner's new value, written while the window is held
     std::thread([&] { d.update(); }).join();
     for (int i = 0; i < 400 && w->waiting(); ++i)
         processEventsFor(5);
@@ -532,8 +538,7 @@ TEST_F(runtimeDialogFixture, ALongTextIsLaidOutAndShownShortenedWithItsMark)
     shownDialog run(d);
     CScriptDialogWindow* w = run.window();
     ASSERT_NE(nullptr, w);
-    const QString shown =
-        QString::fromStdString(words.substr(0, 4096)) + QString::fromUtf8(" … [texte coupé, 258048 octets]");
+    const QString shown = QString::fromStdString(words.substr(0, 4096)) + QString::fromUtf8(" … [texte coupé, 258048 octets]");
     int labels = 0;
     for (QLabel* label : w->findChildren<QLabel*>())
         if (label->text().startsWith("mot")) {
@@ -580,7 +585,7 @@ TEST_F(runtimeDialogFixture, TheCloseBoxCancelsOnlyADialogWithACancelButton)
     // And the close box itself, on a dialog that has the cancel button.
     ownedDialog d;
     d.addItem(std::make_unique<sclDialogText>(gstr("Fermer ?")));
-    d.layOut(sclDialogMeasure());  // OK and Annuler
+    d.layOut(sclDialogMeasure()); // OK and Annuler
     shownDialog run(d);
     CScriptDialogWindow* w = run.window();
     ASSERT_NE(nullptr, w);
@@ -610,7 +615,8 @@ TEST_F(runtimeDialogFixture, AMenuDropsDownAsWideAsItsWidestEntry)
         ASSERT_NE(nullptr, w);
         auto* combo = w->findChild<QComboBox*>();
         ASSERT_NE(nullptr, combo);
-        const int needed = QFontMetrics(w->font()).horizontalAdvance(widest) + w->style()->pixelMetric(QStyle::PM_ScrollBarExtent) + 5;
+        const int needed =
+            QFontMetrics(w->font()).horizontalAdvance(widest) + w->style()->pixelMetric(QStyle::PM_ScrollBarExtent) + 5;
         ASSERT_LT(combo->width(), needed) << "the entry is wider than the box";
         combo->showPopup();
         processEventsFor(20);

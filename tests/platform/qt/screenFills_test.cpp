@@ -32,7 +32,7 @@ TEST(screenFills, EveryPatternPaintsItsForegroundOnClearBitsAndItsBackgroundOnSe
             gdrawContext draw(image.dc());
             const std::string value = "PATTERN, " + std::to_string(index) + ", FF-00-00, 00-00-FF";
             brushOf(value.c_str()).select(draw);
-            glineStyle().select(draw);  // no outline
+            glineStyle().select(draw); // no outline
             draw.drawRectangle({0, 0, 15, 15});
         }
         QImage painted = image.image();
@@ -78,7 +78,7 @@ TEST(screenFills, EveryColourTileRepeatsOverTheFigureLinedUpWithTheDevice)
             gdrawContext draw(image.dc());
             const std::string value = "COLOR PATTERN, " + std::to_string(index);
             brushOf(value.c_str()).select(draw);
-            glineStyle().select(draw);  // no outline
+            glineStyle().select(draw); // no outline
             draw.drawRectangle({3, 5, 26, 30});
             image.dc().setViewportOrigin(7, 3);
             draw.drawEllipse({25, 0, 50, 30});
@@ -90,7 +90,7 @@ TEST(screenFills, EveryColourTileRepeatsOverTheFigureLinedUpWithTheDevice)
                 const gcolour expected = tile->at(x % tile->width, y % tile->height);
                 if (x >= 3 && x <= 26 && y >= 5 && y <= 30)
                     wrong += pixelAt(painted, x, y) != expected;
-                else if (x == 32 + 12 && y >= 10 && y <= 25)  // down the ellipse's middle
+                else if (x == 32 + 12 && y >= 10 && y <= 25) // down the ellipse's middle
                     wrong += pixelAt(painted, x, y) != expected;
                 else if (x < 30 && pixelAt(painted, x, y) != white)
                     ++outside;

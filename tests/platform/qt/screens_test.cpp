@@ -9,8 +9,7 @@ namespace {
 struct twoScreens : ::testing::Test {
     void SetUp() override { setScreensOverride(&screens); }
     void TearDown() override { setScreensOverride(nullptr); }
-    std::vector<gscreenInfo> screens{{{0, 0, 1280, 1024}, {0, 0, 1280, 984}},
-                                     {{1280, 0, 2304, 768}, {1280, 0, 2304, 768}}};
+    std::vector<gscreenInfo> screens{{{0, 0, 1280, 1024}, {0, 0, 1280, 984}}, {{1280, 0, 2304, 768}, {1280, 0, 2304, 768}}};
 };
 }
 

@@ -77,10 +77,7 @@ struct scriptWindows : ::testing::Test {
         sclThreadTask::start(new observedTask(*program, seen));
     }
     // Handles the user-interface thread's events until the condition holds (5 s at most).
-    static bool until(const std::function<bool()>& condition)
-    {
-        return processEventsUntil(condition);
-    }
+    static bool until(const std::function<bool()>& condition) { return processEventsUntil(condition); }
     static bool tasksEnded()
     {
         return until([] { return sclThreadTask::runningTaskCount().waitForZero(gtimeout(0)); });

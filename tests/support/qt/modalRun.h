@@ -17,8 +17,7 @@ enum class modalStart {
 
 // Runs the dialog modally; act works on it, then events are handled until it ends (Cancel
 // when act left it open).
-inline int64_t runModal(gdialog& dialog, const std::function<void(gdialog&)>& act,
-                        modalStart start = modalStart::asShown)
+inline int64_t runModal(gdialog& dialog, const std::function<void(gdialog&)>& act, modalStart start = modalStart::asShown)
 {
     gdialog::modalHook previous = gdialog::setModalHook([&](gdialog& d) {
         if (start == modalStart::active) {

@@ -18,11 +18,7 @@ int countPixels(const QImage& image, const QRect& area, Accept accept)
 // Text drawn red, smoothed edges included.
 inline int reddishPixels(const QImage& image, const QRect& area)
 {
-    return countPixels(image, area,
-                       [](const QColor& c) { return c.red() > 150 && c.green() < 120 && c.blue() < 120; });
+    return countPixels(image, area, [](const QColor& c) { return c.red() > 150 && c.green() < 120 && c.blue() < 120; });
 }
 
-inline int reddishPixels(const QImage& image)
-{
-    return reddishPixels(image, image.rect());
-}
+inline int reddishPixels(const QImage& image) { return reddishPixels(image, image.rect()); }

@@ -64,10 +64,12 @@ protected:
     bool startCommand(testTask& task, const char* command)
     {
         gptrArray<gargument> arguments;
-        return waitUntil([&] {
-            return startRemoteCommand(inet_addr(address.c_str()), gstr(command), arguments, true, &task) ==
-                   sclRemoteCommands::started;
-        }, serverBound);
+        return waitUntil(
+            [&] {
+                return startRemoteCommand(inet_addr(address.c_str()), gstr(command), arguments, true, &task) ==
+                       sclRemoteCommands::started;
+            },
+            serverBound);
     }
 
     // The command runs for the task, which waits on a thread of its own while this thread, the

@@ -15,8 +15,7 @@
 inline std::filesystem::path testOutputPath(const char* fileName)
 {
     const char* folder = std::getenv("MORVIK_TEST_OUTPUT");
-    return std::filesystem::path(folder && *folder ? folder : std::filesystem::temp_directory_path().string()) /
-           fileName;
+    return std::filesystem::path(folder && *folder ? folder : std::filesystem::temp_directory_path().string()) / fileName;
 }
 
 // The window as it shows now, saved there; the path is printed.

@@ -82,15 +82,9 @@ QImage renderWidget(QWidget* widget)
     return image;
 }
 
-QImage renderWindow(const gwindow& window)
-{
-    return renderWidget(window.qwidget());
-}
+QImage renderWindow(const gwindow& window) { return renderWidget(window.qwidget()); }
 
-gcolour pixelAt(const QImage& image, int x, int y)
-{
-    return fromQColor(image.pixelColor(x, y));
-}
+gcolour pixelAt(const QImage& image, int x, int y) { return fromQColor(image.pixelColor(x, y)); }
 
 int countColour(const QImage& image, const grect& area, gcolour colour)
 {

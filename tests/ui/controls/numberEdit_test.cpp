@@ -40,8 +40,7 @@ public:
     fieldsDialog() : gdialog(fields) {}
     bool OnInitDialog() override
     {
-        attached = number.subclassDlgItem(100, *this) && integer.subclassDlgItem(101, *this) &&
-                   list.subclassDlgItem(102, *this);
+        attached = number.subclassDlgItem(100, *this) && integer.subclassDlgItem(101, *this) && list.subclassDlgItem(102, *this);
         return true;
     }
     CNumberEdit number;
@@ -70,10 +69,7 @@ QLineEdit* lineEdit(const Control& c)
     return qobject_cast<QLineEdit*>(c.edit());
 }
 
-QListWidget* listOf(const CExtentListBox& c)
-{
-    return qobject_cast<QListWidget*>(c.list());
-}
+QListWidget* listOf(const CExtentListBox& c) { return qobject_cast<QListWidget*>(c.list()); }
 
 struct typedCase {
     const char* name;
@@ -110,9 +106,10 @@ TEST(numberEdit, WritesTenDigitsInTheUsersConventionAndReadsThemBack)
         double value;
         const char* shown;
     } cases[] = {
-        {",", 0.1, "0,1"},      {".", 0.1, "0.1"},       {",", 0.5, "0,5"},
-        {",", -0.0, "0"},       {",", 1e20, "1E+20"},    {",", 1.0 / 3, "0,3333333333"},
-        {",,", 2.5, "2,,5"},    {",", 123456789012.0, "1,23456789E+11"},
+        {",", 0.1, "0,1"},    {".", 0.1, "0.1"},
+        {",", 0.5, "0,5"},    {",", -0.0, "0"},
+        {",", 1e20, "1E+20"}, {",", 1.0 / 3, "0,3333333333"},
+        {",,", 2.5, "2,,5"},  {",", 123456789012.0, "1,23456789E+11"},
     };
     for (const writeCase& c : cases) {
         separatorScope locale(c.separator);
@@ -209,7 +206,10 @@ TEST(numberControls, AttachOnlyToTheirOwnKindOfControl)
     });
     // Once the window has gone, the controls hold nothing.
     fieldsDialog d;
-    gdialog::setModalHook([](gdialog& shown) { static_cast<fieldsDialog&>(shown).number.setValue(3); shown.endDialog(1); });
+    gdialog::setModalHook([](gdialog& shown) {
+        static_cast<fieldsDialog&>(shown).number.setValue(3);
+        shown.endDialog(1);
+    });
     d.doModal();
     gdialog::setModalHook(nullptr);
     double value = -1;

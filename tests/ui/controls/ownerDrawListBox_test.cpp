@@ -18,10 +18,7 @@
 
 namespace {
 // Pixels of text drawn red (smoothed edges included) in the rows.
-int reddish(const QImage& image, int top, int bottom)
-{
-    return reddishPixels(image, QRect(0, top, image.width(), bottom - top));
-}
+int reddish(const QImage& image, int top, int bottom) { return reddishPixels(image, QRect(0, top, image.width(), bottom - top)); }
 
 // Lines "ligne 1" to "ligne n", each ended by a line feed but the last.
 std::string numberedLines(int n)
@@ -98,7 +95,7 @@ TEST(ownerDrawListBox, ScrollsSoThatTheErrorLineIsTheLastOneVisible)
         int32_t top;
     };
     const row rows[] = {
-        {"error on line 40", startOfLine(text, 40) + 2, 30},  // lines 31 to 40 show
+        {"error on line 40", startOfLine(text, 40) + 2, 30}, // lines 31 to 40 show
         {"error on line 10, the last of the first page", startOfLine(text, 10), 0},
         {"error on line 11 scrolls by one", startOfLine(text, 11), 1},
         {"error on line 5 does not scroll", startOfLine(text, 5), 0},
@@ -119,7 +116,7 @@ TEST(ownerDrawListBox, TheMarkedLineIsRedWithAnInvertedBarAtItsColumn)
 {
     listing l(4);
     const std::string text = "PRINT 1\nGOTO 99\nEND";
-    l.box.setText(gstr(text.c_str()), 8 + 5);  // the "9" of line 2
+    l.box.setText(gstr(text.c_str()), 8 + 5); // the "9" of line 2
     QCoreApplication::processEvents();
     const QImage picture = renderWidget(l.box.viewport());
     const std::filesystem::path path = testOutputPath("morvik-error-listing.png");

@@ -80,8 +80,7 @@ TEST_F(portListBox, SubCommandsFollowTheirCommandInTheDashForm)
                                         "- device\xa0: F"}),
               entries(box));
     EXPECT_EQ(&port, getSelectedPort()) << "the listed port's progress is posted from now on";
-    EXPECT_EQ(CPortListBox::textLeft + 2 + box.textWidth(gstr("- device\xa0: B")),
-              box.horizontalExtent());
+    EXPECT_EQ(CPortListBox::textLeft + 2 + box.textWidth(gstr("- device\xa0: B")), box.horizontalExtent());
 }
 
 TEST_F(portListBox, InitialisationTabsListEachDevicesListsInTheOrderThePortNumberedThem)

@@ -10,10 +10,7 @@
 namespace {
 const char hostClass[] = "MORVIK_ProgressTestHost";
 
-gcolour role(QPalette::ColorRole r)
-{
-    return fromQColor(harnessPalette().color(QPalette::Active, r));
-}
+gcolour role(QPalette::ColorRole r) { return fromQColor(harnessPalette().color(QPalette::Active, r)); }
 const gcolour face = role(QPalette::Window);        // the button face
 const gcolour frameColour = role(QPalette::Shadow); // the window frame
 const gcolour highlight = role(QPalette::Highlight);
@@ -226,7 +223,8 @@ TEST_F(barFixture, ZeroAndInvertedRangesAndTinyWindowsStaySafe)
 
 TEST(progressBar, DialogsAttachItToTheirCustomControl)
 {
-    static const gdialogTemplate loading{274, "Chargement", 120, 40, {{gcontrolKind::custom, 1148, "", 5, 5, 100, 10, 0, "MORVIK_Progress"}}};
+    static const gdialogTemplate loading{
+        274, "Chargement", 120, 40, {{gcontrolKind::custom, 1148, "", 5, 5, 100, 10, 0, "MORVIK_Progress"}}};
     CProgressBar bar; // registers the class the template names
     struct dialog : gdialog {
         dialog(CProgressBar& b) : gdialog(loading), bar(b) {}

@@ -14,10 +14,7 @@
 #include "ui/controls/remoteComputerCombo.h"
 
 namespace {
-gregistryKey remembered()
-{
-    return gregistryKey::profileSection(gstr(CRemoteComputerCombo::section));
-}
+gregistryKey remembered() { return gregistryKey::profileSection(gstr(CRemoteComputerCombo::section)); }
 
 std::string value(int index)
 {

@@ -213,7 +213,7 @@ TEST_F(screenButtons, AUserBelowTheControlsLevelRunsNothing)
 {
     gscreen& s = screen("Vue", {{kwBOUNDS, "0,0,199,99"}});
     countingControl& c = control(s, "Un", {10, 10, 89, 39});
-    c.userLevel.kind = 3;  // SUPERVISOR
+    c.userLevel.kind = 3; // SUPERVISOR
     localSecurityLevels().userLevel = 2;
     screenHost& host = show(s);
     EXPECT_FALSE(host.buttons.at(0)->isVisible()) << "hidden from the user";
@@ -302,8 +302,7 @@ TEST_F(screenButtons, ScreenColourFillsTheFaceWithTheBackground)
     screenHost& dialog = show(d);
     EXPECT_EQ(rgbColour(0x20, 0x60, 0xA0), pixelAt(renderWidget(widgetOf(host, 0)), 25, 15));
     EXPECT_EQ(buttonFace, pixelAt(renderWidget(widgetOf(host, 1)), 25, 15)) << "SCREEN_COLOR NO";
-    EXPECT_EQ(buttonFace, pixelAt(renderWidget(widgetOf(dialog, 0)), 25, 15))
-        << "YES without BACKGROUND on a dialog's screen";
+    EXPECT_EQ(buttonFace, pixelAt(renderWidget(widgetOf(dialog, 0)), 25, 15)) << "YES without BACKGROUND on a dialog's screen";
 }
 
 TEST_F(screenButtons, ANarrowButtonNeverShowsAFocusRectangle)
@@ -350,12 +349,16 @@ TEST_F(screenButtons, PictureOfAScreenWithThreeButtons)
              {kwEND, ""}});
     feed(s, {{kwTEXT, ""},
              {kwBOUNDS, "70,30,339,49"},
-             {kwTEXT, "\"Pompe en d\xE9" "faut : v\xE9rifier l'alimentation\""},
+             {kwTEXT, "\"Pompe en d\xE9"
+                      "faut : v\xE9rifier l'alimentation\""},
              {kwSTYLE, "SANS SERIF, BOLD, 10, LEFT, 40-00-00"},
              {kwEND, ""}});
     control(s, "D\xE9marrer", {20, 80, 119, 109});
     countingControl& running = control(s, "Arr\xEAter la pompe", {130, 80, 229, 109});
-    control(s, "\xC9" "cran suivant", {240, 80, 339, 109}, gyesNo::yes);
+    control(s,
+            "\xC9"
+            "cran suivant",
+            {240, 80, 339, 109}, gyesNo::yes);
     running.running = 1;
     screenHost& host = show(s);
     host.bringToFront();

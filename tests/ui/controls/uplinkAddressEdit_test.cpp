@@ -22,10 +22,7 @@ const gdialogTemplate& editTemplate()
     return t;
 }
 
-gregistryKey profile()
-{
-    return gregistryKey::profileSection(gstr("Settings"));
-}
+gregistryKey profile() { return gregistryKey::profileSection(gstr("Settings")); }
 
 struct addressEdit : ::testing::Test {
     addressEdit()

@@ -32,7 +32,8 @@ TEST(aboutDialog, TheBoxShowsThisBuildAndItsLogoOverTheFace)
     EXPECT_EQ(1, runModal(box, [](gdialog& d) {
                   const std::string line = d.itemText(CAboutDialog::idVersion).c_str();
                   EXPECT_EQ(std::string("M.O.R.V.I.K. version ") + MORVIK_VERSION_TEXT +
-                                "\n(Logiciel de contr\xf4le et de t\xe9l\xe9""commande programmable par l'usager)",
+                                "\n(Logiciel de contr\xf4le et de t\xe9l\xe9"
+                                "commande programmable par l'usager)",
                             line);
                   const QImage image = renderWindow(d);
                   const int x = CAboutDialog::logoX, y = CAboutDialog::logoY;

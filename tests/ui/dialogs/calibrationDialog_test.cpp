@@ -37,39 +37,38 @@
 #include "ui/dialogs/calibrationDialog.h"
 
 namespace {
-const char station[] =
-    "ANALOG_REG NIV\n"
-    "    TITLE \"Niveau\"\n"
-    "    LEVEL NONE\n"
-    "    CALIBRATE YES\n"
-    "    CALIBRATION\n"
-    "        POINT 0, 0\n"
-    "        POINT 10, 100\n"
-    "    END\n"
-    "END\n"
-    "ANALOG_REG DEB\n"
-    "    TITLE \"Débit d'entrée\"\n"
-    "    LEVEL NONE\n"
-    "    CALIBRATE YES\n"
-    "    CALIBRATION\n"
-    "        POINT 0, 0\n"
-    "        POINT 10, 100\n"
-    "    END\n"
-    "END\n"
-    "ANALOG_REG LOGA\n"
-    "    TITLE \"Pression\"\n"
-    "    LEVEL NONE\n"
-    "    CALIBRATE YES\n"
-    "    CALIBRATION\n"
-    "        POINT 1, 1\n"
-    "        POINT 10, 1000\n"
-    "        SMOOTHING 0, 1, YES\n"
-    "    END\n"
-    "END\n"
-    "ANALOG_REG FIXE\n"
-    "    TITLE \"Aucun calibrage\"\n"
-    "    LEVEL NONE\n"
-    "END\n";
+const char station[] = "ANALOG_REG NIV\n"
+                       "    TITLE \"Niveau\"\n"
+                       "    LEVEL NONE\n"
+                       "    CALIBRATE YES\n"
+                       "    CALIBRATION\n"
+                       "        POINT 0, 0\n"
+                       "        POINT 10, 100\n"
+                       "    END\n"
+                       "END\n"
+                       "ANALOG_REG DEB\n"
+                       "    TITLE \"Débit d'entrée\"\n"
+                       "    LEVEL NONE\n"
+                       "    CALIBRATE YES\n"
+                       "    CALIBRATION\n"
+                       "        POINT 0, 0\n"
+                       "        POINT 10, 100\n"
+                       "    END\n"
+                       "END\n"
+                       "ANALOG_REG LOGA\n"
+                       "    TITLE \"Pression\"\n"
+                       "    LEVEL NONE\n"
+                       "    CALIBRATE YES\n"
+                       "    CALIBRATION\n"
+                       "        POINT 1, 1\n"
+                       "        POINT 10, 1000\n"
+                       "        SMOOTHING 0, 1, YES\n"
+                       "    END\n"
+                       "END\n"
+                       "ANALOG_REG FIXE\n"
+                       "    TITLE \"Aucun calibrage\"\n"
+                       "    LEVEL NONE\n"
+                       "END\n";
 
 struct calibrationDialog : ::testing::Test {
     void SetUp() override
@@ -156,7 +155,9 @@ TEST_F(calibrationDialog, OpensOnTheFirstCalibratableRegisterOrTheOneGivenAndPre
         EXPECT_EQ((std::vector<std::string>{"0\t0", "10\t100"}), entries(d, CCalibrationDialog::idPointList));
         // The points' columns are titled, the calibrated one over the values that start mid-list.
         EXPECT_EQ("Brute", text(d, CCalibrationDialog::idRawColumn));
-        EXPECT_EQ("Calibr\xe9" "e", text(d, CCalibrationDialog::idCalibratedColumn));
+        EXPECT_EQ("Calibr\xe9"
+                  "e",
+                  text(d, CCalibrationDialog::idCalibratedColumn));
         auto* points = qobject_cast<QListWidget*>(d.item(CCalibrationDialog::idPointList));
         const int calibratedStart = points->x() + points->viewport()->x() + points->width() / 2;
         EXPECT_NEAR(calibratedStart, d.item(CCalibrationDialog::idCalibratedColumn)->x(), 4);
@@ -204,8 +205,7 @@ TEST_F(calibrationDialog, PutReplacesThePointOfTheSameRawValueAndInsertsOthersIn
             d.showValues();
             typeNewValue(d, half.c_str());
             click(d, CCalibrationDialog::idSetPoint);
-            EXPECT_EQ((std::vector<std::string>{"0\t0", "5\t" + half, "10\t50"}),
-                      entries(d, CCalibrationDialog::idPointList));
+            EXPECT_EQ((std::vector<std::string>{"0\t0", "5\t" + half, "10\t50"}), entries(d, CCalibrationDialog::idPointList));
             EXPECT_EQ(3, d.editedCalibration().pointCount());
             EXPECT_EQ(half, text(d, CCalibrationDialog::idCurrentValue));
             EXPECT_EQ(50, calibratedOf("DEB")) << "nothing applied yet";
@@ -355,7 +355,8 @@ TEST_F(calibrationDialog, ANewValueThatIsNoNumberOrNotAboveZeroOnALogarithmicCur
             ASSERT_FALSE(answers.questions().empty());
             EXPECT_EQ(utf8ToCp1252(r.message), answers.questions().back().text) << r.typed;
             EXPECT_EQ(r.typed, text(d, CCalibrationDialog::idNewValue)) << "the edit keeps its text";
-            EXPECT_EQ(QString::fromUtf8(r.typed), qobject_cast<QLineEdit*>(d.item(CCalibrationDialog::idNewValue))->selectedText());
+            EXPECT_EQ(QString::fromUtf8(r.typed),
+                      qobject_cast<QLineEdit*>(d.item(CCalibrationDialog::idNewValue))->selectedText());
             EXPECT_EQ(2, d.editedCalibration().pointCount());
             EXPECT_FALSE(d.isModified());
         }
@@ -426,9 +427,8 @@ TEST_F(calibrationDialog, AStationWithoutCalibratableRegistersLeavesTheDialogIne
     CCalibrationDialog dialog;
     run(dialog, [&](CCalibrationDialog& d) {
         EXPECT_EQ(nullptr, d.currentRegister());
-        for (uint32_t id : {CCalibrationDialog::idPointList, CCalibrationDialog::idSetPoint,
-                            CCalibrationDialog::idDeletePoints, CCalibrationDialog::idGraph,
-                            CCalibrationDialog::idDefault, CCalibrationDialog::idNewValue})
+        for (uint32_t id : {CCalibrationDialog::idPointList, CCalibrationDialog::idSetPoint, CCalibrationDialog::idDeletePoints,
+                            CCalibrationDialog::idGraph, CCalibrationDialog::idDefault, CCalibrationDialog::idNewValue})
             EXPECT_FALSE(d.item(id)->isEnabled()) << id;
         click(d, 1);
     });

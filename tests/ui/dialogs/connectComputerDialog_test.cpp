@@ -37,10 +37,7 @@ constexpr uint32_t idCancel = 2;
 const char notFound[] = "L'ordinateur d\xe9sign\xe9 n'a pas pu \xeatre trouv\xe9. Veuillez v\xe9rifier que vous avez entr\xe9 "
                         "correctement le nom de l'ordinateur.";
 
-CConnectComputerDialog& of(gdialog& d)
-{
-    return static_cast<CConnectComputerDialog&>(d);
-}
+CConnectComputerDialog& of(gdialog& d) { return static_cast<CConnectComputerDialog&>(d); }
 
 QComboBox* box(gdialog& d)
 {
@@ -66,15 +63,9 @@ void pick(gdialog& d, int line)
     Q_EMIT box(d)->activated(line);
 }
 
-bool enabled(gdialog& d, uint32_t id)
-{
-    return d.item(id) && d.item(id)->isEnabled();
-}
+bool enabled(gdialog& d, uint32_t id) { return d.item(id) && d.item(id)->isEnabled(); }
 
-gregistryKey remembered()
-{
-    return gregistryKey::profileSection(gstr(CRemoteComputerCombo::section));
-}
+gregistryKey remembered() { return gregistryKey::profileSection(gstr(CRemoteComputerCombo::section)); }
 
 void remember(const std::vector<std::string>& lines)
 {
@@ -319,15 +310,14 @@ TEST_F(connectComputerDialog, TheRememberedListKeepsTwentyTheLastUsedFirst)
 
     struct step {
         const char* what;
-        int pickLine;        // -1: typed
-        const char* typed;   // when not picked
-        std::string first;   // the profile's first line afterwards
-        std::string gone;    // a line no longer remembered ("": none)
+        int pickLine;      // -1: typed
+        const char* typed; // when not picked
+        std::string first; // the profile's first line afterwards
+        std::string gone;  // a line no longer remembered ("": none)
     } steps[] = {
         {"a new computer pushes the oldest out", -1, "alpha.east", "alpha.east", "10.0.1.19"},
         {"a picked computer moves first with its station name", 4, nullptr, "10.0.1.3\nChaudi\xe8re", ""},
-        {"a computer typed as remembered moves rather than repeats, as typed", -1, "ALPHA.EAST", "ALPHA.EAST",
-         "alpha.east"},
+        {"a computer typed as remembered moves rather than repeats, as typed", -1, "ALPHA.EAST", "ALPHA.EAST", "alpha.east"},
         {"and keeps its station name", -1, "10.0.1.3", "10.0.1.3\nChaudi\xe8re", ""},
     };
     for (const step& s : steps) {

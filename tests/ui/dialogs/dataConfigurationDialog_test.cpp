@@ -21,11 +21,9 @@
 #include "ui/windows/registerDialogFixture.h"
 
 namespace {
-constexpr uint32_t idList = 1081, idNameCheck = 1306, idNameEdit = 1146, idPlaceholder = 1329, idApply = 1078,
-                   idRevert = 1164;
-constexpr uint32_t idOnCheck = 1318, idOnEdit = 1319, idOffCheck = 1320, idOffEdit = 1321, idUnitCheck = 1322,
-                   idUnitEdit = 1323, idPrecisionCheck = 1324, idPrecisionEdit = 1325, idSpin = 1327,
-                   idPolarityCheck = 1326;
+constexpr uint32_t idList = 1081, idNameCheck = 1306, idNameEdit = 1146, idPlaceholder = 1329, idApply = 1078, idRevert = 1164;
+constexpr uint32_t idOnCheck = 1318, idOnEdit = 1319, idOffCheck = 1320, idOffEdit = 1321, idUnitCheck = 1322, idUnitEdit = 1323,
+                   idPrecisionCheck = 1324, idPrecisionEdit = 1325, idSpin = 1327, idPolarityCheck = 1326;
 
 // Sorted by title: Alpha, Bravo, Charlie, Delta, Echo, Foxtrot; NOTITLE is not configurable.
 const char station[] =
@@ -64,10 +62,7 @@ struct dataConfigurationDialog : registerDialogFixture {
         QTest::mouseRelease(arrows, Qt::LeftButton, {}, at);
     }
     // The page's place in the dialog's client area; empty while it is hidden.
-    static grect shownAt(gdialog& page)
-    {
-        return page.isVisible() ? page.windowRect() : grect{};
-    }
+    static grect shownAt(gdialog& page) { return page.isVisible() ? page.windowRect() : grect{}; }
     static bool hasFocus(gdialog& owner, gdialog& dialog, uint32_t id)
     {
         return owner.qwidget()->focusWidget() == dialog.item(id);
@@ -80,10 +75,7 @@ struct dataConfigurationDialog : registerDialogFixture {
     }
 };
 
-std::string text(const gstr& s)
-{
-    return s.isNull() ? "(null)" : s.c_str();
-}
+std::string text(const gstr& s) { return s.isNull() ? "(null)" : s.c_str(); }
 }
 
 TEST_F(dataConfigurationDialog, AStationWithoutConfigurableRegistersShowsNothingToConfigure)
@@ -91,17 +83,17 @@ TEST_F(dataConfigurationDialog, AStationWithoutConfigurableRegistersShowsNothing
     open("BISTATE_REG P\n    SET_LOG_STRINGS YES\nEND\nANALOG_REG N\n    SET_UNITS YES\nEND\n");
     CDataConfigurationDialog dialog;
     EXPECT_EQ(1, runModal(dialog, [&](gdialog& d) {
-        EXPECT_TRUE(listed(d).empty());
-        EXPECT_FALSE(enabled(d, idNameCheck));
-        EXPECT_FALSE(enabled(d, idNameEdit));
-        for (gdialog* page : std::initializer_list<gdialog*>{&dialog.messagesPage(), &dialog.unitPage(),
-                                                            &dialog.precisionPage(), &dialog.polarityPage()})
-            EXPECT_FALSE(page->isVisible());
-        EXPECT_FALSE(d.item(idPlaceholder)->isVisible()) << "the placeholder is never shown";
-        d.runCommand(1);
-        EXPECT_TRUE(d.ended()) << "nothing to apply";
-        savePicture(d, "morvik-data-configuration-empty.png");
-    }));
+                  EXPECT_TRUE(listed(d).empty());
+                  EXPECT_FALSE(enabled(d, idNameCheck));
+                  EXPECT_FALSE(enabled(d, idNameEdit));
+                  for (gdialog* page : std::initializer_list<gdialog*>{&dialog.messagesPage(), &dialog.unitPage(),
+                                                                       &dialog.precisionPage(), &dialog.polarityPage()})
+                      EXPECT_FALSE(page->isVisible());
+                  EXPECT_FALSE(d.item(idPlaceholder)->isVisible()) << "the placeholder is never shown";
+                  d.runCommand(1);
+                  EXPECT_TRUE(d.ended()) << "nothing to apply";
+                  savePicture(d, "morvik-data-configuration-empty.png");
+              }));
 }
 
 TEST_F(dataConfigurationDialog, OpensOnTheRegisterOneLineBelowTheTopAndStacksItsPages)
@@ -255,34 +247,34 @@ TEST_F(dataConfigurationDialog, AppliesEverySettingAndTheRegisterStoresIt)
     open(station);
     CDataConfigurationDialog dialog(&reg("PC"));
     EXPECT_EQ(1, runModal(dialog, [&](gdialog& d) {
-        click(d, idNameCheck);
-        EXPECT_TRUE(enabled(d, idNameEdit));
-        EXPECT_TRUE(enabled(d, idApply)) << "the first change enables the buttons";
-        EXPECT_TRUE(enabled(d, idRevert));
-        typeInto(lineEdit(d, idNameEdit), " Cuve 2 ");
-        gdialog& messages = dialog.messagesPage();
-        click(messages, idOnCheck);
-        typeInto(lineEdit(messages, idOnEdit), "Cuve pleine");
-        click(dialog.unitPage(), idUnitCheck);
-        typeInto(lineEdit(dialog.unitPage(), idUnitEdit), "m\xc2\xb3");
-        click(dialog.precisionPage(), idPrecisionCheck);
-        typeInto(lineEdit(dialog.precisionPage(), idPrecisionEdit), "0");
-        d.runCommand(idApply);
-        EXPECT_FALSE(dialog.isModified());
-        EXPECT_FALSE(enabled(d, idApply));
-        EXPECT_FALSE(enabled(d, idRevert));
-        EXPECT_EQ(" Cuve 2 ", text(reg("PC").nameOverride)) << "kept as typed";
-        EXPECT_EQ(0, reg("PC").getAnalogSupplement()->decimals) << "0 decimals is a precision";
-        // Unchecking clears; "Rétablir" shows what the register holds.
-        click(dialog.precisionPage(), idPrecisionCheck);
-        EXPECT_FALSE(enabled(dialog.precisionPage(), idPrecisionEdit));
-        d.runCommand(idRevert);
-        EXPECT_TRUE(checked(dialog.precisionPage(), idPrecisionCheck));
-        EXPECT_FALSE(enabled(d, idApply));
-        click(dialog.precisionPage(), idPrecisionCheck);
-        click(messages, idOnCheck);
-        d.runCommand(1);
-    }));
+                  click(d, idNameCheck);
+                  EXPECT_TRUE(enabled(d, idNameEdit));
+                  EXPECT_TRUE(enabled(d, idApply)) << "the first change enables the buttons";
+                  EXPECT_TRUE(enabled(d, idRevert));
+                  typeInto(lineEdit(d, idNameEdit), " Cuve 2 ");
+                  gdialog& messages = dialog.messagesPage();
+                  click(messages, idOnCheck);
+                  typeInto(lineEdit(messages, idOnEdit), "Cuve pleine");
+                  click(dialog.unitPage(), idUnitCheck);
+                  typeInto(lineEdit(dialog.unitPage(), idUnitEdit), "m\xc2\xb3");
+                  click(dialog.precisionPage(), idPrecisionCheck);
+                  typeInto(lineEdit(dialog.precisionPage(), idPrecisionEdit), "0");
+                  d.runCommand(idApply);
+                  EXPECT_FALSE(dialog.isModified());
+                  EXPECT_FALSE(enabled(d, idApply));
+                  EXPECT_FALSE(enabled(d, idRevert));
+                  EXPECT_EQ(" Cuve 2 ", text(reg("PC").nameOverride)) << "kept as typed";
+                  EXPECT_EQ(0, reg("PC").getAnalogSupplement()->decimals) << "0 decimals is a precision";
+                  // Unchecking clears; "Rétablir" shows what the register holds.
+                  click(dialog.precisionPage(), idPrecisionCheck);
+                  EXPECT_FALSE(enabled(dialog.precisionPage(), idPrecisionEdit));
+                  d.runCommand(idRevert);
+                  EXPECT_TRUE(checked(dialog.precisionPage(), idPrecisionCheck));
+                  EXPECT_FALSE(enabled(d, idApply));
+                  click(dialog.precisionPage(), idPrecisionCheck);
+                  click(messages, idOnCheck);
+                  d.runCommand(1);
+              }));
     gregister& c = reg("PC");
     EXPECT_EQ(" Cuve 2 ", text(c.nameOverride));
     EXPECT_EQ(" Cuve 2 ", text(settingOf("PC", "Name")));
@@ -331,14 +323,16 @@ TEST_F(dataConfigurationDialog, ARefusedFieldIsNamedFocusedAndChangesNothing)
     const std::string longName(300, 'N'), longUnit(21, 'u'), longText(201, 't');
     struct row {
         const char* what;
-        uint32_t page;  // 0 the dialog, 1 messages, 2 unit, 3 precision
+        uint32_t page; // 0 the dialog, 1 messages, 2 unit, 3 precision
         uint32_t check, edit;
         const char* typed;
         bool paste;
-        const char* message;  // null: accepted
+        const char* message; // null: accepted
     } rows[] = {
         {"an empty name", 0, idNameCheck, idNameEdit, "", false,
-         "Veuillez indiquer un nom ou d\xe9" "cocher la case \xab\xa0" "Configurer nom\xa0\xbb."},
+         "Veuillez indiquer un nom ou d\xe9"
+         "cocher la case \xab\xa0"
+         "Configurer nom\xa0\xbb."},
         {"a name of 300 characters", 0, idNameCheck, idNameEdit, longName.c_str(), true,
          "Ce texte a 300 caract\xe8res\xa0; il ne peut pas en avoir plus de 80. Veuillez le raccourcir."},
         {"a set text of 201 characters", 1, idOnCheck, idOnEdit, longText.c_str(), true,
@@ -349,15 +343,20 @@ TEST_F(dataConfigurationDialog, ARefusedFieldIsNamedFocusedAndChangesNothing)
         {"an empty reset text", 1, idOffCheck, idOffEdit, "", false, "Veuillez indiquer un message"},
         {"an empty unit", 2, idUnitCheck, idUnitEdit, "", false, "Veuillez indiquer l'unit\xe9"},
         {"no precision", 3, idPrecisionCheck, idPrecisionEdit, "", false,
-         "Veuillez indiquer une pr\xe9" "cision entre 0 et 4294967295"},
+         "Veuillez indiquer une pr\xe9"
+         "cision entre 0 et 4294967295"},
         {"a precision that is no number", 3, idPrecisionCheck, idPrecisionEdit, "12a", true,
-         "Veuillez indiquer une pr\xe9" "cision entre 0 et 4294967295"},
+         "Veuillez indiquer une pr\xe9"
+         "cision entre 0 et 4294967295"},
         {"the precision that means none", 3, idPrecisionCheck, idPrecisionEdit, "4294967295", false,
-         "Veuillez indiquer une pr\xe9" "cision entre 0 et 4294967295"},
+         "Veuillez indiquer une pr\xe9"
+         "cision entre 0 et 4294967295"},
         {"a precision beyond 32 bits", 3, idPrecisionCheck, idPrecisionEdit, "99999999999", false,
-         "Veuillez indiquer une pr\xe9" "cision entre 0 et 4294967295"},
+         "Veuillez indiquer une pr\xe9"
+         "cision entre 0 et 4294967295"},
         {"a precision above the spin button's range", 3, idPrecisionCheck, idPrecisionEdit, "32768", false,
-         "Veuillez indiquer une pr\xe9" "cision entre 0 et 32767"},
+         "Veuillez indiquer une pr\xe9"
+         "cision entre 0 et 32767"},
         {"the largest precision", 3, idPrecisionCheck, idPrecisionEdit, "32767", false, nullptr},
     };
     CDataConfigurationDialog dialog(&reg("PC"));
@@ -412,36 +411,36 @@ TEST_F(dataConfigurationDialog, LeavingAChangedRegisterAsksAndAnnulerDropsWhatWa
     open(station);
     CDataConfigurationDialog dialog(&reg("PA"));
     EXPECT_EQ(2, runModal(dialog, [&](gdialog& d) {
-        click(d, idNameCheck);
-        typeInto(lineEdit(d, idNameEdit), "Pompe 1");
-        answers.answer(messageAnswer::cancel);
-        list(d)->setCurrentRow(3);
-        EXPECT_EQ(0, list(d)->currentRow()) << "Cancel keeps the changed register";
-        EXPECT_EQ(&reg("PA"), dialog.currentRegister());
-        EXPECT_TRUE(dialog.isModified()) << "with its change pending";
-        EXPECT_EQ("Pompe 1", shownText(d, idNameEdit));
-        answers.answer(messageAnswer::no);
-        list(d)->setCurrentRow(3);
-        EXPECT_EQ(&reg("PD"), dialog.currentRegister());
-        EXPECT_FALSE(dialog.isModified());
-        EXPECT_TRUE(reg("PA").nameOverride.isNull()) << "No drops the change";
-        // Yes applies; a refused Yes stays.
-        click(d, idNameCheck);
-        typeInto(lineEdit(d, idNameEdit), "");
-        answers.answer(messageAnswer::yes);
-        answers.answer(messageAnswer::ok);
-        list(d)->setCurrentRow(0);
-        EXPECT_EQ(3, list(d)->currentRow()) << "the empty name is refused";
-        typeInto(lineEdit(d, idNameEdit), "Vanne");
-        answers.answer(messageAnswer::yes);
-        list(d)->setCurrentRow(0);
-        EXPECT_EQ(&reg("PA"), dialog.currentRegister());
-        EXPECT_EQ("Vanne", text(reg("PD").nameOverride));
-        // "Annuler" asks nothing and drops the change.
-        click(d, idNameCheck);
-        typeInto(lineEdit(d, idNameEdit), "Pompe 2");
-        d.runCommand(2);
-    }));
+                  click(d, idNameCheck);
+                  typeInto(lineEdit(d, idNameEdit), "Pompe 1");
+                  answers.answer(messageAnswer::cancel);
+                  list(d)->setCurrentRow(3);
+                  EXPECT_EQ(0, list(d)->currentRow()) << "Cancel keeps the changed register";
+                  EXPECT_EQ(&reg("PA"), dialog.currentRegister());
+                  EXPECT_TRUE(dialog.isModified()) << "with its change pending";
+                  EXPECT_EQ("Pompe 1", shownText(d, idNameEdit));
+                  answers.answer(messageAnswer::no);
+                  list(d)->setCurrentRow(3);
+                  EXPECT_EQ(&reg("PD"), dialog.currentRegister());
+                  EXPECT_FALSE(dialog.isModified());
+                  EXPECT_TRUE(reg("PA").nameOverride.isNull()) << "No drops the change";
+                  // Yes applies; a refused Yes stays.
+                  click(d, idNameCheck);
+                  typeInto(lineEdit(d, idNameEdit), "");
+                  answers.answer(messageAnswer::yes);
+                  answers.answer(messageAnswer::ok);
+                  list(d)->setCurrentRow(0);
+                  EXPECT_EQ(3, list(d)->currentRow()) << "the empty name is refused";
+                  typeInto(lineEdit(d, idNameEdit), "Vanne");
+                  answers.answer(messageAnswer::yes);
+                  list(d)->setCurrentRow(0);
+                  EXPECT_EQ(&reg("PA"), dialog.currentRegister());
+                  EXPECT_EQ("Vanne", text(reg("PD").nameOverride));
+                  // "Annuler" asks nothing and drops the change.
+                  click(d, idNameCheck);
+                  typeInto(lineEdit(d, idNameEdit), "Pompe 2");
+                  d.runCommand(2);
+              }));
     EXPECT_TRUE(reg("PA").nameOverride.isNull());
     const auto questions = answers.questions();
     ASSERT_EQ(5u, questions.size());
@@ -456,9 +455,9 @@ TEST_F(dataConfigurationDialog, AskMaskQuestionsComeWhereTheNameAndTheMaskDisagr
     gregister& f = reg("PF");
     struct row {
         const char* what;
-        bool masked;   // before
-        bool named;    // the check box when applied
-        const char* question;  // null: none
+        bool masked;          // before
+        bool named;           // the check box when applied
+        const char* question; // null: none
         messageAnswer answer;
         bool maskedAfter;
     } rows[] = {
@@ -511,11 +510,11 @@ TEST_F(dataConfigurationDialog, ClosingTheStationEndsTheDialogFirst)
     open(station);
     CDataConfigurationDialog dialog(&reg("PC"));
     EXPECT_EQ(2, runModal(dialog, [&](gdialog& d) {
-        click(d, idNameCheck);
-        closeStation();
-        EXPECT_TRUE(d.ended());
-        EXPECT_EQ(nullptr, dialog.currentRegister());
-        EXPECT_EQ(1, dialog.applyChanges()) << "nothing left to apply";
-    }));
+                  click(d, idNameCheck);
+                  closeStation();
+                  EXPECT_TRUE(d.ended());
+                  EXPECT_EQ(nullptr, dialog.currentRegister());
+                  EXPECT_EQ(1, dialog.applyChanges()) << "nothing left to apply";
+              }));
     EXPECT_TRUE(dialog.stationClosed());
 }

@@ -32,7 +32,8 @@ std::string cut(const gcontrolTemplate& c)
     switch (c.kind) {
     case gcontrolKind::staticText: {
         // In lines: a line a pixel lower than the label still reads.
-        const int wrapped = metrics.boundingRect(QRect(0, 0, std::max(1, place.width()), 1 << 20), Qt::TextWordWrap, text).height();
+        const int wrapped =
+            metrics.boundingRect(QRect(0, 0, std::max(1, place.width()), 1 << 20), Qt::TextWordWrap, text).height();
         needed = (wrapped + metrics.lineSpacing() / 2) / metrics.lineSpacing();
         room = std::max(1, (place.height() + 2) / metrics.lineSpacing());
         if (needed <= room)
@@ -55,11 +56,8 @@ std::string cut(const gcontrolTemplate& c)
     case gcontrolKind::defaultPushButton:
         needed = metrics.horizontalAdvance(text) + 2 * QApplication::style()->pixelMetric(QStyle::PM_ButtonMargin);
         break;
-    case gcontrolKind::groupBox:
-        needed = metrics.horizontalAdvance(text) + 2 * metrics.averageCharWidth();
-        break;
-    default:
-        return {};
+    case gcontrolKind::groupBox: needed = metrics.horizontalAdvance(text) + 2 * metrics.averageCharWidth(); break;
+    default: return {};
     }
     if (needed <= room)
         return {};

@@ -86,8 +86,7 @@ std::string record(int w, int h, uint8_t value)
         data.push_back(static_cast<char>(w - 1));
     }
     const uint32_t n = static_cast<uint32_t>(data.size());
-    return be16(0) + be16(0) + be16(w) + be16(h) + be16(static_cast<int>(n >> 16)) + be16(static_cast<int>(n & 0xffff)) +
-           data;
+    return be16(0) + be16(0) + be16(w) + be16(h) + be16(static_cast<int>(n >> 16)) + be16(static_cast<int>(n & 0xffff)) + data;
 }
 
 std::string libraryWithPump(int w, int h) { return record(1, 1, 1) + "Pompe" + std::string(1, '\0') + record(w, h, 20); }

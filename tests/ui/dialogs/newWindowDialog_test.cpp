@@ -153,20 +153,20 @@ TEST_F(newWindowFixture, TheLocalDialogListsThisComputersMenuScreensAndOpensTheC
     valves->window.window = &shownAlready;
     ticking<CLocalNewWindowDialog> dialog;
     EXPECT_EQ(1, runModal(dialog, [&](gdialog& d) {
-        CScreenListBox& list = *dialog.screenList();
-        const QImage drawn = renderWidget(list.viewport());
-        EXPECT_GT(blue(drawn, list.visualItemRect(list.item(2))), 20) << "VANNES has a window";
-        EXPECT_EQ(0, blue(drawn, list.visualItemRect(list.item(1))));
-        EXPECT_EQ(&list, d.item(CLocalNewWindowDialog::idScreenList)) << "found by its id";
-        EXPECT_EQ((strings{"cuves \xe0 eau", "Pompes de relevage", "VANNES"}), entries(list))
-            << "by title else name, without regard to case; CACHE is not in menus";
-        EXPECT_EQ(0, list.currentRow());
-        EXPECT_TRUE(enabled(d, idOk));
-        EXPECT_GT(reddishPixels(renderWidget(&list)), 10) << "VANNES in alarm";
-        savePicture(d, "morvik-new-window-156.png");
-        list.setCurrentRow(1);
-        d.runCommand(idOk);
-    }));
+                  CScreenListBox& list = *dialog.screenList();
+                  const QImage drawn = renderWidget(list.viewport());
+                  EXPECT_GT(blue(drawn, list.visualItemRect(list.item(2))), 20) << "VANNES has a window";
+                  EXPECT_EQ(0, blue(drawn, list.visualItemRect(list.item(1))));
+                  EXPECT_EQ(&list, d.item(CLocalNewWindowDialog::idScreenList)) << "found by its id";
+                  EXPECT_EQ((strings{"cuves \xe0 eau", "Pompes de relevage", "VANNES"}), entries(list))
+                      << "by title else name, without regard to case; CACHE is not in menus";
+                  EXPECT_EQ(0, list.currentRow());
+                  EXPECT_TRUE(enabled(d, idOk));
+                  EXPECT_GT(reddishPixels(renderWidget(&list)), 10) << "VANNES in alarm";
+                  savePicture(d, "morvik-new-window-156.png");
+                  list.setCurrentRow(1);
+                  d.runCommand(idOk);
+              }));
     valves->window.window = nullptr;
     EXPECT_EQ(strings{"POMPES"}, presenter.opened);
 }
@@ -175,11 +175,11 @@ TEST_F(newWindowFixture, ADoubleClickOpensTheScreenAndEndsTheDialog)
 {
     CLocalNewWindowDialog dialog;
     EXPECT_EQ(1, runModal(dialog, [&](gdialog&) {
-        CScreenListBox& list = *dialog.screenList();
-        // What the list says of a double click (the offscreen platform's clicks do not pair).
-        list.setCurrentRow(2);
-        Q_EMIT list.itemDoubleClicked(list.item(2));
-    }));
+                  CScreenListBox& list = *dialog.screenList();
+                  // What the list says of a double click (the offscreen platform's clicks do not pair).
+                  list.setCurrentRow(2);
+                  Q_EMIT list.itemDoubleClicked(list.item(2));
+              }));
     EXPECT_EQ(strings{"VANNES"}, presenter.opened);
 }
 
@@ -258,35 +258,41 @@ TEST_F(newWindowFixture, AStationDownOrWithoutScreensLeavesOnlyCancel)
     north.screens.findElement(gstr("SCHEMA"))->title = gstr("Sch\xe9ma de principe");
     CNewWindowDialog dialog;
     EXPECT_EQ(2, runModal(dialog, [&](gdialog& d) {
-        CStationComboBox& combo = *dialog.stationCombo();
-        CScreenListBox& list = *dialog.screenList();
-        EXPECT_EQ(&combo, d.item(CNewWindowDialog::idStationCombo));
-        EXPECT_EQ((strings{"(Locale)", "Est", "Nord", "Ouest"}), entries(combo));
-        EXPECT_EQ(3, list.entryCount()) << "this computer's screens first";
+                  CStationComboBox& combo = *dialog.stationCombo();
+                  CScreenListBox& list = *dialog.screenList();
+                  EXPECT_EQ(&combo, d.item(CNewWindowDialog::idStationCombo));
+                  EXPECT_EQ((strings{"(Locale)", "Est", "Nord", "Ouest"}), entries(combo));
+                  EXPECT_EQ(3, list.entryCount()) << "this computer's screens first";
 
-        choose(combo, "Est");
-        EXPECT_EQ(strings{"Station non branch\xe9" "e"}, entries(list));
-        EXPECT_FALSE(list.isEnabled());
-        EXPECT_FALSE(enabled(d, idOk));
-        savePicture(d, "morvik-new-window-155-down.png");
+                  choose(combo, "Est");
+                  EXPECT_EQ(strings{"Station non branch\xe9"
+                                    "e"},
+                            entries(list));
+                  EXPECT_FALSE(list.isEnabled());
+                  EXPECT_FALSE(enabled(d, idOk));
+                  savePicture(d, "morvik-new-window-155-down.png");
 
-        choose(combo, "Ouest");
-        EXPECT_EQ(strings{"Station sans \xe9" "cran"}, entries(list));
-        EXPECT_FALSE(list.isEnabled());
-        EXPECT_FALSE(enabled(d, idOk));
+                  choose(combo, "Ouest");
+                  EXPECT_EQ(strings{"Station sans \xe9"
+                                    "cran"},
+                            entries(list));
+                  EXPECT_FALSE(list.isEnabled());
+                  EXPECT_FALSE(enabled(d, idOk));
 
-        choose(combo, "Nord");
-        EXPECT_EQ((strings{"CARTE", "Sch\xe9ma de principe"}), entries(list));
-        EXPECT_TRUE(enabled(d, idOk));
-        savePicture(d, "morvik-new-window-155.png");
+                  choose(combo, "Nord");
+                  EXPECT_EQ((strings{"CARTE", "Sch\xe9ma de principe"}), entries(list));
+                  EXPECT_TRUE(enabled(d, idOk));
+                  savePicture(d, "morvik-new-window-155.png");
 
-        // The link goes down between the fill and OK: nothing opens, the list says why.
-        showStationLinked(north, false);
-        d.runCommand(idOk);
-        EXPECT_FALSE(d.ended());
-        EXPECT_EQ(strings{"Station non branch\xe9" "e"}, entries(list));
-        EXPECT_FALSE(enabled(d, idOk));
-    }));
+                  // The link goes down between the fill and OK: nothing opens, the list says why.
+                  showStationLinked(north, false);
+                  d.runCommand(idOk);
+                  EXPECT_FALSE(d.ended());
+                  EXPECT_EQ(strings{"Station non branch\xe9"
+                                    "e"},
+                            entries(list));
+                  EXPECT_FALSE(enabled(d, idOk));
+              }));
     EXPECT_TRUE(presenter.opened.empty());
     (void)east;
 }
@@ -296,32 +302,32 @@ TEST_F(newWindowFixture, ALinkThatComesBackIsListedAgainAndOkMeanwhileOpensNothi
     gremoteStation& north = linked("Nord", true, {"CARTE"});
     ticking<CNewWindowDialog> dialog;
     EXPECT_EQ(1, runModal(dialog, [&](gdialog& d) {
-        choose(*dialog.stationCombo(), "Nord");
-        CScreenListBox& list = *dialog.screenList();
-        ASSERT_EQ(strings{"CARTE"}, entries(list));
-        // The link comes up again with another station image.
-        {
-            gmutexLock hold(north.lock);
-            north.screens.deleteAllEntries();
-            addRemoteScreen(north, "PLAN");
-            north.noteLinkEstablished();
-        }
-        list.repaint();
-        d.runCommand(idOk);
-        EXPECT_FALSE(d.ended()) << "OK between the change and the tick";
-        EXPECT_EQ(strings{"PLAN"}, entries(list)) << "listed again at once";
+                  choose(*dialog.stationCombo(), "Nord");
+                  CScreenListBox& list = *dialog.screenList();
+                  ASSERT_EQ(strings{"CARTE"}, entries(list));
+                  // The link comes up again with another station image.
+                  {
+                      gmutexLock hold(north.lock);
+                      north.screens.deleteAllEntries();
+                      addRemoteScreen(north, "PLAN");
+                      north.noteLinkEstablished();
+                  }
+                  list.repaint();
+                  d.runCommand(idOk);
+                  EXPECT_FALSE(d.ended()) << "OK between the change and the tick";
+                  EXPECT_EQ(strings{"PLAN"}, entries(list)) << "listed again at once";
 
-        {
-            gmutexLock hold(north.lock);
-            north.screens.deleteAllEntries();
-            addRemoteScreen(north, "RESEAU");
-            north.noteLinkEstablished();
-        }
-        dialog.tick();
-        EXPECT_EQ(strings{"RESEAU"}, entries(list)) << "the tick lists it again";
-        EXPECT_TRUE(enabled(d, idOk));
-        d.runCommand(idOk);
-    }));
+                  {
+                      gmutexLock hold(north.lock);
+                      north.screens.deleteAllEntries();
+                      addRemoteScreen(north, "RESEAU");
+                      north.noteLinkEstablished();
+                  }
+                  dialog.tick();
+                  EXPECT_EQ(strings{"RESEAU"}, entries(list)) << "the tick lists it again";
+                  EXPECT_TRUE(enabled(d, idOk));
+                  d.runCommand(idOk);
+              }));
     EXPECT_EQ(strings{"RESEAU"}, presenter.opened);
 }
 

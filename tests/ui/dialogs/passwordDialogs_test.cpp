@@ -70,8 +70,8 @@ TEST_F(passwordDialogs, NewPasswordRulesAndWhatARefusalLeaves)
         const char* what;
         const char* password; // UTF-8, as typed
         const char* verification;
-        const char* message;  // null: accepted
-        const char* bytes;    // what the caller receives (Windows-1252)
+        const char* message; // null: accepted
+        const char* bytes;   // what the caller receives (Windows-1252)
     } rows[] = {
         {"five characters", "abcde", "abcde", nullptr, "abcde"},
         {"four characters", "abcd", "abcd", tooShort, ""},
@@ -116,7 +116,7 @@ TEST_F(passwordDialogs, OkOnlyWhileEveryEditHoldsText)
 {
     struct row {
         const char* what;
-        const char* old;     // null: dialog 205, without the old password
+        const char* old; // null: dialog 205, without the old password
         const char* typed;
         const char* verification;
         bool ok;
@@ -202,11 +202,11 @@ TEST_F(passwordDialogs, CancelLeavesTheRecord)
 {
     CChangePasswordDialog dialog(*user);
     EXPECT_EQ(2, runModal(dialog, [&](gdialog& d) {
-        enter(lineEdit(d, idOld), "secret");
-        enter(lineEdit(d, idNew), "nouveau");
-        enter(lineEdit(d, idVerify), "nouveau");
-        d.runCommand(2);
-    }));
+                  enter(lineEdit(d, idOld), "secret");
+                  enter(lineEdit(d, idNew), "nouveau");
+                  enter(lineEdit(d, idVerify), "nouveau");
+                  d.runCommand(2);
+              }));
     EXPECT_TRUE(user->hasPassword(gstr("secret")));
 }
 

@@ -178,9 +178,7 @@ TEST_F(performanceDialog, NoPortsAndNoQueueTimeShowNothing)
     figures.elapsed = 0;
     {
         dialog d(figures);
-        runModal(d, [&](gdialog&) {
-            EXPECT_EQ("0,00\xa0%", column(*d.portList(), 2).front()) << "no time shared yet";
-        });
+        runModal(d, [&](gdialog&) { EXPECT_EQ("0,00\xa0%", column(*d.portList(), 2).front()) << "no time shared yet"; });
     }
     setFigures none;
     dialog d(none);
@@ -209,7 +207,8 @@ TEST_F(stationPerformance, TheOpenStationsPortsAreListedUntilItCloses)
     open(exampleStation(pump.devicePath()) + R"(
 PORT ECOUTE
     TITLE "Écoute"
-    DEVICE_PATH ")" + listener.devicePath() + R"("
+    DEVICE_PATH ")" +
+         listener.devicePath() + R"("
     SETTINGS 19200,7,EVEN,2
     FLOW_CONTROL RTS/CTS
     LINE_TERM CR
@@ -233,7 +232,10 @@ END
         }
         std::vector<std::string> names = column(list, 0);
         std::sort(names.begin(), names.end());
-        EXPECT_EQ((std::vector<std::string>{"Ligne de la pompe", "\xC9" "coute"}), names) << "their titles";
+        EXPECT_EQ((std::vector<std::string>{"Ligne de la pompe", "\xC9"
+                                                                 "coute"}),
+                  names)
+            << "their titles";
         EXPECT_EQ(1, closeRegisterDialogs());
     });
     EXPECT_EQ(2, result);

@@ -336,9 +336,8 @@ TEST_F(preferencesSheet, BelowTheJournalLevelOnlyTheLogWindowLinesMayChange)
     localSecurityLevels().userLevel = localSecurityLevels().actionLevel(actionLogFile) - 1;
     run([&](CPreferencesSheet& p) {
         ASSERT_TRUE(p.sheet.setActivePage(1));
-        for (uint32_t id : {journalPage::idFileLabel, journalPage::idFile, journalPage::idBrowse,
-                            journalPage::idLimitSize, journalPage::idSize, journalPage::idSizeUnit,
-                            journalPage::idSizeWarning})
+        for (uint32_t id : {journalPage::idFileLabel, journalPage::idFile, journalPage::idBrowse, journalPage::idLimitSize,
+                            journalPage::idSize, journalPage::idSizeUnit, journalPage::idSizeWarning})
             EXPECT_FALSE(enabled(p.journal, id)) << id;
         EXPECT_TRUE(enabled(p.journal, journalPage::idLines));
         EXPECT_TRUE(enabled(p.journal, journalPage::idLinesSpin));
@@ -411,8 +410,7 @@ TEST_F(preferencesSheet, TheAdvancedChoicesApplyAtOnce)
         ASSERT_TRUE(p.sheet.setActivePage(2));
         EXPECT_FALSE(p.advanced.isChecked(advanced::idSlowPolling));
         EXPECT_TRUE(p.advanced.isChecked(advanced::idUseGMT));
-        for (uint32_t id : {advanced::idSlowPolling, advanced::idUseGMT, advanced::idRedundantConnect,
-                            advanced::idShowLocalOnly})
+        for (uint32_t id : {advanced::idSlowPolling, advanced::idUseGMT, advanced::idRedundantConnect, advanced::idShowLocalOnly})
             click(p.advanced, id);
         p.sheet.runCommand(1);
     });
@@ -453,9 +451,7 @@ TEST_F(preferencesSheet, SoundsChoosesEachEventsFileInTheConsole)
         gdialog::setModalHook(sheetHook);
     };
     // The operator picks the event, as a click does.
-    auto select = [](gdialog& d, int32_t event) {
-        qobject_cast<QListWidget*>(d.item(sounds::idEvents))->setCurrentRow(event);
-    };
+    auto select = [](gdialog& d, int32_t event) { qobject_cast<QListWidget*>(d.item(sounds::idEvents))->setCurrentRow(event); };
     run([&](CPreferencesSheet& p) {
         withSounds(p, [&](gdialog& d) {
             ASSERT_EQ(soundEventCount, listCount(d.item(sounds::idEvents)));

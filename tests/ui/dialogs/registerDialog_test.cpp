@@ -7,8 +7,7 @@
 #include "ui/dialogs/registerDialog.h"
 
 namespace {
-const gdialogTemplate sample{9201, "Registre", 100, 50,
-                             {{gcontrolKind::defaultPushButton, 1, "OK", 40, 30, 50, 14, ctlTabStop}}};
+const gdialogTemplate sample{9201, "Registre", 100, 50, {{gcontrolKind::defaultPushButton, 1, "OK", 40, 30, 50, 14, ctlTabStop}}};
 
 class sampleDialog : public CRegisterDialog {
 public:

@@ -80,7 +80,6 @@ gcomputerEntry* add(base& d, const char* fullName, int n, bool numeric = false)
     return d.addComputerEntry(std::make_unique<gcomputerEntry>(gstr(fullName), searchAddress(n), numeric), false);
 }
 
-
 struct remoteConnectDialogs : ::testing::Test {
     remoteConnectDialogs()
     {
@@ -294,19 +293,19 @@ TEST_F(remoteConnectDialogs, OkMakesTheStationInTheListsOrderAndRemembersIt)
     profile().writeInt(gstr("RedundantConnect"), 1);
     CRemoteConnectExtendedDialog shown;
     EXPECT_EQ(1, runModal(shown, [&](gdialog& d) {
-        gtreeView& tree = *shown.computerTree();
-        gcomputerEntry* alpha = add(shown, "alpha.east", 1);
-        gcomputerEntry* beta = add(shown, "beta", 2);
-        for (gcomputerEntry* e : {alpha, beta}) {
-            tree.selectItem(e->getTreeItem());
-            press(d, extended::idAdd);
-        }
-        shown.chosenList()->moveEntry(1, 0);  // the operator drags beta first
-        d.setItemText(base::idStationName, gstr("Usine"));
-        click(d, base::idAdministratorToClose);
-        click(d, base::idLogOnlyAlarms);
-        press(d, 1);
-    }));
+                  gtreeView& tree = *shown.computerTree();
+                  gcomputerEntry* alpha = add(shown, "alpha.east", 1);
+                  gcomputerEntry* beta = add(shown, "beta", 2);
+                  for (gcomputerEntry* e : {alpha, beta}) {
+                      tree.selectItem(e->getTreeItem());
+                      press(d, extended::idAdd);
+                  }
+                  shown.chosenList()->moveEntry(1, 0); // the operator drags beta first
+                  d.setItemText(base::idStationName, gstr("Usine"));
+                  click(d, base::idAdministratorToClose);
+                  click(d, base::idLogOnlyAlarms);
+                  press(d, 1);
+              }));
     gremoteStation* usine = remoteStationTable().find(gstr("Usine"));
     ASSERT_NE(nullptr, usine);
     EXPECT_EQ((std::vector<uint32_t>{searchAddress(2), searchAddress(1)}), usine->addresses);
@@ -354,13 +353,13 @@ TEST_F(remoteConnectDialogs, WithoutReconnectTheStationsSettingsAreDeletedAndThe
     }
     CRemoteConnectDialog shown;
     EXPECT_EQ(1, runModal(shown, [&](gdialog& d) {
-        QTest::keyClicks(shown.computerCombo()->lineEdit(), "beta");
-        EXPECT_FALSE(enabled(d, 1)) << "a computer without a name";
-        d.setItemText(base::idStationName, gstr("Nord"));
-        EXPECT_TRUE(enabled(d, 1));
-        click(d, base::idReconnect);
-        press(d, 1);
-    }));
+                  QTest::keyClicks(shown.computerCombo()->lineEdit(), "beta");
+                  EXPECT_FALSE(enabled(d, 1)) << "a computer without a name";
+                  d.setItemText(base::idStationName, gstr("Nord"));
+                  EXPECT_TRUE(enabled(d, 1));
+                  click(d, base::idReconnect);
+                  press(d, 1);
+              }));
     gremoteStation* nord = remoteStationTable().find(gstr("Nord"));
     ASSERT_NE(nullptr, nord);
     EXPECT_EQ((std::vector<uint32_t>{searchAddress(2)}), nord->addresses);
@@ -453,8 +452,7 @@ TEST_F(remoteConnectDialogs, ClosingEndsTheSearchAtOnceAndNothingArrivesAfterwar
         ASSERT_TRUE(waitUntil([&] { return names.hanging() == 1; }));
         closed = std::chrono::steady_clock::now();
     });
-    const auto took =
-        std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - closed).count();
+    const auto took = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - closed).count();
     EXPECT_LT(took, 1000) << "the search does not wait for the name";
     EXPECT_FALSE(shown.computerSearch()->isRunning());
     names.release();
@@ -469,9 +467,10 @@ TEST_F(remoteConnectDialogs, DoubleClickingTheNetworkSaysWhenNoConsoleAnswered)
 {
     gmanualClock clock;
     gclock* previous = gclock::install(&clock);
-    const std::string told = utf8ToCp1252("Aucune console M.O.R.V.I.K. n'a répondu à la recherche (adresse de diffusion " +
-                                          dotted(19) + "). Vérifiez que les autres consoles sont en marche et acceptent "
-                                                       "les branchements, ou tapez le nom ou l'adresse de l'ordinateur.");
+    const std::string told =
+        utf8ToCp1252("Aucune console M.O.R.V.I.K. n'a répondu à la recherche (adresse de diffusion " + dotted(19) +
+                     "). Vérifiez que les autres consoles sont en marche et acceptent "
+                     "les branchements, ou tapez le nom ou l'adresse de l'ordinateur.");
     for (bool redundant : {false, true}) {
         SCOPED_TRACE(redundant ? "several computers" : "one computer");
         profile().writeInt(gstr("RedundantConnect"), redundant ? 1 : 0);

@@ -27,21 +27,11 @@ namespace {
 using dialog = CRemoteStationDetailsDialog;
 using kind = CComputerListBox::textKind;
 
-CRemoteStationDetailsDialog& of(gdialog& d)
-{
-    return static_cast<CRemoteStationDetailsDialog&>(d);
-}
+CRemoteStationDetailsDialog& of(gdialog& d) { return static_cast<CRemoteStationDetailsDialog&>(d); }
 
-std::string stateLine(gdialog& d)
-{
-    return cp1252ToUtf8(d.itemText(dialog::idStateText).c_str());
-}
+std::string stateLine(gdialog& d) { return cp1252ToUtf8(d.itemText(dialog::idStateText).c_str()); }
 
-bool barVisible(gdialog& d)
-{
-    return d.item(dialog::idProgress)->isVisible();
-}
-
+bool barVisible(gdialog& d) { return d.item(dialog::idProgress)->isVisible(); }
 
 struct linkStatus {
     int32_t connected, tried, total, received;
@@ -85,28 +75,67 @@ TEST_F(remoteStationDetails, EachStateOfTheLinkShowsItsComputerLineAndBar)
     const struct row {
         const char* name;
         linkStatus status;
-        int arrow;  // -1: none
+        int arrow; // -1: none
         std::vector<kind> kinds;
         const char* line;
         bool bar;
         uint32_t position, range;
         const char* picture;
     } rows[] = {
-        {"a new station tries its first computer, its size unknown", {-1, 0, -1, 0, false}, 0,
-         {kind::waiting, kind::waiting, kind::waiting}, "Connexion...", true, 0, 100, nullptr},
-        {"the second computer tried, the station's size not known yet", {-1, 1, 0, 0, false}, 1,
-         {kind::failed, kind::waiting, kind::waiting}, "Connexion...", true, 0, 100,
+        {"a new station tries its first computer, its size unknown",
+         {-1, 0, -1, 0, false},
+         0,
+         {kind::waiting, kind::waiting, kind::waiting},
+         "Connexion...",
+         true,
+         0,
+         100,
+         nullptr},
+        {"the second computer tried, the station's size not known yet",
+         {-1, 1, 0, 0, false},
+         1,
+         {kind::failed, kind::waiting, kind::waiting},
+         "Connexion...",
+         true,
+         0,
+         100,
          "morvik-remote-station-details-connecting.png"},
-        {"the second computer sends the station", {-1, 1, 40, 12, false}, 1,
-         {kind::failed, kind::waiting, kind::waiting}, "Transfert de données...", true, 12, 40,
+        {"the second computer sends the station",
+         {-1, 1, 40, 12, false},
+         1,
+         {kind::failed, kind::waiting, kind::waiting},
+         "Transfert de données...",
+         true,
+         12,
+         40,
          "morvik-remote-station-details-transfer.png"},
-        {"a computer that gives no count: the objects received, counted", {-1, 1, -1, 7, false}, 1,
-         {kind::failed, kind::waiting, kind::waiting}, "Transfert de données...", true, 7, 0,
+        {"a computer that gives no count: the objects received, counted",
+         {-1, 1, -1, 7, false},
+         1,
+         {kind::failed, kind::waiting, kind::waiting},
+         "Transfert de données...",
+         true,
+         7,
+         0,
          "morvik-remote-station-details-uncounted.png"},
-        {"linked to the second computer", {1, 1, 40, 40, false}, 1, {kind::failed, kind::current, kind::waiting},
-         "Branchée", false, 0, 0, "morvik-remote-station-details-linked.png"},
-        {"the station ended", {1, 1, 0, 0, true}, -1, {kind::waiting, kind::waiting, kind::waiting}, notLinked, false,
-         0, 0, "morvik-remote-station-details-ended.png"},
+        {"linked to the second computer",
+         {1, 1, 40, 40, false},
+         1,
+         {kind::failed, kind::current, kind::waiting},
+         "Branchée",
+         false,
+         0,
+         0,
+         "morvik-remote-station-details-linked.png"},
+        {"the station ended",
+         {1, 1, 0, 0, true},
+         -1,
+         {kind::waiting, kind::waiting, kind::waiting},
+         notLinked,
+         false,
+         0,
+         0,
+         "morvik-remote-station-details-ended.png"},
     };
     setStatus(*station, rows[0].status);
     CRemoteStationDetailsDialog shown(station);

@@ -35,20 +35,11 @@ std::vector<std::string> entries(const gownerListBox& box)
     return out;
 }
 
-CRemoteStationsDialog& of(gdialog& d)
-{
-    return static_cast<CRemoteStationsDialog&>(d);
-}
+CRemoteStationsDialog& of(gdialog& d) { return static_cast<CRemoteStationsDialog&>(d); }
 
-bool enabled(gdialog& d, uint32_t id)
-{
-    return d.item(id)->isEnabled();
-}
+bool enabled(gdialog& d, uint32_t id) { return d.item(id)->isEnabled(); }
 
-void press(gdialog& d, uint32_t id)
-{
-    qobject_cast<QPushButton*>(d.item(id))->click();
-}
+void press(gdialog& d, uint32_t id) { qobject_cast<QPushButton*>(d.item(id))->click(); }
 
 struct remoteStationsDialog : ::testing::Test {
     remoteStationsDialog() { registryClose(); }
@@ -80,7 +71,7 @@ TEST_F(remoteStationsDialog, TheButtonsFollowTheSelectedStation)
     remembered("Nord", remoteStationEntries::down)->link.setTryEntry(-1);
     gremoteStation* sud = remembered("Sud", remoteStationEntries::linked);
     sud->link.setStayDisconnected(true);
-    remembered("Ouest", remoteStationEntries::down);  // trying its computer
+    remembered("Ouest", remoteStationEntries::down); // trying its computer
     localSecurityLevels().userLevel = userLevelOperator;
 
     CRemoteStationsDialog shown;

@@ -54,9 +54,9 @@
 
 namespace {
 using bytes = std::vector<uint8_t>;
-constexpr uint32_t idName = CSignOnFields::idName, idPassword = CSignOnFields::idPassword,
-                   idSignOn = CSignOnFields::idSignOn, idStation = 1060;
-constexpr uint32_t peerAddress = 0x7F000003;  // host order
+constexpr uint32_t idName = CSignOnFields::idName, idPassword = CSignOnFields::idPassword, idSignOn = CSignOnFields::idSignOn,
+                   idStation = 1060;
+constexpr uint32_t peerAddress = 0x7F000003; // host order
 constexpr uint32_t ownAddress = 0x7F000002;
 
 const char refusedText[] = "Le nom d'usager et le mot de passe ne sont pas valides.";
@@ -64,10 +64,7 @@ const char notConnectedText[] =
     "La station n'est pas branchée à un ordinateur à distance. Veuillez attendre qu'une connexion soit établie "
     "avant d'essayer de nouveau.";
 
-gstr cp(const char* utf8)
-{
-    return gstr(utf8ToCp1252(utf8).c_str());
-}
+gstr cp(const char* utf8) { return gstr(utf8ToCp1252(utf8).c_str()); }
 
 bytes wire(const std::string& cp1252)
 {
@@ -199,22 +196,22 @@ TEST_F(signOnDialogs, OkWaitsForBothFieldsAndEnterMovesFromTheNameToOk)
 {
     CSignOnDialog dialog;
     EXPECT_EQ(1, runModal(dialog, [&](gdialog& d) {
-        EXPECT_FALSE(enabled(d, idSignOn)) << "empty at first";
-        type(d, idName, "Admin");
-        EXPECT_FALSE(enabled(d, idSignOn)) << "the name alone";
-        type(d, idPassword, "secret");
-        EXPECT_TRUE(enabled(d, idSignOn));
-        type(d, idName, "");
-        EXPECT_FALSE(enabled(d, idSignOn)) << "the password alone";
-        savePicture(d, "morvik-sign-on-162.png");
+                  EXPECT_FALSE(enabled(d, idSignOn)) << "empty at first";
+                  type(d, idName, "Admin");
+                  EXPECT_FALSE(enabled(d, idSignOn)) << "the name alone";
+                  type(d, idPassword, "secret");
+                  EXPECT_TRUE(enabled(d, idSignOn));
+                  type(d, idName, "");
+                  EXPECT_FALSE(enabled(d, idSignOn)) << "the password alone";
+                  savePicture(d, "morvik-sign-on-162.png");
 
-        type(d, idName, "Admin");
-        QTest::keyClick(edit(d, idName), Qt::Key_Return);
-        EXPECT_TRUE(edit(d, idPassword)->hasFocus()) << "Enter in the name moves on";
-        EXPECT_FALSE(d.ended());
-        EXPECT_FALSE(isSignedOn());
-        QTest::keyClick(edit(d, idPassword), Qt::Key_Return);
-    }));
+                  type(d, idName, "Admin");
+                  QTest::keyClick(edit(d, idName), Qt::Key_Return);
+                  EXPECT_TRUE(edit(d, idPassword)->hasFocus()) << "Enter in the name moves on";
+                  EXPECT_FALSE(d.ended());
+                  EXPECT_FALSE(isSignedOn());
+                  QTest::keyClick(edit(d, idPassword), Qt::Key_Return);
+              }));
     EXPECT_TRUE(isSignedOn());
     EXPECT_EQ("Admin", std::string(signedOnName().c_str()));
     EXPECT_TRUE(answers.questions().empty());
@@ -253,7 +250,7 @@ TEST_F(signOnDialogs, ARefusalEmptiesThePasswordAndSelectsTheName)
         {"a name of 10,000 characters", QString(10000, QChar('n')), "secret"},
         {"a password outside ASCII", "Admin", QString::fromUtf8("sécrèt€")},
     };
-    scriptedPeer peer("Nord", 511);  // the station dialog needs a remote station
+    scriptedPeer peer("Nord", 511); // the station dialog needs a remote station
     for (const auto& row : rows) {
         SCOPED_TRACE(row.what);
         answers.answer(messageAnswer::ok);
@@ -271,12 +268,12 @@ TEST_F(signOnDialogs, ARefusalEmptiesThePasswordAndSelectsTheName)
         answers.answer(messageAnswer::ok);
         CStationSignOnDialog station;
         EXPECT_EQ(2, runModal(station, [&](gdialog& d) {
-            EXPECT_EQ((std::vector<std::string>{"(Locale)", "Nord"}), listed(d));
-            choose(d, "(Locale)");
-            refused(d);
-        }));
+                      EXPECT_EQ((std::vector<std::string>{"(Locale)", "Nord"}), listed(d));
+                      choose(d, "(Locale)");
+                      refused(d);
+                  }));
         EXPECT_FALSE(isSignedOn());
-        resetSignOn();  // every origin starts again: no delay builds up over the rows
+        resetSignOn(); // every origin starts again: no delay builds up over the rows
     }
     EXPECT_EQ(std::vector<std::string>(10, refusedText), boxTexts());
     EXPECT_TRUE(peer.heard().empty()) << "nothing went to the linked computer";
@@ -347,11 +344,11 @@ TEST_F(signOnDialogs, APeerBelow511IsToldTheRequestOnlyWhenClearTextIsAllowed)
         const size_t asked = answers.questions().size();
         CStationSignOnDialog dialog;
         EXPECT_EQ(row.result, runModal(dialog, [&](gdialog& d) {
-            choose(d, "Nord");
-            fill(d, "Admin", "secret");
-            press(d, idSignOn);
-            EXPECT_EQ(nullptr, frame->waitingSignOnDialog) << "an old peer is not waited for";
-        }));
+                      choose(d, "Nord");
+                      fill(d, "Admin", "secret");
+                      press(d, idSignOn);
+                      EXPECT_EQ(nullptr, frame->waitingSignOnDialog) << "an old peer is not waited for";
+                  }));
         ASSERT_EQ(asked + 1, answers.questions().size());
         EXPECT_EQ(row.box, boxTexts().back());
         const bytes request = [] {
@@ -371,7 +368,7 @@ TEST_F(signOnDialogs, From511TheDialogWaitsForTheAnswerOfTheMainFrame)
 {
     const struct {
         const char* what;
-        int answer;  // -1: the link drops instead
+        int answer; // -1: the link drops instead
         int64_t result;
         bool stillWaiting;
     } rows[] = {
@@ -384,37 +381,37 @@ TEST_F(signOnDialogs, From511TheDialogWaitsForTheAnswerOfTheMainFrame)
         scriptedPeer peer("Nord", 601);
         CStationSignOnDialog dialog;
         EXPECT_EQ(row.result, runModal(dialog, [&](gdialog& d) {
-            choose(d, "Nord");
-            fill(d, "Admin", QString::fromUtf8("sécrèt"));
-            press(d, idSignOn);
-            EXPECT_TRUE(dialog.isWaiting());
-            EXPECT_FALSE(d.isEnabled()) << "disabled while it waits";
-            EXPECT_EQ(Qt::WaitCursor, QApplication::overrideCursor() ? QApplication::overrideCursor()->shape()
-                                                                       : Qt::ArrowCursor);
-            EXPECT_EQ(&dialog, frame->waitingSignOnDialog);
-            if (row.answer == 1)
-                savePicture(d, "morvik-station-sign-on-163-waiting.png");
-            if (row.answer >= 0) {
-                postToMainWindow(msgSignOnAnswer, static_cast<uint64_t>(row.answer));
-            } else {
-                answers.answer(messageAnswer::ok);
-                peer.dropLink();
-            }
-            for (int i = 0; i < 400 && dialog.isWaiting(); ++i)
-                processEventsFor(5);
-            EXPECT_FALSE(dialog.isWaiting());
-            EXPECT_EQ(nullptr, frame->waitingSignOnDialog);
-            if (row.answer != 1) {
-                EXPECT_TRUE(d.isEnabled());
-                EXPECT_EQ(nullptr, QApplication::overrideCursor());
-                EXPECT_EQ("", edit(d, idPassword)->text().toStdString()) << "the fields reset";
-                EXPECT_EQ("Admin", edit(d, idName)->selectedText().toStdString());
-                // An answer after the wait stopped changes nothing.
-                postToMainWindow(msgSignOnAnswer, 1);
-                processEventsFor(20);
-                EXPECT_FALSE(d.ended());
-            }
-        }));
+                      choose(d, "Nord");
+                      fill(d, "Admin", QString::fromUtf8("sécrèt"));
+                      press(d, idSignOn);
+                      EXPECT_TRUE(dialog.isWaiting());
+                      EXPECT_FALSE(d.isEnabled()) << "disabled while it waits";
+                      EXPECT_EQ(Qt::WaitCursor,
+                                QApplication::overrideCursor() ? QApplication::overrideCursor()->shape() : Qt::ArrowCursor);
+                      EXPECT_EQ(&dialog, frame->waitingSignOnDialog);
+                      if (row.answer == 1)
+                          savePicture(d, "morvik-station-sign-on-163-waiting.png");
+                      if (row.answer >= 0) {
+                          postToMainWindow(msgSignOnAnswer, static_cast<uint64_t>(row.answer));
+                      } else {
+                          answers.answer(messageAnswer::ok);
+                          peer.dropLink();
+                      }
+                      for (int i = 0; i < 400 && dialog.isWaiting(); ++i)
+                          processEventsFor(5);
+                      EXPECT_FALSE(dialog.isWaiting());
+                      EXPECT_EQ(nullptr, frame->waitingSignOnDialog);
+                      if (row.answer != 1) {
+                          EXPECT_TRUE(d.isEnabled());
+                          EXPECT_EQ(nullptr, QApplication::overrideCursor());
+                          EXPECT_EQ("", edit(d, idPassword)->text().toStdString()) << "the fields reset";
+                          EXPECT_EQ("Admin", edit(d, idName)->selectedText().toStdString());
+                          // An answer after the wait stopped changes nothing.
+                          postToMainWindow(msgSignOnAnswer, 1);
+                          processEventsFor(20);
+                          EXPECT_FALSE(d.ended());
+                      }
+                  }));
         if (row.answer < 0) {
             EXPECT_EQ(notConnectedText, boxTexts().back());
         }
@@ -442,15 +439,15 @@ TEST_F(signOnDialogs, AStationThatIsNotConnectedShows109AndGivesTheFieldsBack)
         const size_t asked = answers.questions().size();
         CStationSignOnDialog dialog;
         EXPECT_EQ(2, runModal(dialog, [&](gdialog& d) {
-            choose(d, "Nord");
-            fill(d, "Admin", "secret");
-            row.lose(peer);
-            press(d, idSignOn);
-            EXPECT_FALSE(dialog.isWaiting());
-            EXPECT_EQ("", edit(d, idPassword)->text().toStdString());
-            if (row.lose == rows[0].lose)
-                savePicture(d, "morvik-station-sign-on-163.png");
-        }));
+                      choose(d, "Nord");
+                      fill(d, "Admin", "secret");
+                      row.lose(peer);
+                      press(d, idSignOn);
+                      EXPECT_FALSE(dialog.isWaiting());
+                      EXPECT_EQ("", edit(d, idPassword)->text().toStdString());
+                      if (row.lose == rows[0].lose)
+                          savePicture(d, "morvik-station-sign-on-163.png");
+                  }));
         ASSERT_EQ(asked + 1, answers.questions().size());
         EXPECT_EQ(notConnectedText, boxTexts().back());
         EXPECT_TRUE(peer.heard().empty());
@@ -475,11 +472,11 @@ TEST_F(signOnDialogs, SignOffListsOnlyWhereThisConsoleIsSignedOn)
     sud.station->levels.userLevel = 3;
     CSignOffDialog dialog;
     EXPECT_EQ(1, runModal(dialog, [&](gdialog& d) {
-        EXPECT_EQ((std::vector<std::string>{"(Locale)", "Sud"}), listed(d));
-        EXPECT_TRUE(enabled(d, 1));
-        savePicture(d, "morvik-sign-off-208.png");
-        press(d, 1);
-    }));
+                  EXPECT_EQ((std::vector<std::string>{"(Locale)", "Sud"}), listed(d));
+                  EXPECT_TRUE(enabled(d, 1));
+                  savePicture(d, "morvik-sign-off-208.png");
+                  press(d, 1);
+              }));
     EXPECT_FALSE(isSignedOn()) << "(Locale) first, signed off here";
     EXPECT_TRUE(sud.heard().empty());
 }
@@ -499,9 +496,9 @@ TEST_F(signOnDialogs, SigningOffALinkedStationWritesTheOneByteAndANotConnectedOn
     answers.answer(messageAnswer::ok);
     CSignOffDialog stays;
     EXPECT_EQ(2, runModal(stays, [&](gdialog& d) {
-        press(d, 1);
-        EXPECT_FALSE(d.ended()) << "nothing was signed off";
-    }));
+                  press(d, 1);
+                  EXPECT_FALSE(d.ended()) << "nothing was signed off";
+              }));
     EXPECT_EQ(std::vector<std::string>{notConnectedText}, boxTexts());
     EXPECT_TRUE(est.heard().empty());
 }
@@ -515,7 +512,7 @@ TEST_F(signOnDialogs, TheVerificationHandsEachPairToTheLinkThreadAndEndsWithItsV
     request.computerName = "Poste-7";
     const struct {
         const char* what;
-        guserVerificationExchange::answer second;  // after a first refusal
+        guserVerificationExchange::answer second; // after a first refusal
         int32_t code;
         int64_t result;
     } rows[] = {
@@ -537,21 +534,21 @@ TEST_F(signOnDialogs, TheVerificationHandsEachPairToTheLinkThreadAndEndsWithItsV
         });
         CUserVerificationDialog dialog(request, exchange);
         EXPECT_EQ(row.result, runModal(dialog, [&](gdialog& d) {
-            EXPECT_EQ("Nord - Vérification d'usager", d.qwidget()->windowTitle().toStdString());
-            EXPECT_EQ("Veuillez entrer votre nom d'usager et votre mot de passe afin de brancher à l'ordinateur "
-                      "Poste-7.",
-                      cp1252ToUtf8(d.itemText(CUserVerificationDialog::idText).c_str()));
-            EXPECT_FALSE(enabled(d, idSignOn));
-            fill(d, "Admin", QString::fromUtf8("faux€"));
-            if (row.result == 1)
-                savePicture(d, "morvik-user-verification-1551.png");
-            press(d, idSignOn);
-            EXPECT_FALSE(d.ended()) << "a refusal keeps the dialog";
-            EXPECT_EQ("", edit(d, idPassword)->text().toStdString());
-            EXPECT_EQ("Admin", edit(d, idName)->selectedText().toStdString());
-            type(d, idPassword, "secret");
-            press(d, idSignOn);
-        }));
+                      EXPECT_EQ("Nord - Vérification d'usager", d.qwidget()->windowTitle().toStdString());
+                      EXPECT_EQ("Veuillez entrer votre nom d'usager et votre mot de passe afin de brancher à l'ordinateur "
+                                "Poste-7.",
+                                cp1252ToUtf8(d.itemText(CUserVerificationDialog::idText).c_str()));
+                      EXPECT_FALSE(enabled(d, idSignOn));
+                      fill(d, "Admin", QString::fromUtf8("faux€"));
+                      if (row.result == 1)
+                          savePicture(d, "morvik-user-verification-1551.png");
+                      press(d, idSignOn);
+                      EXPECT_FALSE(d.ended()) << "a refusal keeps the dialog";
+                      EXPECT_EQ("", edit(d, idPassword)->text().toStdString());
+                      EXPECT_EQ("Admin", edit(d, idName)->selectedText().toStdString());
+                      type(d, idPassword, "secret");
+                      press(d, idSignOn);
+                  }));
         link.join();
         ASSERT_EQ(2u, taken.size());
         EXPECT_EQ(cp("faux€").c_str(), taken[0].second) << "Windows-1252, as the link digests it";
@@ -590,7 +587,7 @@ TEST_F(signOnDialogs, TheFramesCommandsOpenTheDialogThatFitsTheRemoteStations)
         scriptedPeer peer("Nord", 601);
         ASSERT_EQ(localSignOnResult::signedOn, signOnLocal(gstr("Admin"), gstr("secret")));
         gcommandUi ui;
-        frame->OnCmdMsg(32796, gcommandCode::update, &ui);  // the item learns that a station exists
+        frame->OnCmdMsg(32796, gcommandCode::update, &ui); // the item learns that a station exists
         frame->runCommand(32795);
         frame->runCommand(32796);
     }
@@ -647,7 +644,7 @@ TEST_F(signOnDialogs, SignOnFirstAsksTheAdministratorsPasswordWhileItHasTheDefau
         QCoreApplication::processEvents();
         if (d.dialogTemplate().id == iddAdministratorPassword) {
             if (!giveIt)
-                return;  // Plus tard
+                return; // Plus tard
             EXPECT_FALSE(enabled(d, 1)) << "OK waits for both fields";
             for (const auto& [first, second] : {std::pair<const char*, const char*>{"abcdef", "abcdeg"}, {"abc", "abc"}}) {
                 answers.answer(messageAnswer::ok);

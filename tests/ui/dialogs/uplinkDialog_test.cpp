@@ -111,7 +111,8 @@ TEST_F(uplinkDialog, ShowsEachPortsUseAndTheSettingsOfAnUplink)
         std::vector<std::string> shown;
         const char* picture;
     } rows[] = {
-        {{9600, 7, 1, 2, 2, 4, 32}, {"9600", "7", "paire", "2", "XON/XOFF", "20h (32)", "Administrateur"},
+        {{9600, 7, 1, 2, 2, 4, 32},
+         {"9600", "7", "paire", "2", "XON/XOFF", "20h (32)", "Administrateur"},
          "morvik-uplink-dialog.png"},
         {{38400, 8, 0, 1, 3, 2, 126}, {"38400", "8", "aucune", "1", "DTR/DSR", "7Eh (126)", "Opérateur"}, nullptr},
     };
@@ -217,7 +218,7 @@ TEST_F(uplinkDialog, TheMainWindowsCommandNeedsTheLevelAndASerialPort)
         bool enabled;
     } rows[] = {
         {userLevelAdministrator, true, true},
-        {userLevelSupervisor, true, true},  // run, it says which level it needs
+        {userLevelSupervisor, true, true}, // run, it says which level it needs
         {userLevelAdministrator, false, false},
     };
     for (const row& r : rows) {

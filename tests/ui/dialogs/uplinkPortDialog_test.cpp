@@ -15,8 +15,8 @@
 #include "ui/windows/registerDialogFixture.h"
 
 namespace {
-constexpr uint32_t idRate = 1159, idEightBits = 1345, idEven = 1347, idTwoStopBits = 1350, idXonXoff = 1353,
-                   idAddress = 1164, idHex = 1355, idDecimal = 1356, idSpin = 1358, idLevel = 1069;
+constexpr uint32_t idRate = 1159, idEightBits = 1345, idEven = 1347, idTwoStopBits = 1350, idXonXoff = 1353, idAddress = 1164,
+                   idHex = 1355, idDecimal = 1356, idSpin = 1358, idLevel = 1069;
 
 struct uplinkPortDialog : ::testing::Test {
     uplinkPortDialog()
@@ -62,25 +62,25 @@ TEST_F(uplinkPortDialog, OpensOnThePortsSettingsAndOkAppliesAndStoresTheChoice)
 
     CUplinkPortDialog dialog(*port);
     EXPECT_EQ(1, runModal(dialog, [&](gdialog& d) {
-        EXPECT_EQ("9600", combo(d, idRate)->currentText().toStdString());
-        EXPECT_TRUE(d.isChecked(idEightBits));
-        EXPECT_TRUE(d.isChecked(1346)) << "no parity";
-        EXPECT_TRUE(d.isChecked(1349)) << "one stop bit";
-        EXPECT_TRUE(d.isChecked(1351)) << "no flow control";
-        EXPECT_EQ("Surveillant", combo(d, idLevel)->currentText().toStdString());
-        EXPECT_EQ("41", shownText(d, idAddress));
-        EXPECT_TRUE(d.isChecked(idHex));
-        EXPECT_FALSE(d.isChecked(idDecimal));
-        savePicture(d, "morvik-uplink-port-dialog.png");
+                  EXPECT_EQ("9600", combo(d, idRate)->currentText().toStdString());
+                  EXPECT_TRUE(d.isChecked(idEightBits));
+                  EXPECT_TRUE(d.isChecked(1346)) << "no parity";
+                  EXPECT_TRUE(d.isChecked(1349)) << "one stop bit";
+                  EXPECT_TRUE(d.isChecked(1351)) << "no flow control";
+                  EXPECT_EQ("Surveillant", combo(d, idLevel)->currentText().toStdString());
+                  EXPECT_EQ("41", shownText(d, idAddress));
+                  EXPECT_TRUE(d.isChecked(idHex));
+                  EXPECT_FALSE(d.isChecked(idDecimal));
+                  savePicture(d, "morvik-uplink-port-dialog.png");
 
-        combo(d, idRate)->setCurrentIndex(combo(d, idRate)->findText("4800"));
-        click(d, idEven);
-        click(d, idTwoStopBits);
-        click(d, idXonXoff);
-        combo(d, idLevel)->setCurrentIndex(1);
-        typeInto(lineEdit(d, idAddress), "4b");
-        d.runCommand(1);
-    }));
+                  combo(d, idRate)->setCurrentIndex(combo(d, idRate)->findText("4800"));
+                  click(d, idEven);
+                  click(d, idTwoStopBits);
+                  click(d, idXonXoff);
+                  combo(d, idLevel)->setCurrentIndex(1);
+                  typeInto(lineEdit(d, idAddress), "4b");
+                  d.runCommand(1);
+              }));
     EXPECT_TRUE(answers.questions().empty());
     gbusPortSettings chosen;
     chosen.baud = 4800;
@@ -212,25 +212,25 @@ TEST_F(uplinkPortDialog, APortThatCannotOpenKeepsWhatItHadAndTheDialogKeepsTheCh
     answers.answer(messageAnswer::ok);
     CUplinkPortDialog dialog(*port);
     EXPECT_EQ(1, runModal(dialog, [&](gdialog& d) {
-        combo(d, idRate)->setCurrentIndex(combo(d, idRate)->findText("4800"));
-        click(d, idEven);
-        typeInto(lineEdit(d, idAddress), "4B");
-        d.runCommand(1);
-        EXPECT_FALSE(d.ended()) << "the dialog stays";
-        EXPECT_EQ("4800", combo(d, idRate)->currentText().toStdString());
-        EXPECT_TRUE(d.isChecked(idEven));
-        EXPECT_EQ("4B", shownText(d, idAddress));
-        EXPECT_FALSE(port->isRunning());
-        EXPECT_EQ(gbusPortSettings(), port->settings()) << "the port's settings are those it had";
-        EXPECT_EQ(0, readBusPortSettings(port->name, before, false)) << "still \"Open\" 0";
-        ASSERT_EQ(1, readBusPortSettings(port->name, before, true));
-        EXPECT_EQ(9600, before.baud) << "nothing stored";
+                  combo(d, idRate)->setCurrentIndex(combo(d, idRate)->findText("4800"));
+                  click(d, idEven);
+                  typeInto(lineEdit(d, idAddress), "4B");
+                  d.runCommand(1);
+                  EXPECT_FALSE(d.ended()) << "the dialog stays";
+                  EXPECT_EQ("4800", combo(d, idRate)->currentText().toStdString());
+                  EXPECT_TRUE(d.isChecked(idEven));
+                  EXPECT_EQ("4B", shownText(d, idAddress));
+                  EXPECT_FALSE(port->isRunning());
+                  EXPECT_EQ(gbusPortSettings(), port->settings()) << "the port's settings are those it had";
+                  EXPECT_EQ(0, readBusPortSettings(port->name, before, false)) << "still \"Open\" 0";
+                  ASSERT_EQ(1, readBusPortSettings(port->name, before, true));
+                  EXPECT_EQ(9600, before.baud) << "nothing stored";
 
-        // Once the line is free, the same choices open it.
-        holder.reset();
-        d.runCommand(1);
-        EXPECT_TRUE(d.ended());
-    }));
+                  // Once the line is free, the same choices open it.
+                  holder.reset();
+                  d.runCommand(1);
+                  EXPECT_TRUE(d.ended());
+              }));
     ASSERT_EQ(1u, answers.questions().size());
     EXPECT_EQ("Impossible d'ouvrir le port série.", cp1252ToUtf8(answers.questions()[0].text));
     EXPECT_TRUE(port->isRunning());

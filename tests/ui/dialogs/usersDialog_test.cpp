@@ -24,10 +24,7 @@
 namespace {
 using D = CUsersDialog;
 
-std::string cp1252(const char* utf8)
-{
-    return utf8ToCp1252(utf8);
-}
+std::string cp1252(const char* utf8) { return utf8ToCp1252(utf8); }
 
 // The built-in account's name as the list shows it.
 const std::string builtIn = cp1252ToUtf8(builtInUserName);
@@ -166,8 +163,7 @@ TEST_F(usersDialog, AdministratorsKeepTheirLevel)
 {
     CUsersDialog dialog;
     runModal(dialog, [&](gdialog& d) {
-        EXPECT_EQ((std::vector<std::string>{builtIn, "Chef", "Marie", "Paul"}), lines(d))
-            << "sorted, letter case aside";
+        EXPECT_EQ((std::vector<std::string>{builtIn, "Chef", "Marie", "Paul"}), lines(d)) << "sorted, letter case aside";
         EXPECT_EQ(0, list(d)->currentRow());
         struct rowCase {
             const char* name;

@@ -162,7 +162,8 @@ TEST_F(barStateFixture, AStateThatDoesNotFitTheFrameLeavesTheBarsWhereTheyAre)
         {"cut short in a dock bar's entries", [] { barSection(1).deleteValue(gstr("Entry0")); }},
         {"cut short in a bar's section", [] { barSection(3).deleteValue(gstr("Floating")); }},
         {"a section missing", [] { barSection(2).deleteValue(gstr("BarID")); }},
-        {"the log bar at the top", [] {
+        {"the log bar at the top",
+         [] {
              barSection(0).writeInt(gstr("Entry0"), 113);
              barSection(1).writeInt(gstr("Entry0"), 59392);
          }},
@@ -205,7 +206,8 @@ TEST_F(barStateFixture, ARefusedStateThatDiffersFromTheFrameMovesNoBar)
         {"the last section names an unknown bar", [] { barSection(3).writeInt(gstr("BarID"), 4242); }},
         {"more bars counted than stored",
          [] { gregistryKey::profileSection(gstr("Control Bars\\0000-Summary")).writeInt(gstr("Bars"), 5); }},
-        {"more entries counted than stored", [] {
+        {"more entries counted than stored",
+         [] {
              gregistryKey bottomSection = barSection(1);
              bottomSection.writeInt(gstr("Entries"), bottomSection.readInt(gstr("Entries"), 0) + 1);
          }},

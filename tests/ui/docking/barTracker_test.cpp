@@ -56,10 +56,7 @@ void sendKey(gwindow& w, Qt::Key key, bool down = true)
     QApplication::sendEvent(w.qwidget(), &e);
 }
 
-gpoint offset(gpoint p, int32_t dx, int32_t dy)
-{
-    return {p.x + dx, p.y + dy};
-}
+gpoint offset(gpoint p, int32_t dx, int32_t dy) { return {p.x + dx, p.y + dy}; }
 
 // A shown 600 x 400 docking frame at the screen's top-left with a top and a bottom side, the
 // document pane, and the log bar docked alone at the bottom (screen 0,220 - 600,400).
@@ -110,10 +107,7 @@ struct trackerFixture : ::testing::Test {
         idle();
     }
     void moveTo(gpoint screen) { mouseAt(held(), QEvent::MouseMove, screen, Qt::NoButton, Qt::LeftButton); }
-    void release(gwindow& w, gpoint screen)
-    {
-        mouseAt(w, QEvent::MouseButtonRelease, screen, Qt::LeftButton, Qt::NoButton);
-    }
+    void release(gwindow& w, gpoint screen) { mouseAt(w, QEvent::MouseButtonRelease, screen, Qt::LeftButton, Qt::NoButton); }
     void drop(gpoint screen)
     {
         release(held(), screen);
@@ -290,15 +284,11 @@ TEST_F(trackerFixture, EscapeTheRightButtonOrALostCaptureLeaveEverythingAsItWas)
             moveTo(at(300, 300));
         }
         switch (c.end) {
-        case escape:
-            sendKey(held(), Qt::Key_Escape);
-            break;
+        case escape: sendKey(held(), Qt::Key_Escape); break;
         case rightButton:
             mouseAt(held(), QEvent::MouseButtonPress, at(300, 300), Qt::RightButton, Qt::LeftButton | Qt::RightButton);
             break;
-        case captureTaken:
-            setCapture(other);
-            break;
+        case captureTaken: setCapture(other); break;
         }
         EXPECT_FALSE(tracker().tracking());
         idle();

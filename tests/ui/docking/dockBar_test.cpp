@@ -32,10 +32,7 @@ void registerClasses()
     (void)done;
 }
 
-gcolour role(QPalette::ColorRole r)
-{
-    return fromQColor(harnessPalette().color(QPalette::Active, r));
-}
+gcolour role(QPalette::ColorRole r) { return fromQColor(harnessPalette().color(QPalette::Active, r)); }
 const gcolour face = role(QPalette::Window);
 const gcolour shadow = role(QPalette::Dark);
 const gcolour highlight = role(QPalette::Light);
@@ -83,18 +80,9 @@ void sendMouse(gwindow& w, QEvent::Type type, gpoint at, Qt::MouseButton button,
     QMouseEvent e(type, local, w.qwidget()->mapToGlobal(local), button, buttons, Qt::NoModifier);
     QApplication::sendEvent(w.qwidget(), &e);
 }
-void press(gwindow& w, gpoint at)
-{
-    sendMouse(w, QEvent::MouseButtonPress, at, Qt::LeftButton, Qt::LeftButton);
-}
-void dragTo(gwindow& w, gpoint at)
-{
-    sendMouse(w, QEvent::MouseMove, at, Qt::NoButton, Qt::LeftButton);
-}
-void release(gwindow& w, gpoint at)
-{
-    sendMouse(w, QEvent::MouseButtonRelease, at, Qt::LeftButton, Qt::NoButton);
-}
+void press(gwindow& w, gpoint at) { sendMouse(w, QEvent::MouseButtonPress, at, Qt::LeftButton, Qt::LeftButton); }
+void dragTo(gwindow& w, gpoint at) { sendMouse(w, QEvent::MouseMove, at, Qt::NoButton, Qt::LeftButton); }
+void release(gwindow& w, gpoint at) { sendMouse(w, QEvent::MouseButtonRelease, at, Qt::LeftButton, Qt::NoButton); }
 void sendKey(gwindow& w, Qt::Key key)
 {
     QKeyEvent e(QEvent::KeyPress, key, Qt::NoModifier);
@@ -635,17 +623,13 @@ TEST_F(dockFixture, TheDropOutlineTakesTheShareTheRowWouldGive)
     gpoint lastPoint;
     // Over the log bar's row: a fifth of the length (0.25 of 1.25), the row's thickness, the
     // mouse kept at the middle, grown by 2.
-    EXPECT_EQ((grect{288, -32, 412, 152}),
-              bottom.CalcDropRect(&other, {300, 10, 400, 110}, {350, 60}, row, lastRect, lastPoint));
+    EXPECT_EQ((grect{288, -32, 412, 152}), bottom.CalcDropRect(&other, {300, 10, 400, 110}, {350, 60}, row, lastRect, lastPoint));
     EXPECT_EQ(1, row);
     // Still over that row: the outline only follows the mouse.
-    EXPECT_EQ((grect{293, -29, 417, 155}),
-              bottom.CalcDropRect(&other, {305, 13, 405, 113}, {355, 63}, row, lastRect, lastPoint));
+    EXPECT_EQ((grect{293, -29, 417, 155}), bottom.CalcDropRect(&other, {305, 13, 405, 113}, {355, 63}, row, lastRect, lastPoint));
     // Below every row: a row of its own, as long as the dock bar.
-    EXPECT_EQ((grect{0, 300, 600, 400}),
-              bottom.CalcDropRect(&other, {300, 300, 400, 400}, {350, 350}, row, lastRect, lastPoint));
+    EXPECT_EQ((grect{0, 300, 600, 400}), bottom.CalcDropRect(&other, {300, 300, 400, 400}, {350, 350}, row, lastRect, lastPoint));
     EXPECT_EQ(-1, row);
     // The log bar over its own row, where it is alone: the whole length as well.
-    EXPECT_EQ((grect{0, 10, 600, 110}),
-              bottom.CalcDropRect(&log, {300, 10, 400, 110}, {350, 60}, row, lastRect, lastPoint));
+    EXPECT_EQ((grect{0, 10, 600, 110}), bottom.CalcDropRect(&log, {300, 10, 400, 110}, {350, 60}, row, lastRect, lastPoint));
 }

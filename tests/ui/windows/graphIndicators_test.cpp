@@ -37,9 +37,8 @@ const char* const frameWords[] = {"VLINE", "RECTANGLE", "RAISED", "SUNKEN", "SUN
 
 std::string label(int32_t x1, int32_t y1, int32_t x2, int32_t y2, const std::string& text, const char* align)
 {
-    return "TEXT\nBOUNDS " + std::to_string(x1) + "," + std::to_string(y1) + "," + std::to_string(x2) + "," +
-           std::to_string(y2) + "\nTEXT \"" + text + "\"\nSTYLE SANS SERIF, NORMAL, 8, " + align +
-           ", 00-00-00\nEND\n";
+    return "TEXT\nBOUNDS " + std::to_string(x1) + "," + std::to_string(y1) + "," + std::to_string(x2) + "," + std::to_string(y2) +
+           "\nTEXT \"" + text + "\"\nSTYLE SANS SERIF, NORMAL, 8, " + align + ", 00-00-00\nEND\n";
 }
 
 std::string screenText()
@@ -146,7 +145,7 @@ TEST_F(graphIndicators, OneScreenOfGraphsAndFramesAsAnOperatorSeesIt)
     // Each frame: its left and right edge columns and its middle, over rows 180 to 219.
     struct look {
         const char* word;
-        std::vector<std::pair<int32_t, gcolour>> columns;  // offset from the left edge (negative: right)
+        std::vector<std::pair<int32_t, gcolour>> columns; // offset from the left edge (negative: right)
     };
     const int32_t rows = 40;
     const look looks[] = {
@@ -196,8 +195,10 @@ TEST_F(graphIndicators, TheFiveColourTilesFillRectanglesEllipsesAndBars)
         text += label(left, 4, right, 18, "COLOR PATTERN " + std::to_string(i), "CENTER");
         text += "RECTANGLE\nBOUNDS " + x + "22," + x2 + "81\nLINE_STYLE SOLID, 1, 00-00-00\n" + fill + "END\n";
         text += "ELLIPSE\nBOUNDS " + x + "90," + x2 + "149\nLINE_STYLE SOLID, 1, 00-00-00\n" + fill + "END\n";
-        text += "GRAPH\nBOUNDS " + x + "160," + x2 + "239\nREGISTER NIVEAUX, 0, 100\nTYPE BARS\n"
-                "LINE_STYLE SOLID, 1, 00-00-00\n" + fill + "END\n";
+        text += "GRAPH\nBOUNDS " + x + "160," + x2 +
+                "239\nREGISTER NIVEAUX, 0, 100\nTYPE BARS\n"
+                "LINE_STYLE SOLID, 1, 00-00-00\n" +
+                fill + "END\n";
     }
     text += "SPLINE\nPOINTS 10,290,160,230,490,290,340,230\nLINE_STYLE SOLID, 3, 00-00-C0\nEND\nEND\n";
     auto* s = dynamic_cast<gscreen*>(screenType.createObject(gstr("MOTIFS")));

@@ -39,8 +39,7 @@ struct hardwareControlDialog : registerDialogFixture {
     {
         std::vector<std::string> shown;
         for (int i = 0; i < d.deviceList()->entryCount(); ++i)
-            shown.push_back(std::string(d.deviceList()->isChecked(i) ? "[x] " : "[ ] ") +
-                            d.deviceList()->entryText(i).c_str());
+            shown.push_back(std::string(d.deviceList()->isChecked(i) ? "[x] " : "[ ] ") + d.deviceList()->entryText(i).c_str());
         return shown;
     }
 };
@@ -52,25 +51,25 @@ TEST_F(hardwareControlDialog, AppliedChecksAreQueuedLastEntryFirst)
     CHardwareControlDialog dialog;
     const size_t before = journal.lines().size();
     EXPECT_EQ(1, runModal(dialog, [&](gdialog& d) {
-        ASSERT_EQ(2, ports(d)->count());
-        EXPECT_EQ("Autre ligne", ports(d)->item(0)->text().toStdString()) << "sorted by title";
-        EXPECT_EQ(0, ports(d)->currentRow());
-        EXPECT_EQ(0, dialog.deviceList()->entryCount()) << "a port without devices";
-        d.runCommand(idApply);
-        ports(d)->setCurrentRow(1);
-        EXPECT_EQ((std::vector<std::string>{"[x] VANNE", "[x] POMPE"}), devicesShown(dialog)) << "chain order";
-        EXPECT_FALSE(enabled(d, idApply));
-        dialog.deviceList()->setCurrentRow(0);
-        dialog.deviceList()->setFocus();
-        QTest::keyClick(dialog.deviceList(), Qt::Key_Space);
-        dialog.deviceList()->setCurrentRow(1);
-        QTest::keyClick(dialog.deviceList(), Qt::Key_Space);
-        EXPECT_TRUE(dialog.isModified());
-        EXPECT_TRUE(enabled(d, idApply));
-        EXPECT_TRUE(enabled(d, idRevert));
-        savePicture(d, "morvik-hardware-control.png");
-        d.runCommand(1);
-    }));
+                  ASSERT_EQ(2, ports(d)->count());
+                  EXPECT_EQ("Autre ligne", ports(d)->item(0)->text().toStdString()) << "sorted by title";
+                  EXPECT_EQ(0, ports(d)->currentRow());
+                  EXPECT_EQ(0, dialog.deviceList()->entryCount()) << "a port without devices";
+                  d.runCommand(idApply);
+                  ports(d)->setCurrentRow(1);
+                  EXPECT_EQ((std::vector<std::string>{"[x] VANNE", "[x] POMPE"}), devicesShown(dialog)) << "chain order";
+                  EXPECT_FALSE(enabled(d, idApply));
+                  dialog.deviceList()->setCurrentRow(0);
+                  dialog.deviceList()->setFocus();
+                  QTest::keyClick(dialog.deviceList(), Qt::Key_Space);
+                  dialog.deviceList()->setCurrentRow(1);
+                  QTest::keyClick(dialog.deviceList(), Qt::Key_Space);
+                  EXPECT_TRUE(dialog.isModified());
+                  EXPECT_TRUE(enabled(d, idApply));
+                  EXPECT_TRUE(enabled(d, idRevert));
+                  savePicture(d, "morvik-hardware-control.png");
+                  d.runCommand(1);
+              }));
     drainRequests();
     EXPECT_EQ(0, device("VANNE").enabled);
     EXPECT_EQ(0, device("POMPE").enabled);
@@ -81,8 +80,7 @@ TEST_F(hardwareControlDialog, AppliedChecksAreQueuedLastEntryFirst)
             changes.push_back(lines[i].substr(lines[i].find(" - ") + 3));
     const std::vector<std::string> expected{"Contr\xc3\xb4le de Pompe sur Ligne B d\xc3\xa9sactiv\xc3\xa9",
                                             "Contr\xc3\xb4le de Vanne sur Ligne B d\xc3\xa9sactiv\xc3\xa9"};
-    EXPECT_EQ(expected, changes)
-        << "the last entry first, and nothing for the port without devices";
+    EXPECT_EQ(expected, changes) << "the last entry first, and nothing for the port without devices";
 }
 
 TEST_F(hardwareControlDialog, NoOnAPortChangeDiscardsTheChecksAndRevertRestoresThem)
@@ -109,8 +107,7 @@ TEST_F(hardwareControlDialog, NoOnAPortChangeDiscardsTheChecksAndRevertRestoresT
         EXPECT_EQ(0, ports(d)->currentRow());
         EXPECT_FALSE(dialog.isModified());
         ports(d)->setCurrentRow(1);
-        EXPECT_EQ((std::vector<std::string>{"[x] VANNE", "[x] POMPE"}), devicesShown(dialog))
-            << "the devices' real states";
+        EXPECT_EQ((std::vector<std::string>{"[x] VANNE", "[x] POMPE"}), devicesShown(dialog)) << "the devices' real states";
         d.runCommand(2);
     });
     ASSERT_EQ(2u, answers.questions().size());
@@ -124,19 +121,19 @@ TEST_F(hardwareControlDialog, YesOnAPortChangeAppliesAndTheStationsCloseEndsTheD
     open(hardwareStation);
     CHardwareControlDialog dialog;
     EXPECT_EQ(2, runModal(dialog, [&](gdialog& d) {
-        ports(d)->setCurrentRow(1);
-        dialog.deviceList()->setFocus();
-        dialog.deviceList()->setCurrentRow(0);
-        QTest::keyClick(dialog.deviceList(), Qt::Key_Space);
-        answers.answer(messageAnswer::yes);
-        ports(d)->setCurrentRow(0);
-        drainRequests();
-        EXPECT_EQ(0, device("VANNE").enabled);
-        ports(d)->setCurrentRow(1);
-        closeStation();
-        EXPECT_TRUE(d.ended());
-        EXPECT_EQ(0, dialog.deviceList()->entryCount()) << "no device pointer left";
-    }));
+                  ports(d)->setCurrentRow(1);
+                  dialog.deviceList()->setFocus();
+                  dialog.deviceList()->setCurrentRow(0);
+                  QTest::keyClick(dialog.deviceList(), Qt::Key_Space);
+                  answers.answer(messageAnswer::yes);
+                  ports(d)->setCurrentRow(0);
+                  drainRequests();
+                  EXPECT_EQ(0, device("VANNE").enabled);
+                  ports(d)->setCurrentRow(1);
+                  closeStation();
+                  EXPECT_TRUE(d.ended());
+                  EXPECT_EQ(0, dialog.deviceList()->entryCount()) << "no device pointer left";
+              }));
 }
 
 TEST_F(hardwareControlDialog, AStationWithoutPortsDimsTheDeviceList)
@@ -144,9 +141,9 @@ TEST_F(hardwareControlDialog, AStationWithoutPortsDimsTheDeviceList)
     open("BISTATE_REG R\nEND\n");
     CHardwareControlDialog dialog;
     EXPECT_EQ(1, runModal(dialog, [&](gdialog& d) {
-        EXPECT_EQ(0, ports(d)->count());
-        EXPECT_FALSE(dialog.deviceList()->isEnabled());
-        EXPECT_FALSE(enabled(d, 1187));
-        d.runCommand(1);
-    }));
+                  EXPECT_EQ(0, ports(d)->count());
+                  EXPECT_FALSE(dialog.deviceList()->isEnabled());
+                  EXPECT_FALSE(enabled(d, 1187));
+                  d.runCommand(1);
+              }));
 }

@@ -15,12 +15,11 @@
 namespace {
 constexpr uint32_t idList = 1081, idLow = 1099, idHigh = 1098, idApply = 1078, idRevert = 1164, idDefaults = 1175;
 
-const char limitsStation[] =
-    "ANALOG_REG NIVEAU\n    TITLE \"Niveau cuve\"\n    LEVEL ALARM\n    SET_LIMITS YES\n"
-    "    MINIMUM 10\n    MAXIMUM 90\nEND\n"
-    "ANALOG_REG PRESSION\n    LEVEL ALARM\n    SET_LIMITS YES\n    MINIMUM 0.5\n    MAXIMUM 100\nEND\n"
-    "ANALOG_REG TEMP\n    LEVEL ALARM\n    MINIMUM 0\n    MAXIMUM 50\nEND\n"
-    "BISTATE_REG POMPE\n    SET_DELAY YES\nEND\n";
+const char limitsStation[] = "ANALOG_REG NIVEAU\n    TITLE \"Niveau cuve\"\n    LEVEL ALARM\n    SET_LIMITS YES\n"
+                             "    MINIMUM 10\n    MAXIMUM 90\nEND\n"
+                             "ANALOG_REG PRESSION\n    LEVEL ALARM\n    SET_LIMITS YES\n    MINIMUM 0.5\n    MAXIMUM 100\nEND\n"
+                             "ANALOG_REG TEMP\n    LEVEL ALARM\n    MINIMUM 0\n    MAXIMUM 50\nEND\n"
+                             "BISTATE_REG POMPE\n    SET_DELAY YES\nEND\n";
 
 struct limitsDialog : registerDialogFixture {
     gregisterAnalogSupplement& analog(const char* name) { return *reg(name).getAnalogSupplement(); }
@@ -34,10 +33,7 @@ struct limitsDialog : registerDialogFixture {
     }
     int selected(gdialog& d) { return qobject_cast<QListWidget*>(d.item(idList))->currentRow(); }
     void select(gdialog& d, int row) { qobject_cast<QListWidget*>(d.item(idList))->setCurrentRow(row); }
-    bool stored(const char* name, int high, double& value)
-    {
-        return getRegisterLimit(high, value, gstr(name)) == 1;
-    }
+    bool stored(const char* name, int high, double& value) { return getRegisterLimit(high, value, gstr(name)) == 1; }
 };
 }
 
@@ -78,16 +74,16 @@ TEST_F(limitsDialog, AnEmptyHighLimitIsNoneAndEachChangeIsJournaled)
     useDecimalSeparator(",");
     CLimitsDialog dialog(&reg("NIVEAU"));
     EXPECT_EQ(1, runModal(dialog, [&](gdialog& d) {
-        typeInto(lineEdit(d, idHigh), "");
-        EXPECT_TRUE(enabled(d, idApply)) << "typing modifies";
-        EXPECT_TRUE(enabled(d, idRevert));
-        d.runCommand(idApply);
-        EXPECT_FALSE(enabled(d, idApply));
-        EXPECT_EQ(DBL_MAX, analog("NIVEAU").highLimit);
-        typeInto(lineEdit(d, idHigh), "50");
-        typeInto(lineEdit(d, idLow), "20,5");
-        d.runCommand(1);
-    }));
+                  typeInto(lineEdit(d, idHigh), "");
+                  EXPECT_TRUE(enabled(d, idApply)) << "typing modifies";
+                  EXPECT_TRUE(enabled(d, idRevert));
+                  d.runCommand(idApply);
+                  EXPECT_FALSE(enabled(d, idApply));
+                  EXPECT_EQ(DBL_MAX, analog("NIVEAU").highLimit);
+                  typeInto(lineEdit(d, idHigh), "50");
+                  typeInto(lineEdit(d, idLow), "20,5");
+                  d.runCommand(1);
+              }));
     EXPECT_EQ(50, analog("NIVEAU").highLimit);
     EXPECT_EQ(20.5, analog("NIVEAU").lowLimit);
     double value = 0;
@@ -96,11 +92,13 @@ TEST_F(limitsDialog, AnEmptyHighLimitIsNoneAndEachChangeIsJournaled)
     EXPECT_TRUE(answers.questions().empty());
     const auto lines = linesWith("Limites d'alarme");
     ASSERT_EQ(2u, lines.size());
-    EXPECT_NE(std::string::npos,
-              lines[0].find("Limites d'alarme de Niveau cuve changées\u00a0: inférieure 10, supérieure aucune (avant\u00a0: 10 et 90)"))
+    EXPECT_NE(
+        std::string::npos,
+        lines[0].find("Limites d'alarme de Niveau cuve changées\u00a0: inférieure 10, supérieure aucune (avant\u00a0: 10 et 90)"))
         << lines[0];
     EXPECT_NE(std::string::npos,
-              lines[1].find("Limites d'alarme de Niveau cuve changées\u00a0: inférieure 20,5, supérieure 50 (avant\u00a0: 10 et aucune)"))
+              lines[1].find(
+                  "Limites d'alarme de Niveau cuve changées\u00a0: inférieure 20,5, supérieure 50 (avant\u00a0: 10 et aucune)"))
         << lines[1];
 }
 
@@ -170,7 +168,7 @@ TEST_F(limitsDialog, ABadLimitIsReportedHighFirstAndNothingIsApplied)
         const char* separator;
         const char* high;
         const char* low;
-        const char* message;  // null: taken
+        const char* message; // null: taken
         double highAfter, lowAfter;
     } rows[] = {
         {"both bad: the high one is named", ",", "12abc", "x", "La limite sup\xe9rieure", 90, 10},
@@ -181,8 +179,10 @@ TEST_F(limitsDialog, ABadLimitIsReportedHighFirstAndNothingIsApplied)
         {"a point where the comma is the separator", ",", "80", "1.5", nullptr, 80, 1.5},
         {"minus zero is zero", ".", "-0", "-1.25", nullptr, 0, -1.25},
         {"a separator of two characters", "::", "12::5", "1::25", nullptr, 12.5, 1.25},
-        {"the low limit above the high one", ",", "5", "95", "La limite inf\xe9rieure (95) est au-dessus de la limite "
-                                                             "sup\xe9rieure (5)", 12.5, 1.25},
+        {"the low limit above the high one", ",", "5", "95",
+         "La limite inf\xe9rieure (95) est au-dessus de la limite "
+         "sup\xe9rieure (5)",
+         12.5, 1.25},
         {"equal limits are no contradiction", ".", "40", "40", nullptr, 40, 40},
     };
     for (const row& r : rows) {
@@ -199,8 +199,7 @@ TEST_F(limitsDialog, ABadLimitIsReportedHighFirstAndNothingIsApplied)
             if (!r.message)
                 return;
             EXPECT_FALSE(d.ended()) << "the dialog stays open";
-            QLineEdit* refused =
-                lineEdit(d, std::string(r.message).rfind("La limite sup", 0) == 0 ? idHigh : idLow);
+            QLineEdit* refused = lineEdit(d, std::string(r.message).rfind("La limite sup", 0) == 0 ? idHigh : idLow);
             EXPECT_EQ(refused->text(), refused->selectedText()) << "its text selected";
         });
         const auto questions = answers.questions();
@@ -226,18 +225,18 @@ TEST_F(limitsDialog, DefaultsThenOkGiveBackTheFileLimitsAndRemoveTheStoredOnes)
     ASSERT_TRUE(stored("NIVEAU", 1, value));
     CLimitsDialog back(&reg("NIVEAU"));
     EXPECT_EQ(1, runModal(back, [&](gdialog& d) {
-        EXPECT_EQ("80", shownText(d, idHigh));
-        d.runCommand(idDefaults);
-        EXPECT_EQ("90", shownText(d, idHigh));
-        EXPECT_EQ("10", shownText(d, idLow));
-        EXPECT_TRUE(enabled(d, idApply));
-        EXPECT_TRUE(enabled(d, idRevert));
-        d.runCommand(idRevert);
-        EXPECT_EQ("80", shownText(d, idHigh)) << "the limits in force";
-        EXPECT_FALSE(enabled(d, idApply));
-        d.runCommand(idDefaults);
-        d.runCommand(1);
-    }));
+                  EXPECT_EQ("80", shownText(d, idHigh));
+                  d.runCommand(idDefaults);
+                  EXPECT_EQ("90", shownText(d, idHigh));
+                  EXPECT_EQ("10", shownText(d, idLow));
+                  EXPECT_TRUE(enabled(d, idApply));
+                  EXPECT_TRUE(enabled(d, idRevert));
+                  d.runCommand(idRevert);
+                  EXPECT_EQ("80", shownText(d, idHigh)) << "the limits in force";
+                  EXPECT_FALSE(enabled(d, idApply));
+                  d.runCommand(idDefaults);
+                  d.runCommand(1);
+              }));
     EXPECT_EQ(90, analog("NIVEAU").highLimit);
     EXPECT_EQ(10, analog("NIVEAU").lowLimit);
     EXPECT_FALSE(stored("NIVEAU", 1, value));
@@ -285,11 +284,11 @@ TEST_F(limitsDialog, AStationWithoutSettableLimitsLeavesTheFieldsDisabled)
     open("ANALOG_REG TEMP\n    LEVEL ALARM\n    MINIMUM 0\n    MAXIMUM 50\nEND\n");
     CLimitsDialog dialog;
     EXPECT_EQ(1, runModal(dialog, [&](gdialog& d) {
-        EXPECT_TRUE(listed(d).empty());
-        for (uint32_t id : {idLow, idHigh, idDefaults, 1178u, 1177u})
-            EXPECT_FALSE(enabled(d, id)) << id;
-        d.runCommand(1);
-    }));
+                  EXPECT_TRUE(listed(d).empty());
+                  for (uint32_t id : {idLow, idHigh, idDefaults, 1178u, 1177u})
+                      EXPECT_FALSE(enabled(d, id)) << id;
+                  d.runCommand(1);
+              }));
 }
 
 TEST_F(limitsDialog, ClosingTheStationEndsTheDialogFirst)
@@ -297,9 +296,9 @@ TEST_F(limitsDialog, ClosingTheStationEndsTheDialogFirst)
     open(limitsStation);
     CLimitsDialog dialog(&reg("NIVEAU"));
     EXPECT_EQ(2, runModal(dialog, [&](gdialog& d) {
-        typeInto(lineEdit(d, idHigh), "70");
-        closeStation();
-        EXPECT_TRUE(d.ended());
-    }));
+                  typeInto(lineEdit(d, idHigh), "70");
+                  closeStation();
+                  EXPECT_TRUE(d.ended());
+              }));
     EXPECT_TRUE(dialog.stationClosed());
 }

@@ -30,21 +30,21 @@
 
 namespace {
 
-const char linkedStation[] =
-    "SCREEN POMPES\n"
-    "    TITLE \"Pompes et réservoirs\"\n"
-    "    BOUNDS 100,50,399,249\n"
-    "    BACKGROUND 00-80-00\n"
-    "    SHOW YES\n"
-    "END\n"
-    "SCREEN CACHE\n"
-    "    BOUNDS 0,0,99,99\n"
-    "END\n";
+const char linkedStation[] = "SCREEN POMPES\n"
+                             "    TITLE \"Pompes et réservoirs\"\n"
+                             "    BOUNDS 100,50,399,249\n"
+                             "    BACKGROUND 00-80-00\n"
+                             "    SHOW YES\n"
+                             "END\n"
+                             "SCREEN CACHE\n"
+                             "    BOUNDS 0,0,99,99\n"
+                             "END\n";
 
 // An event whose showing the test sees; it answers nothing.
 class notedEvent : public glinkEvent {
 public:
-    notedEvent(gremoteStation* station, int& performed) : glinkEvent(station, linkCode::informationMessage), performed(performed) {}
+    notedEvent(gremoteStation* station, int& performed) : glinkEvent(station, linkCode::informationMessage), performed(performed)
+    {}
     void perform() override { ++performed; }
     void writeReply(gbyteStream&) override {}
     int& performed;
@@ -134,14 +134,14 @@ TEST_F(linkClientWindows, TheLinkedStationsShowScreensOpenWhenItsLinkComesUp)
 TEST_F(linkClientWindows, ALinkEventIsShownOnceWhileItsLinkLasts)
 {
     int performed = 0;
-    ASSERT_TRUE(postToMainWindow(msgLinkEvent, 0, 0,
-                                 std::make_unique<gpayload<std::unique_ptr<glinkEvent>>>(
-                                     std::make_unique<notedEvent>(&remote, performed))));
+    ASSERT_TRUE(postToMainWindow(
+        msgLinkEvent, 0, 0,
+        std::make_unique<gpayload<std::unique_ptr<glinkEvent>>>(std::make_unique<notedEvent>(&remote, performed))));
     QCoreApplication::processEvents();
     EXPECT_EQ(1, performed);
 
     auto late = std::make_unique<notedEvent>(&remote, performed);
-    remote.noteLinkEstablished();  // the link came up again before the event was handled
+    remote.noteLinkEstablished(); // the link came up again before the event was handled
     ASSERT_TRUE(postToMainWindow(msgLinkEvent, 0, 0, std::make_unique<gpayload<std::unique_ptr<glinkEvent>>>(std::move(late))));
     QCoreApplication::processEvents();
     EXPECT_EQ(1, performed);

@@ -53,9 +53,7 @@ struct logBrowser : ::testing::Test {
     // What the started browser wrote, once it wrote that much.
     std::string heard(const std::string& expected)
     {
-        waitUntil([&] {
-            return std::filesystem::exists(output()) && tempDir::read(output()).size() >= expected.size();
-        });
+        waitUntil([&] { return std::filesystem::exists(output()) && tempDir::read(output()).size() >= expected.size(); });
         return std::filesystem::exists(output()) ? tempDir::read(output()) : std::string();
     }
     static void configure(const std::string& program)
@@ -145,8 +143,7 @@ TEST_F(logBrowser, AProgramThatDoesNotStartIsToldAndLookedForUntilOneStarts)
          "C:\\MORVIK\\MorvikLB.exe"},
         {"a program that is gone", [&] { configure(missing); }, didNotStart(missing), missing},
         {"an empty setting", [] { configure(""); }, noViewer, ""},
-        {"a number in its place", [] { ASSERT_TRUE(gregistryKey().writeInt(gstr("LogBrowser"), 5)); }, noViewer,
-         "(none)"},
+        {"a number in its place", [] { ASSERT_TRUE(gregistryKey().writeInt(gstr("LogBrowser"), 5)); }, noViewer, "(none)"},
         {"a folder", [&] { configure(dir.path()); }, didNotStart(dir.path()), dir.path()},
     };
     for (const row& r : rows) {

@@ -30,10 +30,7 @@
 #include "ui/windows/mainFrame.h"
 
 namespace {
-gregistryKey settings()
-{
-    return gregistryKey::profileSection(gstr("Settings"));
-}
+gregistryKey settings() { return gregistryKey::profileSection(gstr("Settings")); }
 
 // An entry as the journal posts it: the date and time, " - ", the message.
 gstr entry(const std::string& message)
@@ -44,11 +41,7 @@ gstr entry(const std::string& message)
     return text;
 }
 
-std::string message(const CLogWindow& w, int32_t index)
-{
-    return w.line(index).message.c_str();
-}
-
+std::string message(const CLogWindow& w, int32_t index) { return w.line(index).message.c_str(); }
 
 // A shown main frame on one 1280 x 1024 screen, in a settings folder of its own.
 struct logWindowFixture : ::testing::Test {
@@ -114,8 +107,8 @@ TEST_F(logWindowFixture, TheStoredSizeIsBroughtWithinOneToFourHundred)
         int32_t used;
     };
     const row rows[] = {
-        {"none", 0x7fffffff, 100}, {"nothing", 0, 1}, {"negative", -7, 1},
-        {"one", 1, 1},             {"huge", 100000, 400}, {"the most", 400, 400},
+        {"none", 0x7fffffff, 100}, {"nothing", 0, 1},      {"negative", -7, 1}, {"one", 1, 1},
+        {"huge", 100000, 400},     {"the most", 400, 400},
     };
     for (const row& r : rows) {
         if (r.stored == 0x7fffffff)
@@ -259,12 +252,16 @@ TEST_F(logWindowFixture, TheJournalsEntriesAppearInTheLogWindow)
 {
     testJournal journal;
     make();
-    plog::write(gstr("Alarme D\xe9" "faut pompe"), plogKind::alarmEntered, false, false);
+    plog::write(gstr("Alarme D\xe9"
+                     "faut pompe"),
+                plogKind::alarmEntered, false, false);
     plog::write(gstr("dans le fichier seulement"), plogKind::alarmLeft, true, false);
     ASSERT_TRUE(processEventsUntil([&] { return window().lineCount() == 1; }));
     processEventsFor(10);
     ASSERT_EQ(1, window().lineCount()) << "an entry for the file only is not shown";
-    EXPECT_EQ("Alarme D\xe9" "faut pompe", message(window(), 0));
+    EXPECT_EQ("Alarme D\xe9"
+              "faut pompe",
+              message(window(), 0));
     EXPECT_EQ(1, window().line(0).kind);
 }
 
@@ -293,11 +290,14 @@ TEST_F(logWindowFixture, ThePollingOfTheExampleStationShowsLiveInTheLogBar)
 
     ASSERT_EQ(stationResult::opened, openStationFile(gstr(path.c_str())));
     EXPECT_LE(0, shownSoon("Fichier de station " + path + " ouvert"));
-    int32_t alarm = shownSoon("Alarme D\xe9" "faut pompe");
+    int32_t alarm = shownSoon("Alarme D\xe9"
+                              "faut pompe");
     ASSERT_LE(0, alarm);
     EXPECT_EQ(1, window().line(alarm).kind) << "an alarm shows in red";
     closeStation();
-    EXPECT_LE(0, shownSoon("Op\xe9rations termin\xe9" "es, station ferm\xe9" "e"));
+    EXPECT_LE(0, shownSoon("Op\xe9rations termin\xe9"
+                           "es, station ferm\xe9"
+                           "e"));
 }
 
 TEST_F(logWindowFixture, AFloodOfEntriesIsShownWholeInOrderAtMostOnceAFrame)

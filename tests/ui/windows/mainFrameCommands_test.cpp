@@ -78,8 +78,8 @@ const namedCommand followed[] = {
 };
 
 // Offered in every state.
-const std::set<std::string> always = {"Fenêtre de journal", "Afficheur de journal", "Entrer", "Préférences",
-                                      "Mise en page", "Collection d'images", "À propos", "Aide pour M.O.R.V.I.K."};
+const std::set<std::string> always = {"Fenêtre de journal", "Afficheur de journal", "Entrer",   "Préférences",
+                                      "Mise en page",       "Collection d'images",  "À propos", "Aide pour M.O.R.V.I.K."};
 
 enum class who { nobody, operatorUser, supervisor, administrator, builtIn, busPort };
 enum class remote { none, linked, linkedSignedOn, down, ended };
@@ -140,24 +140,14 @@ struct frameCommands : ::testing::Test {
             ASSERT_EQ(localSignOnResult::signedOn, signOnLocal(gstr(name), gstr(password))) << name;
         };
         switch (user) {
-        case who::nobody:
-            break;
-        case who::operatorUser:
-            local(operatorName);
-            break;
-        case who::supervisor:
-            local(supervisorName);
-            break;
-        case who::administrator:
-            local(administratorName);
-            break;
+        case who::nobody: break;
+        case who::operatorUser: local(operatorName); break;
+        case who::supervisor: local(supervisorName); break;
+        case who::administrator: local(administratorName); break;
         case who::builtIn:
-            ASSERT_EQ(localSignOnResult::signedOnDefault,
-                      signOnLocal(gstr(builtInUserName), builtInDefaultPassword()));
+            ASSERT_EQ(localSignOnResult::signedOnDefault, signOnLocal(gstr(builtInUserName), builtInDefaultPassword()));
             break;
-        case who::busPort:
-            ASSERT_TRUE(signOnSerialBus(gstr(administratorName), busPort));
-            break;
+        case who::busPort: ASSERT_TRUE(signOnSerialBus(gstr(administratorName), busPort)); break;
         }
     }
     void openStation(bool withEverything)
@@ -165,9 +155,8 @@ struct frameCommands : ::testing::Test {
         gstationIsOpen = 1;
         if (!withEverything)
             return;
-        for (int32_t* flag : {&gstationHasSerialPorts, &gstationHasDrivers, &gstationHasMaskable,
-                              &gstationHasCalibratable, &gstationHasLimits, &gstationHasDelays,
-                              &gstationHasConfigurable})
+        for (int32_t* flag : {&gstationHasSerialPorts, &gstationHasDrivers, &gstationHasMaskable, &gstationHasCalibratable,
+                              &gstationHasLimits, &gstationHasDelays, &gstationHasConfigurable})
             *flag = 1;
     }
     void followRemoteStation(remote kind)
@@ -230,8 +219,7 @@ TEST_F(frameCommands, EachStateOffersItsCommands)
     const std::set<std::string> security = {"Usagers", "Privilèges", "Réseau"};
     const std::set<std::string> signedOnHere = {"Sortir", "Changer mot de passe"};
     const std::set<std::string> operatorsOwn = {"Masquer données", "Ports série"};
-    const std::set<std::string> supervisorsOwn = {"Matériel", "Calibrer", "Modifier limites",
-                                                  "Modifier délais de réaction"};
+    const std::set<std::string> supervisorsOwn = {"Matériel", "Calibrer", "Modifier limites", "Modifier délais de réaction"};
     const auto all = [](std::initializer_list<std::set<std::string>> parts) {
         std::set<std::string> names;
         for (const auto& p : parts)
@@ -249,14 +237,12 @@ TEST_F(frameCommands, EachStateOffersItsCommands)
         std::set<std::string> offered; // beyond those always offered
         const char* signOffText;
     } rows[] = {
-        {"no station: only what does not need one, whatever the level", false, true, who::administrator,
-         remote::none, 0, 2, all({signedOnHere, security}), "&Sortir"},
-        {"a station with everything and nobody signed on", true, true, who::nobody, remote::none, 0, 2, {},
+        {"no station: only what does not need one, whatever the level", false, true, who::administrator, remote::none, 0, 2,
+         all({signedOnHere, security}), "&Sortir"},
+        {"a station with everything and nobody signed on", true, true, who::nobody, remote::none, 0, 2, {}, "&Sortir"},
+        {"an operator", true, true, who::operatorUser, remote::none, 0, 2, all({signedOnHere, operatorsOwn}), "&Sortir"},
+        {"a supervisor", true, true, who::supervisor, remote::none, 0, 2, all({signedOnHere, operatorsOwn, supervisorsOwn}),
          "&Sortir"},
-        {"an operator", true, true, who::operatorUser, remote::none, 0, 2, all({signedOnHere, operatorsOwn}),
-         "&Sortir"},
-        {"a supervisor", true, true, who::supervisor, remote::none, 0, 2,
-         all({signedOnHere, operatorsOwn, supervisorsOwn}), "&Sortir"},
         {"an administrator", true, true, who::administrator, remote::none, 0, 2,
          all({signedOnHere, operatorsOwn, supervisorsOwn, security, {"Configurer données"}}), "&Sortir"},
         {"the built-in user is an administrator", true, true, who::builtIn, remote::none, 0, 2,
@@ -265,20 +251,54 @@ TEST_F(frameCommands, EachStateOffersItsCommands)
          all({signedOnHere, security}), "&Sortir"},
         {"ports série follows the diagnostics level", true, true, who::operatorUser, remote::none, 0, 3,
          all({signedOnHere, {"Masquer données"}}), "&Sortir"},
-        {"a sign-on through a serial-bus port is not this console's", true, true, who::busPort, remote::none, 0, 2,
-         {}, "&Sortir"},
-        {"a linked remote station, nobody signed on anywhere", false, false, who::nobody, remote::linked, 0, 2,
-         {"Nouvelle fenêtre", "Stations à distance"}, "&Sortir..."},
-        {"a user signed on at a linked station", false, false, who::nobody, remote::linkedSignedOn, 0, 2,
-         {"Nouvelle fenêtre", "Stations à distance", "Sortir"}, "&Sortir..."},
-        {"a remote station whose link is down is still followed", false, false, who::operatorUser, remote::down, 0,
-         2, all({signedOnHere, {"Nouvelle fenêtre", "Stations à distance"}}), "&Sortir..."},
-        {"an ended remote station offers no sign-off there", false, false, who::nobody, remote::ended, 0, 2,
-         {"Nouvelle fenêtre", "Stations à distance"}, "&Sortir"},
-        {"one screen: nowhere to move to", true, false, who::nobody, remote::none, 1, 2, {"Nouvelle fenêtre"},
+        {"a sign-on through a serial-bus port is not this console's",
+         true,
+         true,
+         who::busPort,
+         remote::none,
+         0,
+         2,
+         {},
          "&Sortir"},
-        {"two screens", true, false, who::nobody, remote::none, 2, 2,
-         {"Nouvelle fenêtre", "Écran suivant", "Écran précédent"}, "&Sortir"},
+        {"a linked remote station, nobody signed on anywhere",
+         false,
+         false,
+         who::nobody,
+         remote::linked,
+         0,
+         2,
+         {"Nouvelle fenêtre", "Stations à distance"},
+         "&Sortir..."},
+        {"a user signed on at a linked station",
+         false,
+         false,
+         who::nobody,
+         remote::linkedSignedOn,
+         0,
+         2,
+         {"Nouvelle fenêtre", "Stations à distance", "Sortir"},
+         "&Sortir..."},
+        {"a remote station whose link is down is still followed", false, false, who::operatorUser, remote::down, 0, 2,
+         all({signedOnHere, {"Nouvelle fenêtre", "Stations à distance"}}), "&Sortir..."},
+        {"an ended remote station offers no sign-off there",
+         false,
+         false,
+         who::nobody,
+         remote::ended,
+         0,
+         2,
+         {"Nouvelle fenêtre", "Stations à distance"},
+         "&Sortir"},
+        {"one screen: nowhere to move to", true, false, who::nobody, remote::none, 1, 2, {"Nouvelle fenêtre"}, "&Sortir"},
+        {"two screens",
+         true,
+         false,
+         who::nobody,
+         remote::none,
+         2,
+         2,
+         {"Nouvelle fenêtre", "Écran suivant", "Écran précédent"},
+         "&Sortir"},
     };
     for (const row& r : rows) {
         SCOPED_TRACE(r.name);
@@ -420,7 +440,8 @@ TEST_F(frameCommands, ACommandThatLacksOnlyTheLevelSaysSoAndOffersToSignOn)
     for (const auto& g : gated) {
         const gcommandUi ui = frame->queryCommand(g.id);
         EXPECT_TRUE(ui.enabled) << g.id;
-        EXPECT_EQ("«\u00a0" + std::string(g.words) + "\u00a0» demande le niveau «\u00a0" + g.level + "\u00a0» et personne n'est entré.",
+        EXPECT_EQ("«\u00a0" + std::string(g.words) + "\u00a0» demande le niveau «\u00a0" + g.level +
+                      "\u00a0» et personne n'est entré.",
                   cp1252ToUtf8(ui.refusal.c_str()));
     }
     gstationIsOpen = 0;
@@ -432,7 +453,7 @@ TEST_F(frameCommands, ACommandThatLacksOnlyTheLevelSaysSoAndOffersToSignOn)
     gdialog::modalHook previous = gdialog::setModalHook([&](gdialog& d) {
         opened.push_back(d.dialogTemplate().id);
         if (d.dialogTemplate().id != 162)
-            return;  // the administrator's password later; the command's own dialog cancelled
+            return; // the administrator's password later; the command's own dialog cancelled
         d.setItemText(1058, gstr(operatorName));
         d.setItemText(1057, gstr(password));
         QTest::mouseClick(d.item(1158), Qt::LeftButton);
@@ -451,12 +472,14 @@ TEST_F(frameCommands, ACommandThatLacksOnlyTheLevelSaysSoAndOffersToSignOn)
 
     // The operator signed on lacks the supervisor's level; the sign-on of a bus port gives this
     // keyboard none.
-    EXPECT_EQ("«\u00a0Matériel\u00a0» demande le niveau «\u00a0Surveillant\u00a0»\u00a0; «\u00a0Opérateur\u00a0» est entré avec le niveau «\u00a0Opérateur\u00a0».",
+    EXPECT_EQ("«\u00a0Matériel\u00a0» demande le niveau «\u00a0Surveillant\u00a0»\u00a0; «\u00a0Opérateur\u00a0» est entré avec "
+              "le niveau «\u00a0Opérateur\u00a0».",
               cp1252ToUtf8(frame->queryCommand(32817).refusal.c_str()));
     reset();
     openStation(true);
     signOn(who::busPort);
-    EXPECT_EQ("«\u00a0Masquer données\u00a0» demande le niveau «\u00a0Opérateur\u00a0»\u00a0; «\u00a0Admin\u00a0» est entré à partir du port série "
+    EXPECT_EQ("«\u00a0Masquer données\u00a0» demande le niveau «\u00a0Opérateur\u00a0»\u00a0; «\u00a0Admin\u00a0» est entré à "
+              "partir du port série "
               "/dev/ttyS7, ce qui ne donne aucun droit à ce poste.",
               cp1252ToUtf8(frame->queryCommand(32821).refusal.c_str()));
     gdialog::setModalHook(previous);

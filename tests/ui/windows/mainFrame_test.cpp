@@ -43,20 +43,11 @@
 #include "ui/windows/mainFrame.h"
 
 namespace {
-gregistryKey general()
-{
-    return gregistryKey::profileSection(gstr("General"));
-}
+gregistryKey general() { return gregistryKey::profileSection(gstr("General")); }
 
-gregistryKey summary()
-{
-    return gregistryKey::profileSection(gstr("Control Bars\\0000-Summary"));
-}
+gregistryKey summary() { return gregistryKey::profileSection(gstr("Control Bars\\0000-Summary")); }
 
-std::string text(const gstr& s)
-{
-    return s.c_str();
-}
+std::string text(const gstr& s) { return s.c_str(); }
 
 // The menu item of the command, in the menu or one of its pop-ups.
 QAction* menuItem(QMenu* menu, uint32_t command)
@@ -220,7 +211,9 @@ TEST_F(mainFrameFixture, TheCommunicationsPaneShowsWhatIsNotCurrent)
     EXPECT_FALSE(shown());
     gremoteStation* sud = stations.add("Sud", remoteStationEntries::down);
     EXPECT_TRUE(shown()) << "Sud's computer does not answer";
-    EXPECT_EQ("D\xc9" "FAUT COMM.", text(status.paneText(pane)));
+    EXPECT_EQ("D\xc9"
+              "FAUT COMM.",
+              text(status.paneText(pane)));
     sud->link.setStayDisconnected(true);
     EXPECT_FALSE(shown()) << "disconnected on request";
 
@@ -276,7 +269,9 @@ TEST_F(mainFrameFixture, TheJournalsNoticeShowsWhileItsEntriesAreLost)
         plog::write(gstr("perdue aussi"), plogKind::alarmEntered, false, false);
     }
     tick();
-    const std::string notice = "Le journal ne peut pas \xEAtre \xE9" "crit (le disque est plein)\xA0; entr\xE9" "es perdues\xA0: 2";
+    const std::string notice = "Le journal ne peut pas \xEAtre \xE9"
+                               "crit (le disque est plein)\xA0; entr\xE9"
+                               "es perdues\xA0: 2";
     EXPECT_EQ(notice, text(status.paneText(0)));
     EXPECT_EQ(notice, text(bar.notice()));
     ASSERT_FALSE(bar.noticeRect().isEmpty());
@@ -430,7 +425,7 @@ TEST_F(mainFrameFixture, CalibrateOpensTheCalibrationDialogForAUserAllowedToWith
         int32_t calibratable;
         int32_t level;
         bool enabled;
-        bool refused;  // shown, to say that the level lacks
+        bool refused; // shown, to say that the level lacks
     } rows[] = {
         {false, 1, userLevelAdministrator, false, false},
         {true, 0, userLevelAdministrator, false, false},
@@ -552,9 +547,10 @@ TEST_F(mainFrameFixture, ShutDownRunsItsStepsInOrder)
     std::vector<std::string> names;
     for (const CMainFrame::shutDownStep& s : CMainFrame::shutDownSteps())
         names.push_back(s.name);
-    EXPECT_EQ((std::vector<std::string>{"unregisterFrame", "disablePalette", "saveImageLibrarySetting", "savePlacement", "saveBarState",
-                                        "saveLogBarSizes", "saveNetworkWindowSetting", "hideWindows", "stopBlinkThread"}),
-              names);
+    EXPECT_EQ(
+        (std::vector<std::string>{"unregisterFrame", "disablePalette", "saveImageLibrarySetting", "savePlacement", "saveBarState",
+                                  "saveLogBarSizes", "saveNetworkWindowSetting", "hideWindows", "stopBlinkThread"}),
+        names);
 }
 
 TEST_F(mainFrameFixture, ClosingWithAStationAsksAndCancelSavesNothing)
@@ -699,10 +695,9 @@ TEST_F(mainFrameFixture, TheFileMenuReachesTheStationCommands)
     QMenu* menu = file.qmenu();
     EXPECT_EQ("&Fichier", menu->title().toStdString());
     file.update();
-    EXPECT_EQ((std::vector<std::string>{"&Fermer fenêtre", "&Ouvrir station...\tCtrl+O", "Fe&rmer station",
-                                        "&Entrer...", "&Sortir", "&Mise en page...", "&Imprimer...\tCtrl+P",
-                                        "&Brancher à...\tCtrl+B", "Stations à &distance...\tCtrl+D",
-                                        "Station récente", "&Quitter"}),
+    EXPECT_EQ((std::vector<std::string>{"&Fermer fenêtre", "&Ouvrir station...\tCtrl+O", "Fe&rmer station", "&Entrer...",
+                                        "&Sortir", "&Mise en page...", "&Imprimer...\tCtrl+P", "&Brancher à...\tCtrl+B",
+                                        "Stations à &distance...\tCtrl+D", "Station récente", "&Quitter"}),
               shownItems(menu));
     EXPECT_TRUE(menuItem(menu, 32795)->isEnabled()) << "signing on is always offered";
     EXPECT_FALSE(menuItem(menu, 32796)->isEnabled()) << "nobody to sign off";

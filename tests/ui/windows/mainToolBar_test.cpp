@@ -105,7 +105,7 @@ TEST_F(toolBarFixture, TheSelectorListsTheStationsMenuScreensByTitleElseName)
     EXPECT_EQ(nullptr, bar.getSelectedScreen());
 
     gscreen& pumps = listedScreen("POMPES", "Pompes");
-    listedScreen("ZVANNES", nullptr);  // no title: its name
+    listedScreen("ZVANNES", nullptr); // no title: its name
     listedScreen("DIALOGUE", "Confirmation", "NO");
     gscreen& tanks = listedScreen("CUVES", "Cuves \xe0 eau");
     bar.showStationScreens(&tanks);
@@ -168,7 +168,7 @@ TEST_F(toolBarFixture, PageDownAndPageUpGoRoundTheListAndNeedTwoScreens)
     EXPECT_FALSE(frame->queryCommand(idPreviousScreen).enabled);
     bar.clearScreens();
     EXPECT_FALSE(frame->queryCommand(idNextScreen).enabled);
-    bar.selectNextScreen();  // nothing selected: nothing happens
+    bar.selectNextScreen(); // nothing selected: nothing happens
     EXPECT_EQ(0, takeChoices());
 }
 
@@ -190,7 +190,7 @@ TEST_F(toolBarFixture, ALinkedStationsScreensDroppedWithItsLinkAreNeitherDrawnNo
         north.screens.deleteAllEntries();
         north.markLinkDown();
     }
-    selector().grab();  // paints the entries: they must not be read
+    selector().grab(); // paints the entries: they must not be read
     EXPECT_EQ(nullptr, bar.getSelectedScreen());
     EXPECT_EQ(0, takeChoices());
     bar.clearScreens();
@@ -240,12 +240,11 @@ TEST_F(toolBarFixture, TheSelectedNameTurnsRedAtTheNextRefreshAfterAnAlarm)
 // new one opened in its place) the idle refresh and a repaint must not read them.
 TEST_F(toolBarFixture, TheIdleRefreshLeavesTheScreensOfAClosedStationAlone)
 {
-    const char station[] =
-        "SCREEN POMPE\n"
-        "    TITLE \"Pompe\"\n"
-        "    BOUNDS 0,0,199,99\n"
-        "    IN_MENU YES\n"
-        "END\n";
+    const char station[] = "SCREEN POMPE\n"
+                           "    TITLE \"Pompe\"\n"
+                           "    BOUNDS 0,0,199,99\n"
+                           "    IN_MENU YES\n"
+                           "END\n";
     testJournal journal;
     for (const bool reopened : {false, true}) {
         SCOPED_TRACE(reopened ? "another station opened" : "station closed");

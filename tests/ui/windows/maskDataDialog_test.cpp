@@ -12,11 +12,10 @@
 namespace {
 using maskDataDialog = registerDialogFixture;
 
-const char maskStation[] =
-    "BISTATE_REG VANNE\n    TITLE \"Vanne d'entrée\"\nEND\n"
-    "BISTATE_REG POMPE\n    TITLE \"Pompe\"\nEND\n"
-    "BISTATE_REG FIXE\n    MASK NO\nEND\n"
-    "ANALOG_REG NIVEAU\n    TITLE \"Niveau cuve\"\n    LEVEL NONE\nEND\n";
+const char maskStation[] = "BISTATE_REG VANNE\n    TITLE \"Vanne d'entrée\"\nEND\n"
+                           "BISTATE_REG POMPE\n    TITLE \"Pompe\"\nEND\n"
+                           "BISTATE_REG FIXE\n    MASK NO\nEND\n"
+                           "ANALOG_REG NIVEAU\n    TITLE \"Niveau cuve\"\n    LEVEL NONE\nEND\n";
 
 std::vector<std::string> textsOf(const CWidthListBox& list)
 {
@@ -46,7 +45,10 @@ TEST_F(maskDataDialog, OneRequestInListOrderUnmasksAndMasks)
         dialog.runCommand(1);
     });
     EXPECT_EQ(1, result);
-    EXPECT_EQ((std::vector<std::string>{"Niveau cuve", "Pompe", "Vanne d'entr\xe9" "e"}), shown)
+    EXPECT_EQ((std::vector<std::string>{"Niveau cuve", "Pompe",
+                                        "Vanne d'entr\xe9"
+                                        "e"}),
+              shown)
         << "sorted by display name, FIXE left out";
     drainRequests();
     EXPECT_EQ(0, reg("VANNE").operatorMasked.load());
@@ -71,11 +73,11 @@ TEST_F(maskDataDialog, CancelChangesNothingAndAnEmptyListQueuesNothing)
     CMaskDataDialog empty;
     const size_t before = journal.lines().size();
     EXPECT_EQ(1, runModal(empty, [&](gdialog&) {
-        ASSERT_NE(nullptr, empty.registerList());
-        EXPECT_EQ(0, empty.registerList()->entryCount());
-        EXPECT_EQ(15, empty.registerList()->horizontalExtent());
-        empty.runCommand(1);
-    }));
+                  ASSERT_NE(nullptr, empty.registerList());
+                  EXPECT_EQ(0, empty.registerList()->entryCount());
+                  EXPECT_EQ(15, empty.registerList()->horizontalExtent());
+                  empty.runCommand(1);
+              }));
     drainRequests();
     EXPECT_EQ(before, journal.lines().size());
 }
@@ -85,9 +87,9 @@ TEST_F(maskDataDialog, CancelLeavesTheMasks)
     open(maskStation);
     CMaskDataDialog dialog;
     EXPECT_EQ(2, runModal(dialog, [&](gdialog&) {
-        dialog.registerList()->setChecked(0, true);
-        dialog.runCommand(2);
-    }));
+                  dialog.registerList()->setChecked(0, true);
+                  dialog.runCommand(2);
+              }));
     drainRequests();
     EXPECT_EQ(0, reg("NIVEAU").operatorMasked.load());
 }
@@ -97,9 +99,9 @@ TEST_F(maskDataDialog, ClosingTheStationEndsTheDialogWithoutARequest)
     open(maskStation);
     CMaskDataDialog dialog;
     EXPECT_EQ(2, runModal(dialog, [&](gdialog& d) {
-        dialog.registerList()->setChecked(0, true);
-        closeStation();
-        EXPECT_TRUE(d.ended());
-        EXPECT_EQ(0, dialog.registerList()->entryCount()) << "no register pointer left";
-    }));
+                  dialog.registerList()->setChecked(0, true);
+                  closeStation();
+                  EXPECT_TRUE(d.ended());
+                  EXPECT_EQ(0, dialog.registerList()->entryCount()) << "no register pointer left";
+              }));
 }

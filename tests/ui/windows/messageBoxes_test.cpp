@@ -86,7 +86,7 @@ TEST_F(relayFixture, AWorkersBoxShowsThroughTheFrameAndOnlyWhileThereIsOne)
     EXPECT_EQ(messageStyle::iconStop, user.questions()[0].style & messageStyle::iconMask);
     EXPECT_EQ(std::this_thread::get_id(), user.questions()[0].thread) << "shown on the user-interface thread";
 
-    frame.reset();  // shutdown: the frame is gone for the workers
+    frame.reset(); // shutdown: the frame is gone for the workers
     fromWorker([] { postBox("Apr\xe8s", messageStyle::iconInformation); });
     processEventsFor(20);
     EXPECT_EQ(1u, user.questions().size());
@@ -97,9 +97,9 @@ TEST_F(relayFixture, APostedEventIsFreedOnceWithOrWithoutAFrame)
     gremoteStation station;
     int deleted = 0;
     auto post = [&] {
-        postToMainWindow(msgLinkEvent, 0, 0,
-                         std::make_unique<gpayload<std::unique_ptr<glinkEvent>>>(
-                             std::make_unique<countedEvent>(&station, deleted)));
+        postToMainWindow(
+            msgLinkEvent, 0, 0,
+            std::make_unique<gpayload<std::unique_ptr<glinkEvent>>>(std::make_unique<countedEvent>(&station, deleted)));
     };
     post();
     EXPECT_EQ(1, deleted) << "no frame: freed at once";

@@ -25,10 +25,7 @@
 #include "ui/windows/screenView.h"
 
 namespace {
-gregistryKey general()
-{
-    return gregistryKey::profileSection(gstr("General"));
-}
+gregistryKey general() { return gregistryKey::profileSection(gstr("General")); }
 
 std::vector<std::string> entries(const gownerListBox& box)
 {

@@ -95,7 +95,9 @@ TEST_F(operatorDialogCommands, DataConfigurationFollowsAConfigurableRegisterAndT
     });
     EXPECT_TRUE(frame->runCommand(idConfigureData));
     gdialog::setModalHook(previous);
-    EXPECT_EQ("Configuration de donn\xc3\xa9" "es", caption);
+    EXPECT_EQ("Configuration de donn\xc3\xa9"
+              "es",
+              caption);
 }
 
 namespace {
@@ -111,13 +113,11 @@ TEST_F(operatorDialogCommands, PortProgressReachesTheFrameUntilItIsShutDown)
 {
     EXPECT_EQ(frame->handle(), getPortProgressWindow());
     std::atomic<int> freed{0};
-    EXPECT_TRUE(postWindowMessage(getPortProgressWindow(), portRequestStarted, 0, 0,
-                                  std::make_unique<countedProgress>(freed)));
+    EXPECT_TRUE(postWindowMessage(getPortProgressWindow(), portRequestStarted, 0, 0, std::make_unique<countedProgress>(freed)));
     QCoreApplication::processEvents();
     EXPECT_EQ(1, freed.load()) << "handled without a dialog, and freed";
     frame->shutDown();
     EXPECT_EQ(noWindow, getPortProgressWindow());
-    EXPECT_FALSE(postWindowMessage(getPortProgressWindow(), portRequestEnded, 0, 0,
-                                   std::make_unique<countedProgress>(freed)));
+    EXPECT_FALSE(postWindowMessage(getPortProgressWindow(), portRequestEnded, 0, 0, std::make_unique<countedProgress>(freed)));
     EXPECT_EQ(2, freed.load()) << "a post after the shut-down frees its copy";
 }

@@ -20,8 +20,7 @@
 
 namespace {
 const char rangeText[] = "Entrez un entier compris entre 10 et 800.";
-const char noPrinterText[] =
-    "Aucune imprimante n'est installée. Installez une imprimante pour mettre en page et imprimer.";
+const char noPrinterText[] = "Aucune imprimante n'est installée. Installez une imprimante pour mettre en page et imprimer.";
 
 // The printers a test says the desktop has.
 class testPrinters final : public gprinterCatalogue {
@@ -67,8 +66,7 @@ protected:
     static QComboBox* combo(gdialog& d, uint32_t id) { return qobject_cast<QComboBox*>(d.item(id)); }
 
     // Runs the command; act answers the page setup (by template), chooser the printer list.
-    static int runCommand(const std::function<void(gdialog&)>& act,
-                          const std::function<void(gdialog&)>& chooser = nullptr)
+    static int runCommand(const std::function<void(gdialog&)>& act, const std::function<void(gdialog&)>& chooser = nullptr)
     {
         int shown = 0;
         gdialog::modalHook previous = gdialog::setModalHook([&](gdialog& d) {
@@ -106,9 +104,10 @@ TEST(pageSetupScale, ReadsTheTypedNumberClampedOrNothing)
         const char* text;
         uint32_t value;
     } rows[] = {
-        {"75", 75},          {"75%", 75},       {" \t150%", 150},   {"5", 10},   {"0", 10},
-        {"800", 800},        {"7000", 6400},    {"99999999999999999999", 6400},
-        {"abc", 0},          {"%%%", 0},        {"", 0},            {"%50", 0},  {"-20", 0},
+        {"75", 75}, {"75%", 75},  {" \t150%", 150}, {"5", 10},
+        {"0", 10},  {"800", 800}, {"7000", 6400},   {"99999999999999999999", 6400},
+        {"abc", 0}, {"%%%", 0},   {"", 0},          {"%50", 0},
+        {"-20", 0},
     };
     for (const row& r : rows) {
         SCOPED_TRACE(r.text);
@@ -130,8 +129,7 @@ TEST(pageSetupPreview, PlacesTheSampleInTheTextArea)
         {"filling a tall area: the whole width", {10, 20, 110, 220}, picture, true, false, false, {10, 20, 110, 104}},
         {"filling a wide area: the whole height", {0, 0, 400, 100}, picture, true, false, false, {0, 0, 120, 100}},
         {"not filling: four fifths", {10, 20, 110, 220}, picture, false, false, false, {10, 20, 90, 87}},
-        {"not filling a large area: the picture's own size", {0, 0, 1000, 1000}, picture, false, false, false,
-         {0, 0, 245, 205}},
+        {"not filling a large area: the picture's own size", {0, 0, 1000, 1000}, picture, false, false, false, {0, 0, 245, 205}},
         {"centred both ways", {10, 20, 110, 220}, picture, true, true, true, {10, 78, 110, 162}},
         {"centred across only", {0, 0, 400, 100}, picture, true, true, false, {140, 0, 260, 100}},
     };
@@ -309,9 +307,9 @@ TEST_F(pageSetupFixture, APrinterThatVanishedGivesWayToTheDefaultOne)
     currentPrinterSetup = gprinterSetup{"Atelier", "Letter", {8500, 11000}, "Manuel", true};
     std::string shownPrinter;
     EXPECT_EQ(1, runCommand([&](gdialog& d) {
-        shownPrinter = static_cast<CPageLayoutDialog&>(d).printerSetup().printer;
-        d.runCommand(1);
-    }));
+                  shownPrinter = static_cast<CPageLayoutDialog&>(d).printerSetup().printer;
+                  d.runCommand(1);
+              }));
     EXPECT_EQ("Bureau", shownPrinter);
     EXPECT_EQ("Bureau", currentPrinterSetup->printer);
     EXPECT_TRUE(answers.questions().empty());

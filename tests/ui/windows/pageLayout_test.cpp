@@ -29,10 +29,18 @@ TEST(printGeometry, PlacesTheImageOnPagesAsTheLayoutSays)
     } rows[] = {
         {"scale 100 from 96 to 600 dpi: two columns", {400, 300}, layoutOf(0, 100, 0), {0, 0, 2500, 1875}, 2, 1},
         {"fit to page keeps the proportions on one page", {400, 300}, layoutOf(1, 100, 0), {0, 0, 2000, 1500}, 1, 1},
-        {"centring splits the spare room, halves toward zero", {401, 301}, layoutOf(0, 50, 1),
-         {373, 1029, 373 + 1253, 1029 + 941}, 1, 1},
-        {"centring a two-column image centres it on both pages", {400, 300}, layoutOf(0, 100, 1),
-         {750, 562, 750 + 2500, 562 + 1875}, 2, 1},
+        {"centring splits the spare room, halves toward zero",
+         {401, 301},
+         layoutOf(0, 50, 1),
+         {373, 1029, 373 + 1253, 1029 + 941},
+         1,
+         1},
+        {"centring a two-column image centres it on both pages",
+         {400, 300},
+         layoutOf(0, 100, 1),
+         {750, 562, 750 + 2500, 562 + 1875},
+         2,
+         1},
         {"margins move the printable area", {400, 300}, layoutOf(1, 100, 0, 500), {300, 300, 300 + 1400, 300 + 1050}, 1, 1},
     };
     for (const row& r : rows) {

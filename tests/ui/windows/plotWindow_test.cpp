@@ -47,10 +47,7 @@ void showPlot(const gcalibration& c, const std::function<void(CCalibrationPlotDi
 }
 
 // Blue pixels within one pixel above or below the point.
-bool blueNear(const QImage& img, int x, int y)
-{
-    return countColour(img, {x, y - 1, x + 1, y + 2}, blue) > 0;
-}
+bool blueNear(const QImage& img, int x, int y) { return countColour(img, {x, y - 1, x + 1, y + 2}, blue) > 0; }
 }
 
 TEST(plotAxes, TheAxesFollowThePoints)

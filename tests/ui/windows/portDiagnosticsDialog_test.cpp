@@ -89,7 +89,8 @@ struct portDiagnosticsDialog : registerDialogFixture {
         open(exampleStation(pump.devicePath()) + R"(
 PORT ECOUTE
     TITLE "Écoute"
-    DEVICE_PATH ")" + listener.devicePath() + R"("
+    DEVICE_PATH ")" +
+             listener.devicePath() + R"("
     SETTINGS 19200,7,EVEN,2
     FLOW_CONTROL RTS/CTS
     LINE_TERM CR
@@ -186,18 +187,18 @@ TEST_F(portDiagnosticsDialog, ShowsEachPortsSettingsStatusAndTheProgressOfItsCom
 
         choose(d, port("ECOUTE"));
         EXPECT_EQ(listener.devicePath(), label(d, dialog::idDevicePath));
-        EXPECT_EQ((std::vector<std::string>{"19200", "7", "paire", "RTS/CTS", "2"}),
-                  (std::vector<std::string>{label(d, dialog::idBaudRate), label(d, dialog::idDataBits),
-                                            label(d, dialog::idParity), label(d, dialog::idFlowControl),
-                                            label(d, dialog::idStopBits)}));
+        EXPECT_EQ(
+            (std::vector<std::string>{"19200", "7", "paire", "RTS/CTS", "2"}),
+            (std::vector<std::string>{label(d, dialog::idBaudRate), label(d, dialog::idDataBits), label(d, dialog::idParity),
+                                      label(d, dialog::idFlowControl), label(d, dialog::idStopBits)}));
 
         choose(d, pumpPort);
         ASSERT_EQ(&pumpPort, d.selectedPort());
         EXPECT_EQ(&pumpPort, getSelectedPort());
-        EXPECT_EQ((std::vector<std::string>{"9600", "8", "aucune", "aucun", "1"}),
-                  (std::vector<std::string>{label(d, dialog::idBaudRate), label(d, dialog::idDataBits),
-                                            label(d, dialog::idParity), label(d, dialog::idFlowControl),
-                                            label(d, dialog::idStopBits)}));
+        EXPECT_EQ(
+            (std::vector<std::string>{"9600", "8", "aucune", "aucun", "1"}),
+            (std::vector<std::string>{label(d, dialog::idBaudRate), label(d, dialog::idDataBits), label(d, dialog::idParity),
+                                      label(d, dialog::idFlowControl), label(d, dialog::idStopBits)}));
         CPortListBox& commands = *d.commandList();
         ASSERT_EQ(4, commands.entryCount());
         EXPECT_EQ("POMPE\xa0: ETAT", std::string(commands.entryText(0).c_str()));
@@ -342,14 +343,14 @@ TEST_F(portDiagnosticsDialog, TheStationsCloseEndsTheDialogBeforeThePortsGo)
     dialog d;
     bool closedUnder = false;
     EXPECT_EQ(2, runModal(d, [&](gdialog&) {
-        choose(d, pumpPort);
-        ASSERT_TRUE(eventually([&] { return pumpPort.isDeviceOpen(); }));
-        d.runCommand(dialog::idSuspend);
-        d.runCommand(dialog::idClosePort);
-        EXPECT_TRUE(journaled("Port Ligne de la pompe fermé"));
-        closeStation();
-        closedUnder = d.stationClosed();
-    }));
+                  choose(d, pumpPort);
+                  ASSERT_TRUE(eventually([&] { return pumpPort.isDeviceOpen(); }));
+                  d.runCommand(dialog::idSuspend);
+                  d.runCommand(dialog::idClosePort);
+                  EXPECT_TRUE(journaled("Port Ligne de la pompe fermé"));
+                  closeStation();
+                  closedUnder = d.stationClosed();
+              }));
     EXPECT_TRUE(closedUnder);
     EXPECT_EQ(nullptr, getSelectedPort());
     EXPECT_FALSE(linesWith("Opération reprise sur Ligne de la pompe").empty()) << "resumed before the ports went";

@@ -35,15 +35,9 @@
 #include "ui/windows/registerDialogFixture.h"
 
 namespace {
-bool eventually(const std::function<bool()>& done)
-{
-    return guiThread::current().waitUntil(done, 10000);
-}
+bool eventually(const std::function<bool()>& done) { return guiThread::current().waitUntil(done, 10000); }
 
-std::string textOf(const gstr& s)
-{
-    return s.isNull() ? std::string() : std::string(s.data, static_cast<size_t>(s.length));
-}
+std::string textOf(const gstr& s) { return s.isNull() ? std::string() : std::string(s.data, static_cast<size_t>(s.length)); }
 
 std::string readFile(const std::string& path)
 {
@@ -112,7 +106,9 @@ struct portCapture : registerDialogFixture {
 TEST_F(portCapture, ASecondOpenRaisesTheFirstRestoredWhenMinimised)
 {
     CPortDiagnosticsFrame& frame = openWindow();
-    EXPECT_EQ("Ligne A (" + device.devicePath() + ") - Capture de donn\xe9" "es s\xe9rie M.O.R.V.I.K.",
+    EXPECT_EQ("Ligne A (" + device.devicePath() +
+                  ") - Capture de donn\xe9"
+                  "es s\xe9rie M.O.R.V.I.K.",
               textOf(frame.windowText()));
     EXPECT_TRUE(port.windowLink.isBound());
     EXPECT_EQ(1, port.capturing.load()) << "capture runs from the start";
@@ -249,8 +245,12 @@ TEST_F(portCapture, ZeroLengthDataLongLinesAndBinaryBytesAreShownSavedAndCopiedW
 {
     openWindow();
     // Zero-length data: the head line alone.
-    port.postTraceEntry("", 0, gstr("donn\xe9" "es vides"));
-    const std::string binary("\x00\x01" "A\\\r\xff", 6);
+    port.postTraceEntry("", 0,
+                        gstr("donn\xe9"
+                             "es vides"));
+    const std::string binary("\x00\x01"
+                             "A\\\r\xff",
+                             6);
     port.postTraceEntry(binary.data(), static_cast<int32_t>(binary.size()), gstr("binaire"));
     EXPECT_TRUE(eventually([&] { return port.lineCount() == 3; }));
     EXPECT_EQ("\\0\\x01A\\\\\\r\\xFF", lineText(2));
@@ -271,7 +271,8 @@ TEST_F(portCapture, ZeroLengthDataLongLinesAndBinaryBytesAreShownSavedAndCopiedW
         if (copied.compare(at, 2, "\r\n") != 0)
             asOnLinux += copied[at];
     EXPECT_EQ(cp1252ToUtf8(asOnLinux), readFile(path)) << "every line, in UTF-8, each ended by a line feed";
-    EXPECT_NE(std::string::npos, readFile(path).find("donn\xc3\xa9" "es vides\n"));
+    EXPECT_NE(std::string::npos, readFile(path).find("donn\xc3\xa9"
+                                                     "es vides\n"));
     savePicture(view().frame(), "portCapture-long-and-binary.png");
 }
 
@@ -374,7 +375,8 @@ TEST_F(portCapture, ASaveThatCannotWriteEveryByteShowsTheCauseAndTheFileDialogCo
     answers.answer(messageAnswer::ok);
     EXPECT_FALSE(view().writeText(gstr("/dev/full"), false));
     ASSERT_EQ(1u, answers.questions().size());
-    EXPECT_EQ("Le fichier /dev/full n'a pas pu \xeatre \xe9" "crit en entier\xa0: le disque est plein.",
+    EXPECT_EQ("Le fichier /dev/full n'a pas pu \xeatre \xe9"
+              "crit en entier\xa0: le disque est plein.",
               answers.questions()[0].text);
 
     // Through the command: the dialog comes back after the failure; the second file is written.
@@ -532,8 +534,9 @@ TEST_F(portCapture, ClosingTheStationClosesTheCaptureWindowBeforeThePortsGo)
     // whether the close runs there or on another thread.
     for (const bool fromWorker : {false, true}) {
         SCOPED_TRACE(fromWorker ? "from another thread" : "from the user-interface thread");
-        open("PORT LIGNE\n    TITLE \"Ligne capt\xe9" "e\"\n    DEVICE_PATH \"" + device.devicePath() +
-             "\"\n    SETTINGS 9600,8,NONE,1\n    LINE_TERM CR\nEND\n");
+        open("PORT LIGNE\n    TITLE \"Ligne capt\xe9"
+             "e\"\n    DEVICE_PATH \"" +
+             device.devicePath() + "\"\n    SETTINGS 9600,8,NONE,1\n    LINE_TERM CR\nEND\n");
         jserialPort* stationPort = gportTable.findElement(gstr("LIGNE"));
         ASSERT_NE(nullptr, stationPort);
         ASSERT_TRUE(CPortDiagnosticsThread::open(*stationPort));
@@ -556,7 +559,9 @@ TEST_F(portCapture, ClosingTheStationClosesTheCaptureWindowBeforeThePortsGo)
 TEST_F(portCapture, TheWindowWithASelectionIsRenderedForReview)
 {
     CPortDiagnosticsFrame& frame = openWindow();
-    port.postTraceEntry("\x02" "ETAT?\x03", 7, gstr("Caract\xe8res superflus dans la m\xe9moire tampon"));
+    port.postTraceEntry("\x02"
+                        "ETAT?\x03",
+                        7, gstr("Caract\xe8res superflus dans la m\xe9moire tampon"));
     EXPECT_TRUE(eventually([&] { return port.lineCount() == 2; }));
     auto entry = std::make_unique<gcaptureEntry>(2);
     entry->lines[0].addPart(gstr("12:00:01.250 - Lecture de l'\xe9tat"), captureKind::header);

@@ -234,4 +234,3 @@ TEST(programErrorDialog, AHundredThousandLineProgramOpensAtOnce)
     EXPECT_LE(s.topIndex, s.markedLine);
     EXPECT_LT(s.markedLine, s.topIndex + s.visibleLines);
 }
-

@@ -102,7 +102,8 @@ TEST(programErrorReports, AnInteractiveTaskWaitsForItsReportWhichClosesWithTheTa
     if (closer.joinable())
         closer.join();
     ASSERT_EQ(1u, shown.size());
-    EXPECT_EQ("Il y a eu l'erreur suivante dans le programme SCL \xab\xa0" "CUVE\xa0\xbb\xa0:\n\n\tDivision by zero",
+    EXPECT_EQ("Il y a eu l'erreur suivante dans le programme SCL \xab\xa0"
+              "CUVE\xa0\xbb\xa0:\n\n\tDivision by zero",
               shown[0].message);
     EXPECT_EQ("20  N = N / 0", shown[0].markedLine);
     EXPECT_EQ(1, runningWhileShown) << "the task waits while its report shows";

@@ -20,10 +20,9 @@
 namespace {
 constexpr uint32_t idList = 1081, idDelay = 1071, idApply = 1078, idRevert = 1164, idDefault = 1175, idOk = 1;
 
-const char delaysStation[] =
-    "BISTATE_REG POMPE\n    TITLE \"Pompe\"\n    SET_DELAY YES\n    DELAY 2.5\nEND\n"
-    "BISTATE_REG VANNE\n    TITLE \"Vanne\"\n    SET_DELAY YES\nEND\n"
-    "BISTATE_REG FIXE\n    DELAY 1\nEND\n";
+const char delaysStation[] = "BISTATE_REG POMPE\n    TITLE \"Pompe\"\n    SET_DELAY YES\n    DELAY 2.5\nEND\n"
+                             "BISTATE_REG VANNE\n    TITLE \"Vanne\"\n    SET_DELAY YES\nEND\n"
+                             "BISTATE_REG FIXE\n    DELAY 1\nEND\n";
 
 struct reactionDelaysDialog : registerDialogFixture {
     gregisterBistateSupplement& bistate(const char* name) { return *reg(name).getBistateSupplement(); }
@@ -43,9 +42,9 @@ TEST(reactionDelays, SecondsBecomeMillisecondsRoundedUp)
         bool taken;
         int32_t milliseconds;
     } rows[] = {
-        {0, true, 0},           {0.0004, true, 1},         {1.1, true, 1100},      {2.5, true, 2500},
-        {0.0015, true, 2},      {2147483, true, 2147483000}, {2147483.5, false, 0}, {-0.001, false, 0},
-        {1e300, false, 0},
+        {0, true, 0},          {0.0004, true, 1},  {1.1, true, 1100},
+        {2.5, true, 2500},     {0.0015, true, 2},  {2147483, true, 2147483000},
+        {2147483.5, false, 0}, {-0.001, false, 0}, {1e300, false, 0},
     };
     for (const row& r : rows) {
         int32_t ms = -7;
@@ -63,8 +62,8 @@ TEST_F(reactionDelaysDialog, TypedDelaysAreStoredAndWhatIsNoDelayIsRefused)
         const char* what;
         const char* separator;
         const char* text;
-        bool typed;  // else pasted
-        int32_t stored;  // -1: refused, nothing stored
+        bool typed;     // else pasted
+        int32_t stored; // -1: refused, nothing stored
     } rows[] = {
         {"rounded up to a millisecond", ",", "0,0004", true, 1},
         {"the same with a point", ".", "0.0004", true, 1},
@@ -125,13 +124,14 @@ TEST_F(reactionDelaysDialog, EachChangeIsJournaledOnceStoredWithWhoMadeIt)
     userTable().enter(op);
     struct row {
         const char* what;
-        const char* user;  // null: nobody signed on
-        bool refused;      // the store refuses the change
+        const char* user; // null: nobody signed on
+        bool refused;     // the store refuses the change
         const char* typed;
-        const char* line;  // null: none
+        const char* line; // null: none
     } rows[] = {
         {"nobody signed on", nullptr, false, "3", "Délai de réaction de Pompe changé\u00a0: 3\u00a0s (avant\u00a0: 2,5\u00a0s)"},
-        {"an operator", "opX", false, "0,754", "Délai de réaction de Pompe changé par opX\u00a0: 0,754\u00a0s (avant\u00a0: 3\u00a0s)"},
+        {"an operator", "opX", false, "0,754",
+         "Délai de réaction de Pompe changé par opX\u00a0: 0,754\u00a0s (avant\u00a0: 3\u00a0s)"},
         {"the store refusing it", nullptr, true, "1",
          "Délai de réaction de Pompe changé\u00a0: 1\u00a0s (avant\u00a0: 0,754\u00a0s)\u00a0; ce réglage n'a pas pu être "
          "enregistré\u00a0: il ne vaut que jusqu'à la fermeture de la station."},
@@ -172,25 +172,25 @@ TEST_F(reactionDelaysDialog, AnEmptyEditLeavesOnlyCancel)
     useDecimalSeparator(",");
     CReactionDelaysDialog dialog(&reg("POMPE"));
     EXPECT_EQ(2, runModal(dialog, [&](gdialog& d) {
-        EXPECT_EQ("2,5", shownText(d, idDelay));
-        EXPECT_TRUE(enabled(d, idOk));
-        typeInto(lineEdit(d, idDelay), "");
-        EXPECT_FALSE(enabled(d, idOk));
-        EXPECT_FALSE(enabled(d, idApply));
-        EXPECT_TRUE(enabled(d, idRevert));
-        savePicture(d, "morvik-reaction-delays-empty.png");
-        qobject_cast<QPushButton*>(d.item(idOk))->click();
-        d.dialogKey(Qt::Key_Return, nullptr);
-        EXPECT_FALSE(d.ended()) << "OK is disabled, for the mouse and for Enter";
-        typeInto(lineEdit(d, idDelay), "3");
-        EXPECT_TRUE(enabled(d, idOk));
-        EXPECT_TRUE(enabled(d, idApply));
-        d.runCommand(idRevert);
-        EXPECT_EQ("2,5", shownText(d, idDelay));
-        EXPECT_FALSE(enabled(d, idApply));
-        EXPECT_FALSE(enabled(d, idRevert));
-        d.runCommand(2);
-    }));
+                  EXPECT_EQ("2,5", shownText(d, idDelay));
+                  EXPECT_TRUE(enabled(d, idOk));
+                  typeInto(lineEdit(d, idDelay), "");
+                  EXPECT_FALSE(enabled(d, idOk));
+                  EXPECT_FALSE(enabled(d, idApply));
+                  EXPECT_TRUE(enabled(d, idRevert));
+                  savePicture(d, "morvik-reaction-delays-empty.png");
+                  qobject_cast<QPushButton*>(d.item(idOk))->click();
+                  d.dialogKey(Qt::Key_Return, nullptr);
+                  EXPECT_FALSE(d.ended()) << "OK is disabled, for the mouse and for Enter";
+                  typeInto(lineEdit(d, idDelay), "3");
+                  EXPECT_TRUE(enabled(d, idOk));
+                  EXPECT_TRUE(enabled(d, idApply));
+                  d.runCommand(idRevert);
+                  EXPECT_EQ("2,5", shownText(d, idDelay));
+                  EXPECT_FALSE(enabled(d, idApply));
+                  EXPECT_FALSE(enabled(d, idRevert));
+                  d.runCommand(2);
+              }));
     EXPECT_EQ(2500, bistate("POMPE").getEffectiveDelay());
 }
 
@@ -205,16 +205,16 @@ TEST_F(reactionDelaysDialog, DefaultOnTheFilesDelayStillAppliesAndDeletesTheStor
     useDecimalSeparator(".");
     CReactionDelaysDialog dialog(&reg("POMPE"));
     EXPECT_EQ(1, runModal(dialog, [&](gdialog& d) {
-        EXPECT_FALSE(enabled(d, idApply));
-        d.runCommand(idDefault);
-        EXPECT_EQ("2.5", shownText(d, idDelay));
-        EXPECT_TRUE(enabled(d, idApply));
-        EXPECT_TRUE(enabled(d, idRevert));
-        d.runCommand(idApply);
-        EXPECT_FALSE(enabled(d, idApply));
-        savePicture(d, "morvik-reaction-delays.png");
-        d.runCommand(idOk);
-    }));
+                  EXPECT_FALSE(enabled(d, idApply));
+                  d.runCommand(idDefault);
+                  EXPECT_EQ("2.5", shownText(d, idDelay));
+                  EXPECT_TRUE(enabled(d, idApply));
+                  EXPECT_TRUE(enabled(d, idRevert));
+                  d.runCommand(idApply);
+                  EXPECT_FALSE(enabled(d, idApply));
+                  savePicture(d, "morvik-reaction-delays.png");
+                  d.runCommand(idOk);
+              }));
     EXPECT_EQ(-1, storedDelay("POMPE"));
     EXPECT_EQ(2500, bistate("POMPE").getEffectiveDelay());
 }
@@ -259,9 +259,9 @@ TEST_F(reactionDelaysDialog, ClosingTheStationEndsTheDialogFirst)
     open(delaysStation);
     CReactionDelaysDialog dialog(&reg("POMPE"));
     EXPECT_EQ(2, runModal(dialog, [&](gdialog& d) {
-        typeInto(lineEdit(d, idDelay), "7");
-        closeStation();
-        EXPECT_TRUE(d.ended());
-    }));
+                  typeInto(lineEdit(d, idDelay), "7");
+                  closeStation();
+                  EXPECT_TRUE(d.ended());
+              }));
     EXPECT_TRUE(dialog.stationClosed());
 }

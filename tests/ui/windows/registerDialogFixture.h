@@ -99,11 +99,5 @@ inline void pasteInto(QLineEdit* edit, const char* utf8)
     edit->selectAll();
     edit->insert(QString::fromUtf8(utf8));
 }
-inline std::string shownText(gdialog& dialog, uint32_t id)
-{
-    return lineEdit(dialog, id)->text().toStdString();
-}
-inline bool enabled(gdialog& dialog, uint32_t id)
-{
-    return dialog.item(id) && dialog.item(id)->isEnabled();
-}
+inline std::string shownText(gdialog& dialog, uint32_t id) { return lineEdit(dialog, id)->text().toStdString(); }
+inline bool enabled(gdialog& dialog, uint32_t id) { return dialog.item(id) && dialog.item(id)->isEnabled(); }

@@ -109,14 +109,16 @@ std::string station()
            "SCREEN DETAIL\n    TITLE \"Détail de la pompe\"\n    BOUNDS 100,50,299,149\n"
            "    BACKGROUND 00-00-FF\n    IN_MENU NO\n"
            "    CONTROL SCREEN\n        BOUNDS 120,60,179,79\n        CAPTION \"Vue\"\n        SCREEN VUE\n    END\n" +
-           ellipseOn("MARCHE", "110,120,129,139") + "END\n"
+           ellipseOn("MARCHE", "110,120,129,139") +
+           "END\n"
            "SCREEN ETROIT\n    BOUNDS 0,0,19,9\n    BACKGROUND 00-FF-00\n    IN_MENU NO\n" +
            ellipseOn("ALARME", "0,0,9,9") +
            "END\n"
            "SCREEN AUTRE\n    TITLE \"Autre écran en alarme\"\n    BOUNDS 0,0,239,79\n    IN_MENU NO\n" +
            ellipseOn("AUTRE_ALARME", "10,10,49,49") +
            "    TEXT\n        BOUNDS 60,20,229,39\n        TEXT \"Défaut du réservoir élevé\"\n"
-           "        STYLE SANS SERIF, BOLD, 10, LEFT, 00-00-00\n    END\nEND\n" + graphScreen();
+           "        STYLE SANS SERIF, BOLD, 10, LEFT, 00-00-00\n    END\nEND\n" +
+           graphScreen();
 }
 
 // A main frame and the station opened through the real sequence; each screen dialog that
@@ -185,7 +187,7 @@ struct screenDialogFixture : ::testing::Test {
     scriptedAnswers answers;
     std::vector<gscreenInfo> screens{{{0, 0, 1280, 1024}, {0, 0, 1280, 1024}}};
     std::unique_ptr<CMainFrame> frame;
-    std::vector<int64_t> results;  // -1: left open by act
+    std::vector<int64_t> results; // -1: left open by act
     std::vector<gscreen*> nexts;
 };
 }
@@ -310,8 +312,8 @@ TEST_F(screenDialogFixture, PostedAreasRedrawOnlyThemselvesAndTheCloseMessageEnd
         detail.background.green = 255;
         detail.background.blue = 0;
         auto post = [&](std::vector<grectangle> areas) {
-            EXPECT_TRUE(postWindowMessage(d.handle(), msgRedrawAreas, 0, 0,
-                                          std::make_unique<gchangedAreasPayload>(std::move(areas))));
+            EXPECT_TRUE(
+                postWindowMessage(d.handle(), msgRedrawAreas, 0, 0, std::make_unique<gchangedAreasPayload>(std::move(areas))));
             // Past the end of the frame that drew areas last.
             processEventsFor(40);
             return renderWindow(d);
@@ -322,8 +324,7 @@ TEST_F(screenDialogFixture, PostedAreasRedrawOnlyThemselvesAndTheCloseMessageEnd
         // Relative to the screen's corner, inclusive: 10 x 10 pixels at the margins plus 150, 80.
         image = post({{150, 80, 159, 89}, grectangle::null});
         EXPECT_EQ(100, countColour(image, all, green));
-        EXPECT_EQ(100, countColour(image, {d.marginX() + 150, d.marginY() + 80, d.marginX() + 160, d.marginY() + 90},
-                                   green));
+        EXPECT_EQ(100, countColour(image, {d.marginX() + 150, d.marginY() + 80, d.marginX() + 160, d.marginY() + 90}, green));
         // Near the 32-bit limits: kept to the client area, no overflow.
         image = post({{INT32_MAX - 5, INT32_MAX - 5, INT32_MAX, INT32_MAX}, {INT32_MIN, INT32_MIN, INT32_MIN + 3, -1000}});
         EXPECT_EQ(100, countColour(image, all, green));
@@ -382,7 +383,7 @@ TEST_F(screenDialogFixture, TheDialogShowsItsScreenDrawnAtOnceAndDrawsBlinksAndP
         savePicture(d, "screenDialog-blinked.png");
         EXPECT_EQ(0, countDifferences(drawnAtOnce(), blinked)) << "after the blinks and the posted areas";
 
-        const grect areas[] = {{3, 2, 16, 9},       {40, 17, 77, 61},   {150, 30, 151, 31}, {0, 0, width, 1},
+        const grect areas[] = {{3, 2, 16, 9},       {40, 17, 77, 61},     {150, 30, 151, 31}, {0, 0, width, 1},
                                {100, 60, 260, 150}, {560, 270, 700, 400}, {-20, -20, 13, 11}, {125, 205, 333, 222}};
         for (const grect& area : areas)
             d.redraw(&area);
@@ -503,8 +504,7 @@ TEST_F(screenDialogFixture, AStationClosedUnderTheDialogEndsItBeforeTheScreenGoe
         EXPECT_EQ(1, d.result());
         EXPECT_EQ(nullptr, d.nextScreen());
         // Messages that come late find nothing of the screen to touch.
-        d.sendMessage(msgRedrawAreas, 0, 0,
-                      std::make_unique<gchangedAreasPayload>(std::vector<grectangle>{{0, 0, 9, 9}}));
+        d.sendMessage(msgRedrawAreas, 0, 0, std::make_unique<gchangedAreasPayload>(std::vector<grectangle>{{0, 0, 9, 9}}));
         d.redraw(nullptr);
         EXPECT_EQ(0, forward(d, vkF1 + 5));
         forward(d, vkF4);

@@ -71,10 +71,7 @@ struct menuItem {
     uint32_t command;
     bool operator==(const menuItem&) const = default;
 };
-[[maybe_unused]] void PrintTo(const menuItem& item, std::ostream* out)
-{
-    *out << item.text << " #" << item.command;
-}
+[[maybe_unused]] void PrintTo(const menuItem& item, std::ostream* out) { *out << item.text << " #" << item.command; }
 std::vector<menuItem> itemsOf(QMenu* menu)
 {
     std::vector<menuItem> items;
@@ -83,10 +80,7 @@ std::vector<menuItem> itemsOf(QMenu* menu)
     return items;
 }
 
-std::string pngPath(const std::string& name)
-{
-    return (std::string(::testing::TempDir()) + name);
-}
+std::string pngPath(const std::string& name) { return (std::string(::testing::TempDir()) + name); }
 
 // A main frame on one 1280 x 1024 screen, in a settings folder and journal of their own; the
 // test opens its station through the real sequence and closes it the same way.
@@ -126,10 +120,7 @@ struct screenViewFixture : ::testing::Test {
         open(exampleStation(pump.devicePath()));
     }
     // Handles events until done, for a few seconds at most.
-    static bool until(const std::function<bool()>& done)
-    {
-        return processEventsUntil(done);
-    }
+    static bool until(const std::function<bool()>& done) { return processEventsUntil(done); }
     gscreen& screenNamed(const char* name)
     {
         gscreen* s = screenTable.findElement(gstr(name));
@@ -158,20 +149,19 @@ struct screenViewFixture : ::testing::Test {
     std::unique_ptr<CMainFrame> frame;
 };
 
-const char twoScreens[] =
-    "SCREEN BLEU\n"
-    "    TITLE \"Vue bleue\"\n"
-    "    BOUNDS 100,50,299,149\n"
-    "    BACKGROUND 00-00-FF\n"
-    "    SHOW YES\n"
-    "END\n"
-    "SCREEN INVERSE\n"
-    "    BOUNDS 299,149,100,50\n"
-    "    SHOW YES\n"
-    "END\n"
-    "SCREEN CACHE\n"
-    "    BOUNDS 0,0,99,99\n"
-    "END\n";
+const char twoScreens[] = "SCREEN BLEU\n"
+                          "    TITLE \"Vue bleue\"\n"
+                          "    BOUNDS 100,50,299,149\n"
+                          "    BACKGROUND 00-00-FF\n"
+                          "    SHOW YES\n"
+                          "END\n"
+                          "SCREEN INVERSE\n"
+                          "    BOUNDS 299,149,100,50\n"
+                          "    SHOW YES\n"
+                          "END\n"
+                          "SCREEN CACHE\n"
+                          "    BOUNDS 0,0,99,99\n"
+                          "END\n";
 
 // A screen that does not start at 0,0, holding shapes of every fill (colours, patterns, colour
 // tiles), lines of every style and width, text, frames and register indicators.
@@ -276,8 +266,8 @@ TEST_F(screenViewFixture, APostedAreaListRedrawsExactlyItsAreas)
     screen.background.green = 255;
     screen.background.blue = 0;
     auto post = [&](std::vector<grectangle> areas) {
-        EXPECT_TRUE(postWindowMessage(view.handle(), msgRedrawAreas, 0, 0,
-                                      std::make_unique<gchangedAreasPayload>(std::move(areas))));
+        EXPECT_TRUE(
+            postWindowMessage(view.handle(), msgRedrawAreas, 0, 0, std::make_unique<gchangedAreasPayload>(std::move(areas))));
         // The view draws what it was posted once the messages queued with it are handled, by
         // the end of the frame.
         do
@@ -330,7 +320,7 @@ TEST_F(screenViewFixture, TheWindowShowsTheScreenDrawnAtOnceWhateverAreasItRedra
     EXPECT_EQ(rgbColour(0xE0, 0xE0, 0xFF), pixelAt(whole, 350 - 7, 60 - 3)) << "the pale rectangle";
 
     // Areas of odd places and sizes, across patterns, lines, text and the screen's edges.
-    const grect areas[] = {{3, 2, 16, 9},      {40, 17, 77, 61},    {150, 30, 151, 31}, {0, 0, 400, 1},
+    const grect areas[] = {{3, 2, 16, 9},       {40, 17, 77, 61},     {150, 30, 151, 31}, {0, 0, 400, 1},
                            {100, 60, 260, 150}, {391, 250, 500, 300}, {-20, -20, 13, 11}, {125, 205, 333, 222},
                            {5, 140, 205, 200},  {220, 150, 330, 199}};
     for (const grect& area : areas)
@@ -374,7 +364,7 @@ TEST_F(screenViewFixture, AViewToldToCheckItsControlsShowsWhatTheNewUserMayUse)
          "        SCREEN VUE\n        USER_LEVEL SUPERVISOR\n    END\nEND\n");
     CScreenView& view = viewOf("VUE");
     const QImage before = shot(view, "checkControlsBefore.png");
-    localSecurityLevels().userLevel = userLevelSupervisor;  // signed on behind the view's back
+    localSecurityLevels().userLevel = userLevelSupervisor; // signed on behind the view's back
     EXPECT_EQ(before, renderWindow(view)) << "nothing changes until the view is told";
     ASSERT_TRUE(postWindowMessage(view.handle(), msgCheckControls));
     do
@@ -498,8 +488,10 @@ std::string crowdedStation()
     text += "SCREEN FOULE\n    BOUNDS 0,0,199,99\n    SHOW YES\n";
     for (int i = 1; i <= 12; ++i)
         text += "    BISTATE_IND ELLIPSE\n        BOUNDS 10,10,49,49\n        REGISTER R" + std::to_string(i) +
-                "\n        OFF_STATE\n            LINE_STYLE SOLID, 1, 00-00-00\n            FILL_STYLE COLOR, 00-C0-00\n        END\n"
-                "        ON_STATE\n            LINE_STYLE SOLID, 1, 00-00-00\n            FILL_STYLE COLOR, FF-00-00\n        END\n    END\n";
+                "\n        OFF_STATE\n            LINE_STYLE SOLID, 1, 00-00-00\n            FILL_STYLE COLOR, 00-C0-00\n        "
+                "END\n"
+                "        ON_STATE\n            LINE_STYLE SOLID, 1, 00-00-00\n            FILL_STYLE COLOR, FF-00-00\n        "
+                "END\n    END\n";
     return text + "END\n";
 }
 
@@ -568,7 +560,8 @@ TEST_F(screenViewFixture, OperatorActionsFollowTheSecurityLevelsAndMaskingWorks)
     struct row {
         int32_t level;
         bool mask, delay, configure;
-    } rows[] = {{userLevelNone, false, false, false}, {userLevelSupervisor, true, true, false},
+    } rows[] = {{userLevelNone, false, false, false},
+                {userLevelSupervisor, true, true, false},
                 {userLevelAdministrator, true, true, true}};
     for (const row& r : rows) {
         SCOPED_TRACE(r.level);
@@ -711,8 +704,9 @@ TEST_F(screenViewFixture, TheExampleStationsIndicatorBlinksUntilF4AcknowledgesIt
         answers.answer(messageAnswer::no);
         EXPECT_TRUE(frame->runCommand(idAcknowledgeAlarms));
         ASSERT_EQ(1u, answers.questions().size());
-        EXPECT_EQ(0u, cp1252ToUtf8(answers.questions()[0].text)
-                          .find("«\u00a0Acquitter alarmes\u00a0» demande le niveau «\u00a0Opérateur\u00a0» et personne n'est entré."))
+        EXPECT_EQ(0u,
+                  cp1252ToUtf8(answers.questions()[0].text)
+                      .find("«\u00a0Acquitter alarmes\u00a0» demande le niveau «\u00a0Opérateur\u00a0» et personne n'est entré."))
             << cp1252ToUtf8(answers.questions()[0].text);
     }
     processEventsFor(50);
@@ -759,7 +753,8 @@ TEST_F(screenViewFixture, TheNetworkWindowOfTheLastRunLeavesF4ToTheStation)
 TEST_F(screenViewFixture, AnItemNamesItsRegisterWholeWhateverTheNamesLength)
 {
     const std::string longName(600, 'x');
-    open("BISTATE_REG LONG\n    TITLE \"" + longName + "\"\n    MASK YES\nEND\n"
+    open("BISTATE_REG LONG\n    TITLE \"" + longName +
+         "\"\n    MASK YES\nEND\n"
          "SCREEN S\n    BOUNDS 0,0,99,99\n    SHOW YES\n"
          "    BISTATE_IND RECTANGLE\n        BOUNDS 0,0,9,9\n        REGISTER LONG\n"
          "        OFF_STATE\n            LINE_STYLE SOLID, 1, 00-00-00\n            FILL_STYLE COLOR, 00-C0-00\n"

@@ -36,8 +36,8 @@ bytes wire(const char* text)
 {
     const auto n = static_cast<uint32_t>(std::strlen(text));
     const uint32_t header = ((n ^ 0x5555u) << 16) | n;
-    bytes b = {static_cast<uint8_t>(header >> 24), static_cast<uint8_t>(header >> 16),
-               static_cast<uint8_t>(header >> 8), static_cast<uint8_t>(header)};
+    bytes b = {static_cast<uint8_t>(header >> 24), static_cast<uint8_t>(header >> 16), static_cast<uint8_t>(header >> 8),
+               static_cast<uint8_t>(header)};
     b.insert(b.end(), text, text + n);
     return b;
 }
@@ -69,7 +69,7 @@ TEST(signOnConflictQuestion, ShowsOnTheFrameAndOkSendsTheForcedSignOn)
     station.setComputerCount(1);
     station.addresses = {testLinkAddress(135)};
     std::thread link([&] { station.runLink(); });
-    auto peer = server.acceptViewer();  // a peer of 510: the password comes back as a text
+    auto peer = server.acceptViewer(); // a peer of 510: the password comes back as a text
     ASSERT_TRUE(peer);
     ASSERT_TRUE(waitUntil([&] { return station.link.connectedEntry() == 0; }));
 

@@ -28,10 +28,7 @@
 #include "ui/windows/terminalDialog.h"
 
 namespace {
-bool eventually(const std::function<bool()>& done)
-{
-    return guiThread::current().waitUntil(done, 10000);
-}
+bool eventually(const std::function<bool()>& done) { return guiThread::current().waitUntil(done, 10000); }
 
 std::vector<std::string> linesOf(const gtextRing& ring)
 {
@@ -183,8 +180,7 @@ TEST_F(terminal, EveryReceivedCharacterIsDrawnWholeInItsOwnColumn)
         ASSERT_TRUE(eventually([&] { return w.text().count() == 4; }));
         const QImage picture = renderWindow(w);
         const auto cell = [&](int32_t line, int32_t column) {
-            return picture.copy(4 + column * w.characterWidth(), 2 + line * w.lineHeight(), w.characterWidth(),
-                                w.lineHeight());
+            return picture.copy(4 + column * w.characterWidth(), 2 + line * w.lineHeight(), w.characterWidth(), w.lineHeight());
         };
         const QImage alone = cell(0, 0);
         EXPECT_TRUE(alone == cell(1, 5)) << "the end of N=66.0";
@@ -236,7 +232,8 @@ TEST_F(terminal, TheTextWithASelectionAsAPicture)
 {
     auto d = open();
     CTerminalWindow& w = d->window();
-    device.send("MORVIK pompe 1 - pr\xeate\r\nNiveau cuve : 50.0 %\r\nD\xe9" "faut : aucun\r\n> ");
+    device.send("MORVIK pompe 1 - pr\xeate\r\nNiveau cuve : 50.0 %\r\nD\xe9"
+                "faut : aucun\r\n> ");
     EXPECT_TRUE(eventually([&] { return w.text().count() == 4 && w.text().lineLength(3) == 2; }));
     gwindow& asWindow = w;
     const int32_t y1 = 2 + w.lineHeight() / 2;
