@@ -3,6 +3,7 @@
 const char* glockRankName(glockRank rank)
 {
     switch (rank) {
+    case glockRank::stationImageDigest: return "stationImageDigest";
     case glockRank::serverStartStop: return "serverStartStop";
     case glockRank::listener: return "listener";
     case glockRank::signOn: return "signOn";
