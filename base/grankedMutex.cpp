@@ -27,7 +27,8 @@ thread_local int32_t heldTakings = 0;
 [[noreturn]] void fail()
 {
     std::fflush(stderr);
-#if defined(MORVIK_LOCK_RANKS_STACK)
+#if defined(MORVIK_LOCK_RANKS_STACK) && defined(__SANITIZE_ADDRESS__)
+    // Not under ThreadSanitizer, whose reports this would join.
     // Where the lock was taken: the abort alone says nothing of it.
     __sanitizer_print_stack_trace();
 #endif

@@ -140,7 +140,7 @@ int g2commandRequest::isForDevice(const gdevice* owner) { return owner && owner 
 int g2commandRequest::isDeviceEnabled()
 {
     g2device* d = device();
-    return d ? d->enabled : 0;
+    return d ? d->enabled.load() : 0;
 }
 
 int g2commandRequest::isDeviceInitialising()

@@ -3,6 +3,7 @@
 // serial port, with its own keyword block, an enabled flag that the operator, scripts and other
 // consoles change and that is kept per station file, and a communication state that the journal
 // and the alarm sound hear about.
+#include <atomic>
 #include <cstdint>
 
 #include "base/gobject.h"
@@ -57,7 +58,8 @@ public:
 
     // The port that declared the device; set by the port.
     jserialPort* port = nullptr;
-    int32_t enabled = 1;
+    // Set by the request queue's thread, read by the port's.
+    std::atomic<int32_t> enabled{1};
     // The programs run when the device is enabled, disabled, or sends a message (the port's
     // MESSAGE_CONTROL stands in for a device without one); each is given once its PROGRAM is.
     gargumentList enableControl;

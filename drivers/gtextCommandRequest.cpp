@@ -75,7 +75,7 @@ int gtextCommandRequest::parseReference(const gstr& text)
 }
 
 int gtextCommandRequest::isForDevice(const gdevice* owner) { return owner && owner == device; }
-int gtextCommandRequest::isDeviceEnabled() { return device ? device->enabled : 1; }
+int gtextCommandRequest::isDeviceEnabled() { return device ? device->enabled.load() : 1; }
 int gtextCommandRequest::isDeviceInitialising() { return device && device->initialisationMode != 0; }
 
 void gtextCommandRequest::prepare()

@@ -237,6 +237,9 @@ private:
 
 // A console without a screen anyone sits at: the administrator's first password is given on
 // the terminal, twice, without echo, and only while it has none.
+// Not under ThreadSanitizer: a thread stopped from outside may hold its run-time's own lock,
+// which the other threads then wait for; the AddressSanitizer build runs it.
+#if !defined(__SANITIZE_THREAD__)
 TEST_F(consoleProcess, ASignalEndsTheConsoleWhoseWindowThreadDoesNotComeBack)
 {
     registryClose();
@@ -260,6 +263,7 @@ TEST_F(consoleProcess, ASignalEndsTheConsoleWhoseWindowThreadDoesNotComeBack)
         << journal;
     EXPECT_EQ(std::string::npos, journal.find(stationClosed)) << journal;
 }
+#endif
 
 TEST_F(consoleProcess, TheAdministratorsFirstPasswordIsGivenOnTheTerminal)
 {

@@ -664,6 +664,9 @@ TEST_F(linkServer, aPeerPastTheAnonymousShareThatWillNotSignOnIsClosedBeforeItsO
     ASSERT_TRUE(follower);
     follower->send(viewerOpening());
     EXPECT_EQ(openingAnswer, follower->read(openingAnswer).size());
+    // The session reads the manual clock: it ends before the clock goes.
+    follower.reset();
+    EXPECT_TRUE(waitUntil([] { return linkSessionThreads() == 0; }));
 }
 
 // Under ConnectAuthentication, viewers that send their kind and version and never their sign-on
