@@ -799,6 +799,23 @@ add("dibBitmap", bitmap_file(3, 2, plain, cut=3))
 add("dibBitmap", bitmap_file(3, 2, plain, size_delta=40))
 add("dibBitmap", bitmap_file(3, 2, plain, offset=60))
 
+# ---- journal files as the console finds them (limit chooser, bit 3 a stale cut copy's name
+#      after the entry; the entry, NUL, the name, NUL, the old journal) ----
+def journal(limit, entry, old, stale=None):
+    head = bytes([limit | (8 if stale is not None else 0)]) + entry + b"\0"
+    return head + (stale + b"\0" if stale is not None else b"") + old
+lines_of = b"".join(b"N 2001/02/03 04:05:%02d.789 - entr\xc3\xa9e %d\n" % (i % 60, i) for i in range(60))
+add("journalFile", journal(0, b"first entry", b""))
+add("journalFile", journal(4, b"after a crash", b"N 2001/02/03 04:05:06.789 - torn \xc3\xa9"))
+add("journalFile", journal(4, b"after the old lines", lines_of))
+add("journalFile", journal(5, b"cut among accents", b"N 2001/02/03 - " + b"\xc3\xa9" * 1500))
+add("journalFile", journal(4, b"a line longer than half", b"N x\n" + b"d" * 3000 + b"\n"))
+add("journalFile", journal(6, b"marked before", b"R 2001/02/03 - old \xe2\x80\xa6 [texte coup\xc3\xa9, 12 octets]\n" * 40))
+add("journalFile", journal(3, b"small limit", lines_of))
+add("journalFile", journal(2, b"tiny limit", b"\xff\xfe not UTF-8 \x80\n\r\n"))
+for stale in (b".cut.Ab12Cd", b".cut", b".cut.Ab-2Cd", b".cut.Ab12Cd.bak", b"cutAb12Cd"):
+    add("journalFile", journal(4, b"stale copies", lines_of, stale))
+
 for target, inputs in seeds.items():
     folder = os.path.join(here, "corpus", target)
     os.makedirs(folder, exist_ok=True)
