@@ -9,6 +9,8 @@
 #include "base/fsocketError.h"
 #include "base/gbyteStream.h"
 #include "base/gdigestStream.h"
+#include "base/glockOrder.h"
+#include "base/grankedMutex.h"
 #include "base/gregistryKey.h"
 #include "base/plog.h"
 #include "definition/gdatabaseTableType.h"
@@ -80,7 +82,7 @@ private:
 // session's thread that holds no other, and held while the image is written (rank
 // stationImageDigest of base/glockOrder.h): sessions that open at once wait for one writing.
 struct imageDigest {
-    gmutex lock;
+    grankedMutex lock{glockRank::stationImageDigest};
     bool made = false;
     int32_t version = 0;
     int32_t opening = 0;
@@ -162,7 +164,7 @@ void digestStationImage(int32_t version, uint8_t digest[gfile::stampSize])
 {
     static_assert(gsha1Digest::size == gfile::stampSize, "the digest stands where the stamp stood");
     imageDigest& kept = keptDigest();
-    gmutexLock hold(kept.lock);
+    std::lock_guard hold(kept.lock);
     imageDigest now;
     now.version = version;
     now.opening = stationTablesEmptied();

@@ -8,6 +8,7 @@
 
 #include "base/fsocketError.h"
 #include "base/gdigest.h"
+#include "base/glockOrder.h"
 #include "base/gsocketStream.h"
 #include "definition/gdatabaseTableType.h"
 #include "definition/gstationReader.h"
@@ -546,3 +547,20 @@ TEST_F(stationImageTest, TheImagesDigestIsKeptWhileTheStationStays)
     EXPECT_EQ(sha1OfImage(), digest()) << "another station at once";
     gclock::install(previous);
 }
+
+#if defined(MORVIK_LOCK_RANKS)
+// A session's thread asks for the digest holding none of the link's locks: the digest's lock is
+// the first of the order, so that writing the image may take any of them.
+TEST(stationImageDeathTest, TheDigestsLockIsTheFirstOfTheOrder)
+{
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_DEATH(
+        {
+            static gmutex connection{glockRank::connection};
+            connection.lock();
+            uint8_t digest[gfile::stampSize];
+            digestStationImage(gbyteStream::ownVersion, digest);
+        },
+        "taking stationImageDigest \\(5\\) while holding connection \\(70\\)");
+}
+#endif
