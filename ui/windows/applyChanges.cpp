@@ -2,7 +2,11 @@
 
 #include <string>
 
+#include "base/gregistryKey.h"
+#include "base/plog.h"
+#include "network/gsignOn.h"
 #include "platform/qt/fieldcontrols.h"
+#include "registers/gregister.h"
 
 namespace {
 constexpr int textApplyChanges = 57748;
@@ -30,4 +34,25 @@ bool mayLeaveEntry(QWidget* list, int shown, const std::function<bool()>& apply,
         return false;
     }
     return true;
+}
+
+void journalRegisterChange(gregister& reg, int anonymous, int by, std::initializer_list<gstr> values, bool stored)
+{
+    gstr name;
+    reg.getDisplayName(name, gstr("^1"));
+    const gstr user = signedOnName();
+    const gstr* a[10];
+    size_t n = 0;
+    a[n++] = &name;
+    if (!user.isEmpty())
+        a[n++] = &user;
+    for (const gstr& value : values)
+        if (n < std::size(a))
+            a[n++] = &value;
+    for (; n < std::size(a); ++n)
+        a[n] = &gstr::nullString;
+    gstr text;
+    text.appendFormat(gstr::loaded(user.isEmpty() ? anonymous : by), *a[0], *a[1], *a[2], *a[3], *a[4], *a[5], *a[6], *a[7],
+                      *a[8], *a[9]);
+    plog::write(settingChangeLine(text, stored), plogKind::ordinary, false, true);
 }

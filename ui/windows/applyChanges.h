@@ -3,11 +3,13 @@
 // not applied: "Appliquer les modifications à <entry> ?" with Yes, No and Cancel. No answer
 // (no one to ask) counts as Cancel, which changes nothing.
 #include <functional>
+#include <initializer_list>
 
 #include "base/gstr.h"
 #include "platform/messagebox.h"
 
 class QWidget;
+class gregister;
 
 messageAnswer askToApplyChanges(const gstr& entryText);
 
@@ -17,3 +19,9 @@ messageAnswer askToApplyChanges(const gstr& entryText);
 // refused Yes put the selection back on the entry, unless the station closed meanwhile, and
 // answer false, as does a close during the question.
 bool mayLeaveEntry(QWidget* list, int shown, const std::function<bool()>& apply, const std::function<bool()>& stationClosed);
+
+// Journals the operator's change of a register's setting, and sends it to the linked computers,
+// once the store answered (stored: as settingChangeLine says). The text anonymous gets the
+// register's name then the values; while someone is signed on, the text by gets the register's
+// name, the operator's, then the values (eight at most).
+void journalRegisterChange(gregister& reg, int anonymous, int by, std::initializer_list<gstr> values, bool stored);

@@ -2,9 +2,6 @@
 
 #include <cfloat>
 
-#include "base/gregistryKey.h"
-#include "base/plog.h"
-#include "network/gsignOn.h"
 #include "platform/messagebox.h"
 #include "platform/qt/fieldcontrols.h"
 #include "registers/gregister.h"
@@ -65,17 +62,8 @@ void journalLimits(gregisterAnalogSupplement& supplement, const limitPair& befor
 {
     if (before.high == after.high && before.low == after.low)
         return;
-    gstr name;
-    supplement.owner.getDisplayName(name, gstr("^1"));
-    const gstr user = signedOnName();
-    gstr text;
-    if (user.isEmpty())
-        text.appendFormat(gstr::loaded(textLimitsChanged), name, limitText(after.low), limitText(after.high),
-                          limitText(before.low), limitText(before.high));
-    else
-        text.appendFormat(gstr::loaded(textLimitsChangedBy), name, user, limitText(after.low), limitText(after.high),
-                          limitText(before.low), limitText(before.high));
-    plog::write(settingChangeLine(text, stored), plogKind::ordinary, false, true);
+    journalRegisterChange(supplement.owner, textLimitsChanged, textLimitsChangedBy,
+                          {limitText(after.low), limitText(after.high), limitText(before.low), limitText(before.high)}, stored);
 }
 }
 

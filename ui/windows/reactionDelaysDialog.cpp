@@ -2,9 +2,6 @@
 
 #include <cmath>
 
-#include "base/gregistryKey.h"
-#include "base/plog.h"
-#include "network/gsignOn.h"
 #include "platform/locale.h"
 #include "platform/qt/fieldcontrols.h"
 #include "registers/gregister.h"
@@ -46,17 +43,9 @@ gstr delaySecondsText(int32_t milliseconds)
 // As for an alarm's limits: who changed the delay, and from what, once it is stored.
 void journalDelay(gregisterBistateSupplement& supplement, int32_t before, int32_t after, bool stored)
 {
-    if (before == after)
-        return;
-    gstr name;
-    supplement.owner.getDisplayName(name, gstr("^1"));
-    const gstr user = signedOnName();
-    gstr text;
-    if (user.isEmpty())
-        text.appendFormat(gstr::loaded(textDelayChanged), name, delaySecondsText(after), delaySecondsText(before));
-    else
-        text.appendFormat(gstr::loaded(textDelayChangedBy), name, user, delaySecondsText(after), delaySecondsText(before));
-    plog::write(settingChangeLine(text, stored), plogKind::ordinary, false, true);
+    if (before != after)
+        journalRegisterChange(supplement.owner, textDelayChanged, textDelayChangedBy,
+                              {delaySecondsText(after), delaySecondsText(before)}, stored);
 }
 }
 
