@@ -6,7 +6,7 @@
 #include <stdexcept>
 
 #include "base/fsocketError.h"
-#include "platform/textcodec.h"
+#include "base/gstrBytes.h"
 
 namespace {
 std::atomic<gjournalSink*> installed{nullptr};
@@ -17,7 +17,7 @@ gjournalSink* gjournalSink::install(gjournalSink* sink) { return installed.excha
 namespace {
 void writeToStandardError(const gstr& message)
 {
-    std::string text = cp1252ToUtf8(std::string_view(message.c_str(), static_cast<size_t>(message.length)));
+    std::string text = utf8Of(message);
     std::fprintf(stderr, "morvik: %s\n", text.c_str());
 }
 

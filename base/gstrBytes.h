@@ -6,5 +6,9 @@
 #include <string>
 
 #include "base/gstr.h"
+#include "platform/textcodec.h"
 
 inline std::string bytesOf(const gstr& s) { return s.data ? std::string(s.data, static_cast<size_t>(s.length)) : std::string(); }
+// The same text in UTF-8, for the file system, the devices and the sound output, which name
+// things in UTF-8 where the console's strings hold Windows-1252.
+inline std::string utf8Of(const gstr& s) { return cp1252ToUtf8(bytesOf(s)); }

@@ -16,6 +16,7 @@
 #include "base/gfile.h"
 #include "base/gjournalSink.h"
 #include "base/gregistryKey.h"
+#include "base/gstrBytes.h"
 #include "base/gsyncObjects.h"
 #include "base/gbyteStream.h"
 #include "platform/messagebox.h"
@@ -323,15 +324,13 @@ void appendEntryUtf8(journalLine& out, int textId, std::initializer_list<const g
     }
 }
 
-std::string utf8(const gstr& s) { return cp1252ToUtf8(std::string_view(s.c_str(), static_cast<size_t>(s.length))); }
-
 bool isUtf8Continuation(unsigned char c) { return (c & 0xC0) == 0x80; }
 
 // The file a cut replaces: the copy goes beside the file the journal's path leads to, so that a
 // journal reached through a symbolic link stays where the link points.
 std::string cutTargetOf(const gstr& path)
 {
-    std::string target = utf8(path);
+    std::string target = utf8Of(path);
     std::error_code error;
     std::filesystem::path resolved = std::filesystem::weakly_canonical(target, error);
     if (!error && cp1252ToUtf8(utf8ToCp1252(resolved.string())) == resolved.string())
@@ -625,7 +624,7 @@ void appendLine(journalState& s, plogKind kind, const textMaker& appendText)
             std::fprintf(stderr,
                          "morvik: le journal %s ne peut pas être écrit (%s)\u00a0; les entrées sont perdues jusqu'à ce "
                          "qu'il puisse l'être\n",
-                         utf8(s.path).c_str(), why.c_str());
+                         utf8Of(s.path).c_str(), why.c_str());
         }
     }
     // One very long entry does not keep its room for the rest of the run.

@@ -5,9 +5,9 @@
 #include <system_error>
 
 #include "base/gregistryKey.h"
+#include "base/gstrBytes.h"
 #include "base/plog.h"
 #include "platform/messagebox.h"
-#include "platform/textcodec.h"
 
 namespace {
 enum : int {
@@ -15,10 +15,7 @@ enum : int {
     textChooseJournal = 57655,
 };
 
-std::filesystem::path filePath(const gstr& s)
-{
-    return std::filesystem::path(cp1252ToUtf8(std::string_view(s.c_str(), static_cast<size_t>(s.length))));
-}
+std::filesystem::path filePath(const gstr& s) { return std::filesystem::path(utf8Of(s)); }
 
 // Whether two paths lead to one file, as the file system sees them: names differing only in
 // letter case are different files here.

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "base/gstrBytes.h"
 #include "drivers/jserialPort.h"
 #include "platform/clock.h"
 #include "platform/textcodec.h"
@@ -18,7 +19,7 @@ int gserialDevice::open(const gstr& path, int32_t baudRate, int32_t dataBits, in
     s.stopBits = stopBits;
     s.flowControl = static_cast<serialFlowControl>(flowControl);
     aheadStart = aheadEnd = 0;
-    lastOpen = port.open(cp1252ToUtf8(std::string_view(path.c_str(), static_cast<size_t>(path.length))), s);
+    lastOpen = port.open(utf8Of(path), s);
     return lastOpen == serialOpenResult::opened ? 1 : 0;
 }
 

@@ -3,8 +3,8 @@
 #include <string>
 
 #include "base/gregistryKey.h"
+#include "base/gstrBytes.h"
 #include "platform/sound.h"
-#include "platform/textcodec.h"
 
 std::atomic<int32_t> alarmSoundFlag{0};
 
@@ -73,7 +73,7 @@ int playEventSound(int32_t event, int32_t allowDefault)
     gstr file = gregistryKey::atPath(soundEventKeyPath(event), registryHive::user).readString("", gstr());
     if (file.length > 0) {
         // The setting holds the system's text; the file system names files in UTF-8.
-        if (output.playFile(cp1252ToUtf8(std::string_view(file.c_str(), static_cast<size_t>(file.length)))))
+        if (output.playFile(utf8Of(file)))
             return 1;
         // A chosen sound that cannot be played is still heard as the bell.
         output.ringBell();

@@ -5,9 +5,9 @@
 
 #include "base/gfileName.h"
 #include "base/gregistryKey.h"
+#include "base/gstrBytes.h"
 #include "platform/qt/fieldcontrols.h"
 #include "platform/sound.h"
-#include "platform/textcodec.h"
 #include "resources/dialogs.h"
 #include "ui/windows/messageBoxes.h"
 
@@ -88,7 +88,7 @@ void CSoundsDialog::play()
     if (event < 0 || files[static_cast<size_t>(event)].length == 0)
         return;
     const gstr& file = files[static_cast<size_t>(event)];
-    if (gsoundOutput::current().playFile(cp1252ToUtf8(std::string_view(file.data, static_cast<size_t>(file.length)))))
+    if (gsoundOutput::current().playFile(utf8Of(file)))
         return;
     gstr text;
     text.appendFormat(gstr::loaded(textCannotPlay), file);

@@ -12,7 +12,6 @@
 #include "platform/folder.h"
 #include "platform/messagebox.h"
 #include "platform/process.h"
-#include "platform/textcodec.h"
 #include "platform/qt/window.h"
 
 namespace {
@@ -91,9 +90,8 @@ bool startLogBrowser()
             return true;
         }
         gstr again;
-        again.appendFormat(
-            gstr::loaded(isRunnableFile(cp1252ToUtf8(bytesOf(chosen.path))) ? textChoiceDoesNotStart : textChoiceNotAProgram),
-            chosen.path);
+        again.appendFormat(gstr::loaded(isRunnableFile(utf8Of(chosen.path)) ? textChoiceDoesNotStart : textChoiceNotAProgram),
+                           chosen.path);
         showMessage(again.c_str(), messageStyle::ok | messageStyle::iconExclamation);
     }
 }

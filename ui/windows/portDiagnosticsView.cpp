@@ -5,13 +5,13 @@
 
 #include "base/gfile.h"
 #include "base/gfileName.h"
+#include "base/gstrBytes.h"
 #include "drivers/jserialPort.h"
 #include "platform/messagebox.h"
 #include "platform/qt/clipboard.h"
 #include "platform/qt/controlbar.h"
 #include "platform/qt/painter.h"
 #include "platform/qt/printer.h"
-#include "platform/textcodec.h"
 #include "resources/menus.h"
 #include "ui/windows/pageLayout.h"
 #include "ui/windows/portDiagnosticsFrame.h"
@@ -570,7 +570,7 @@ bool CPortDiagnosticsView::writeText(const gstr& path, bool selectedOnly)
         shown.copySelectedLines(lines, fileLineEnd);
     else
         shown.copyAllLines(lines, fileLineEnd);
-    const std::string text = cp1252ToUtf8(std::string_view(lines.c_str(), static_cast<size_t>(lines.length)));
+    const std::string text = utf8Of(lines);
     gfile out;
     // A file that cannot be made has its question (Retry or Cancel) asked by the open.
     if (!out.open(gfileName(path), gfile::modeWrite, 1, 1))
