@@ -17,6 +17,7 @@
 #include "base/gsocketOutbox.h"
 #include "base/gsocketStream.h"
 #include "platform/clock.h"
+#include "support/loopbackLink.h"
 #include "support/waitUntil.h"
 
 namespace {
@@ -321,15 +322,8 @@ TEST(socketOutbox, aCloseEndsASendUnderWayAtOnceAndTellsNoFailure)
 TEST(socketOutbox, aLongOpeningGoesOutThroughASmallWindowAndLeavesSmallBuffers)
 {
     _fsocket listener;
-    listener.bind(0, false);
-    listener.listen();
-    uint32_t address = 0;
-    uint16_t port = 0;
-    listener.localAddress(address, port);
     _fsocketStream peer;
-    peer.socket.bind(0, true);
-    ASSERT_EQ(1, peer.socket.connect(address, ntohs(port)));
-    std::unique_ptr<_fsocketStream> served = acceptStream(listener);
+    std::unique_ptr<_fsocketStream> served = connectOnLoopback(listener, peer.socket, INADDR_LOOPBACK, INADDR_LOOPBACK);
     ASSERT_TRUE(served);
     ASSERT_TRUE(served->startOutbox({}, nullptr));
     served->outbox()->makePatient(std::this_thread::get_id());
@@ -373,15 +367,8 @@ TEST(socketOutbox, aLongOpeningGoesOutThroughASmallWindowAndLeavesSmallBuffers)
 TEST(socketOutbox, aStreamWithAnOutboxPostsEachFlushedMessageAndThrowsOnceItFailed)
 {
     _fsocket listener;
-    listener.bind(0, false);
-    listener.listen();
-    uint32_t address = 0;
-    uint16_t port = 0;
-    listener.localAddress(address, port);
     _fsocketStream peer;
-    peer.socket.bind(0, true);
-    ASSERT_EQ(1, peer.socket.connect(address, ntohs(port)));
-    std::unique_ptr<_fsocketStream> served = acceptStream(listener);
+    std::unique_ptr<_fsocketStream> served = connectOnLoopback(listener, peer.socket, INADDR_LOOPBACK, INADDR_LOOPBACK);
     ASSERT_TRUE(served);
     ASSERT_TRUE(served->startOutbox({}, nullptr));
     const std::string big(3000, 'b');

@@ -5,6 +5,7 @@
 #include "base/gregistryKey.h"
 #include "base/gstr.h"
 #include "platform/registry.h"
+#include "support/loopbackLink.h"
 #include "support/tempdir.h"
 
 #include <arpa/inet.h>
@@ -18,19 +19,7 @@ namespace {
 
 // Two connected streams on loopback: what one writes and flushes, the other reads.
 struct streamPair {
-    streamPair()
-    {
-        _fsocket::setLocalAddress(htonl(0x7F000002));
-        listener.bind(0, false);
-        listener.listen();
-        uint32_t a = 0;
-        uint16_t port = 0;
-        listener.localAddress(a, port);
-        client.socket.bind(0, true);
-        EXPECT_EQ(1, client.socket.connect(a, ntohs(port)));
-        served = acceptStream(listener);
-        _fsocket::setLocalAddress(0);
-    }
+    streamPair() { served = connectOnLoopback(listener, client.socket, 0x7F000002, 0x7F000002); }
     std::vector<unsigned char> take(int32_t n)
     {
         std::vector<unsigned char> b(static_cast<size_t>(n));
