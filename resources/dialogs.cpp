@@ -927,3 +927,12 @@ const gdialogTemplate& dialogTemplateOrEmpty(uint32_t id)
     const gdialogTemplate* t = findDialogTemplate(id);
     return t ? *t : none;
 }
+
+std::vector<uint32_t> dialogTemplateNumbers()
+{
+    std::vector<uint32_t> numbers;
+    numbers.reserve(templates().size());
+    for (const auto& entry : templates())
+        numbers.push_back(entry.first);
+    return numbers;
+}

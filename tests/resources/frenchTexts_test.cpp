@@ -47,10 +47,8 @@ std::vector<userText> stringTableTexts()
 std::vector<userText> dialogTexts()
 {
     std::vector<userText> texts;
-    for (uint32_t id = 0; id < 70000; ++id) {
+    for (uint32_t id : dialogTemplateNumbers()) {
         const gdialogTemplate* d = findDialogTemplate(id);
-        if (!d)
-            continue;
         const std::string where = "dialog " + std::to_string(id);
         texts.push_back({where, d->caption});
         for (const gcontrolTemplate& c : d->controls)

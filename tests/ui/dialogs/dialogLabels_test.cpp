@@ -69,10 +69,8 @@ TEST(dialogLabels, EveryTemplatesTextsShowWholeAtTheDefaultFont)
 {
     atEachDesktopFontSize([](int) {
         int templates = 0;
-        for (uint32_t id = 1; id < 65536; ++id) {
+        for (uint32_t id : dialogTemplateNumbers()) {
             const gdialogTemplate* t = findDialogTemplate(id);
-            if (!t)
-                continue;
             ++templates;
             for (const gcontrolTemplate& c : t->controls)
                 EXPECT_EQ("", cut(c)) << "dialog " << id << " «" << t->caption << "»";

@@ -43,10 +43,8 @@ std::string twice(const std::map<QChar, std::vector<std::string>>& letters)
 TEST(dialogMnemonics, NoLetterReachesTwoControlsOfOneWindow)
 {
     int templates = 0;
-    for (uint32_t id = 1; id < 65536; ++id) {
+    for (uint32_t id : dialogTemplateNumbers()) {
         const gdialogTemplate* t = findDialogTemplate(id);
-        if (!t)
-            continue;
         ++templates;
         std::map<QChar, std::vector<std::string>> letters;
         collectLetters(*t, letters);
