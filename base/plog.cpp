@@ -385,25 +385,38 @@ void checkSize(journalState& s)
     s.unchecked = 0;
 }
 
-// Where the newest lines of a journal n bytes long begin: after the first line feed at or after
-// at; n when none comes before the last byte.
-uint32_t lineStartAfter(gfile& f, uint32_t at, uint32_t n)
+// The cut reads the journal through its platform file, with offsets of 64 bits: a journal that
+// grew past 4 GB without a limit (or by another writer) is cut as any other. Each read is
+// bounded by the copy buffer.
+bool readAt(platformFile& f, uint64_t at, char* to, uint32_t count)
 {
-    if (!f.seek(at))
-        return n;
-    f.skipUntil('\n', nullptr, true);
-    uint32_t next = f.getPosition();
-    return next > at && next < n ? next : n;
+    uint32_t got = 0;
+    return f.seek(static_cast<int64_t>(at), fileOrigin::begin) && f.read(to, count, got) && got == count;
+}
+
+// Where the newest lines of a journal n bytes long begin: after the first line feed at or after
+// at; n when none comes before the last byte (or the file could not be read).
+uint64_t lineStartAfter(platformFile& f, uint64_t at, uint64_t n, std::vector<char>& buffer)
+{
+    for (uint64_t from = at; from + 1 < n;) {
+        const uint32_t want = static_cast<uint32_t>(std::min<uint64_t>(cutCopySize, n - 1 - from));
+        if (!readAt(f, from, buffer.data(), want))
+            return n;
+        if (const void* lf = std::memchr(buffer.data(), '\n', want))
+            return from + static_cast<uint64_t>(static_cast<const char*>(lf) - buffer.data()) + 1;
+        from += want;
+    }
+    return n;
 }
 
 // The start of the line that holds the byte at at, found looking back from it; false when the
 // file could not be read.
-bool lineStartBefore(gfile& f, uint32_t at, std::vector<char>& buffer, uint32_t& lineStart)
+bool lineStartBefore(platformFile& f, uint64_t at, std::vector<char>& buffer, uint64_t& lineStart)
 {
-    for (uint32_t end = at; end > 0;) {
-        uint32_t from = end > cutCopySize ? end - cutCopySize : 0;
-        uint32_t want = end - from;
-        if (!f.seek(from) || f.read(buffer.data(), want) != want)
+    for (uint64_t end = at; end > 0;) {
+        const uint64_t from = end > cutCopySize ? end - cutCopySize : 0;
+        const uint32_t want = static_cast<uint32_t>(end - from);
+        if (!readAt(f, from, buffer.data(), want))
             return false;
         for (uint32_t i = want; i-- > 0;)
             if (buffer[i] == '\n') {
@@ -417,13 +430,11 @@ bool lineStartBefore(gfile& f, uint32_t at, std::vector<char>& buffer, uint32_t&
 }
 
 // Copies the bytes from..to of the journal to the end of the cut copy.
-bool copyRange(gfile& from, gfile& to, uint32_t first, uint32_t end, std::vector<char>& buffer)
+bool copyRange(platformFile& from, gfile& to, uint64_t first, uint64_t end, std::vector<char>& buffer)
 {
-    if (!from.seek(first))
-        return false;
-    for (uint32_t at = first; at < end;) {
-        uint32_t want = std::min<uint32_t>(cutCopySize, end - at);
-        if (from.read(buffer.data(), want) != want || !to.write(buffer.data(), want))
+    for (uint64_t at = first; at < end;) {
+        const uint32_t want = static_cast<uint32_t>(std::min<uint64_t>(cutCopySize, end - at));
+        if (!readAt(from, at, buffer.data(), want) || !to.write(buffer.data(), want))
             return false;
         at += want;
     }
@@ -435,33 +446,34 @@ bool copyRange(gfile& from, gfile& to, uint32_t first, uint32_t end, std::vector
 // written by another program, or under a larger limit), that line is kept shortened to half,
 // its beginning (the kind's letter and the date) followed by the mark of what it left out.
 struct keptPart {
-    uint32_t from = 0;
-    uint32_t to = 0;
+    uint64_t from = 0;
+    uint64_t to = 0;
     std::string mark; // UTF-8, with the line feed; empty when the lines are kept whole
 };
 
-bool planCut(gfile& f, uint32_t n, uint32_t half, std::vector<char>& buffer, keptPart& kept)
+bool planCut(platformFile& f, uint64_t n, uint32_t half, std::vector<char>& buffer, keptPart& kept)
 {
-    kept.from = lineStartAfter(f, n - half, n);
+    kept.from = lineStartAfter(f, n - half, n, buffer);
     kept.to = n;
     if (kept.from < n)
         return true;
-    uint32_t lineStart = 0;
+    uint64_t lineStart = 0;
     char last = '\n';
-    if (!lineStartBefore(f, n - half, buffer, lineStart) || !f.seek(n - 1) || f.read(&last, 1) != 1)
+    if (!lineStartBefore(f, n - half, buffer, lineStart) || !readAt(f, n - 1, &last, 1))
         return false;
     // The last line starts the newest half: it is kept whole.
     kept.from = lineStart;
     if (n - lineStart <= half)
         return true;
-    const uint32_t lineEnd = last == '\n' ? n - 1 : n;
+    const uint64_t lineEnd = last == '\n' ? n - 1 : n;
     // The mark of the largest count is as long as the line's own, or longer.
     const size_t markRoom = cp1252ToUtf8(shortenedTextMark(n)).size() + 1;
-    uint32_t head = half > markRoom ? static_cast<uint32_t>(half - markRoom) : 0;
+    uint64_t head = half > markRoom ? half - markRoom : 0;
     head = std::min(head, lineEnd - lineStart);
     // A character is kept whole or left out whole (one has at most three continuation bytes).
-    unsigned char c = 0;
-    for (int i = 0; i < 3 && head > 0 && f.seek(lineStart + head) && f.read(&c, 1) == 1 && isUtf8Continuation(c); ++i)
+    char c = 0;
+    for (int i = 0; i < 3 && head > 0 && readAt(f, lineStart + head, &c, 1) && isUtf8Continuation(static_cast<unsigned char>(c));
+         ++i)
         --head;
     kept.to = lineStart + head;
     kept.mark = cp1252ToUtf8(shortenedTextMark(lineEnd - kept.to)) + '\n';
@@ -475,11 +487,10 @@ bool planCut(gfile& f, uint32_t n, uint32_t half, std::vector<char>& buffer, kep
 void cutJournal(journalState& s)
 {
     gfile& old = *s.file;
-    uint64_t length = s.size;
-    uint32_t half = std::max<uint32_t>(s.sizeLimit / 2, 1);
-    if (length <= half || length > UINT32_MAX)
+    const uint64_t n = s.size;
+    const uint32_t half = std::max<uint32_t>(s.sizeLimit / 2, 1);
+    if (n <= half)
         return;
-    uint32_t n = static_cast<uint32_t>(length);
     if (s.cutTarget.empty() || !old.platform().isAt(utf8ToCp1252(s.cutTarget)))
         return;
 
@@ -500,7 +511,7 @@ void cutJournal(journalState& s)
 
     std::vector<char> buffer(cutCopySize);
     keptPart kept;
-    if (!planCut(old, n, half, buffer, kept) || !copyRange(old, *fresh, kept.from, kept.to, buffer) ||
+    if (!planCut(old.platform(), n, half, buffer, kept) || !copyRange(old.platform(), *fresh, kept.from, kept.to, buffer) ||
         !fresh->write(kept.mark.data(), static_cast<uint32_t>(kept.mark.size())) || !fresh->flush())
         return abandon();
     std::filesystem::rename(spareName, s.cutTarget, error);
@@ -646,9 +657,9 @@ void printLine(journalState& s, const gstr& text)
 // torn line is kept and ended before the next entry, so nothing on disk is dropped.
 bool endsInsideALine(gfile& f)
 {
-    uint32_t n = f.getLength();
+    uint64_t n = 0;
     char last = '\n';
-    if (n > 0 && f.seek(n - 1) && f.read(&last, 1) != 1)
+    if (f.platform().getLength(n) && n > 0 && !readAt(f.platform(), n - 1, &last, 1))
         last = '\n';
     f.seekToEnd();
     return last != '\n';

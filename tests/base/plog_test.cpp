@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <chrono>
 #include <filesystem>
+#include <fstream>
 #include <future>
 #include <thread>
 
@@ -533,6 +534,25 @@ TEST_F(plogTest, ACutStartsAtALineAndShortensALineLongerThanHalf)
         plog::write(gstr("next"), plogKind::ordinary, false, false);
         EXPECT_EQ("N " + knownText + " - next", journal.lines().back());
     }
+}
+
+// A journal that grew past 4 GB while it had no limit (or through another writer) is still
+// cut to its limit when it opens, and its torn last line ended: the file is sparse, so the
+// test writes almost nothing.
+TEST_F(plogTest, AJournalPastFourGigabytesIsCutAndItsTornLineEnded)
+{
+    testJournal journal(false);
+    const std::string path = journal.folder().write("journal.log", "");
+    std::filesystem::resize_file(path, (uint64_t{1} << 32) + 1000);
+    {
+        std::ofstream tail(path, std::ios::binary | std::ios::app);
+        tail << "\nN old line\nN torn";
+    }
+    plog::setSizeLimit(4096);
+    ASSERT_EQ(1, plog::open(gfileName(path.c_str())));
+    plog::write(gstr("new"), plogKind::ordinary, false, false);
+    ASSERT_LE(std::filesystem::file_size(path), 4096u);
+    EXPECT_EQ("N old line\nN torn\nN " + knownText + " - new\n", journal.text());
 }
 
 TEST_F(plogTest, AFailedCutLeavesTheOldContent)
