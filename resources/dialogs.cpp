@@ -240,7 +240,8 @@ const std::map<uint32_t, gdialogTemplate>& templates()
           },
           dlgCentered}},
         // The serial ports while they run; the tab strip's and the command list's places are
-        // taken by the program's controls.
+        // taken by the program's controls. The device's path (1164) is a read-only field: a
+        // path wider than it (/dev/serial/by-id/...) scrolls there and shows whole as its tip.
         {209,
          {209,
           "Diagnostic des ports série",
@@ -251,7 +252,7 @@ const std::map<uint32_t, gdialogTemplate>& templates()
               {gcontrolKind::listBox, 1073, "", 7, 18, 92, 84, ctlTabStop},
               {gcontrolKind::groupBox, 0xffff, "Paramètres", 106, 7, 166, 95},
               {gcontrolKind::staticText, 0xffff, "Port série\u00a0:", 112, 20, 66, 8},
-              {gcontrolKind::staticText, 1164, "", 180, 20, 88, 8},
+              {gcontrolKind::edit, 1164, "", 180, 18, 88, 12, ctlReadOnly},
               {gcontrolKind::staticText, 0xffff, "Débit en bauds\u00a0:", 112, 33, 66, 8},
               {gcontrolKind::staticText, 1159, "", 180, 33, 88, 8},
               {gcontrolKind::staticText, 0xffff, "Taille de mots\u00a0:", 112, 46, 66, 8},

@@ -34,6 +34,19 @@
 namespace {
 // Read-only fields look like the platform's: the dialog's face behind the text, not the
 // white of a field that takes typing.
+// Whether the text shows whole in the field, its frame and margins aside.
+bool fitsLineEdit(const QLineEdit& field, const QString& text)
+{
+    QStyleOptionFrame frame;
+    frame.initFrom(&field);
+    frame.lineWidth = field.hasFrame() ? field.style()->pixelMetric(QStyle::PM_DefaultFrameWidth, &frame, &field) : 0;
+    const QRect inside = field.style()->subElementRect(QStyle::SE_LineEditContents, &frame, &field);
+    const QMargins margins = field.textMargins();
+    // Qt's own margin of a line edit's text, on each side.
+    constexpr int textMargin = 2;
+    return field.fontMetrics().horizontalAdvance(text) <= inside.width() - margins.left() - margins.right() - 2 * textMargin;
+}
+
 void showAsReadOnly(QWidget* field)
 {
     QPalette p = field->palette();
@@ -483,9 +496,13 @@ void gdialog::setItemText(uint32_t controlId, const gstr& text)
 {
     QWidget* w = item(controlId);
     QString q = toQString(text);
-    if (auto* e = qobject_cast<QLineEdit*>(w))
+    if (auto* e = qobject_cast<QLineEdit*>(w)) {
+        // The cursor goes to the end, which a text wider than the field shows (where device paths
+        // differ); a read-only field gives such a text whole as its tip, for it cannot be edited.
         e->setText(q);
-    else if (auto* e = qobject_cast<QPlainTextEdit*>(w))
+        if (e->isReadOnly())
+            e->setToolTip(fitsLineEdit(*e, q) ? QString() : q);
+    } else if (auto* e = qobject_cast<QPlainTextEdit*>(w))
         e->setPlainText(q);
     else if (auto* l = qobject_cast<QLabel*>(w))
         l->setText(l->buddy() ? q : withoutMnemonics(q));

@@ -4,11 +4,13 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QLabel>
+#include <QLineEdit>
 #include <QListWidget>
 #include <QTest>
 #include <QWindow>
 
 #include <atomic>
+#include <filesystem>
 #include <set>
 #include <string>
 #include <vector>
@@ -24,6 +26,7 @@
 #include "support/exampleStation.h"
 #include "support/qt/testOutput.h"
 #include "support/qt/uiharness.h"
+#include "support/tempdir.h"
 #include "ui/controls/portListBox.h"
 #include "ui/windows/portDiagnosticsDialog.h"
 #include "ui/windows/portDiagnosticsThread.h"
@@ -116,6 +119,8 @@ END
     }
     static std::string label(gdialog& d, uint32_t id)
     {
+        if (auto* field = qobject_cast<QLineEdit*>(d.item(id)))
+            return field->text().toStdString();
         auto* text = qobject_cast<QLabel*>(d.item(id));
         return text ? text->text().toStdString() : std::string("<none>");
     }
@@ -221,6 +226,29 @@ TEST_F(portDiagnosticsDialog, ShowsEachPortsSettingsStatusAndTheProgressOfItsCom
         d.runCommand(1);
     });
     EXPECT_EQ(nullptr, getSelectedPort()) << "the dialog's end stops the progress";
+}
+
+// A port reached by its stable name (/dev/serial/by-id/...) has a path far wider than its field:
+// the field scrolls through it, shows its end (where such names differ) and gives it whole as its tip.
+TEST_F(portDiagnosticsDialog, ALongDevicePathShowsWhole)
+{
+    tempDir dir;
+    std::filesystem::create_directories(dir.file("serial/by-id"));
+    const std::string path = dir.file("serial/by-id/usb-FTDI_FT232R_USB_UART_A50285BI-if00-port0");
+    std::filesystem::create_symlink(pump.devicePath(), path);
+    open(exampleStation(path));
+    dialog d;
+    runModal(d, [&](gdialog&) {
+        choose(d, port("LIGNE"));
+        savePicture(d, "morvik-port-diagnostics-long-path.png");
+        auto* field = qobject_cast<QLineEdit*>(d.item(dialog::idDevicePath));
+        ASSERT_NE(nullptr, field) << "a field that scrolls";
+        EXPECT_TRUE(field->isReadOnly());
+        EXPECT_EQ(path, field->text().toStdString());
+        EXPECT_EQ(path, field->toolTip().toStdString());
+        EXPECT_EQ(static_cast<int>(path.size()), field->cursorPosition()) << "the end in view";
+        d.runCommand(1);
+    });
 }
 
 TEST_F(portDiagnosticsDialog, ClosingAPortJournalsItAndChoosingAnotherReopensIt)
