@@ -32,8 +32,6 @@
 #include "platform/qt/widgets.h"
 
 namespace {
-// Read-only fields look like the platform's: the dialog's face behind the text, not the
-// white of a field that takes typing.
 // Whether the text shows whole in the field, its frame and margins aside.
 bool fitsLineEdit(const QLineEdit& field, const QString& text)
 {
@@ -47,6 +45,8 @@ bool fitsLineEdit(const QLineEdit& field, const QString& text)
     return field.fontMetrics().horizontalAdvance(text) <= inside.width() - margins.left() - margins.right() - 2 * textMargin;
 }
 
+// Read-only fields look like the platform's: the dialog's face behind the text, not the
+// white of a field that takes typing.
 void showAsReadOnly(QWidget* field)
 {
     QPalette p = field->palette();
