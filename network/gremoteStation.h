@@ -29,6 +29,7 @@
 #include "definition/gsignOnState.h"
 #include "network/gremoteCall.h"
 #include "network/gremoteLink.h"
+#include "network/gremoteStationView.h"
 
 class glinkEvent;
 class gremoteRegisterLink;
@@ -36,30 +37,12 @@ class gregisterReference;
 class gremoteStationRef;
 class gruntimeDialog;
 
-// What the network window shows of a station's link: the address in use, the one being
-// tried, and the station image's items expected and received.
-struct glinkProgress {
-    int32_t connectedIndex = -1;
-    int32_t tryIndex = -1;
-    int32_t totalItems = 0;
-    int32_t receivedItems = 0;
-};
-
-// The choices kept with a viewed station under "Remote Stations\<name>" of the user's settings.
-struct gremoteStationSettings {
-    int32_t disconnectLevel = 0;
-    int32_t useCachedStation = 0;
-    int32_t useLocalImages = 0;
-    int32_t logOnlyAlarms = 0;
-};
-
 class gremoteStation : public gnamedObject {
 public:
-    // getStationLinkState's answers.
-    enum : int32_t { linkConnected = 0, linkDown = 1, linkEnded = 2 };
-    // What a sign-on request became: written (the caller flushes), or refused here because
-    // the peer would only take the password in clear and this computer does not allow it.
-    enum class signOnSent { written, refusedHere, notConnected };
+    // getStationLinkState's answers, and what a sign-on request became
+    // (network/gremoteStationView.h).
+    using enum gremoteStationView::linkState;
+    using signOnSent = gremoteStationView::signOnSent;
 
     gremoteStation() = default;
     explicit gremoteStation(const gremoteStationSettings& settings) : settings(settings) {}
@@ -68,7 +51,7 @@ public:
 
     // The station lock: writers on the link stream hold it from a message's first byte to its
     // flush; link-state changes take it too.
-    gmutex lock{glockRank::station};
+    mutable gmutex lock{glockRank::station};
     // The references that point into the station; closing waits for 0.
     gthreadSynchCounter useCount;
     // Raised together each time the link is established; references remember them to notice
@@ -377,10 +360,6 @@ private:
     std::vector<const gruntimeDialog*> runtimeDialogs;
 };
 
-// 0 connected, 1 not connected, 2 ended (linkConnected, linkDown, linkEnded). For
-// localStation: 0 while a station of this computer is open, else 1.
-int32_t getStationLinkState(const gremoteStation* station);
-
 // The stations remembered in the user's settings, one per key of "Remote Stations", as the
 // console starts: a station whose settings do not load is not made; one whose ConnectNow is
 // 0 starts idle and stays disconnected.
@@ -402,18 +381,3 @@ gthreadSynchCounter& remoteValueThreadCount();
 
 // Tells a test each connection attempt of a link thread (station, entry index); null: none.
 void observeLinkAttempts(void (*observer)(gremoteStation& station, int32_t entry));
-
-// The value of a station reference that stands for this computer's own station: the address of
-// one idle object that no list holds and no reference counts, so that it equals no other station
-// and is a pointer the language allows to form and compare.
-extern gremoteStation localStationMark;
-inline gremoteStation* const localStation = &localStationMark;
-
-// The local station's generation: raised when the station opens or closes and when its
-// unacknowledged-alarm count moves between zero and non-zero.
-int32_t getLocalStationGeneration();
-void advanceLocalStationGeneration();
-// Raised only when the local station opens or closes: the screens and registers read from it
-// are still there while this number has not moved.
-int32_t getLocalStationOpening();
-void advanceLocalStationOpening();
