@@ -107,8 +107,9 @@ public:
     glinkProgress getLinkProgress() const;
 
     // The link: its socket stream, whether it is up and on which entry, the entry it tries, the
-    // image's progress, and what steers its thread.
-    gremoteLink link;
+    // image's progress, what steers its thread, and that thread and the receive loop themselves
+    // (gremoteLink::run, receiveMessages), and the one way to write on it (gremoteLink::post).
+    gremoteLink link{*this};
     void shutLink() { link.shut(); }
     // The link is up on the entry (through its own socket stream, or another that stands for
     // it) or down: the entry and the link change together. The station lock is held.
@@ -205,21 +206,6 @@ public:
     // False while none was accepted.
     bool rememberedUser(gstr& userName, gstr& password) const;
 
-    // ---- messages from the computer (network/gremoteStationMessages.cpp) ----
-    // The receive loop of an established link: reads the messages of the link's stream one after
-    // the other, each whole and applied before the next code byte is read. It never returns; it
-    // leaves by throwing fsocketError, and the link thread decides from the value:
-    // - linkEnded: the computer ended the link in order (its code 81; on a remote-command link
-    //   also the end of the command: 31, 32 and 85);
-    // - badData: a code that no message has, a code refused on this kind of link, or a message
-    //   that does not read (a register the station does not know, a damaged record);
-    // - anything else the stream throws: connectionLost when the computer closed, or when the
-    //   socket was shut down here (disconnect, remove: the caller looks at ended and
-    //   the link's choice to stay disconnected), timedOut and the like.
-    // remoteCommandMode: the link runs one remote command (connection kind 3) rather than
-    // showing the station. Only the link thread reads the stream; the loop writes its answers
-    // under the station lock and flushes them before releasing it.
-    [[noreturn]] void receiveMessages(int32_t remoteCommandMode);
     // On a remote-command link: the task that waits for the command, and the relay to the
     // computer that task runs for (idle on other links).
     gremoteCall call;
@@ -231,11 +217,6 @@ public:
     void answerNotShown(glinkEvent& event);
 
     // ---- the link client's threads (network/gremoteStationLink.cpp) ----
-    // The link thread of a viewed station: connects to the computer entries in turn, loads the
-    // station, reads its messages, and after a loss reconnects (from the next entry, from the
-    // first after a requested loss or the server's end, after a pause of linkPassPause once every
-    // entry failed) or stays idle until a request. Returns once the station has ended.
-    void runLink();
     // The receive thread of a remote-value connection: subscribes its references, hands every
     // answer to them, and after a loss tells them (and waits until they heard) before it
     // reconnects. Returns once the connection has ended.
@@ -298,45 +279,17 @@ public:
     // The keep-alive's period.
     static constexpr uint32_t keepAlivePeriod = 1000;
 
-private:
-    // One attempt at the entry tried; leaves only by throwing the failure that ended it.
-    void connectAndServe();
-    // After a failed attempt or a lost link: what to say, what to drop, where to try next.
-    void handleLinkFailure(fsocketError failure);
-    // After a failed attempt: back to the first entry after a requested loss, else on to the
-    // next; true when that ends a whole pass, which waits linkPassPause before the next.
-    bool moveToNextEntry(bool requested);
-    // The socket closed, and whatever a writer left unsent dropped with it.
-    void closeLinkSocket();
     // The name of an entry for the operator: its name, else its dotted address.
     gstr entryName(int32_t index) const;
-    // Whether the link's failure is told already: a whole pass over entries that none answered,
-    // or the loss of the link. Until the link comes up or a request starts anew, nothing more
-    // is journaled of it. The link thread's own.
-    bool failureJournaled = false;
-    std::atomic<int32_t> alarmCounts[2]{0, 0};
-
-    // ---- the receive loop's handlers (network/gremoteStationMessages.cpp) ----
-    enum signedOnUser { signedOnElsewhere, signedOnHere, nobodySignedOn };
-    // A box posted to the main window with the text, ^1 the station's name.
-    void warn(const char* utf8Text);
-    // Reads the event; posts it while the station shows what the computer asks, else answers
-    // at once as not shown.
-    void forwardEvent(std::unique_ptr<glinkEvent> event);
-    void receiveSignedOnUser(gbyteStream& stream, signedOnUser who);
-    void answerSignOnChallenge(gbyteStream& stream);
-    // The remote PROGRAM control of that number (if any) takes clicks again.
-    void releaseProgramControl(int32_t number);
-
-public:
-    // The one way to write on the link, from any thread: under the station lock, while the link
-    // is connected (and, given a connection serial, still the connection it names), the message
-    // is written whole and posted to the link's outbox, and the caller goes on. A message the
-    // outbox refuses shuts the link, whose thread then takes the loss. True when posted.
-    static constexpr int32_t anyConnection = -1;
-    bool postToLink(const std::function<void(gbyteStream&)>& write, int32_t connection = anyConnection);
+    // The link went: nothing is in alarm any more. Link thread, under the station lock.
+    void resetAlarmCounts()
+    {
+        alarmCounts[0] = 0;
+        alarmCounts[1] = 0;
+    }
 
 private:
+    std::atomic<int32_t> alarmCounts[2]{0, 0};
     mutable gmutex rememberedUserLock{glockRank::rememberedUser};
     gstr rememberedName;
     gstr rememberedPassword;
@@ -365,9 +318,9 @@ private:
 // 0 starts idle and stays disconnected.
 std::vector<std::unique_ptr<gremoteStation>> loadRememberedStations();
 
-// Starts a viewed station's link thread (runLink, on a message-loop thread) and its watchdog
-// (a plain thread), each holding its own counted reference; false when either could not start
-// (the station is then ended, so that the one started leaves).
+// Starts a viewed station's link thread (gremoteLink::run, on a message-loop thread) and its
+// watchdog (a plain thread), each holding its own counted reference; false when either could
+// not start (the station is then ended, so that the one started leaves).
 bool startLinkThreads(gremoteStation& station);
 // The keep-alive of a connection: every keepAlivePeriod ms on the one clock, while the link is
 // connected, writes linkCode::keepAlive under the station lock; a failed write shuts the link, which

@@ -62,5 +62,5 @@ gremoteStationView::signOnSent sendStationSignOn(gremoteStation& station, const 
 
 bool sendStationSignOff(gremoteStation& station)
 {
-    return station.postToLink([](gbyteStream& out) { out.writeByte(linkCode::signOff); });
+    return station.link.post([](gbyteStream& out) { out.writeByte(linkCode::signOff); });
 }
