@@ -147,7 +147,7 @@ public:
                 one->mirror[i] = s.registers.findElement(gstr(("R" + std::to_string(i)).c_str()));
             one->reader = std::thread([&s] {
                 try {
-                    s.receiveMessages(0);
+                    s.link.receiveMessages(0);
                 } catch (fsocketError) {
                 }
             });

@@ -1,7 +1,7 @@
 #include "definition/gstationState.h"
 
 #include "network/gnetworkChangeCounts.h"
-#include "network/gremoteStation.h"
+#include "network/gremoteStationView.h"
 
 std::atomic<int32_t> gstationIsOpen{0};
 uint8_t gstationStamp[gfile::stampSize] = {};

@@ -183,7 +183,7 @@ void leaveRemoteCommands(sclTask& task)
 void gremoteStation::runRemoteCommandLink()
 {
     try {
-        receiveMessages(1);
+        link.receiveMessages(1);
     } catch (fsocketError) {
         // Every way out: the command ended, failed, was stopped, or the link went.
     }
@@ -191,7 +191,7 @@ void gremoteStation::runRemoteCommandLink()
         gmutexLock hold(lock);
         markLinkDown();
     }
-    closeLinkSocket();
+    link.closeSocket();
     // Still set: the command did not say it ended well.
     call.complete(0);
     ended = true;

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "base/fsocketError.h"
+#include "network/gremoteStation.h"
 #include "platform/clock.h"
 
 void gremoteLink::markConnected(int32_t entry, gbyteStream* through)
@@ -44,9 +45,32 @@ void gremoteLink::connectTo(uint32_t address)
         throw fsocketError::cannotConnect;
 }
 
+bool gremoteLink::moveToNextEntry(bool requested)
+{
+    if (requested) {
+        setTryEntry(0);
+        return false;
+    }
+    if (tryEntry() >= station.computerCount() - 1) {
+        setTryEntry(0);
+        return true;
+    }
+    tryNextEntry();
+    return false;
+}
+
+bool gremoteLink::post(const std::function<void(gbyteStream&)>& write, int32_t connection)
+{
+    gmutexLock hold(station.lock);
+    if (connectedEntry() < 0 || (connection != anyConnection && station.linkEstablishments.load() != connection))
+        return false;
+    return writeMessage(write);
+}
+
 void gremoteLink::closeSocket()
 {
     // Whatever a writer left unsent belonged to the link that is gone.
+    gmutexLock hold(station.lock);
     stopOutbox();
     socket.close();
     forgetInput();

@@ -3,7 +3,9 @@
 // connection's): the socket stream, which only the thread that reads it closes while others shut
 // it down; whether it is up and the stream its messages go through; the requests that steer the
 // link thread; the keep-alive's watch and the computer's heartbeats; the computer entry it is up
-// on or tries, and how much of the station image has come.
+// on or tries, and how much of the station image has come. A viewed station's link thread and
+// the receive loop of every link run here, on the station that holds the link: its computer
+// entries, its tables and its windows.
 //
 // What it says of itself changes under its station's lock, which the link's writers hold from a
 // message's first byte to its post (base/glockOrder.h: station); its flags are atomics any
@@ -11,12 +13,51 @@
 #include <atomic>
 #include <cstdint>
 #include <functional>
+#include <memory>
 
+#include "base/fsocketError.h"
 #include "base/gsocketStream.h"
 #include "base/gsyncObjects.h"
 
+class glinkEvent;
+class gremoteStation;
+
 class gremoteLink : public _fsocketStream {
 public:
+    // The link of the station that holds it.
+    explicit gremoteLink(gremoteStation& station) : station(station) {}
+
+    // ---- the link thread of a viewed station (network/gremoteStationLink.cpp) ----
+    // Connects to the computer entries in turn, loads the station, reads its messages, and
+    // after a loss reconnects (from the next entry, from the first after a requested loss or the
+    // server's end, after a pause of linkPassPause once every entry failed) or stays idle until a
+    // request. Returns once the station has ended.
+    void run();
+
+    // ---- messages from the computer (network/gremoteStationMessages.cpp) ----
+    // The receive loop of an established link: reads the messages of the link's stream one after
+    // the other, each whole and applied before the next code byte is read. It never returns; it
+    // leaves by throwing fsocketError, and the link thread decides from the value:
+    // - linkEnded: the computer ended the link in order (its code 81; on a remote-command link
+    //   also the end of the command: 31, 32 and 85);
+    // - badData: a code that no message has, a code refused on this kind of link, or a message
+    //   that does not read (a register the station does not know, a damaged record);
+    // - anything else the stream throws: connectionLost when the computer closed, or when the
+    //   socket was shut down here (disconnect, remove: the caller looks at ended and
+    //   the link's choice to stay disconnected), timedOut and the like.
+    // remoteCommandMode: the link runs one remote command (connection kind 3) rather than
+    // showing the station. Only the link thread reads the stream; the loop writes its answers
+    // under the station lock and flushes them before releasing it.
+    [[noreturn]] void receiveMessages(int32_t remoteCommandMode);
+
+    // ---- writing ----
+    // The one way to write on the link, from any thread: under the station lock, while the link
+    // is connected (and, given a connection serial, still the connection it names), the message
+    // is written whole and posted to the link's outbox, and the caller goes on. A message the
+    // outbox refuses shuts the link, whose thread then takes the loss. True when posted.
+    static constexpr int32_t anyConnection = -1;
+    bool post(const std::function<void(gbyteStream&)>& write, int32_t connection = anyConnection);
+
     // ---- up or down (the station lock held by the caller of the mark) ----
     bool isConnected() const { return connected.load(); }
     // The stream the link's messages are read from and written to while it is up; null while
@@ -34,6 +75,9 @@ public:
     int32_t tryEntry() const { return tryIndex.load(); }
     void setTryEntry(int32_t entry) { tryIndex = entry; }
     void tryNextEntry() { ++tryIndex; }
+    // After a failed attempt: back to the first entry after a requested loss, else on to the
+    // next; true when that ends a whole pass, which waits linkPassPause before the next.
+    bool moveToNextEntry(bool requested);
 
     // ---- the station image's progress ----
     // Items expected (-1 unknown; 0 no count worth following) and received so far.
@@ -65,8 +109,8 @@ public:
     // cannot be),
     // with nothing of the previous connection left in it; its outbox is not started yet.
     void connectTo(uint32_t address);
-    // The socket closed, and whatever a writer left unsent dropped with it. The station lock is
-    // held.
+    // The socket closed, and whatever a writer left unsent dropped with it. Takes the station
+    // lock.
     void closeSocket();
 
     // ---- the link thread's steering ----
@@ -103,6 +147,28 @@ public:
     void heartbeatCame(uint32_t silenceMs);
 
 private:
+    // One attempt at the entry tried; leaves only by throwing the failure that ended it.
+    void connectAndServe();
+    // After a failed attempt or a lost link: what to say, what to drop, where to try next.
+    void handleLinkFailure(fsocketError failure);
+    // Whether the link's failure is told already: a whole pass over entries that none answered,
+    // or the loss of the link. Until the link comes up or a request starts anew, nothing more
+    // is journaled of it. The link thread's own.
+    bool failureJournaled = false;
+
+    // ---- the receive loop's handlers (network/gremoteStationMessages.cpp) ----
+    enum signedOnUser { signedOnElsewhere, signedOnHere, nobodySignedOn };
+    // A box posted to the main window with the text, ^1 the station's name.
+    void warn(const char* utf8Text);
+    // Reads the event; posts it while the station shows what the computer asks, else answers
+    // at once as not shown.
+    void forwardEvent(std::unique_ptr<glinkEvent> event);
+    void receiveSignedOnUser(gbyteStream& stream, signedOnUser who);
+    void answerSignOnChallenge(gbyteStream& stream);
+    // The remote PROGRAM control of that number (if any) takes clicks again.
+    void releaseProgramControl(int32_t number);
+
+    gremoteStation& station;
     std::atomic<bool> connected{false};
     gbyteStream* linkStream = nullptr;
     std::atomic<bool> requestFlag{false};

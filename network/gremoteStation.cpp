@@ -224,7 +224,7 @@ gremoteStation::signOnSent gremoteStation::sendSignOnRequest(const gstr& userNam
             gmutexLock hold(sessionKeyLock);
             sessionKey = password;
         }
-        const bool posted = postToLink([&](gbyteStream& out) {
+        const bool posted = link.post([&](gbyteStream& out) {
             out.writeByte(linkCode::signOnChallenge);
             userName.writeTo(out);
         });
@@ -233,7 +233,7 @@ gremoteStation::signOnSent gremoteStation::sendSignOnRequest(const gstr& userNam
     // An older peer takes the password in clear: only where this computer allows it.
     if (gregistryKey(gstr("Security")).readInt(gstr("AllowClearTextSignOn"), 0) != 1)
         return signOnSent::refusedHere;
-    const bool posted = postToLink([&](gbyteStream& out) {
+    const bool posted = link.post([&](gbyteStream& out) {
         out.writeByte(linkCode::signOn);
         userName.writeTo(out);
         password.writeTo(out);

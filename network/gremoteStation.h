@@ -29,6 +29,7 @@
 #include "definition/gsignOnState.h"
 #include "network/gremoteCall.h"
 #include "network/gremoteLink.h"
+#include "network/gremoteStationView.h"
 
 class glinkEvent;
 class gremoteRegisterLink;
@@ -36,30 +37,12 @@ class gregisterReference;
 class gremoteStationRef;
 class gruntimeDialog;
 
-// What the network window shows of a station's link: the address in use, the one being
-// tried, and the station image's items expected and received.
-struct glinkProgress {
-    int32_t connectedIndex = -1;
-    int32_t tryIndex = -1;
-    int32_t totalItems = 0;
-    int32_t receivedItems = 0;
-};
-
-// The choices kept with a viewed station under "Remote Stations\<name>" of the user's settings.
-struct gremoteStationSettings {
-    int32_t disconnectLevel = 0;
-    int32_t useCachedStation = 0;
-    int32_t useLocalImages = 0;
-    int32_t logOnlyAlarms = 0;
-};
-
 class gremoteStation : public gnamedObject {
 public:
-    // getStationLinkState's answers.
-    enum : int32_t { linkConnected = 0, linkDown = 1, linkEnded = 2 };
-    // What a sign-on request became: written (the caller flushes), or refused here because
-    // the peer would only take the password in clear and this computer does not allow it.
-    enum class signOnSent { written, refusedHere, notConnected };
+    // getStationLinkState's answers, and what a sign-on request became
+    // (network/gremoteStationView.h).
+    using enum gremoteStationView::linkState;
+    using signOnSent = gremoteStationView::signOnSent;
 
     gremoteStation() = default;
     explicit gremoteStation(const gremoteStationSettings& settings) : settings(settings) {}
@@ -68,7 +51,7 @@ public:
 
     // The station lock: writers on the link stream hold it from a message's first byte to its
     // flush; link-state changes take it too.
-    gmutex lock{glockRank::station};
+    mutable gmutex lock{glockRank::station};
     // The references that point into the station; closing waits for 0.
     gthreadSynchCounter useCount;
     // Raised together each time the link is established; references remember them to notice
@@ -124,8 +107,9 @@ public:
     glinkProgress getLinkProgress() const;
 
     // The link: its socket stream, whether it is up and on which entry, the entry it tries, the
-    // image's progress, and what steers its thread.
-    gremoteLink link;
+    // image's progress, what steers its thread, and that thread and the receive loop themselves
+    // (gremoteLink::run, receiveMessages), and the one way to write on it (gremoteLink::post).
+    gremoteLink link{*this};
     void shutLink() { link.shut(); }
     // The link is up on the entry (through its own socket stream, or another that stands for
     // it) or down: the entry and the link change together. The station lock is held.
@@ -222,21 +206,6 @@ public:
     // False while none was accepted.
     bool rememberedUser(gstr& userName, gstr& password) const;
 
-    // ---- messages from the computer (network/gremoteStationMessages.cpp) ----
-    // The receive loop of an established link: reads the messages of the link's stream one after
-    // the other, each whole and applied before the next code byte is read. It never returns; it
-    // leaves by throwing fsocketError, and the link thread decides from the value:
-    // - linkEnded: the computer ended the link in order (its code 81; on a remote-command link
-    //   also the end of the command: 31, 32 and 85);
-    // - badData: a code that no message has, a code refused on this kind of link, or a message
-    //   that does not read (a register the station does not know, a damaged record);
-    // - anything else the stream throws: connectionLost when the computer closed, or when the
-    //   socket was shut down here (disconnect, remove: the caller looks at ended and
-    //   the link's choice to stay disconnected), timedOut and the like.
-    // remoteCommandMode: the link runs one remote command (connection kind 3) rather than
-    // showing the station. Only the link thread reads the stream; the loop writes its answers
-    // under the station lock and flushes them before releasing it.
-    [[noreturn]] void receiveMessages(int32_t remoteCommandMode);
     // On a remote-command link: the task that waits for the command, and the relay to the
     // computer that task runs for (idle on other links).
     gremoteCall call;
@@ -248,11 +217,6 @@ public:
     void answerNotShown(glinkEvent& event);
 
     // ---- the link client's threads (network/gremoteStationLink.cpp) ----
-    // The link thread of a viewed station: connects to the computer entries in turn, loads the
-    // station, reads its messages, and after a loss reconnects (from the next entry, from the
-    // first after a requested loss or the server's end, after a pause of linkPassPause once every
-    // entry failed) or stays idle until a request. Returns once the station has ended.
-    void runLink();
     // The receive thread of a remote-value connection: subscribes its references, hands every
     // answer to them, and after a loss tells them (and waits until they heard) before it
     // reconnects. Returns once the connection has ended.
@@ -315,45 +279,17 @@ public:
     // The keep-alive's period.
     static constexpr uint32_t keepAlivePeriod = 1000;
 
-private:
-    // One attempt at the entry tried; leaves only by throwing the failure that ended it.
-    void connectAndServe();
-    // After a failed attempt or a lost link: what to say, what to drop, where to try next.
-    void handleLinkFailure(fsocketError failure);
-    // After a failed attempt: back to the first entry after a requested loss, else on to the
-    // next; true when that ends a whole pass, which waits linkPassPause before the next.
-    bool moveToNextEntry(bool requested);
-    // The socket closed, and whatever a writer left unsent dropped with it.
-    void closeLinkSocket();
     // The name of an entry for the operator: its name, else its dotted address.
     gstr entryName(int32_t index) const;
-    // Whether the link's failure is told already: a whole pass over entries that none answered,
-    // or the loss of the link. Until the link comes up or a request starts anew, nothing more
-    // is journaled of it. The link thread's own.
-    bool failureJournaled = false;
-    std::atomic<int32_t> alarmCounts[2]{0, 0};
-
-    // ---- the receive loop's handlers (network/gremoteStationMessages.cpp) ----
-    enum signedOnUser { signedOnElsewhere, signedOnHere, nobodySignedOn };
-    // A box posted to the main window with the text, ^1 the station's name.
-    void warn(const char* utf8Text);
-    // Reads the event; posts it while the station shows what the computer asks, else answers
-    // at once as not shown.
-    void forwardEvent(std::unique_ptr<glinkEvent> event);
-    void receiveSignedOnUser(gbyteStream& stream, signedOnUser who);
-    void answerSignOnChallenge(gbyteStream& stream);
-    // The remote PROGRAM control of that number (if any) takes clicks again.
-    void releaseProgramControl(int32_t number);
-
-public:
-    // The one way to write on the link, from any thread: under the station lock, while the link
-    // is connected (and, given a connection serial, still the connection it names), the message
-    // is written whole and posted to the link's outbox, and the caller goes on. A message the
-    // outbox refuses shuts the link, whose thread then takes the loss. True when posted.
-    static constexpr int32_t anyConnection = -1;
-    bool postToLink(const std::function<void(gbyteStream&)>& write, int32_t connection = anyConnection);
+    // The link went: nothing is in alarm any more. Link thread, under the station lock.
+    void resetAlarmCounts()
+    {
+        alarmCounts[0] = 0;
+        alarmCounts[1] = 0;
+    }
 
 private:
+    std::atomic<int32_t> alarmCounts[2]{0, 0};
     mutable gmutex rememberedUserLock{glockRank::rememberedUser};
     gstr rememberedName;
     gstr rememberedPassword;
@@ -377,18 +313,14 @@ private:
     std::vector<const gruntimeDialog*> runtimeDialogs;
 };
 
-// 0 connected, 1 not connected, 2 ended (linkConnected, linkDown, linkEnded). For
-// localStation: 0 while a station of this computer is open, else 1.
-int32_t getStationLinkState(const gremoteStation* station);
-
 // The stations remembered in the user's settings, one per key of "Remote Stations", as the
 // console starts: a station whose settings do not load is not made; one whose ConnectNow is
 // 0 starts idle and stays disconnected.
 std::vector<std::unique_ptr<gremoteStation>> loadRememberedStations();
 
-// Starts a viewed station's link thread (runLink, on a message-loop thread) and its watchdog
-// (a plain thread), each holding its own counted reference; false when either could not start
-// (the station is then ended, so that the one started leaves).
+// Starts a viewed station's link thread (gremoteLink::run, on a message-loop thread) and its
+// watchdog (a plain thread), each holding its own counted reference; false when either could
+// not start (the station is then ended, so that the one started leaves).
 bool startLinkThreads(gremoteStation& station);
 // The keep-alive of a connection: every keepAlivePeriod ms on the one clock, while the link is
 // connected, writes linkCode::keepAlive under the station lock; a failed write shuts the link, which
@@ -402,18 +334,3 @@ gthreadSynchCounter& remoteValueThreadCount();
 
 // Tells a test each connection attempt of a link thread (station, entry index); null: none.
 void observeLinkAttempts(void (*observer)(gremoteStation& station, int32_t entry));
-
-// The value of a station reference that stands for this computer's own station: the address of
-// one idle object that no list holds and no reference counts, so that it equals no other station
-// and is a pointer the language allows to form and compare.
-extern gremoteStation localStationMark;
-inline gremoteStation* const localStation = &localStationMark;
-
-// The local station's generation: raised when the station opens or closes and when its
-// unacknowledged-alarm count moves between zero and non-zero.
-int32_t getLocalStationGeneration();
-void advanceLocalStationGeneration();
-// Raised only when the local station opens or closes: the screens and registers read from it
-// are still there while this number has not moved.
-int32_t getLocalStationOpening();
-void advanceLocalStationOpening();

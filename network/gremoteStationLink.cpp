@@ -40,7 +40,7 @@ void journal(const char* utf8Pattern, const gstr& station, const gstr& computer,
 }
 
 // A new socket connected to the entry's address, or cannotConnect.
-void connectTo(gremoteStation& station, uint32_t address)
+void connectStation(gremoteStation& station, uint32_t address)
 {
     station.link.connectTo(address);
     if (!station.startLinkOutbox())
@@ -50,7 +50,7 @@ void connectTo(gremoteStation& station, uint32_t address)
 void runLinkThread(void* argument)
 {
     std::unique_ptr<gremoteStationRef> reference(static_cast<gremoteStationRef*>(argument));
-    reference->station->runLink();
+    reference->station->link.run();
 }
 
 void runWatchdogThread(void* argument) { linkWatchdog(static_cast<gremoteStationRef*>(argument)); }
@@ -81,20 +81,20 @@ gstr gremoteStation::entryName(int32_t index) const
     return gstr(addressText(addresses[static_cast<size_t>(index)]).c_str());
 }
 
-void gremoteStation::runLink()
+void gremoteLink::run()
 {
     for (;;) {
-        if (ended)
+        if (station.ended)
             return;
-        if (link.staysDisconnected() || computerCount() == 0)
-            link.setTryEntry(-1);
-        if (link.tryEntry() == -1) {
-            if (!link.waitForRequest(ended))
+        if (staysDisconnected() || station.computerCount() == 0)
+            setTryEntry(-1);
+        if (tryEntry() == -1) {
+            if (!waitForRequest(station.ended))
                 return;
-            link.takeRequest();
-            if (link.staysDisconnected() || computerCount() == 0)
+            takeRequest();
+            if (staysDisconnected() || station.computerCount() == 0)
                 continue;
-            link.setTryEntry(0);
+            setTryEntry(0);
             failureJournaled = false;
         }
         try {
@@ -105,126 +105,106 @@ void gremoteStation::runLink()
     }
 }
 
-void gremoteStation::connectAndServe()
+void gremoteLink::connectAndServe()
 {
-    const int32_t index = link.tryEntry();
-    if (index < 0 || index >= computerCount())
+    const int32_t index = tryEntry();
+    if (index < 0 || index >= station.computerCount())
         throw fsocketError::cannotConnect;
     if (auto observer = attemptObserver.load())
-        observer(*this, index);
-    connectTo(*this, addresses[static_cast<size_t>(index)]);
-    link.forgetHeartbeats();
-    allowsUserInterface = true;
-    openViewerLink(*this, link);
+        observer(station, index);
+    connectStation(station, station.addresses[static_cast<size_t>(index)]);
+    forgetHeartbeats();
+    station.allowsUserInterface = true;
+    openViewerLink(station, *this);
     {
-        gmutexLock hold(lock);
-        noteLinkEstablished();
+        gmutexLock hold(station.lock);
+        station.noteLinkEstablished();
         advanceLinkChangeCounts();
-        markLinkUp(index);
+        station.markLinkUp(index);
     }
     failureJournaled = false;
     playEventSound(soundConnect, 0);
-    journal("^1 : Branchée à l'ordinateur ^2", name, entryName(index), plogKind::station);
-    redrawRegisterIndicators(this);
-    postToMainWindow(msgOpenLinkedScreens, 0, 0,
-                     std::make_unique<gpayload<std::unique_ptr<gremoteStationRef>>>(std::make_unique<gremoteStationRef>(this)));
-    attachNetworkObjects();
+    journal("^1 : Branchée à l'ordinateur ^2", station.name, station.entryName(index), plogKind::station);
+    redrawRegisterIndicators(&station);
+    postToMainWindow(
+        msgOpenLinkedScreens, 0, 0,
+        std::make_unique<gpayload<std::unique_ptr<gremoteStationRef>>>(std::make_unique<gremoteStationRef>(&station)));
+    station.attachNetworkObjects();
     receiveMessages(0);
 }
 
-void gremoteStation::handleLinkFailure(fsocketError failure)
+void gremoteLink::handleLinkFailure(fsocketError failure)
 {
-    const int32_t tried = link.tryEntry();
-    if (failure == fsocketError::badData && link.connectedEntry() == -1) {
+    const int32_t tried = tryEntry();
+    if (failure == fsocketError::badData && connectedEntry() == -1) {
         // Posted: the operator reads it while the thread goes idle; nothing waits for the box.
         gstr text;
-        text.appendFormat(french("Une erreur s'est produite en chargeant la station ^1 de l'ordinateur ^2."), name,
-                          entryName(tried));
+        text.appendFormat(french("Une erreur s'est produite en chargeant la station ^1 de l'ordinateur ^2."), station.name,
+                          station.entryName(tried));
         postToMainWindow(msgShowMessageBox, 0, messageStyle::ok | messageStyle::iconStop, std::make_unique<gpayload<gstr>>(text));
-        link.setTryEntry(-1);
+        setTryEntry(-1);
     }
-    link.expectImage(0);
+    expectImage(0);
     // The request is taken here, so that a later loss that nobody asked for is not counted as
     // asked for.
-    const bool operatorRequest = link.takeRequest();
+    const bool operatorRequest = takeRequest();
     const bool requested = operatorRequest || failure == fsocketError::linkEnded;
-    if (link.staysDisconnected())
-        link.setTryEntry(-1);
-    const bool pause = link.tryEntry() != -1 && moveToNextEntry(requested);
-    if (failure == fsocketError::cannotConnect && pause && !failureJournaled) {
+    if (staysDisconnected())
+        setTryEntry(-1);
+    const bool passEnded = tryEntry() != -1 && moveToNextEntry(requested);
+    if (failure == fsocketError::cannotConnect && passEnded && !failureJournaled) {
         // The operator sees the station not linked from its start: the journal says why, once.
-        static_assert(linkPassPause == 1000, "the journal says that a pass is tried every second");
+        static_assert(gremoteStation::linkPassPause == 1000, "the journal says that a pass is tried every second");
         gstr names;
-        for (int32_t i = 0; i < computerCount(); ++i) {
+        for (int32_t i = 0; i < station.computerCount(); ++i) {
             if (i > 0)
-                names.append(i + 1 < computerCount() ? ", " : " ou ");
-            names.append(entryName(i));
+                names.append(i + 1 < station.computerCount() ? ", " : " ou ");
+            names.append(station.entryName(i));
         }
-        journal("^1 : Le branchement à l'ordinateur ^2 ne s'établit pas\u00a0; nouvel essai chaque seconde", name, names,
+        journal("^1 : Le branchement à l'ordinateur ^2 ne s'établit pas\u00a0; nouvel essai chaque seconde", station.name, names,
                 plogKind::fault);
         failureJournaled = true;
     }
     if (failure != fsocketError::cannotConnect) {
-        closeScreenWindows();
+        station.closeScreenWindows();
         // Journaled once the station lock is released: the journal's lock and the log window's
         // are outside the link's lock order, so each is taken with no link lock held.
         int32_t was = -1;
         {
-            gmutexLock hold(lock);
+            gmutexLock hold(station.lock);
             // Before the registers go: they let their links go first.
             if (operatorRequest)
-                releaseNetworkObjects(1);
+                station.releaseNetworkObjects(1);
             else
-                markLinkLost();
-            dropLinkedObjects();
-            was = link.connectedEntry();
+                station.markLinkLost();
+            station.dropLinkedObjects();
+            was = connectedEntry();
             if (was != -1) {
                 playEventSound(requested ? soundDisconnect : soundLoseConnection, operatorRequest ? 0 : 1);
                 failureJournaled = true;
-                markLinkDown();
-                ++objectGeneration;
+                station.markLinkDown();
+                ++station.objectGeneration;
             }
-            alarmCounts[0] = 0;
-            alarmCounts[1] = 0;
+            station.resetAlarmCounts();
             advanceLinkChangeCounts();
             {
-                gmutexLock signOn(levels.signOnLock);
-                levels.clear();
+                gmutexLock signOn(station.levels.signOnLock);
+                station.levels.clear();
             }
         }
         if (was != -1) {
             if (operatorRequest)
-                journal("^1 : Débranchée de l'ordinateur ^2", name, entryName(was), plogKind::station);
+                journal("^1 : Débranchée de l'ordinateur ^2", station.name, station.entryName(was), plogKind::station);
             else if (failure == fsocketError::linkEnded)
-                journal("^1 : Débranchée à partir de l'ordinateur ^2", name, entryName(was), plogKind::station);
+                journal("^1 : Débranchée à partir de l'ordinateur ^2", station.name, station.entryName(was), plogKind::station);
             else
-                journal("^1 : Le branchement à l'ordinateur ^2 a été rompu", name, entryName(was), plogKind::fault);
+                journal("^1 : Le branchement à l'ordinateur ^2 a été rompu", station.name, station.entryName(was),
+                        plogKind::fault);
         }
     }
-    closeLinkSocket();
-    if (pause)
-        link.pause(linkPassPause, ended);
-}
-
-bool gremoteStation::moveToNextEntry(bool requested)
-{
-    if (requested) {
-        link.setTryEntry(0);
-        return false;
-    }
-    if (link.tryEntry() >= computerCount() - 1) {
-        link.setTryEntry(0);
-        return true;
-    }
-    link.tryNextEntry();
-    return false;
-}
-
-void gremoteStation::closeLinkSocket()
-{
-    // Whatever a writer left unsent belonged to the link that is gone.
-    gmutexLock hold(lock);
-    link.closeSocket();
+    closeSocket();
+    if (passEnded)
+        pause(gremoteStation::linkPassPause, station.ended);
 }
 
 bool gremoteStation::startLinkOutbox()
@@ -254,7 +234,7 @@ void gremoteStation::runRemoteValueConnection()
                 throw fsocketError::cannotConnect;
             if (auto observer = attemptObserver.load())
                 observer(*this, index);
-            connectTo(*this, addresses[static_cast<size_t>(index)]);
+            connectStation(*this, addresses[static_cast<size_t>(index)]);
             openRemoteValueLink(*this, link);
             {
                 gmutexLock hold(lock);
@@ -269,8 +249,8 @@ void gremoteStation::runRemoteValueConnection()
                 markLinkDown();
             }
             reportRemoteValueLinkLost(*this);
-            const bool pause = moveToNextEntry(failure == fsocketError::linkEnded);
-            closeLinkSocket();
+            const bool pause = link.moveToNextEntry(failure == fsocketError::linkEnded);
+            link.closeSocket();
             if (pause)
                 link.pause(linkPassPause, ended);
         }
@@ -346,7 +326,7 @@ void linkWatchdog(gremoteStationRef* reference)
             continue;
         }
         due = now + gremoteStation::keepAlivePeriod;
-        station.postToLink([](gbyteStream& out) { out.writeByte(linkCode::keepAlive); });
+        station.link.post([](gbyteStream& out) { out.writeByte(linkCode::keepAlive); });
         station.link.noteWatchdogLook(now);
     }
 }

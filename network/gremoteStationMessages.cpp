@@ -173,16 +173,16 @@ gstr programErrorMessage(int32_t line, const gstr& program, const gstr& where, b
 }
 }
 
-void gremoteStation::receiveMessages(int32_t remoteCommandMode)
+void gremoteLink::receiveMessages(int32_t remoteCommandMode)
 {
     for (;;) {
-        gbyteStream* from = link.stream();
+        gbyteStream* from = stream();
         if (!from)
             throw fsocketError::connectionLost;
-        gbyteStream& stream = *from;
+        gbyteStream& in = *from;
         // A signed byte: the codes above 127 are negative, and no message.
-        const int32_t code = static_cast<int8_t>(stream.readByte());
-        if (remoteCommandMode && call.relays() && call.relay(*this, stream, code))
+        const int32_t code = static_cast<int8_t>(in.readByte());
+        if (remoteCommandMode && station.call.relays() && station.call.relay(station, in, code))
             continue;
         const messageRow& row = rowOf(code);
         if (row.kind == messageKind::none)
@@ -190,70 +190,71 @@ void gremoteStation::receiveMessages(int32_t remoteCommandMode)
         if (remoteCommandMode && row.refusedOnCommandLink)
             throw fsocketError::badData;
         switch (row.kind) {
-        case messageKind::registerChange: try { receiveRegisterMessage(*this, stream, code);
+        case messageKind::registerChange: try { receiveRegisterMessage(station, in, code);
             } catch (const gtextException&) {
                 // A part that the register's kind has not (a value list for a bistate): the two
                 // sides disagree about the station, and the link reports it like any bad data.
                 throw fsocketError::badData;
             }
             // Only the areas this message changed are waiting: the views redraw just those.
-            postChangedAreas();
+            station.postChangedAreas();
             break;
-        case messageKind::journalEntry: plog::receiveEntry(stream, name); break;
+        case messageKind::journalEntry: plog::receiveEntry(in, station.name); break;
         case messageKind::message:
-            forwardEvent(std::make_unique<glinkMessageEvent>(this, code == linkCode::olderMessage
-                                                                       ? static_cast<int32_t>(gmessageKind::plain)
-                                                                       : code - linkCode::informationMessage));
+            forwardEvent(std::make_unique<glinkMessageEvent>(&station, code == linkCode::olderMessage
+                                                                           ? static_cast<int32_t>(gmessageKind::plain)
+                                                                           : code - linkCode::informationMessage));
             break;
         case messageKind::question:
-            forwardEvent(std::make_unique<glinkConfirmationEvent>(this, code == linkCode::yesNoQuestion));
+            forwardEvent(std::make_unique<glinkConfirmationEvent>(&station, code == linkCode::yesNoQuestion));
             break;
-        case messageKind::input: forwardEvent(std::make_unique<glinkInputEvent>(this)); break;
+        case messageKind::input: forwardEvent(std::make_unique<glinkInputEvent>(&station)); break;
         case messageKind::warning: warn(row.text); break;
         case messageKind::signedOnElsewhere:
         case messageKind::signedOnHere:
         case messageKind::signedOff:
-            receiveSignedOnUser(stream, row.kind == messageKind::signedOnElsewhere ? signedOnElsewhere
-                                        : row.kind == messageKind::signedOnHere    ? signedOnHere
-                                                                                   : nobodySignedOn);
+            receiveSignedOnUser(in, row.kind == messageKind::signedOnElsewhere ? signedOnElsewhere
+                                    : row.kind == messageKind::signedOnHere    ? signedOnHere
+                                                                               : nobodySignedOn);
             break;
         case messageKind::signOnRefused:
             warn(row.text);
-            if (stream.version >= retryingSignOnVersion)
+            if (in.version >= retryingSignOnVersion)
                 postToMainWindow(msgSignOnAnswer, 0);
             break;
         case messageKind::signOnConflict: {
-            auto conflict = std::make_unique<gsignOnConflict>(this);
-            conflict->readFrom(stream);
+            auto conflict = std::make_unique<gsignOnConflict>(&station);
+            conflict->readFrom(in);
             postToMainWindow(msgSignOnConflict, 0, 0,
                              std::make_unique<gpayload<std::unique_ptr<gsignOnConflict>>>(std::move(conflict)));
             break;
         }
         case messageKind::signOnAccepted: postToMainWindow(msgSignOnAnswer, 1); break;
-        case messageKind::signOnChallenge: answerSignOnChallenge(stream); break;
+        case messageKind::signOnChallenge: answerSignOnChallenge(in); break;
         case messageKind::programRefused: warn(row.text); [[fallthrough]];
         case messageKind::programEnded: {
-            const int32_t number = stream.readInt32();
+            const int32_t number = in.readInt32();
             if (remoteCommandMode) {
                 // Whatever number it carries: this link runs one command.
-                call.complete(1);
+                station.call.complete(1);
                 throw fsocketError::linkEnded;
             }
-            if (code == linkCode::programEnded && number == heartbeatNumber) {
-                link.heartbeatCame(silenceBoundMs);
+            if (code == linkCode::programEnded && number == gremoteStation::heartbeatNumber) {
+                heartbeatCame(gremoteStation::silenceBoundMs);
                 break;
             }
             releaseProgramControl(number);
             break;
         }
         case messageKind::programFailed: {
-            const int32_t number = stream.readInt32();
-            const int32_t line = stream.readInt32();
-            const gstr program = readText(stream);
-            const uint8_t errorCode = stream.readByte();
-            const bool named = !name.isNull();
-            postBox(programErrorMessage(line, program, named ? name : dottedAddress(addresses.empty() ? 0 : addresses[0]), !named,
-                                        errorCode),
+            const int32_t number = in.readInt32();
+            const int32_t line = in.readInt32();
+            const gstr program = readText(in);
+            const uint8_t errorCode = in.readByte();
+            const bool named = !station.name.isNull();
+            postBox(programErrorMessage(
+                        line, program, named ? station.name : dottedAddress(station.addresses.empty() ? 0 : station.addresses[0]),
+                        !named, errorCode),
                     messageStyle::iconStop);
             if (remoteCommandMode)
                 throw fsocketError::linkEnded;
@@ -261,34 +262,34 @@ void gremoteStation::receiveMessages(int32_t remoteCommandMode)
             break;
         }
         case messageKind::relayedFailure: {
-            stream.readInt32();
-            const int32_t line = stream.readInt32();
-            const gstr program = readText(stream);
-            const uint32_t address = stream.readUInt32();
-            const uint8_t errorCode = stream.readByte();
+            in.readInt32();
+            const int32_t line = in.readInt32();
+            const gstr program = readText(in);
+            const uint32_t address = in.readUInt32();
+            const uint8_t errorCode = in.readByte();
             postBox(programErrorMessage(line, program, dottedAddress(address), true, errorCode), messageStyle::iconStop);
             break;
         }
         case messageKind::userInterfaceOff:
             // The computer's station is closing: what it asks of the user is no longer shown.
-            allowsUserInterface = false;
+            station.allowsUserInterface = false;
             break;
         case messageKind::runtimeDialog:
             if (code == linkCode::dialogDescription)
-                gremoteDialog::receiveDescription(*this, stream);
+                gremoteDialog::receiveDescription(station, in);
             else
-                gremoteDialog::receiveUpdateFor(*this, stream);
+                gremoteDialog::receiveUpdateFor(station, in);
             break;
         case messageKind::serverStopped: throw fsocketError::linkEnded;
         case messageKind::callerVariable: {
             if (!remoteCommandMode)
                 throw fsocketError::badData;
-            if (!call.serveVariable(stream, code, lock))
+            if (!station.call.serveVariable(in, code, station.lock))
                 throw fsocketError::badData;
             break;
         }
         case messageKind::programStopped:
-            stream.readInt32();
+            in.readInt32();
             if (remoteCommandMode)
                 throw fsocketError::linkEnded;
             break;
@@ -297,21 +298,21 @@ void gremoteStation::receiveMessages(int32_t remoteCommandMode)
     }
 }
 
-void gremoteStation::warn(const char* utf8Text)
+void gremoteLink::warn(const char* utf8Text)
 {
     gstr text;
-    text.appendFormat(french(utf8Text), name);
+    text.appendFormat(french(utf8Text), station.name);
     postBox(text, messageStyle::iconExclamation);
 }
 
-void gremoteStation::forwardEvent(std::unique_ptr<glinkEvent> event)
+void gremoteLink::forwardEvent(std::unique_ptr<glinkEvent> event)
 {
-    event->readFrom(*link.stream());
-    if (allowsUserInterface) {
+    event->readFrom(*stream());
+    if (station.allowsUserInterface) {
         // A command's waiting task shows it on its own thread and answers; a command that
         // nobody waits for, and a viewed station, show it through the main window.
-        if (call.startedFor()) {
-            if (call.handOver(event, false))
+        if (station.call.startedFor()) {
+            if (station.call.handOver(event, false))
                 return;
         } else {
             postToMainWindow(msgLinkEvent, 0, 0, std::make_unique<gpayload<std::unique_ptr<glinkEvent>>>(std::move(event)));
@@ -320,72 +321,65 @@ void gremoteStation::forwardEvent(std::unique_ptr<glinkEvent> event)
     }
     // The station shows nothing more; the computer still waits for an answer: not shown, which
     // a question and an input take as refused.
-    answerNotShown(*event);
+    station.answerNotShown(*event);
 }
 
 void gremoteStation::answerNotShown(glinkEvent& event)
 {
     if (auto* asked = dynamic_cast<glinkConfirmationEvent*>(&event))
         asked->answer = 1;
-    postToLink([&](gbyteStream& stream) { event.writeReply(stream); });
+    link.post([&](gbyteStream& stream) { event.writeReply(stream); });
 }
 
-void gremoteStation::receiveSignedOnUser(gbyteStream& stream, signedOnUser who)
+void gremoteLink::receiveSignedOnUser(gbyteStream& stream, signedOnUser who)
 {
     {
-        gmutexLock hold(levels.signOnLock);
+        gmutexLock hold(station.levels.signOnLock);
         if (who == signedOnElsewhere) {
             // Someone else at the computer: nothing of its rights applies to this console.
-            levels.readNameOnly(stream);
+            station.levels.readNameOnly(stream);
         } else if (who == signedOnHere) {
-            levels.readFrom(stream);
+            station.levels.readFrom(stream);
         } else {
-            levels.clear();
+            station.levels.clear();
         }
     }
     // The views check on their own thread; this thread alone changes the screen table.
-    jhashIterator it(screens);
+    jhashIterator it(station.screens);
     gobject* element = nullptr;
     while (it.get(element))
         if (gwindowHandle view = jhashTypedTable<gscreen>::elementOf(element)->window.handle.load(); view != noWindow)
             postWindowMessage(view, msgCheckControls);
 }
 
-void gremoteStation::answerSignOnChallenge(gbyteStream& stream)
+void gremoteLink::answerSignOnChallenge(gbyteStream& stream)
 {
     const uint32_t salt = stream.readUInt32();
     const uint32_t word = stream.readUInt32();
     uint8_t digest[gsignOnConflict::digestSize];
     {
-        gmutexLock hold(sessionKeyLock);
+        gmutexLock hold(station.sessionKeyLock);
         // One answer per request: a challenge that no request of this console is waiting for
         // gets none, rather than a digest of a password given for another sign-on.
-        if (sessionKey.isNull())
+        gstr& key = station.sessionKey;
+        if (key.isNull())
             return;
-        digestWithWords(salt, word, sessionKey.data ? sessionKey.data : "", sessionKey.length, digest);
-        sessionKey = gstr();
+        digestWithWords(salt, word, key.data ? key.data : "", key.length, digest);
+        key = gstr();
     }
-    postToLink([&](gbyteStream& out) {
+    post([&](gbyteStream& out) {
         out.writeByte(linkCode::signOn);
         out.writeBytes(digest, gsignOnConflict::digestSize);
     });
 }
 
-void gremoteStation::releaseProgramControl(int32_t number)
+void gremoteLink::releaseProgramControl(int32_t number)
 {
-    gmutexLock hold(remotePrograms.mutex);
-    gnumberedQueueObject* entry = remotePrograms.findNumbered(number);
+    gmutexLock hold(station.remotePrograms.mutex);
+    gnumberedQueueObject* entry = station.remotePrograms.findNumbered(number);
     if (!entry)
         return;
     auto* control = entry->get<gremoteProgramControl>();
     control->running = 0;
     control->redrawButton();
-}
-
-bool gremoteStation::postToLink(const std::function<void(gbyteStream&)>& write, int32_t connection)
-{
-    gmutexLock hold(lock);
-    if (link.connectedEntry() < 0 || (connection != anyConnection && linkEstablishments.load() != connection))
-        return false;
-    return link.writeMessage(write);
 }

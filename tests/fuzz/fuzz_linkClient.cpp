@@ -114,7 +114,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         remote.markLinkUp(0, &peer);
     }
     try {
-        remote.receiveMessages(choice & 1);
+        remote.link.receiveMessages(choice & 1);
     } catch (fsocketError e) {
         FUZZ_CHECK(e == fsocketError::badData || e == fsocketError::endOfFile || e == fsocketError::linkEnded ||
                    e == fsocketError::connectionLost);

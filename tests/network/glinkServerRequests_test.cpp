@@ -546,7 +546,7 @@ protected:
         });
         reader = std::thread([this] {
             try {
-                a.receiveMessages(0);
+                a.link.receiveMessages(0);
             } catch (fsocketError) {
             }
         });

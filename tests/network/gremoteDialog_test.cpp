@@ -124,7 +124,7 @@ protected:
         server->version = version;
         receiver = std::thread([this] {
             try {
-                station.receiveMessages(0);
+                station.link.receiveMessages(0);
             } catch (fsocketError e) {
                 ended = static_cast<int32_t>(e);
             }

@@ -140,7 +140,7 @@ public:
             server->flush();
         }
         try {
-            station.receiveMessages(commandMode);
+            station.link.receiveMessages(commandMode);
         } catch (fsocketError e) {
             return e;
         }
@@ -672,7 +672,7 @@ TEST_F(remoteStationMessages, AnyBytesEndTheLoopWithALinkErrorOnly)
         stationLinkDoor through(station, in);
         station.allowsUserInterface = run % 3 != 0;
         try {
-            station.receiveMessages(run % 5 == 0);
+            station.link.receiveMessages(run % 5 == 0);
         } catch (fsocketError) {
         }
         poster.take();

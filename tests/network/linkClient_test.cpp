@@ -164,7 +164,7 @@ protected:
         station.link.setTryEntry(firstTry);
         if (firstTry == -1)
             station.link.setStayDisconnected(true);
-        thread = std::thread([this] { station.runLink(); });
+        thread = std::thread([this] { station.link.run(); });
     }
     void stop()
     {

@@ -118,7 +118,7 @@ protected:
     {
         station.addresses = {address};
         station.link.setTryEntry(0);
-        thread = std::thread([this] { station.runLink(); });
+        thread = std::thread([this] { station.link.run(); });
     }
     // The next connection, opened as a peer of that version opens it, with nothing in its
     // station and nobody signed on; returns once the station sees the link up.

@@ -202,7 +202,7 @@ TEST_F(remoteStationLinks, TheLinkThreadAttachesAtEachConnectMarksALossAndReleas
     station.addresses = {testLinkAddress(51)};
     const int32_t links = glinkChangeCount;
     const int32_t stations = gnetworkChangeCount;
-    std::thread thread([this] { station.runLink(); });
+    std::thread thread([this] { station.link.run(); });
 
     auto peer = server.acceptViewer();
     ASSERT_TRUE(peer);

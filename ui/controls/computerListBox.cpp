@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "network/gremoteStation.h"
+#include "network/gremoteStationView.h"
 
 namespace {
 constexpr gcolour failedRed = rgbColour(255, 0, 0);
@@ -14,8 +14,7 @@ void CComputerListBox::fill(gremoteStation& station)
 {
     removeAllEntries();
     int32_t widest = 0;
-    gmutexLock hold(station.lock);
-    for (const gstr& name : station.computerNames) {
+    for (const gstr& name : gremoteStationView(station).computerNames()) {
         addEntry(name);
         widest = std::max(widest, textWidth(name));
     }

@@ -13,7 +13,7 @@ public:
 
     explicit CComputerListBox(QWidget* parent = nullptr);
 
-    // Lists the station's computer names, read under the station's lock.
+    // Lists the station's computer names, copied under the station's lock.
     void fill(gremoteStation& station);
     // The computer being tried or connected (-1: none) and whether the link to it is up; the
     // list is redrawn when either changed.

@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "network/gnetworkChangeCounts.h"
-#include "network/gremoteStation.h"
+#include "network/gremoteStationView.h"
 #include "network/gremoteStationTable.h"
 
 CConnectionListBox::CConnectionListBox(QWidget* parent) : giconListBox(shape, &glinkChangeCount, parent) {}
@@ -22,9 +22,7 @@ void CConnectionListBox::removeItem(int index)
     gremoteStation* station = stationAt(index);
     if (!station || station == localStation)
         return;
-    station->remove();
-    station->deleteSettings();
-    station->remembered = false;
+    removeAndForgetStation(*station);
     removeStationEntry(index);
 }
 
@@ -32,12 +30,12 @@ void CConnectionListBox::applyToItem(int index, int32_t reconnect)
 {
     gremoteStation* station = stationAt(index);
     if (station && station != localStation)
-        station->disconnect(reconnect);
+        disconnectStation(*station, reconnect);
 }
 
 int CConnectionListBox::pictureOf(const gremoteStation* station)
 {
-    return getStationLinkState(station) == gremoteStation::linkConnected ? connected : notConnected;
+    return getStationLinkState(station) == gremoteStationView::linkConnected ? connected : notConnected;
 }
 
 void CConnectionListBox::DrawItem(gdeviceContext& dc, const gownerDrawItem& item)

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "network/gremoteStation.h"
+#include "network/gremoteStationView.h"
 #include "network/gremoteStationTable.h"
 #include "platform/qt/painter.h"
 #include "resources/bitmaps.h"
@@ -38,13 +38,14 @@ int32_t giconListBox::insertLiveStations(const std::function<int32_t(const gstr&
 {
     for (const gremoteStationRef& ref : remoteStationTable().stations()) {
         gremoteStation* station = ref.station;
-        if (getStationLinkState(station) == gremoteStation::linkEnded)
+        if (getStationLinkState(station) == gremoteStationView::linkEnded)
             continue;
+        const gstr& name = gremoteStationView(*station).name();
         int at = 0;
-        while (at < entryCount() && stationAt(at)->name.collate(station->name) <= 0)
+        while (at < entryCount() && gremoteStationView(*stationAt(at)).name().collate(name) <= 0)
             ++at;
-        insertStation(at, station->name, station);
-        widest = std::max(widest, width(station->name));
+        insertStation(at, name, station);
+        widest = std::max(widest, width(name));
     }
     return widest;
 }

@@ -1,7 +1,7 @@
 #include "ui/controls/stationComboBox.h"
 
 #include "definition/gsignOnState.h"
-#include "network/gremoteStation.h"
+#include "network/gremoteStationView.h"
 #include "network/gremoteStationTable.h"
 #include "network/gsignOn.h"
 #include "screens/gscreen.h"
@@ -54,21 +54,22 @@ void CStationComboBox::fill(int includeLocal, int onlyLocalSignOn)
     int selected = -1;
     for (const gremoteStationRef& ref : remoteStationTable().stations()) {
         gremoteStation* station = ref.station;
-        if (getStationLinkState(station) == gremoteStation::linkEnded)
+        if (getStationLinkState(station) == gremoteStationView::linkEnded)
             continue;
+        const gremoteStationView view(*station);
         // A remote station's record shows a level only while this console is signed on there.
-        if (onlyLocalSignOn && station->levels.userLevel.load() <= 0)
+        if (onlyLocalSignOn && view.userLevel() <= 0)
             continue;
         int at = 0;
-        while (at < entryCount() && stationAt(at)->name.collate(station->name) <= 0)
+        while (at < entryCount() && gremoteStationView(*stationAt(at)).name().collate(view.name()) <= 0)
             ++at;
-        insertEntry(at, station->name, new gremoteStationRef(ref));
+        insertEntry(at, view.name(), new gremoteStationRef(ref));
         if (selected >= at)
             ++selected;
         if (station == preferred)
             selected = at;
     }
-    const bool localOpen = getStationLinkState(localStation) == gremoteStation::linkConnected;
+    const bool localOpen = getStationLinkState(localStation) == gremoteStationView::linkConnected;
     if ((includeLocal || localOpen) && (!onlyLocalSignOn || signedOnHere())) {
         insertEntry(0, gstr::loaded(textLocal), new gremoteStationRef(localStation));
         if (selected >= 0)

@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "definition/gstationAlarms.h"
-#include "network/gremoteStation.h"
+#include "network/gremoteStationView.h"
 #include "network/gnetworkChangeCounts.h"
 #include "network/gremoteStationTable.h"
 #include "platform/qt/painter.h"
@@ -43,9 +43,10 @@ void CStationListBox::refill()
 
 int CStationListBox::pictureOf(const gremoteStation* station, bool notCurrentValues)
 {
-    if (getStationLinkState(station) != gremoteStation::linkConnected)
+    if (getStationLinkState(station) != gremoteStationView::linkConnected)
         return notLinked;
-    const int32_t waiting = station == localStation ? gstationUnacknowledgedCount : station->unacknowledgedCount();
+    const int32_t waiting =
+        station == localStation ? gstationUnacknowledgedCount : gremoteStationView(*station).unacknowledgedCount();
     if (waiting != 0)
         return linkedWithAlarms;
     return notCurrentValues ? linkedNotCurrent : linked;
@@ -53,16 +54,11 @@ int CStationListBox::pictureOf(const gremoteStation* station, bool notCurrentVal
 
 int CStationListBox::valuesNotCurrent(const gremoteStation* station)
 {
-    if (getStationLinkState(station) != gremoteStation::linkConnected)
+    if (getStationLinkState(station) != gremoteStationView::linkConnected)
         return 0;
     if (station == localStation)
         return hasRegisterInError(gregisterTable) ? 1 : 0;
-    gremoteStation* linked = const_cast<gremoteStation*>(station);
-    if (!linked->lock.lock(gtimeout(0)))
-        return -1;
-    const bool inError = hasRegisterInError(linked->registers);
-    linked->lock.release();
-    return inError ? 1 : 0;
+    return gremoteStationView(*station).valuesInError();
 }
 
 bool CStationListBox::entryNotCurrent(int index) const
@@ -93,7 +89,7 @@ void CStationListBox::OnTimer()
 
 bool CStationListBox::greyed(const gremoteStation* station)
 {
-    return getStationLinkState(station) != gremoteStation::linkConnected;
+    return getStationLinkState(station) != gremoteStationView::linkConnected;
 }
 
 void CStationListBox::DrawItem(gdeviceContext& dc, const gownerDrawItem& item)

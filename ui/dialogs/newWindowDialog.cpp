@@ -1,7 +1,7 @@
 #include "ui/dialogs/newWindowDialog.h"
 
 #include "base/gwindowMessages.h"
-#include "network/gremoteStation.h"
+#include "network/gremoteStationView.h"
 #include "resources/dialogs.h"
 #include "ui/controls/screenListBox.h"
 #include "ui/controls/stationComboBox.h"

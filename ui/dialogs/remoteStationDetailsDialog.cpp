@@ -73,14 +73,7 @@ void CRemoteStationDetailsDialog::refresh()
 {
     if (!station.isRemote())
         return;
-    glinkProgress now;
-    {
-        gremoteStation& watched = *station.station;
-        if (!watched.lock.lock(gtimeout(lockWait)))
-            return;
-        now = watched.getLinkProgress();
-        station.unlock();
-    }
+    const glinkProgress now = gremoteStationView(*station.station).linkProgress();
     if (!statusChanged(last, now))
         return;
 

@@ -6,16 +6,16 @@
 // ten times a second and changes nothing; it holds a counted reference, so the station stays
 // while it shows.
 //
-// A look that finds the status as last shown touches no control. The status is read under
-// the station's lock, which is released before any control changes; a lock that a link
-// writer keeps leaves the look to the next tick rather than hold the window up.
+// A look that finds the status as last shown touches no control. The status is read from the
+// station's atomics without its lock, so that a link writer that keeps the lock never holds the
+// window up; a status caught between two changes is put right at the next tick.
 // User-interface thread.
 #include <array>
 #include <cstdint>
 
 #include "base/gstr.h"
 #include "base/gwindowMessages.h"
-#include "network/gremoteStation.h"
+#include "network/gremoteStationView.h"
 #include "network/gremoteStationRef.h"
 #include "platform/qt/dialog.h"
 #include "ui/controls/progressBar.h"
@@ -43,8 +43,6 @@ public:
     static constexpr uint32_t refreshInterval = 100;
     // The bar while a computer is tried and the station's size is not known yet.
     static constexpr uint32_t connectingRange = 100;
-    // How long a look waits for the station's lock (ms).
-    static constexpr uint32_t lockWait = 20;
 
     // station: the remote station to watch (null shows an empty list).
     explicit CRemoteStationDetailsDialog(gremoteStation* station, gwindow* parent = nullptr);

@@ -2,7 +2,7 @@
 
 #include "base/gwindowMessages.h"
 #include "definition/gsignOnState.h"
-#include "network/gremoteStation.h"
+#include "network/gremoteStationView.h"
 #include "resources/dialogs.h"
 #include "ui/controls/connectionListBox.h"
 #include "ui/dialogs/remoteStationDetailsDialog.h"
@@ -51,8 +51,13 @@ void CRemoteStationsDialog::updateDisconnectButton()
 {
     // Linked, or still trying its computers: the operator may stop either.
     const gremoteStation* station = selectedStation();
-    const bool current = station && (station->link.connectedEntry() != -1 || station->link.tryEntry() != -1);
-    enableItem(idDisconnect, current && !station->link.staysDisconnected());
+    if (!station) {
+        enableItem(idDisconnect, false);
+        return;
+    }
+    const gremoteStationView view(*station);
+    const bool current = view.connectedEntry() != -1 || view.tryEntry() != -1;
+    enableItem(idDisconnect, current && !view.staysDisconnected());
 }
 
 void CRemoteStationsDialog::updateButtons()
@@ -60,7 +65,7 @@ void CRemoteStationsDialog::updateButtons()
     const gremoteStation* station = selectedStation();
     updateDisconnectButton();
     enableItem(idReconnect, station != nullptr);
-    enableItem(idRemove, station && localSecurityLevels().reaches(station->settings.disconnectLevel));
+    enableItem(idRemove, station && localSecurityLevels().reaches(gremoteStationView(*station).disconnectLevel()));
     enableItem(idDetails, station != nullptr);
 }
 

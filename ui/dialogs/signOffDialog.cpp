@@ -1,6 +1,6 @@
 #include "ui/dialogs/signOffDialog.h"
 
-#include "network/gremoteStation.h"
+#include "network/gremoteStationView.h"
 #include "network/gremoteStationRef.h"
 #include "network/gsignOn.h"
 #include "resources/dialogs.h"
@@ -33,7 +33,7 @@ void CSignOffDialog::OnOK()
         endDialog(1);
         return;
     }
-    const bool connected = station.station->postToLink([](gbyteStream& out) { out.writeByte(linkCode::signOff); });
+    const bool connected = sendStationSignOff(*station.station);
     if (!connected) {
         gwarningBoxById(stringId::stationNotConnected);
         return;

@@ -1,6 +1,6 @@
 #include "ui/dialogs/stationSignOnDialog.h"
 
-#include "network/gremoteStation.h"
+#include "network/gremoteStationView.h"
 #include "platform/messagebox.h"
 #include "platform/textcodec.h"
 #include "resources/dialogs.h"
@@ -73,27 +73,28 @@ void CStationSignOnDialog::signOn()
 
 void CStationSignOnDialog::signOnAt(gremoteStation* station, const gstr& name, const gstr& password)
 {
-    gremoteStation::signOnSent sent = gremoteStation::signOnSent::notConnected;
+    using signOnSent = gremoteStationView::signOnSent;
+    signOnSent sent = signOnSent::notConnected;
     int32_t peerVersion = 0;
-    if (getStationLinkState(station) == gremoteStation::linkConnected) {
-        peerVersion = station->link.version;
-        sent = station->sendSignOnRequest(name, password);
+    if (getStationLinkState(station) == gremoteStationView::linkConnected) {
+        peerVersion = gremoteStationView(*station).peerVersion();
+        sent = sendStationSignOn(*station, name, password);
     }
-    if (sent == gremoteStation::signOnSent::notConnected) {
+    if (sent == signOnSent::notConnected) {
         gwarningBoxById(stringId::stationNotConnected);
         fields.reset();
         return;
     }
-    if (sent == gremoteStation::signOnSent::refusedHere) {
+    if (sent == signOnSent::refusedHere) {
         tellStation("^1 ne prend le mot de passe qu'en clair et les réglages de sécurité de cet ordinateur "
                     "ne le permettent pas (AllowClearTextSignOn)\u00a0: rien n'a été envoyé.",
-                    station->name);
+                    gremoteStationView(*station).name());
         fields.reset();
         return;
     }
     if (peerVersion < answeredSignOnVersion) {
         // Such a peer never answers: whether the user is signed on there shows in its record.
-        tellStation("La demande d'entrée a été envoyée à ^1.", station->name);
+        tellStation("La demande d'entrée a été envoyée à ^1.", gremoteStationView(*station).name());
         endDialog(1);
         return;
     }
@@ -103,7 +104,7 @@ void CStationSignOnDialog::signOnAt(gremoteStation* station, const gstr& name, c
 void CStationSignOnDialog::startWaiting(gremoteStation* station)
 {
     pending = station;
-    pendingSerial = station->linkEstablishments.load();
+    pendingSerial = gremoteStationView(*station).linkEstablishments();
     enableWindow(false);
     waitCursor = std::make_unique<gwaitCursor>();
     setTimer(waitTimer, waitCheckMs);
@@ -140,13 +141,10 @@ void CStationSignOnDialog::OnTimer(uint32_t timerId)
 {
     if (timerId != waitTimer || !isWaiting())
         return;
-    gremoteStation* station = pending.station;
-    bool sameLink = false;
-    {
-        gmutexLock hold(station->lock);
-        sameLink =
-            station->linkEstablishments.load() == pendingSerial && getStationLinkState(station) == gremoteStation::linkConnected;
-    }
+    // The state before the serial: a link is counted before it is marked up, so a link seen up
+    // here is never an earlier one than the serial read after it.
+    const bool linked = getStationLinkState(pending.station) == gremoteStationView::linkConnected;
+    const bool sameLink = linked && gremoteStationView(*pending.station).linkEstablishments() == pendingSerial;
     if (!sameLink)
         linkLost();
 }

@@ -3,7 +3,7 @@
 #include <map>
 
 #include "definition/gstationState.h"
-#include "network/gremoteStation.h"
+#include "network/gremoteStationView.h"
 #include "network/gremoteStationTable.h"
 #include "ui/controls/stationListBox.h"
 
@@ -16,9 +16,12 @@ bool communicationsFailing()
     bool failing = gstationIsOpen.load() != 0 && CStationListBox::valuesNotCurrent(localStation) == 1;
     for (const gremoteStationRef& ref : remoteStationTable().stations()) {
         const gremoteStation* station = ref.station;
-        if (!station || station->ended.load() || station->link.staysDisconnected() || station->computerCount() == 0)
+        if (!station)
             continue;
-        if (getStationLinkState(station) != gremoteStation::linkConnected) {
+        const gremoteStationView view(*station);
+        if (view.ended() || view.staysDisconnected() || view.computerCount() == 0)
+            continue;
+        if (getStationLinkState(station) != gremoteStationView::linkConnected) {
             failing = true;
             continue;
         }

@@ -1,7 +1,7 @@
 #include "ui/windows/frameMessages.h"
 
 #include "network/gremoteRuntimeDialogs.h"
-#include "network/gremoteStation.h"
+#include "network/gremoteStationView.h"
 #include "network/gremoteStationRef.h"
 #include "platform/qt/activation.h"
 #include "platform/qt/dialog.h"
@@ -32,7 +32,7 @@ bool stillRegistered(gwindowMessage& message, const gruntimeDialog* dialog)
         return false;
     bool known = false;
     if (reference->value->isRemote() && dialog) {
-        known = reference->value->station->hasRuntimeDialog(dialog);
+        known = gremoteStationView(*reference->value->station).hasRuntimeDialog(dialog);
     }
     reference->value.reset();
     return known;

@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "definition/gstationState.h"
-#include "network/gremoteStation.h"
+#include "network/gremoteStationView.h"
 #include "platform/qt/painter.h"
 #include "platform/qt/qtlayer.h"
 #include "resources/bitmaps.h"

@@ -6,7 +6,7 @@
 #include "definition/gsignOnState.h"
 #include "definition/gstationFeatures.h"
 #include "definition/gstationState.h"
-#include "network/gremoteStation.h"
+#include "network/gremoteStationView.h"
 #include "platform/qt/mdi.h"
 #include "platform/qt/qtlayer.h"
 #include "registers/gregisterRequests.h"
@@ -161,7 +161,7 @@ void CScreenDoc::setScreen(gscreen& screen)
     station = screen.station;
     docTitle = titleOrName(screen);
     if (screen.station && screen.station != localStation) {
-        gstr title = screen.station->name;
+        gstr title = gremoteStationView(*screen.station).name();
         title.append(" - ");
         title.append(docTitle);
         docTitle = title;

@@ -2,7 +2,7 @@
 
 #include <memory>
 
-#include "network/gremoteStation.h"
+#include "network/gremoteStationView.h"
 #include "network/gremoteStationTable.h"
 #include "definition/gsignOnState.h"
 #include "network/gsignOn.h"
@@ -34,10 +34,10 @@ remoteSignOns lookAtRemoteStations()
 {
     remoteSignOns found;
     for (const gremoteStationRef& ref : remoteStationTable().stations()) {
-        if (getStationLinkState(ref.station) == gremoteStation::linkEnded)
+        if (getStationLinkState(ref.station) == gremoteStationView::linkEnded)
             continue;
         found.stationsExist = true;
-        if (ref.station->levels.userLevel.load() > 0) {
+        if (gremoteStationView(*ref.station).userLevel() > 0) {
             found.signedOnAtOne = true;
             break;
         }

@@ -2,8 +2,8 @@
 // trying its first computer through the transfer and the link to its second computer to the
 // end of the station: the arrow, the computers' colours, the state line and the bar. Statuses
 // that show the same leave every control unpainted; the timer follows the station; a link
-// writer keeping the station's lock does not hold the window up. Each state is drawn for
-// review.
+// writer keeping the station's lock does not hold the window up, nor the look. Each state is
+// drawn for review.
 #include <gtest/gtest.h>
 
 #include <QEvent>
@@ -219,7 +219,7 @@ TEST_F(remoteStationDetails, StatusesThatShowTheSameCauseNoRedraw)
     });
 }
 
-TEST_F(remoteStationDetails, ALockKeptByTheLinkLeavesTheLookToTheNextTick)
+TEST_F(remoteStationDetails, ALockKeptByTheLinkDoesNotHoldTheLookUp)
 {
     gremoteStation* station = threeComputers();
     setStatus(*station, {-1, -1, 0, 0, false});
@@ -236,9 +236,8 @@ TEST_F(remoteStationDetails, ALockKeptByTheLinkLeavesTheLookToTheNextTick)
         while (!held)
             std::this_thread::sleep_for(std::chrono::milliseconds(1));
         of(d).refresh();
-        EXPECT_EQ(notLinked, stateLine(d)) << "nothing read while the writer holds the lock";
+        EXPECT_EQ("Branchée", stateLine(d)) << "the link read while the writer still holds the lock";
         release = true;
         writer.join();
-        EXPECT_TRUE(processEventsUntil([&] { return stateLine(d) == "Branchée"; }));
     });
 }

@@ -68,7 +68,7 @@ TEST(signOnConflictQuestion, ShowsOnTheFrameAndOkSendsTheForcedSignOn)
     station.name = gstr("Usine");
     station.setComputerCount(1);
     station.addresses = {testLinkAddress(135)};
-    std::thread link([&] { station.runLink(); });
+    std::thread link([&] { station.link.run(); });
     auto peer = server.acceptViewer(); // a peer of 510: the password comes back as a text
     ASSERT_TRUE(peer);
     ASSERT_TRUE(waitUntil([&] { return station.link.connectedEntry() == 0; }));
