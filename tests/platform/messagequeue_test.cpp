@@ -125,8 +125,11 @@ TEST(startThread, ExitHookRunsAfterTheThreadsOwnDataIsFreed)
             }
             probe.used = true;
             EXPECT_TRUE(runAtThreadExit([&] {
-                std::lock_guard<std::mutex> g(lock);
-                queueGone = queue.expired() && probeFreed;
+                {
+                    std::lock_guard<std::mutex> g(lock);
+                    queueGone = queue.expired() && probeFreed;
+                }
+                // The last touch of the test's frame, which is gone once the test sees it.
                 hookRan = true;
             }));
         },

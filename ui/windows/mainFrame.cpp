@@ -191,6 +191,9 @@ CMainFrame::~CMainFrame()
     removeVerificationDialogs();
     if (getMainFrame() == this)
         removeLevelRefusalTeller();
+    // A frame gone without its shut-down (a start that failed) leaves no handle behind it.
+    if (mainWindow() == handle())
+        registerMainWindow(noWindow);
     CMainFrame* me = this;
     std::lock_guard<std::mutex> hold(gmainWindowLock);
     registered.compare_exchange_strong(me, nullptr);

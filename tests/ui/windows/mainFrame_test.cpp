@@ -631,6 +631,14 @@ TEST_F(mainFrameFixture, TheModelPostsToTheFrameByItsHandleUntilShutDownBegins)
     EXPECT_FALSE(postToMainWindow(msgShowMessageBox, 0, 0, std::make_unique<gpayload<gstr>>(gstr("perdu"))));
 }
 
+TEST_F(mainFrameFixture, AFrameGoneWithoutItsShutDownLeavesNoHandleToPostTo)
+{
+    make();
+    ASSERT_EQ(frame->handle(), mainWindow());
+    frame.reset();
+    EXPECT_EQ(noWindow, mainWindow());
+}
+
 TEST_F(mainFrameFixture, TheEndOfTheSessionClosesTheStationOnlyWhenItReallyEnds)
 {
     make();
