@@ -69,7 +69,7 @@ sclRemoteCommands::startAnswer runRemoteCommand(uint32_t address, const gstr& co
     if (!all.mayStart)
         return sclRemoteCommands::notAllowed;
     gremoteStation* running = connection.get();
-    running->ended = false;
+    running->markRunning();
     running->allowsUserInterface = all.mayRun;
     running->call.begin(callingTask);
     if (!running->startLinkOutbox())
@@ -89,7 +89,7 @@ sclRemoteCommands::startAnswer runRemoteCommand(uint32_t address, const gstr& co
         delete reference;
         running->shutLink();
         running->call.leave();
-        running->ended = true;
+        running->markEnded();
         return sclRemoteCommands::failed;
     }
     return sclRemoteCommands::started;
@@ -148,7 +148,7 @@ int32_t deleteFinishedRemoteCommandConnections()
     int32_t deleted = 0;
     std::vector<gremoteStation*> kept;
     for (gremoteStation* connection : list.connections) {
-        if (connection->ended && connection->useCount == 0) {
+        if (connection->hasEnded() && connection->useCount == 0) {
             // The last reference may still be leaving the counter.
             connection->useCount.settle();
             delete connection;

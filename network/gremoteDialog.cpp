@@ -185,7 +185,7 @@ void gremoteDialog::onEnd()
 bool gremoteDialog::isOwnerAlive()
 {
     gremoteStation* s = station.station;
-    if (closeAsked || !s || s->ended)
+    if (closeAsked || !s || s->hasEnded())
         return false;
     // A window held for an answer that the lost link will never bring.
     return !waiting || linkStillUp();

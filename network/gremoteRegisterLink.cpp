@@ -118,7 +118,7 @@ void resolveRegisterLinks()
             // Stations leave the table on this thread only: the pointer holds for the call. One
             // the operator removed waits there for its threads to end: it is as good as gone.
             gremoteStation* station = table.find(link->stationName);
-            if (station && !station->ended)
+            if (station && !station->hasEnded())
                 station->attachNetworkObject(link);
             else
                 unknownStation->add(link);

@@ -46,7 +46,7 @@ int32_t getStationLinkState(const gremoteStation* station)
 {
     if (!station || station == localStation)
         return gstationIsOpen.load() ? gremoteStation::linkConnected : gremoteStation::linkDown;
-    if (station->ended)
+    if (station->hasEnded())
         return gremoteStation::linkEnded;
     return station->link.connectedEntry() >= 0 ? gremoteStation::linkConnected : gremoteStation::linkDown;
 }

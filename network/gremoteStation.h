@@ -87,8 +87,15 @@ public:
     // references it serves (not owned; the station's model outlives them in the list).
     gqueueObject valueConnectionLink{this};
     std::vector<uint32_t> addresses;
-    std::atomic<bool> ended{false};
     std::vector<gregisterReference*> remoteValues;
+
+    // The station's threads leave once it has ended; a remote-command connection that is used
+    // again runs anew.
+    bool hasEnded() const { return ended.load(); }
+    void markEnded() { ended = true; }
+    void markRunning() { ended = false; }
+    // The mark itself, for a wait that an end must cut short.
+    const std::atomic<bool>& endedMark() const { return ended; }
 
     void noteLinkEstablished()
     {
@@ -289,6 +296,7 @@ public:
     }
 
 private:
+    std::atomic<bool> ended{false};
     std::atomic<int32_t> alarmCounts[2]{0, 0};
     mutable gmutex rememberedUserLock{glockRank::rememberedUser};
     gstr rememberedName;

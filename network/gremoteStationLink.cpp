@@ -84,12 +84,12 @@ gstr gremoteStation::entryName(int32_t index) const
 void gremoteLink::run()
 {
     for (;;) {
-        if (station.ended)
+        if (station.hasEnded())
             return;
         if (staysDisconnected() || station.computerCount() == 0)
             setTryEntry(-1);
         if (tryEntry() == -1) {
-            if (!waitForRequest(station.ended))
+            if (!waitForRequest(station.endedMark()))
                 return;
             takeRequest();
             if (staysDisconnected() || station.computerCount() == 0)
@@ -204,7 +204,7 @@ void gremoteLink::handleLinkFailure(fsocketError failure)
     }
     closeSocket();
     if (passEnded)
-        pause(gremoteStation::linkPassPause, station.ended);
+        pause(gremoteStation::linkPassPause, station.endedMark());
 }
 
 bool gremoteStation::startLinkOutbox()
@@ -339,7 +339,7 @@ bool startLinkThreads(gremoteStation& station)
     if (!thread->createThread()) {
         delete forLink;
         delete forWatchdog;
-        station.ended = true;
+        station.markEnded();
         return false;
     }
     if (!gthread().start(runWatchdogThread, forWatchdog)) {
@@ -354,7 +354,7 @@ int32_t startRemoteValueConnections()
 {
     int32_t started = 0;
     for (gremoteStation* connection : listRemoteValueConnections()) {
-        if (connection->ended)
+        if (connection->hasEnded())
             continue;
         auto* forThread = new gremoteStationRef(connection);
         auto* forWatchdog = new gremoteStationRef(connection);

@@ -92,7 +92,7 @@ void reapEndedStations(gremoteStationTable& table)
         // holds it too), so a count of 0 seen here stays 0.
         gmutexLock hold(table.lock);
         for (gremoteStation* station : table.entered()) {
-            if (station->ended && station->useCount == 0)
+            if (station->hasEnded() && station->useCount == 0)
                 reaped.emplace_back(station);
         }
         // Unlinked after the walk: remove clears the link the iterator follows.

@@ -5,7 +5,7 @@
 
 const gstr& gremoteStationView::name() const { return station->name; }
 
-bool gremoteStationView::ended() const { return station->ended.load(); }
+bool gremoteStationView::ended() const { return station->hasEnded(); }
 
 int32_t gremoteStationView::connectedEntry() const { return station->link.connectedEntry(); }
 

@@ -51,7 +51,7 @@ gremoteStation& findRemoteValueConnection(const std::vector<uint32_t>& addresses
     gremoteStation* found = nullptr;
     for (gqueueObject* at = list.oldest; at && !found; at = at->newer) {
         gremoteStation* connection = at->get<gremoteStation>();
-        if (!connection->ended && connection->addresses == addresses)
+        if (!connection->hasEnded() && connection->addresses == addresses)
             found = connection;
     }
     if (!found) {
@@ -113,7 +113,7 @@ void receiveRemoteValueUpdate(gremoteStation& connection, int32_t code, const gs
 
 void reportRemoteValueLinkLost(gremoteStation& connection)
 {
-    if (connection.ended)
+    if (connection.hasEnded())
         return;
     (new gremoteValueLinkLostRequest(connection))->queue(true);
 }
@@ -128,7 +128,7 @@ void stopRemoteValueConnections()
             ending.push_back(at->get<gremoteStation>());
     }
     for (gremoteStation* connection : ending) {
-        connection->ended = true;
+        connection->markEnded();
         connection->link.raiseRequest();
     }
     // The threads read the references until they leave; the wait handles the user-interface

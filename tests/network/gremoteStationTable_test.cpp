@@ -135,7 +135,7 @@ TEST(remoteStationTable, EndAllStationsEndsEveryStationAndWaitsForEachOnesThread
         gremoteStation* station = entered[static_cast<size_t>(i)];
         auto* held = new gremoteStationRef(station);
         holders.emplace_back([held, station, i, &released] {
-            waitUntil([&] { return station->ended.load(); });
+            waitUntil([&] { return station->hasEnded(); });
             if (i == stationCount - 1)
                 std::this_thread::sleep_for(std::chrono::milliseconds(200));
             // Counted before the reference goes: the end may return as soon as it has.

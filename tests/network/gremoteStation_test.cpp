@@ -218,7 +218,7 @@ TEST(remoteStationState, RemovalEndsTheStationAndShutsItsLink)
     gremoteStation station;
     linkedPeer peer(station);
     ASSERT_TRUE(peer.served);
-    station.ended = true;
+    station.markEnded();
     EXPECT_EQ(gremoteStation::linkEnded, getStationLinkState(&station)) << "even with its socket open";
     EXPECT_TRUE(station.link.socket.isOpen());
     glinkProgress p = station.getLinkProgress();

@@ -250,7 +250,7 @@ TEST_F(linkClient, TheStationsEndWakesThePauseAndTheIdleWaitAtOnce)
         const auto before = std::chrono::steady_clock::now();
         stop();
         EXPECT_LT(std::chrono::steady_clock::now() - before, std::chrono::seconds(2)) << firstTry;
-        station.ended = false;
+        station.markRunning();
         station.link.takeRequest();
         station.link.setStayDisconnected(false);
     }

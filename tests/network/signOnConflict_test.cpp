@@ -237,7 +237,7 @@ TEST_F(signOnConflict, TheOperatorsAnswerGoesBackOverTheLinkThatAskedWrittenByTh
         conflict.reset();
         station.remove();
         thread.join();
-        station.ended = false;
+        station.markRunning();
         station.link.takeRequest();
     }
 }

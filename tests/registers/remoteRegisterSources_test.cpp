@@ -111,7 +111,7 @@ TEST_F(remoteRegisterSources, OneConnectionPerOrderedAddressList)
     EXPECT_EQ(2u, connectionOf(reference(a)).remoteValues.size());
 
     // An ended connection serves no new reference.
-    connectionOf(reference(a)).ended = true;
+    connectionOf(reference(a)).markEnded();
     gregister& d =
         remote(bistateRegisterType, "D", "SOURCE NETWORK2\nADDRESS 10.0.0.1\nADDRESS 10.0.0.2\nREGISTER X\nEND\nEND\n");
     EXPECT_NE(&connectionOf(reference(a)), &connectionOf(reference(d)));
@@ -228,7 +228,7 @@ TEST_F(remoteAnswers, MaskErrorAndLostLink)
     for (gregister* r : {b, d, a, s})
         EXPECT_EQ(1, r->error) << r->name.c_str() << ": the lost link puts every register in error";
 
-    connection->ended = true; // ended on purpose: its loss is no news
+    connection->markEnded(); // ended on purpose: its loss is no news
     EXPECT_TRUE(answer(linkCode::registerValue, "W", [](gbyteStream& o) { gstr("y").writeTo(o); }));
     reportRemoteValueLinkLost(*connection);
     EXPECT_EQ(0, s->error);

@@ -26,7 +26,7 @@ struct remoteStationEntries {
         if (s == linkedWithAlarms)
             made->updateAlarmCounts(false, false, true, true);
         if (s == ended)
-            made->ended = true;
+            made->markEnded();
         gremoteStation* station = made.get();
         remoteStationTable().enter(made);
         return station;

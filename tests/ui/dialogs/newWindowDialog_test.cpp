@@ -204,7 +204,7 @@ TEST_F(newWindowFixture, TheStationChooserPutsThisComputerFirstAndSkipsEndedStat
     linked("Alpha", true);
     linked("!Secours", false);
     linked("alpin", true);
-    linked("Fini", true).ended = true;
+    linked("Fini", true).markEnded();
     struct row {
         const char* what;
         int includeLocal;

@@ -41,7 +41,10 @@ struct linkStatus {
 void setStatus(gremoteStation& station, const linkStatus& s)
 {
     showLinkProgress(station, s.connected, s.tried, s.total, s.received);
-    station.ended = s.ended;
+    if (s.ended)
+        station.markEnded();
+    else
+        station.markRunning();
 }
 
 // Paint events of the watched widgets.

@@ -144,19 +144,19 @@ TEST_F(remoteStationsDialog, RemovingEndsTheStationAndTheLastEndsTheDialog)
         CConnectionListBox& list = *of(d).connections();
         list.setCurrentRow(1);
         press(d, dialog::idRemove);
-        EXPECT_TRUE(nord->ended.load());
+        EXPECT_TRUE(nord->hasEnded());
         EXPECT_FALSE(nord->remembered.load());
         EXPECT_EQ(-1, nord->settingsKey().readInt(gstr("n"), -1)) << "its settings are gone";
         EXPECT_EQ((std::vector<std::string>{"Est", "Sud"}), entries(list));
         EXPECT_EQ(1, list.currentRow()) << "the line that took its place";
 
         press(d, dialog::idRemove);
-        EXPECT_TRUE(sud->ended.load());
+        EXPECT_TRUE(sud->hasEnded());
         EXPECT_EQ(0, list.currentRow()) << "the last line, the removed one having been last";
         EXPECT_FALSE(d.ended());
 
         press(d, dialog::idRemove);
-        EXPECT_TRUE(est->ended.load());
+        EXPECT_TRUE(est->hasEnded());
         EXPECT_TRUE(d.ended());
     });
     EXPECT_EQ(1, result);

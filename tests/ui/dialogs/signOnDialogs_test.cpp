@@ -430,7 +430,7 @@ TEST_F(signOnDialogs, AStationThatIsNotConnectedShows109AndGivesTheFieldsBack)
         void (*lose)(scriptedPeer&);
     } rows[] = {
         {"its link is down", [](scriptedPeer& p) { p.dropLink(); }},
-        {"it ended after the list was filled", [](scriptedPeer& p) { p.station->ended = true; }},
+        {"it ended after the list was filled", [](scriptedPeer& p) { p.station->markEnded(); }},
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(row.what);

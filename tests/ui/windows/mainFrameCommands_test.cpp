@@ -166,7 +166,8 @@ struct frameCommands : ::testing::Test {
         auto made = std::make_unique<gremoteStation>();
         made->name = gstr("Sud");
         showStationLinked(*made, kind != remote::down);
-        made->ended = kind == remote::ended;
+        if (kind == remote::ended)
+            made->markEnded();
         made->levels.userLevel = kind == remote::linkedSignedOn ? userLevelOperator : 0;
         remoteStation = made.get();
         ASSERT_EQ(1, remoteStationTable().enter(made));
