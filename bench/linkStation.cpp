@@ -76,9 +76,9 @@ public:
     static void prepare(gremoteStation& station)
     {
         station.setComputerCount(1);
-        station.addresses[0] = peerAddress;
+        station.setAddress(0, peerAddress);
         station.link.setTryEntry(0);
-        station.settings.useCachedStation = 1;
+        station.setSettings({.useCachedStation = 1});
     }
     // The image read by a station of the peer, as from the link, and written to its cache file.
     void writeCache() const

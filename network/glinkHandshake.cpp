@@ -34,7 +34,7 @@ bool addressInUse(const gremoteStation& station, uint32_t& address)
         index = station.link.connectedEntry();
     if (index < 0 || index >= station.computerCount())
         return false;
-    address = station.addresses[static_cast<size_t>(index)];
+    address = station.address(index);
     return true;
 }
 
@@ -42,9 +42,9 @@ bool addressInUse(const gremoteStation& station, uint32_t& address)
 std::string computerShown(const gremoteStation& station)
 {
     int32_t index = station.link.tryEntry();
-    if (index >= 0 && index < static_cast<int32_t>(station.computerNames.size()) &&
-        station.computerNames[static_cast<size_t>(index)].length > 0)
-        return station.computerNames[static_cast<size_t>(index)].c_str();
+    const std::vector<gstr>& names = station.computerNameList();
+    if (index >= 0 && index < static_cast<int32_t>(names.size()) && names[static_cast<size_t>(index)].length > 0)
+        return names[static_cast<size_t>(index)].c_str();
     uint32_t address = 0;
     return addressInUse(station, address) ? addressText(address) : std::string();
 }
@@ -97,7 +97,7 @@ void takeStampedOffer(gremoteStation& station, gbyteStream& link)
     const bool digestOffered = link.readByte() == handshakeByte::imageDigest;
     uint8_t stamp[gfile::stampSize];
     link.readRaw(stamp, sizeof stamp);
-    const bool useCache = station.settings.useCachedStation != 0;
+    const bool useCache = station.settings().useCachedStation != 0;
     const bool fromCache = useCache && digestOffered && station.loadCacheFile(stamp);
     link.writeByte(fromCache ? 0 : 1);
     if (fromCache) {
@@ -105,7 +105,7 @@ void takeStampedOffer(gremoteStation& station, gbyteStream& link)
         return;
     }
     // A cache keeps the pictures, so it asks for them whatever UseLocalImages says.
-    const bool withLibrary = station.settings.useLocalImages == 0 || useCache;
+    const bool withLibrary = station.settings().useLocalImages == 0 || useCache;
     link.writeByte(withLibrary ? 1 : 0);
     link.flush();
     // Only the progress bar reads the count: a negative one is no count at all.
@@ -132,7 +132,7 @@ void takeOlderOffer(gremoteStation& station, gbyteStream& link, uint8_t byte)
     bool withLibrary = false;
     if (byte == handshakeByte::shortOffer) {
         link.version = link.readInt32();
-        withLibrary = station.settings.useLocalImages == 0;
+        withLibrary = station.settings().useLocalImages == 0;
         link.writeByte(withLibrary ? 1 : 0);
         link.flush();
         if (linkRulesFor(link.version).reservedByte)
@@ -162,9 +162,7 @@ void openServiceLink(gremoteStation& connection, gbyteStream& link, linkKind kin
         giveUp(connection);
     for (const gremoteStationRef& ref : remoteStationTable().stations()) {
         gremoteStation* station = ref.station;
-        bool sameComputer = false;
-        for (uint32_t a : station->addresses)
-            sameComputer = sameComputer || a == address;
+        const bool sameComputer = station->hasAddress(address);
         gstr name, password;
         if (sameComputer && station->rememberedUser(name, password)) {
             if (trySignOn(link, name, password))
@@ -256,7 +254,7 @@ void openViewerLink(gremoteStation& station, gbyteStream& link)
         takeOlderOffer(station, link, byte);
     readSignedOnUser(station, link);
     if (linkRulesFor(link.version).logOnlyAlarms) {
-        link.writeByte(station.settings.logOnlyAlarms ? 1 : 0);
+        link.writeByte(station.settings().logOnlyAlarms ? 1 : 0);
         link.flush();
     }
 }

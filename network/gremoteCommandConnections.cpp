@@ -34,7 +34,7 @@ sclRemoteCommands::startAnswer runRemoteCommand(uint32_t address, const gstr& co
     gremoteCommandConnections& all = remoteCommandConnections();
     auto connection = std::make_unique<gremoteStation>();
     connection->setComputerCount(1);
-    connection->addresses[0] = address;
+    connection->setAddress(0, address);
     _fsocketStream& link = connection->link;
     try {
         link.socket.bind(0, true);

@@ -1,5 +1,7 @@
 #include "network/gremoteStation.h"
 
+#include <algorithm>
+
 #include "network/gnetworkChangeCounts.h"
 
 #include "definition/gstationState.h"
@@ -61,6 +63,23 @@ void gremoteStation::setComputerCount(int32_t n)
         n = 0;
     addresses.resize(static_cast<size_t>(n));
     computerNames.resize(static_cast<size_t>(n));
+}
+
+bool gremoteStation::hasAddress(uint32_t address) const
+{
+    return std::find(addresses.begin(), addresses.end(), address) != addresses.end();
+}
+
+void gremoteStation::setAddresses(std::vector<uint32_t> list)
+{
+    addresses = std::move(list);
+    computerNames.resize(addresses.size());
+}
+
+void gremoteStation::setComputer(int32_t index, uint32_t address, const gstr& name)
+{
+    setAddress(index, address);
+    setComputerName(index, name);
 }
 
 glinkProgress gremoteStation::getLinkProgress() const
@@ -268,8 +287,8 @@ std::vector<std::unique_ptr<gremoteStation>> loadRememberedStations()
         int32_t connectNow = 1;
         if (!station->loadSettings(values, connectNow))
             continue;
-        station->settings = values;
-        station->remembered = true;
+        station->setSettings(values);
+        station->setRemembered(true);
         if (connectNow == 0) {
             station->link.setTryEntry(-1);
             station->link.setStayDisconnected(true);

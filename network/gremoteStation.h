@@ -45,7 +45,7 @@ public:
     using signOnSent = gremoteStationView::signOnSent;
 
     gremoteStation() = default;
-    explicit gremoteStation(const gremoteStationSettings& settings) : settings(settings) {}
+    explicit gremoteStation(const gremoteStationSettings& settings) : stationSettings(settings) {}
     // Its outbox's sender ends first: a failure it tells of names the station.
     ~gremoteStation() override { link.stopOutbox(); }
 
@@ -82,11 +82,9 @@ public:
     // is refused when some never come.
     int32_t forwardReferences = 0;
 
-    // A remote-value connection (network/gremoteValueConnections.h): its place in the list, the
-    // computer's addresses in the order they are tried, the mark that it has ended, and the
-    // references it serves (not owned; the station's model outlives them in the list).
+    // A remote-value connection (network/gremoteValueConnections.h): its place in the list and
+    // the references it serves (not owned; the station's model outlives them in the list).
     gqueueObject valueConnectionLink{this};
-    std::vector<uint32_t> addresses;
     std::vector<gregisterReference*> remoteValues;
 
     // The station's threads leave once it has ended; a remote-command connection that is used
@@ -104,13 +102,27 @@ public:
     }
 
     // ---- addresses, settings and the link's progress ----
-    // The names shown for the addresses, one each.
-    std::vector<gstr> computerNames;
+    // The computers' entries in the order they are tried: an address and the name shown for it
+    // (empty: the dotted address is shown), one each. Indexes run from 0 to computerCount() - 1.
     void setComputerCount(int32_t n);
     int32_t computerCount() const { return static_cast<int32_t>(addresses.size()); }
-    gremoteStationSettings settings;
+    uint32_t address(int32_t index) const { return addresses[static_cast<size_t>(index)]; }
+    // The first entry's address; 0 when there is none.
+    uint32_t firstAddress() const { return addresses.empty() ? 0 : addresses.front(); }
+    bool hasAddress(uint32_t address) const;
+    const std::vector<uint32_t>& addressList() const { return addresses; }
+    void setAddress(int32_t index, uint32_t address) { addresses[static_cast<size_t>(index)] = address; }
+    // The entries become these addresses; the names of the entries that stay are kept.
+    void setAddresses(std::vector<uint32_t> list);
+    const std::vector<gstr>& computerNameList() const { return computerNames; }
+    void setComputerName(int32_t index, const gstr& name) { computerNames[static_cast<size_t>(index)] = name; }
+    // The entry's address and name together.
+    void setComputer(int32_t index, uint32_t address, const gstr& name);
+    const gremoteStationSettings& settings() const { return stationSettings; }
+    void setSettings(const gremoteStationSettings& values) { stationSettings = values; }
     // The settings are kept in the user's settings (loaded or saved there).
-    std::atomic<bool> remembered{false};
+    bool isRemembered() const { return remembered.load(); }
+    void setRemembered(bool value) { remembered = value; }
     glinkProgress getLinkProgress() const;
 
     // The link: its socket stream, whether it is up and on which entry, the entry it tries, the
@@ -297,6 +309,10 @@ public:
 
 private:
     std::atomic<bool> ended{false};
+    std::vector<uint32_t> addresses;
+    std::vector<gstr> computerNames;
+    gremoteStationSettings stationSettings;
+    std::atomic<bool> remembered{false};
     std::atomic<int32_t> alarmCounts[2]{0, 0};
     mutable gmutex rememberedUserLock{glockRank::rememberedUser};
     gstr rememberedName;

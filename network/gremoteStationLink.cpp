@@ -112,7 +112,7 @@ void gremoteLink::connectAndServe()
         throw fsocketError::cannotConnect;
     if (auto observer = attemptObserver.load())
         observer(station, index);
-    connectStation(station, station.addresses[static_cast<size_t>(index)]);
+    connectStation(station, station.address(index));
     forgetHeartbeats();
     station.allowsUserInterface = true;
     openViewerLink(station, *this);

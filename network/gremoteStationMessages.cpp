@@ -253,7 +253,7 @@ void gremoteLink::receiveMessages(int32_t remoteCommandMode)
             const uint8_t errorCode = in.readByte();
             const bool named = !station.name.isNull();
             postBox(programErrorMessage(
-                        line, program, named ? station.name : dottedAddress(station.addresses.empty() ? 0 : station.addresses[0]),
+                        line, program, named ? station.name : dottedAddress(station.firstAddress()),
                         !named, errorCode),
                     messageStyle::iconStop);
             if (remoteCommandMode)

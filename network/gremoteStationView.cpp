@@ -24,10 +24,10 @@ int32_t gremoteStationView::computerCount() const { return station->computerCoun
 std::vector<gstr> gremoteStationView::computerNames() const
 {
     gmutexLock hold(station->lock);
-    return station->computerNames;
+    return station->computerNameList();
 }
 
-int32_t gremoteStationView::disconnectLevel() const { return station->settings.disconnectLevel; }
+int32_t gremoteStationView::disconnectLevel() const { return station->settings().disconnectLevel; }
 
 int32_t gremoteStationView::alarmCount() const { return station->alarmCount(); }
 

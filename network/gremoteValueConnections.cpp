@@ -51,12 +51,12 @@ gremoteStation& findRemoteValueConnection(const std::vector<uint32_t>& addresses
     gremoteStation* found = nullptr;
     for (gqueueObject* at = list.oldest; at && !found; at = at->newer) {
         gremoteStation* connection = at->get<gremoteStation>();
-        if (!connection->hasEnded() && connection->addresses == addresses)
+        if (!connection->hasEnded() && connection->addressList() == addresses)
             found = connection;
     }
     if (!found) {
         found = new gremoteStation;
-        found->addresses = addresses;
+        found->setAddresses(addresses);
         found->valueConnectionLink.queue(list);
     }
     std::vector<gregisterReference*>& served = found->remoteValues;

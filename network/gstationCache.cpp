@@ -21,7 +21,7 @@ bool addressInUse(const gremoteStation& station, uint32_t& address)
     const int32_t index = station.link.tryEntry();
     if (index < 0 || index >= station.computerCount())
         return false;
-    address = station.addresses[static_cast<size_t>(index)];
+    address = station.address(index);
     return true;
 }
 
@@ -49,7 +49,7 @@ void removeUnfinishedCacheFiles() { removeUnfinishedReplacements(cacheFolder(), 
 void gremoteStation::writeCacheFile(const uint8_t stamp[gfile::stampSize])
 {
     uint32_t address = 0;
-    if (!settings.useCachedStation || !addressInUse(*this, address) || !createCacheFolder())
+    if (!stationSettings.useCachedStation || !addressInUse(*this, address) || !createCacheFolder())
         return;
     // Made in memory and put in place whole, so that a reader finds the old file or the new one.
     gmemoryStream out;
@@ -72,7 +72,7 @@ void gremoteStation::writeCacheFile(const uint8_t stamp[gfile::stampSize])
 bool gremoteStation::loadCacheFile(const uint8_t stamp[gfile::stampSize])
 {
     uint32_t address = 0;
-    if (!settings.useCachedStation || !addressInUse(*this, address))
+    if (!stationSettings.useCachedStation || !addressInUse(*this, address))
         return false;
     gfileStream in;
     // The stream reads ahead itself, in large pieces.

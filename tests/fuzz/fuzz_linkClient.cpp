@@ -103,7 +103,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     gremoteStation remote;
     remote.name = gstr("Distante");
     remote.setComputerCount(1);
-    remote.addresses[0] = 0x0900007F;
+    remote.setAddress(0, 0x0900007F);
     remote.link.setTryEntry(0);
     remote.allowsUserInterface = true;
     gmemoryStream stationImage;

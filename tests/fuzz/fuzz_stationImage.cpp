@@ -44,9 +44,9 @@ std::string cacheHome()
 void prepare(gremoteStation& station)
 {
     station.setComputerCount(1);
-    station.addresses[0] = peerAddress;
+    station.setAddress(0, peerAddress);
     station.link.setTryEntry(0);
-    station.settings.useCachedStation = 1;
+    station.setSettings({.useCachedStation = 1});
 }
 
 std::string cacheFile()

@@ -88,7 +88,7 @@ std::unique_ptr<_fsocketStream> connectOnLoopback(_fsocket& listener, _fsocket& 
 std::unique_ptr<_fsocketStream> connectStation(_fsocket& listener, gremoteStation& station)
 {
     station.setComputerCount(1);
-    station.addresses[0] = htonl(serverAddress);
+    station.setAddress(0, htonl(serverAddress));
     station.link.setTryEntry(0);
     return connectOnLoopback(listener, station.link.socket);
 }
@@ -330,7 +330,7 @@ TEST_F(linkHandshake, TheLibraryIsAskedByTheStationsSettings)
     for (const auto& row : rows) {
         for (bool stamped : {false, true}) {
             gremoteStation station;
-            station.settings.useLocalImages = row.useLocalImages;
+            station.setSettings({.useLocalImages = row.useLocalImages});
             scriptedServer server(station);
             const bytes& image = row.useLocalImages ? emptyImage : emptyImageWithLibrary;
             if (stamped)
@@ -640,7 +640,7 @@ TEST_F(linkHandshake, EveryKindSignsOnWithTheUserRememberedForItsAddress)
     gremoteStation* station = viewed.get();
     station->name = gstr("Nord");
     station->setComputerCount(1);
-    station->addresses[0] = htonl(serverAddress);
+    station->setAddress(0, htonl(serverAddress));
     ASSERT_EQ(1, remoteStationTable().enter(viewed));
     for (bool remembered : {false, true}) {
         if (remembered)
@@ -665,7 +665,7 @@ TEST_F(linkHandshake, AViewerSignsOnAtAServerThatDemandsIt)
     scriptedVerification dialog;
     dialog.answers = {{"Admin", "secret"}};
     gremoteStation station;
-    station.settings.useLocalImages = 1;
+    station.setSettings({.useLocalImages = 1});
     linkedPair r = runBothSides(station, openViewerLink);
     EXPECT_EQ(std::nullopt, r.clientFailure);
     EXPECT_EQ(std::nullopt, r.serverFailure);

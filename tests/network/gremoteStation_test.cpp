@@ -69,10 +69,10 @@ TEST_F(remoteStationSettings, SettingsRoundTripAndConnectNowStandsAlone)
     gremoteStation station;
     station.name = gstr("Usine");
     station.setComputerCount(2);
-    station.addresses = {htonl(0x7F000002), htonl(0x7F000003)};
-    station.computerNames = {gstr("A"), gstr("")};
+    station.setAddresses({htonl(0x7F000002), htonl(0x7F000003)});
+    station.setComputerName(0, gstr("A"));
     station.saveSettings({3, 1, 0, 1});
-    EXPECT_TRUE(station.remembered);
+    EXPECT_TRUE(station.isRemembered());
     EXPECT_EQ("0200007F: A", bytesOf(key("Usine").readString(gstr("0"), gstr(""))));
     EXPECT_FALSE(key("Usine").valueExists(gstr("ConnectNow")));
 
@@ -81,9 +81,9 @@ TEST_F(remoteStationSettings, SettingsRoundTripAndConnectNowStandsAlone)
     gremoteStationSettings values;
     int32_t connectNow = -5;
     ASSERT_EQ(1, back.loadSettings(values, connectNow));
-    EXPECT_EQ(station.addresses, back.addresses);
-    EXPECT_EQ("A", bytesOf(back.computerNames[0]));
-    EXPECT_EQ("", bytesOf(back.computerNames[1]));
+    EXPECT_EQ(station.addressList(), back.addressList());
+    EXPECT_EQ("A", bytesOf(back.computerNameList()[0]));
+    EXPECT_EQ("", bytesOf(back.computerNameList()[1]));
     EXPECT_EQ(3, values.disconnectLevel);
     EXPECT_EQ(1, values.useCachedStation);
     EXPECT_EQ(0, values.useLocalImages);
@@ -96,7 +96,7 @@ TEST_F(remoteStationSettings, SettingsRoundTripAndConnectNowStandsAlone)
         EXPECT_EQ(v, connectNow);
     }
     back.deleteSettings();
-    EXPECT_FALSE(back.remembered);
+    EXPECT_FALSE(back.isRemembered());
     EXPECT_EQ(0, back.loadSettings(values, connectNow));
 }
 
@@ -131,7 +131,7 @@ TEST_F(remoteStationSettings, StationsWhoseSettingsDoNotLoadAreNotMadeAtStartUp)
     std::vector<std::string> made;
     for (const auto& station : loadRememberedStations()) {
         made.push_back(bytesOf(station->name));
-        EXPECT_TRUE(station->remembered);
+        EXPECT_TRUE(station->isRemembered());
         const bool idle = bytesOf(station->name) == "Deux";
         EXPECT_EQ(idle, station->link.staysDisconnected()) << bytesOf(station->name);
         EXPECT_EQ(idle ? -1 : 0, station->link.tryEntry()) << bytesOf(station->name);
@@ -143,8 +143,7 @@ TEST_F(remoteStationSettings, DisconnectKeepsTheChoiceOfARememberedStationAndWak
 {
     gremoteStation station;
     station.name = gstr("Usine");
-    station.addresses = {htonl(0x7F000002)};
-    station.computerNames = {gstr("")};
+    station.setAddresses({htonl(0x7F000002)});
     station.saveSettings({});
 
     station.disconnect(0);

@@ -43,9 +43,9 @@ void followOpenStation(gremoteStation& viewer, gremoteStation& later)
 {
     for (gremoteStation* s : {&viewer, &later}) {
         s->setComputerCount(1);
-        s->addresses[0] = peerAddress;
+        s->setAddress(0, peerAddress);
         s->link.setTryEntry(0);
-        s->settings.useCachedStation = 1;
+        s->setSettings({.useCachedStation = 1});
     }
     gmemoryStream image;
     transmitStationData(image, 1);
@@ -272,19 +272,19 @@ TEST(stationCacheReads, ALargeFileIsReadInAFewCalls)
 
 TEST_F(stationCacheTest, NothingHappensWithoutTheSettingOrAnAddress)
 {
-    viewer.settings.useCachedStation = 0;
+    viewer.setSettings({.useCachedStation = 0});
     viewer.writeCacheFile(stamp(7).b);
     EXPECT_NE(0, ::access(path().c_str(), F_OK));
-    viewer.settings.useCachedStation = 1;
+    viewer.setSettings({.useCachedStation = 1});
     viewer.link.setTryEntry(1);
     viewer.writeCacheFile(stamp(7).b);
     EXPECT_NE(0, ::access(path().c_str(), F_OK));
 
     viewer.link.setTryEntry(0);
     viewer.writeCacheFile(stamp(7).b);
-    later.settings.useCachedStation = 0;
+    later.setSettings({.useCachedStation = 0});
     EXPECT_FALSE(later.loadCacheFile(stamp(7).b));
-    later.settings.useCachedStation = 1;
+    later.setSettings({.useCachedStation = 1});
     later.link.setTryEntry(-1);
     EXPECT_FALSE(later.loadCacheFile(stamp(7).b));
     expectEmpty(later);

@@ -158,9 +158,9 @@ protected:
     {
         station.name = gstr("Usine");
         station.setComputerCount(static_cast<int32_t>(entries.size()));
-        station.addresses = entries;
+        station.setAddresses(entries);
         for (size_t i = 0; i < entries.size(); ++i)
-            station.computerNames[i] = gstr(("Poste" + std::to_string(i)).c_str());
+            station.setComputerName(i, gstr(("Poste" + std::to_string(i)).c_str()));
         station.link.setTryEntry(firstTry);
         if (firstTry == -1)
             station.link.setStayDisconnected(true);

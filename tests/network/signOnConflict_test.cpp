@@ -95,7 +95,7 @@ protected:
         registerMainWindow(mainWindowHandle);
         station.name = gstr("Usine");
         station.setComputerCount(1);
-        station.computerNames[0] = gstr("Poste0");
+        station.setComputerName(0, gstr("Poste0"));
     }
     void TearDown() override
     {
@@ -116,7 +116,7 @@ protected:
     // The station's link thread started towards the server's address.
     void start(uint32_t address)
     {
-        station.addresses = {address};
+        station.setAddresses({address});
         station.link.setTryEntry(0);
         thread = std::thread([this] { station.link.run(); });
     }

@@ -199,7 +199,7 @@ TEST_F(remoteStationLinks, TheLinkThreadAttachesAtEachConnectMarksALossAndReleas
     ASSERT_TRUE(server.bound);
     station.name = gstr("Nord");
     station.setComputerCount(1);
-    station.addresses = {testLinkAddress(51)};
+    station.setAddresses({testLinkAddress(51)});
     const int32_t links = glinkChangeCount;
     const int32_t stations = gnetworkChangeCount;
     std::thread thread([this] { station.link.run(); });

@@ -41,7 +41,7 @@ protected:
         EXPECT_EQ(setter::complete,
                   define(bistateRegisterType, "B", "SOURCE NETWORK2\nADDRESS 10.0.0.5\nREGISTER X\nEND\nEND\n", &b));
         connection = listRemoteValueConnections().front();
-        connection->addresses = {testLinkAddress(41), testLinkAddress(42)};
+        connection->setAddresses({testLinkAddress(41), testLinkAddress(42)});
         EXPECT_TRUE(startRequestQueue());
         std::lock_guard<std::mutex> hold(attemptsLock);
         attempts.clear();
@@ -116,7 +116,7 @@ TEST_F(remoteValueConnection, SubscribesAppliesAnswersAndAfterTheEndTellsTheLoss
 TEST_F(remoteValueConnection, ClosingWaitsForTheThreadsAndAnUnknownNameIsALoss)
 {
     // Addresses of its own: the tests of this file may run side by side.
-    connection->addresses = {testLinkAddress(43), testLinkAddress(44)};
+    connection->setAddresses({testLinkAddress(43), testLinkAddress(44)});
     scriptedServer server(testLinkAddress(43));
     ASSERT_TRUE(server.bound);
     ASSERT_EQ(1, startRemoteValueConnections());

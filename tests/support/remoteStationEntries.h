@@ -20,7 +20,7 @@ struct remoteStationEntries {
         made->name = gstr(name);
         made->setComputerCount(static_cast<int32_t>(computers.size()));
         for (size_t i = 0; i < computers.size(); ++i)
-            made->computerNames[i] = gstr(computers[i]);
+            made->setComputerName(i, gstr(computers[i]));
         if (s == linked || s == linkedWithAlarms)
             showStationLinked(*made, true);
         if (s == linkedWithAlarms)

@@ -40,7 +40,7 @@ public:
         served = connectOnLoopback(listener, station.link.socket, serverAddress, clientAddress);
         if (station.computerCount() <= entry)
             station.setComputerCount(entry + 1);
-        station.addresses[static_cast<size_t>(entry)] = htonl(serverAddress);
+        station.setAddress(entry, htonl(serverAddress));
         up(entry, nullptr);
     }
     stationLinkDoor(gremoteStation& station, gbyteStream& through, int32_t entry = 0) : station(station) { up(entry, &through); }

@@ -225,10 +225,8 @@ void gremoteConnectBase::OnOK()
     gmutexLock filling(station.lock);
     station.name = name;
     station.setComputerCount(static_cast<int32_t>(computers.size()));
-    for (size_t i = 0; i < computers.size(); ++i) {
-        station.addresses[i] = computers[i]->getAddress();
-        station.computerNames[i] = computers[i]->getFullName();
-    }
+    for (size_t i = 0; i < computers.size(); ++i)
+        station.setComputer(static_cast<int32_t>(i), computers[i]->getAddress(), computers[i]->getFullName());
     if (!remoteStationTable().enter(made)) {
         tell(msgStationNameUsed, messageStyle::ok);
         return;
@@ -241,7 +239,7 @@ void gremoteConnectBase::OnOK()
         station.saveSettings(values);
     } else {
         station.deleteSettings();
-        station.remembered = false;
+        station.setRemembered(false);
     }
     if (administrator)
         settings.writeInt(gstr("DisconnectLevel"), values.disconnectLevel);

@@ -308,12 +308,12 @@ TEST_F(remoteConnectDialogs, OkMakesTheStationInTheListsOrderAndRemembersIt)
               }));
     gremoteStation* usine = remoteStationTable().find(gstr("Usine"));
     ASSERT_NE(nullptr, usine);
-    EXPECT_EQ((std::vector<uint32_t>{searchAddress(2), searchAddress(1)}), usine->addresses);
-    EXPECT_EQ("beta", std::string(usine->computerNames[0].c_str()));
-    EXPECT_EQ("alpha.east", std::string(usine->computerNames[1].c_str()));
-    EXPECT_EQ(userLevelAdministrator, usine->settings.disconnectLevel);
-    EXPECT_EQ(1, usine->settings.logOnlyAlarms);
-    EXPECT_TRUE(usine->remembered.load());
+    EXPECT_EQ((std::vector<uint32_t>{searchAddress(2), searchAddress(1)}), usine->addressList());
+    EXPECT_EQ("beta", std::string(usine->computerNameList()[0].c_str()));
+    EXPECT_EQ("alpha.east", std::string(usine->computerNameList()[1].c_str()));
+    EXPECT_EQ(userLevelAdministrator, usine->settings().disconnectLevel);
+    EXPECT_EQ(1, usine->settings().logOnlyAlarms);
+    EXPECT_TRUE(usine->isRemembered());
     EXPECT_EQ(2, usine->settingsKey().readInt(gstr("n"), 0));
     EXPECT_EQ(userLevelAdministrator, usine->settingsKey().readInt(gstr("DisconnectLevel"), 0));
     EXPECT_EQ(userLevelAdministrator, profile().readInt(gstr("DisconnectLevel"), 0));
@@ -348,7 +348,7 @@ TEST_F(remoteConnectDialogs, WithoutReconnectTheStationsSettingsAreDeletedAndThe
         gremoteStation earlier;
         earlier.name = gstr("Nord");
         earlier.setComputerCount(1);
-        earlier.saveSettings(earlier.settings);
+        earlier.saveSettings(earlier.settings());
         ASSERT_EQ(1, earlier.settingsKey().readInt(gstr("n"), 0));
     }
     CRemoteConnectDialog shown;
@@ -362,9 +362,9 @@ TEST_F(remoteConnectDialogs, WithoutReconnectTheStationsSettingsAreDeletedAndThe
               }));
     gremoteStation* nord = remoteStationTable().find(gstr("Nord"));
     ASSERT_NE(nullptr, nord);
-    EXPECT_EQ((std::vector<uint32_t>{searchAddress(2)}), nord->addresses);
-    EXPECT_EQ(0, nord->settings.disconnectLevel);
-    EXPECT_FALSE(nord->remembered.load());
+    EXPECT_EQ((std::vector<uint32_t>{searchAddress(2)}), nord->addressList());
+    EXPECT_EQ(0, nord->settings().disconnectLevel);
+    EXPECT_FALSE(nord->isRemembered());
     EXPECT_EQ(-1, nord->settingsKey().readInt(gstr("n"), -1)) << "deleted";
     EXPECT_EQ(0, profile().readInt(gstr("Reconnect"), 1));
     EXPECT_EQ(userLevelAdministrator, profile().readInt(gstr("DisconnectLevel"), 0)) << "written at level 4 only";

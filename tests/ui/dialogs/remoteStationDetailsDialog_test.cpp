@@ -65,7 +65,7 @@ struct remoteStationDetails : ::testing::Test {
     {
         gremoteStation* station = stations.add("Nord", remoteStationEntries::down, {"premier.est", "second.est", ""});
         // Names are held in the system's code page.
-        station->computerNames[2] = gstr(utf8ToCp1252("troisième.est").c_str());
+        station->setComputerName(2, gstr(utf8ToCp1252("troisième.est").c_str()));
         return station;
     }
     remoteStationEntries stations;

@@ -52,10 +52,10 @@ struct remoteStationsDialog : ::testing::Test {
     gremoteStation* remembered(const char* name, remoteStationEntries::state s, int32_t disconnectLevel = 0)
     {
         gremoteStation* station = stations.add(name, s);
-        station->addresses[0] = 0x0100007F;
-        station->settings.disconnectLevel = disconnectLevel;
-        station->saveSettings(station->settings);
-        station->remembered = true;
+        station->setAddress(0, 0x0100007F);
+        station->setSettings({.disconnectLevel = disconnectLevel});
+        station->saveSettings(station->settings());
+        station->setRemembered(true);
         return station;
     }
 
@@ -145,7 +145,7 @@ TEST_F(remoteStationsDialog, RemovingEndsTheStationAndTheLastEndsTheDialog)
         list.setCurrentRow(1);
         press(d, dialog::idRemove);
         EXPECT_TRUE(nord->hasEnded());
-        EXPECT_FALSE(nord->remembered.load());
+        EXPECT_FALSE(nord->isRemembered());
         EXPECT_EQ(-1, nord->settingsKey().readInt(gstr("n"), -1)) << "its settings are gone";
         EXPECT_EQ((std::vector<std::string>{"Est", "Sud"}), entries(list));
         EXPECT_EQ(1, list.currentRow()) << "the line that took its place";

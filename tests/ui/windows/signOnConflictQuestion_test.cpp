@@ -67,7 +67,7 @@ TEST(signOnConflictQuestion, ShowsOnTheFrameAndOkSendsTheForcedSignOn)
     gremoteStation station;
     station.name = gstr("Usine");
     station.setComputerCount(1);
-    station.addresses = {testLinkAddress(135)};
+    station.setAddresses({testLinkAddress(135)});
     std::thread link([&] { station.link.run(); });
     auto peer = server.acceptViewer(); // a peer of 510: the password comes back as a text
     ASSERT_TRUE(peer);
