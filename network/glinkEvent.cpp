@@ -104,7 +104,7 @@ void glinkEvent::writeReply(gbyteStream& stream)
 
 bool glinkEvent::isStale() const
 {
-    return station.isRemote() && station.linkGeneration != station.station->linkEstablishments.load();
+    return station.isRemote() && station.linkGeneration != station.station->linkEstablishments();
 }
 
 void glinkEvent::process()
@@ -172,7 +172,7 @@ void gsignOnConflict::ask()
     // The state and the serial are atomics: read without the lock, which a writer may hold
     // while its peer does not read. A link that went while the conflict waited is not asked
     // about; one that goes while the question shows is left to the writer's own check.
-    if (getStationLinkState(&s) != gremoteStation::linkConnected || s.linkEstablishments.load() != station.linkGeneration)
+    if (getStationLinkState(&s) != gremoteStation::linkConnected || s.linkEstablishments() != station.linkGeneration)
         return;
     gstr question;
     question.appendFormat(gstr::loaded(forceSignOnQuestion), s.name);

@@ -148,9 +148,9 @@ int32_t deleteFinishedRemoteCommandConnections()
     int32_t deleted = 0;
     std::vector<gremoteStation*> kept;
     for (gremoteStation* connection : list.connections) {
-        if (connection->hasEnded() && connection->useCount == 0) {
+        if (connection->hasEnded() && connection->useCount() == 0) {
             // The last reference may still be leaving the counter.
-            connection->useCount.settle();
+            connection->settleUses();
             delete connection;
             ++deleted;
         } else {

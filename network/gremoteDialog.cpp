@@ -47,7 +47,7 @@ private:
 gremoteDialog::gremoteDialog(gremoteStation* station) : station(station), handle(newHandle())
 {
     if (station)
-        linkGeneration = station->linkEstablishments;
+        linkGeneration = station->linkEstablishments();
 }
 
 gremoteDialog::~gremoteDialog() = default;
@@ -194,7 +194,7 @@ bool gremoteDialog::isOwnerAlive()
 bool gremoteDialog::linkStillUp() const
 {
     gremoteStation* s = station.station;
-    return s && s->link.isConnected() && s->linkEstablishments == linkGeneration;
+    return s && s->link.isConnected() && s->linkEstablishments() == linkGeneration;
 }
 
 std::vector<uint8_t> gremoteDialog::request(uint32_t argument, bool withValues) const

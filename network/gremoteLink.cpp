@@ -62,7 +62,7 @@ bool gremoteLink::moveToNextEntry(bool requested)
 bool gremoteLink::post(const std::function<void(gbyteStream&)>& write, int32_t connection)
 {
     gmutexLock hold(station.lock);
-    if (connectedEntry() < 0 || (connection != anyConnection && station.linkEstablishments.load() != connection))
+    if (connectedEntry() < 0 || (connection != anyConnection && station.linkEstablishments() != connection))
         return false;
     return writeMessage(write);
 }

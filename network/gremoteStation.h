@@ -52,12 +52,21 @@ public:
     // The station lock: writers on the link stream hold it from a message's first byte to its
     // flush; link-state changes take it too.
     mutable gmutex lock{glockRank::station};
-    // The references that point into the station; closing waits for 0.
-    gthreadSynchCounter useCount;
-    // Raised together each time the link is established; references remember them to notice
-    // that the station changed since they last looked.
-    std::atomic<int32_t> linkEstablishments{0};
-    std::atomic<int32_t> objectGeneration{0};
+    // The references that point into the station (gremoteStationRef counts itself in and out);
+    // closing waits for 0, then settles: the thread that let the last one go may still be
+    // inside the count's lock.
+    int32_t useCount() const { return uses; }
+    void addUse() { ++uses; }
+    // Throws, and leaves the count at 0, when nothing was counted.
+    void releaseUse() { --uses; }
+    bool waitUntilUnused(gtimeout timeout) { return uses.waitForZero(timeout); }
+    void settleUses() { uses.settle(); }
+    // Raised each time the link is established (the objects' generation also when the objects
+    // are dropped); references remember them to notice that the station changed since they last
+    // looked.
+    int32_t linkEstablishments() const { return establishments.load(); }
+    int32_t objectGeneration() const { return generation.load(); }
+    void advanceObjectGeneration() { ++generation; }
     // The run-time dialogs that the computer described and has not withdrawn: a request posted
     // for one (network/gremoteRuntimeDialogs.h) applies only while it is registered. Each takes
     // the list's own lock (inside the station lock when the caller holds it): the window's thread
@@ -97,8 +106,8 @@ public:
 
     void noteLinkEstablished()
     {
-        ++linkEstablishments;
-        ++objectGeneration;
+        ++establishments;
+        ++generation;
     }
 
     // ---- addresses, settings and the link's progress ----
@@ -308,6 +317,9 @@ public:
     }
 
 private:
+    gthreadSynchCounter uses;
+    std::atomic<int32_t> establishments{0};
+    std::atomic<int32_t> generation{0};
     std::atomic<bool> ended{false};
     std::vector<uint32_t> addresses;
     std::vector<gstr> computerNames;

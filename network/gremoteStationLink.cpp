@@ -183,7 +183,7 @@ void gremoteLink::handleLinkFailure(fsocketError failure)
                 playEventSound(requested ? soundDisconnect : soundLoseConnection, operatorRequest ? 0 : 1);
                 failureJournaled = true;
                 station.markLinkDown();
-                ++station.objectGeneration;
+                station.advanceObjectGeneration();
             }
             station.resetAlarmCounts();
             advanceLinkChangeCounts();
@@ -286,7 +286,7 @@ void gremoteStation::updateAlarmCounts(bool oldInAlarm, bool oldUnacknowledged, 
     // The network window shows whether anything waits to be acknowledged.
     if (crossed[1]) {
         advanceNetworkChangeCount();
-        ++objectGeneration;
+        advanceObjectGeneration();
     }
     if (!crossed[0] && !crossed[1])
         return;

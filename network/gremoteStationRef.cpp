@@ -15,7 +15,7 @@ void gremoteStationRef::attach(gremoteStation* to)
 {
     station = to;
     if (isRemote())
-        ++station->useCount;
+        station->addUse();
     if (station)
         refresh();
 }
@@ -25,7 +25,7 @@ void gremoteStationRef::detach()
     if (!isRemote())
         return;
     try {
-        --station->useCount;
+        station->releaseUse();
     } catch (...) {
         // A count already at zero: the reference was not counted; nothing to give back.
         writeJournalEntry(describeCurrentException(), journalFaultKind);
@@ -50,8 +50,8 @@ gremoteStationRef& gremoteStationRef::operator=(const gremoteStationRef& other)
 void gremoteStationRef::refresh()
 {
     if (isRemote()) {
-        linkGeneration = station->linkEstablishments;
-        modelGeneration = station->objectGeneration;
+        linkGeneration = station->linkEstablishments();
+        modelGeneration = station->objectGeneration();
     } else {
         linkGeneration = getLocalStationOpening();
         modelGeneration = getLocalStationGeneration();
@@ -64,7 +64,7 @@ bool gremoteStationRef::linkedObjectsCurrent() const
         return true;
     if (!isRemote())
         return linkGeneration == getLocalStationOpening();
-    return station->link.connectedEntry() >= 0 && station->linkEstablishments.load() == linkGeneration;
+    return station->link.connectedEntry() >= 0 && station->linkEstablishments() == linkGeneration;
 }
 
 void gremoteStationRef::unlock()

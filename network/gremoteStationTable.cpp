@@ -92,7 +92,7 @@ void reapEndedStations(gremoteStationTable& table)
         // holds it too), so a count of 0 seen here stays 0.
         gmutexLock hold(table.lock);
         for (gremoteStation* station : table.entered()) {
-            if (station->hasEnded() && station->useCount == 0)
+            if (station->hasEnded() && station->useCount() == 0)
                 reaped.emplace_back(station);
         }
         // Unlinked after the walk: remove clears the link the iterator follows.
@@ -104,7 +104,7 @@ void reapEndedStations(gremoteStationTable& table)
     advanceLinkChangeCounts();
     while (!reaped.empty()) {
         // The last reference's thread may still be inside the counter's lock.
-        reaped.back()->useCount.settle();
+        reaped.back()->settleUses();
         reaped.pop_back();
     }
 }
@@ -128,8 +128,8 @@ void endAllStations(gremoteStationTable& table)
     // One after the other, each without time-out: however many stations there are, none is
     // deleted while something still refers to it.
     for (const auto& station : ending) {
-        station->useCount.waitForZero(gtimeout::forever);
-        station->useCount.settle();
+        station->waitUntilUnused(gtimeout::forever);
+        station->settleUses();
     }
     while (!ending.empty())
         ending.pop_back();

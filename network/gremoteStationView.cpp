@@ -15,7 +15,7 @@ bool gremoteStationView::staysDisconnected() const { return station->link.staysD
 
 glinkProgress gremoteStationView::linkProgress() const { return station->getLinkProgress(); }
 
-int32_t gremoteStationView::linkEstablishments() const { return station->linkEstablishments.load(); }
+int32_t gremoteStationView::linkEstablishments() const { return station->linkEstablishments(); }
 
 int32_t gremoteStationView::peerVersion() const { return station->link.version; }
 

@@ -135,8 +135,8 @@ void stopRemoteValueConnections()
     // thread's events meanwhile.
     remoteValueThreadCount().waitForZero(gtimeout::forever);
     for (gremoteStation* connection : ending) {
-        connection->useCount.waitForZero(gtimeout::forever);
-        connection->useCount.settle();
+        connection->waitUntilUnused(gtimeout::forever);
+        connection->settleUses();
     }
     gmutexLock lock(list.mutex);
     for (gremoteStation* connection : ending) {

@@ -20,8 +20,8 @@ std::function<bool()> stayWhileAllowed(gremoteStation* station)
 {
     if (isThisComputer(station))
         return [] { return sclThreadTask::mayStart() != 0; };
-    const int32_t serial = station->linkEstablishments.load();
-    return [station, serial] { return remoteAllows(*station) && station->linkEstablishments.load() == serial; };
+    const int32_t serial = station->linkEstablishments();
+    return [station, serial] { return remoteAllows(*station) && station->linkEstablishments() == serial; };
 }
 
 messageAnswer showBound(const gstr& caption, const gstr& text, uint32_t style, gremoteStation* station)

@@ -120,7 +120,7 @@ TEST(remoteDialogWindow, AListAMenuAndThreeButtonsUnderTheStationsCaption)
         processEventsFor(5);
     owner.join();
     EXPECT_EQ(-1, result.load());
-    EXPECT_EQ(0, static_cast<int32_t>(station.useCount));
+    EXPECT_EQ(0, station.useCount());
     setApplicationMainWindow(nullptr);
     dialogPresenter::install(previous);
 }

@@ -381,7 +381,7 @@ TEST_F(remoteCommandClient, AFinishedConnectionThatIsReferredToStays)
     ASSERT_EQ(1u, listRemoteCommandConnections().size());
     auto screenHold = std::make_unique<gremoteStationRef>(listRemoteCommandConnections()[0]);
     peer->send(join({{31}, int32(0)}));
-    ASSERT_TRUE(waitUntil([&] { return screenHold->station->hasEnded() && screenHold->station->useCount == 1; }));
+    ASSERT_TRUE(waitUntil([&] { return screenHold->station->hasEnded() && screenHold->station->useCount() == 1; }));
     EXPECT_EQ(0, deleteFinishedRemoteCommandConnections());
     EXPECT_EQ(1u, listRemoteCommandConnections().size());
     screenHold.reset();

@@ -114,7 +114,7 @@ protected:
             window.join();
         poster.take();
         registerMainWindow(noWindow);
-        EXPECT_TRUE(waitUntil([&] { return static_cast<int32_t>(station.useCount) == 0; }))
+        EXPECT_TRUE(waitUntil([&] { return station.useCount() == 0; }))
             << "the dialogs and the requests let the station go";
         door.reset();
     }
@@ -368,7 +368,7 @@ TEST(gremoteDialog, BadDescriptionsAreBadDataAndNothingIsShown)
         }
     }
     EXPECT_TRUE(poster.take().empty());
-    EXPECT_EQ(0, static_cast<int32_t>(station.useCount)) << "the half-built dialogs were deleted";
+    EXPECT_EQ(0, station.useCount()) << "the half-built dialogs were deleted";
 
     peerBytes old(
         [](gbyteStream& s) {

@@ -6,7 +6,7 @@
 #include "network/gremoteStationRef.h"
 
 namespace {
-int32_t uses(gremoteStation& s) { return static_cast<int32_t>(s.useCount); }
+int32_t uses(gremoteStation& s) { return s.useCount(); }
 }
 
 TEST(gremoteStationRef, HoldsOneUseOfARemoteStationWhileItRefersToIt)
@@ -32,7 +32,7 @@ TEST(gremoteStationRef, HoldsOneUseOfARemoteStationWhileItRefersToIt)
         EXPECT_EQ(0, uses(b));
     }
     EXPECT_EQ(0, uses(a));
-    EXPECT_TRUE(a.useCount.waitForZero(gtimeout(0)));
+    EXPECT_TRUE(a.waitUntilUnused(gtimeout(0)));
 }
 
 TEST(gremoteStationRef, GenerationsTellThatTheStationChanged)

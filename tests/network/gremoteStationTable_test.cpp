@@ -79,11 +79,11 @@ TEST(remoteStationTable, ReferencesCountWhileHeldAndTheWalkFollowsTheTable)
     {
         gremoteStationRef held = table.findReferenced(gstr("POSTE7"));
         EXPECT_EQ(poste, held.station);
-        EXPECT_EQ(1, static_cast<int32_t>(poste->useCount));
+        EXPECT_EQ(1, poste->useCount());
         std::vector<gremoteStationRef> all = table.stations();
-        EXPECT_EQ(2, static_cast<int32_t>(poste->useCount));
+        EXPECT_EQ(2, poste->useCount());
     }
-    EXPECT_EQ(0, static_cast<int32_t>(poste->useCount));
+    EXPECT_EQ(0, poste->useCount());
     EXPECT_EQ(nullptr, table.findReferenced(gstr("Absent")).station);
 }
 

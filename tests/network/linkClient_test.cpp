@@ -462,7 +462,7 @@ TEST_F(linkClient, TheWatchdogWritesTheKeepAliveEverySecondWhileConnectedOnly)
     stop();
     watchdog.join();
     windows.connects();
-    EXPECT_EQ(0, station.useCount) << "the watchdog let its reference go";
+    EXPECT_EQ(0, station.useCount()) << "the watchdog let its reference go";
 }
 
 TEST_F(linkClient, AServerWhoseHeartbeatsStopIsALostLinkTriedAgainWhileOneThatNeverSentThemMayBeSilent)

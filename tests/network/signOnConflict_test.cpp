@@ -124,7 +124,7 @@ protected:
     // station and nobody signed on; returns once the station sees the link up.
     std::unique_ptr<scriptedPeer> linkUp(scriptedServer& server, int32_t version)
     {
-        const int32_t before = station.linkEstablishments.load();
+        const int32_t before = station.linkEstablishments();
         std::unique_ptr<scriptedPeer> peer;
         if (version < gsignOnConflict::digestVersion) {
             peer = server.acceptViewer();
@@ -137,7 +137,7 @@ protected:
             EXPECT_EQ(bytes{1}, peer->read(1)) << "the library asked";
             peer->send({0x26, 0x28, 0x00, 0x02, 26});
         }
-        EXPECT_TRUE(waitUntil([&] { return station.linkEstablishments.load() != before && station.link.connectedEntry() == 0; }));
+        EXPECT_TRUE(waitUntil([&] { return station.linkEstablishments() != before && station.link.connectedEntry() == 0; }));
         return peer;
     }
     // The conflict as the link thread posted it to the main window.

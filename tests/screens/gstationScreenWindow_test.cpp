@@ -157,7 +157,7 @@ TEST_F(stationScreenWindow, ALinkedStationsScreenOpensUnderItsLockWhileTheLinkIs
     c.run();
     EXPECT_EQ(strings{"lie Vue"}, opened.calls);
     EXPECT_TRUE(directory.lockHeld);
-    EXPECT_EQ(0, static_cast<int32_t>(linked.useCount)) << "the station is held only while the control opens it";
+    EXPECT_EQ(0, linked.useCount()) << "the station is held only while the control opens it";
     linked.screens.deleteAllEntries();
 }
 
@@ -178,7 +178,7 @@ TEST_F(stationScreenWindow, TheConsolesRemoteStationsAreFoundAndALinkDownIsSaid)
     EXPECT_EQ(strings{"La connexion \xE0 la station est est en d\xE9"
                       "faut."},
               boxes());
-    EXPECT_EQ(0, static_cast<int32_t>(est->useCount));
+    EXPECT_EQ(0, est->useCount());
 
     showStationLinked(*est, true);
     c.run();

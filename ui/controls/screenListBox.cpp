@@ -140,7 +140,7 @@ int CScreenListBox::tick()
         return -1;
     gremoteStation* remote = lockShown();
     const bool current = entriesCurrent();
-    const bool changed = remote ? remote->objectGeneration.load() != shown.modelGeneration : !current;
+    const bool changed = remote ? remote->objectGeneration() != shown.modelGeneration : !current;
     if (remote)
         remote->lock.release();
     if (!current) {

@@ -17,7 +17,7 @@ void openLinkedStationScreens(gremoteStationRef& reference)
     // the windows that were open when it took it.
     gmutexLock hold(station.lock);
     if (getStationLinkState(&station) != gremoteStation::linkConnected ||
-        station.linkEstablishments.load() != reference.linkGeneration)
+        station.linkEstablishments() != reference.linkGeneration)
         return;
     for (gscreen* screen : station.screensShownAtConnect())
         screen->show();

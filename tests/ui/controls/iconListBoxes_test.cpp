@@ -213,7 +213,7 @@ TEST_F(iconLists, ConnectionsListStationsWhoseLinkHasNotEnded)
     stations.add("Sud", remoteStationEntries::down);
     stations.add("Ouest", remoteStationEntries::ended);
     gremoteStation* nord = stations.add("Nord", remoteStationEntries::linked);
-    const int32_t uses = static_cast<int32_t>(nord->useCount);
+    const int32_t uses = nord->useCount();
 
     CConnectionListBox list;
     list.fill();
@@ -222,9 +222,9 @@ TEST_F(iconLists, ConnectionsListStationsWhoseLinkHasNotEnded)
     EXPECT_EQ(CConnectionListBox::notConnected, CConnectionListBox::pictureOf(list.stationAt(1)));
     EXPECT_EQ(CConnectionListBox::shape.textIndent + std::max(list.textWidth(gstr("Nord")), list.textWidth(gstr("Sud"))) + 2,
               list.horizontalExtent());
-    EXPECT_EQ(uses + 1, static_cast<int32_t>(nord->useCount)) << "the entry holds it";
+    EXPECT_EQ(uses + 1, nord->useCount()) << "the entry holds it";
     list.fill();
-    EXPECT_EQ(uses + 1, static_cast<int32_t>(nord->useCount)) << "a refill lets the old entries go";
+    EXPECT_EQ(uses + 1, nord->useCount()) << "a refill lets the old entries go";
 }
 
 TEST_F(iconLists, AMovedCounterRedrawsTheListWithoutRefillingIt)

@@ -229,9 +229,9 @@ TEST_F(newWindowFixture, TheStationChooserPutsThisComputerFirstAndSkipsEndedStat
     {
         CStationComboBox combo;
         combo.fill(0, 0);
-        EXPECT_EQ(1, static_cast<int32_t>(alpha->useCount)) << "a reference per chooser entry";
+        EXPECT_EQ(1, alpha->useCount()) << "a reference per chooser entry";
     }
-    EXPECT_EQ(0, static_cast<int32_t>(alpha->useCount)) << "the references go with the box";
+    EXPECT_EQ(0, alpha->useCount()) << "the references go with the box";
 }
 
 TEST_F(newWindowFixture, TheStationChooserOfSignOffsListsOnlyWhereThisConsoleIsSignedOn)

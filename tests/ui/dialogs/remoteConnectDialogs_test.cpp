@@ -320,7 +320,7 @@ TEST_F(remoteConnectDialogs, OkMakesTheStationInTheListsOrderAndRemembersIt)
     EXPECT_EQ(1, profile().readInt(gstr("LogOnlyAlarms"), 0));
     EXPECT_EQ(searchAddress(2), rememberedHostAddresses()[0]) << "the probe asks the station's computers first";
     EXPECT_EQ(searchAddress(1), rememberedHostAddresses()[1]);
-    EXPECT_TRUE(waitUntil([&] { return static_cast<int32_t>(usine->useCount) >= 1; })) << "its link runs";
+    EXPECT_TRUE(waitUntil([&] { return usine->useCount() >= 1; })) << "its link runs";
 
     // The name is taken, in any letter case: the dialog stays.
     answers.answer(messageAnswer::ok);

@@ -39,7 +39,7 @@ public:
     int ends = 0;
 };
 
-int32_t uses(gremoteStation& station) { return static_cast<int32_t>(station.useCount); }
+int32_t uses(gremoteStation& station) { return station.useCount(); }
 
 void registerWith(gremoteStation& station, linkedDialog& dialog)
 {

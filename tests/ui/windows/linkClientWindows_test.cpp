@@ -107,13 +107,13 @@ struct linkClientWindows : ::testing::Test {
 
 TEST_F(linkClientWindows, TheLinkedStationsShowScreensOpenWhenItsLinkComesUp)
 {
-    const int32_t heldBefore = remote.useCount;
+    const int32_t heldBefore = remote.useCount();
     // A post that an earlier link made: the screens it named are another link's.
     auto stale = std::make_unique<gremoteStationRef>(&remote);
     stale->linkGeneration -= 1;
     postConnected(std::move(stale));
     EXPECT_TRUE(screenDocumentTemplate.documents().empty());
-    EXPECT_EQ(heldBefore, static_cast<int32_t>(remote.useCount)) << "the message's reference is gone once handled";
+    EXPECT_EQ(heldBefore, remote.useCount()) << "the message's reference is gone once handled";
 
     postConnected(std::make_unique<gremoteStationRef>(&remote));
     auto docs = screenDocumentTemplate.documents();
