@@ -82,8 +82,8 @@ void readSignedOnUser(gremoteStation& station, gbyteStream& link)
         return;
     if (byte != linkCode::otherSignedOn)
         throw fsocketError::badData;
-    gmutexLock hold(station.levels.signOnLock);
-    station.levels.readNameOnly(link);
+    gmutexLock hold(station.levels().signOnLock);
+    station.levels().readNameOnly(link);
 }
 
 // The stamped offer, after its '8'. The cache is trusted only by the digest of the image that

@@ -70,7 +70,7 @@ sclRemoteCommands::startAnswer runRemoteCommand(uint32_t address, const gstr& co
         return sclRemoteCommands::notAllowed;
     gremoteStation* running = connection.get();
     running->markRunning();
-    running->allowsUserInterface = all.mayRun;
+    running->allowUserInterface(all.mayRun);
     running->call.begin(callingTask);
     if (!running->startLinkOutbox())
         return sclRemoteCommands::failed;
@@ -117,7 +117,7 @@ void stopRemoteCommands()
     list.mayStart = false;
     list.mayRun = false;
     for (gremoteStation* connection : list.connections)
-        connection->allowsUserInterface = false;
+        connection->allowUserInterface(false);
 }
 
 sclRemoteCommands::startAnswer startRemoteCommand(uint32_t address, const gstr& command, const gptrArray<gargument>& arguments,

@@ -241,7 +241,7 @@ void gremoteDialog::receiveDescription(gremoteStation& station, gbyteStream& str
 {
     auto dialog = std::make_unique<gremoteDialog>(&station);
     dialog->readFrom(stream);
-    if (station.allowsUserInterface) {
+    if (station.allowsUserInterface()) {
         dialog->join();
         gremoteDialog* shown = dialog.release();
         if (gpostRuntimeDialog(msgShowRuntimeDialog, &station, shown))

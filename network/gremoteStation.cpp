@@ -260,6 +260,22 @@ gremoteStation::signOnSent gremoteStation::sendSignOnRequest(const gstr& userNam
     return posted ? signOnSent::written : signOnSent::notConnected;
 }
 
+bool gremoteStation::takeSessionKey(gstr& key)
+{
+    gmutexLock hold(sessionKeyLock);
+    if (sessionKey.isNull())
+        return false;
+    key = sessionKey;
+    sessionKey = gstr();
+    return true;
+}
+
+gstr gremoteStation::pendingSessionKey() const
+{
+    gmutexLock hold(sessionKeyLock);
+    return sessionKey;
+}
+
 void gremoteStation::rememberUser(const gstr& userName, const gstr& password)
 {
     gmutexLock hold(rememberedUserLock);

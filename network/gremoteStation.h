@@ -86,7 +86,8 @@ public:
     jhashTypedTable<gscreen> screens{20};
     jhashTypedTable<gregister> registers{100};
     // The computer's action levels and signed-on user, for the checks of its screens.
-    gsignOnState levels{0, glockRank::stationSignOn};
+    gsignOnState& levels() { return actionLevels; }
+    const gsignOnState& levels() const { return actionLevels; }
     // Names its station image used before they came (a screen a control leads to); the image
     // is refused when some never come.
     int32_t forwardReferences = 0;
@@ -150,7 +151,8 @@ public:
 
     // What the computer asks of the user is shown (cleared when its station closes, or when
     // this console stops running remote commands).
-    std::atomic<bool> allowsUserInterface{false};
+    bool allowsUserInterface() const { return userInterfaceAllowed.load(); }
+    void allowUserInterface(bool allowed) { userInterfaceAllowed = allowed; }
 
     // The operator disconnects (connectNow 0) or reconnects from the first address (1): a
     // remembered station keeps the choice as ConnectNow; the station's screen windows close
@@ -184,8 +186,12 @@ public:
     // when "Security\AllowClearTextSignOn" is 1. Posted on the link; notConnected while it is
     // down.
     signOnSent sendSignOnRequest(const gstr& userName, const gstr& password);
-    gmutex sessionKeyLock{glockRank::sessionKey};
-    gstr sessionKey;
+    // The key of the sign-on request that waits for the computer's challenge, taken by the one
+    // answer it gets: false when none waits (null), so that a challenge nobody asked for is not
+    // answered with a password given for another sign-on.
+    bool takeSessionKey(gstr& key);
+    // The key still waiting; null when none.
+    gstr pendingSessionKey() const;
 
     // ---- the station image and its cache (network/gstationImage.cpp, gstationCache.cpp) ----
     // The computer's pictures, as its station image or this computer's library file gave them.
@@ -317,6 +323,10 @@ public:
     }
 
 private:
+    gsignOnState actionLevels{0, glockRank::stationSignOn};
+    std::atomic<bool> userInterfaceAllowed{false};
+    mutable gmutex sessionKeyLock{glockRank::sessionKey};
+    gstr sessionKey;
     gthreadSynchCounter uses;
     std::atomic<int32_t> establishments{0};
     std::atomic<int32_t> generation{0};

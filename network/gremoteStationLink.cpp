@@ -114,7 +114,7 @@ void gremoteLink::connectAndServe()
         observer(station, index);
     connectStation(station, station.address(index));
     forgetHeartbeats();
-    station.allowsUserInterface = true;
+    station.allowUserInterface(true);
     openViewerLink(station, *this);
     {
         gmutexLock hold(station.lock);
@@ -188,8 +188,8 @@ void gremoteLink::handleLinkFailure(fsocketError failure)
             station.resetAlarmCounts();
             advanceLinkChangeCounts();
             {
-                gmutexLock signOn(station.levels.signOnLock);
-                station.levels.clear();
+                gmutexLock signOn(station.levels().signOnLock);
+                station.levels().clear();
             }
         }
         if (was != -1) {

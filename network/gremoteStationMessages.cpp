@@ -272,7 +272,7 @@ void gremoteLink::receiveMessages(int32_t remoteCommandMode)
         }
         case messageKind::userInterfaceOff:
             // The computer's station is closing: what it asks of the user is no longer shown.
-            station.allowsUserInterface = false;
+            station.allowUserInterface(false);
             break;
         case messageKind::runtimeDialog:
             if (code == linkCode::dialogDescription)
@@ -308,7 +308,7 @@ void gremoteLink::warn(const char* utf8Text)
 void gremoteLink::forwardEvent(std::unique_ptr<glinkEvent> event)
 {
     event->readFrom(*stream());
-    if (station.allowsUserInterface) {
+    if (station.allowsUserInterface()) {
         // A command's waiting task shows it on its own thread and answers; a command that
         // nobody waits for, and a viewed station, show it through the main window.
         if (station.call.startedFor()) {
@@ -334,14 +334,14 @@ void gremoteStation::answerNotShown(glinkEvent& event)
 void gremoteLink::receiveSignedOnUser(gbyteStream& stream, signedOnUser who)
 {
     {
-        gmutexLock hold(station.levels.signOnLock);
+        gmutexLock hold(station.levels().signOnLock);
         if (who == signedOnElsewhere) {
             // Someone else at the computer: nothing of its rights applies to this console.
-            station.levels.readNameOnly(stream);
+            station.levels().readNameOnly(stream);
         } else if (who == signedOnHere) {
-            station.levels.readFrom(stream);
+            station.levels().readFrom(stream);
         } else {
-            station.levels.clear();
+            station.levels().clear();
         }
     }
     // The views check on their own thread; this thread alone changes the screen table.
@@ -357,16 +357,10 @@ void gremoteLink::answerSignOnChallenge(gbyteStream& stream)
     const uint32_t salt = stream.readUInt32();
     const uint32_t word = stream.readUInt32();
     uint8_t digest[gsignOnConflict::digestSize];
-    {
-        gmutexLock hold(station.sessionKeyLock);
-        // One answer per request: a challenge that no request of this console is waiting for
-        // gets none, rather than a digest of a password given for another sign-on.
-        gstr& key = station.sessionKey;
-        if (key.isNull())
-            return;
-        digestWithWords(salt, word, key.data ? key.data : "", key.length, digest);
-        key = gstr();
-    }
+    gstr key;
+    if (!station.takeSessionKey(key))
+        return;
+    digestWithWords(salt, word, key.data ? key.data : "", key.length, digest);
     post([&](gbyteStream& out) {
         out.writeByte(linkCode::signOn);
         out.writeBytes(digest, gsignOnConflict::digestSize);

@@ -33,7 +33,7 @@ int32_t gremoteStationView::alarmCount() const { return station->alarmCount(); }
 
 int32_t gremoteStationView::unacknowledgedCount() const { return station->unacknowledgedCount(); }
 
-int32_t gremoteStationView::userLevel() const { return station->levels.userLevel.load(); }
+int32_t gremoteStationView::userLevel() const { return station->levels().userLevel.load(); }
 
 int gremoteStationView::valuesInError() const
 {

@@ -489,7 +489,7 @@ gregister* gscreen::crossReferenceRegister(const gstr& registerName) const
 void gscreen::setStation(gremoteStation* remote)
 {
     station = remote;
-    levels = remote && remote != localStation ? &remote->levels : &localSecurityLevels();
+    levels = remote && remote != localStation ? &remote->levels() : &localSecurityLevels();
 }
 
 int32_t gscreen::countTransmittedItems()

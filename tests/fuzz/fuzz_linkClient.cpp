@@ -105,7 +105,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     remote.setComputerCount(1);
     remote.setAddress(0, 0x0900007F);
     remote.link.setTryEntry(0);
-    remote.allowsUserInterface = true;
+    remote.allowUserInterface(true);
     gmemoryStream stationImage;
     stationImage.setBytes(image.data(), image.size());
     remote.receiveStationData(stationImage, 0, stationImage.readByte());

@@ -43,7 +43,7 @@ struct linkedStation {
     {
         if (name)
             station.name = gstr(name);
-        station.allowsUserInterface = true;
+        station.allowUserInterface(true);
     }
     gremoteStation station;
     gmemoryStream link;
@@ -252,7 +252,7 @@ TEST(stationDialogue, QuestionsAnswerOneOnlyForYesOrOkAndNothingWhenNotAllowed)
     linkedStation down;
     down.door.close();
     linkedStation withdrawn;
-    withdrawn.station.allowsUserInterface = false;
+    withdrawn.station.allowUserInterface(false);
     answers user;
     gstr value("avant");
     for (linkedStation* s : {&down, &withdrawn}) {

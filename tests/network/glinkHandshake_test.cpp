@@ -310,9 +310,9 @@ TEST_F(linkHandshake, TheViewerClientAgainstEachServerVersion)
         EXPECT_EQ(cat({opening, row.client}), server.heard()) << row.name;
         EXPECT_EQ(row.version, station.link.version) << row.name;
         EXPECT_EQ(row.totalItems, station.link.imageTotal()) << row.name;
-        EXPECT_EQ(row.place, std::string(station.levels.place.c_str())) << row.name;
+        EXPECT_EQ(row.place, std::string(station.levels().place.c_str())) << row.name;
         if (row.server.back() != 26) {
-            EXPECT_EQ("Pupitre", std::string(station.levels.userName.c_str())) << row.name;
+            EXPECT_EQ("Pupitre", std::string(station.levels().userName.c_str())) << row.name;
         }
     }
 }

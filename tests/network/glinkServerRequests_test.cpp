@@ -523,7 +523,7 @@ protected:
         door = std::make_unique<stationLinkDoor>(a, ntohl(testLinkAddress(63)), ntohl(testLinkAddress(64)));
         auto accepted = door->takePeer();
         ASSERT_TRUE(accepted);
-        a.allowsUserInterface = true;
+        a.allowUserInterface(true);
         poster.addWindow(mainView);
         registerMainWindow(mainView);
         vue = a.screens.findElement(gstr("VUE"));
@@ -620,14 +620,14 @@ TEST_F(consoleAFollowsB, AsSignOnAndF4AtBAndOnlyTheChangedIndicatorRedrawn)
     EXPECT_EQ(0, signOnAtB("Chef", "faux"));
     EXPECT_EQ(0, signOnAtB("Personne", "secret"));
     EXPECT_EQ(1, signOnAtB("Opérateur", "secret"));
-    ASSERT_TRUE(waitUntil([&] { return a.levels.userLevel.load() == userLevelOperator; }));
+    ASSERT_TRUE(waitUntil([&] { return a.levels().userLevel.load() == userLevelOperator; }));
 
     // Below B's AcknowledgeLevel, F4 on A leaves B's alarm as it is.
     gregister& pompe = reg("POMPE");
     onRequestQueue([&] { pompe.getBistateSupplement()->setState(1, 0, 1); });
     vue->acknowledgeAlarms();
     EXPECT_EQ(1, signOnAtB("Chef", "secret"));
-    ASSERT_TRUE(waitUntil([&] { return a.levels.userLevel.load() == userLevelSupervisor; }));
+    ASSERT_TRUE(waitUntil([&] { return a.levels().userLevel.load() == userLevelSupervisor; }));
     drainRequests();
     EXPECT_EQ(0, pompe.acknowledged.load());
     vue->acknowledgeAlarms();

@@ -238,7 +238,7 @@ TEST_F(remoteCommandServer, TheStationsSwitchesReachTheRunningCommandConnections
 {
     gremoteCommandConnections& list = remoteCommandConnections();
     gremoteStation running;
-    running.allowsUserInterface = true;
+    running.allowUserInterface(true);
     {
         gmutexLock hold(list.lock);
         EXPECT_TRUE(list.mayStart && list.mayRun) << "the open allowed them";
@@ -251,7 +251,7 @@ TEST_F(remoteCommandServer, TheStationsSwitchesReachTheRunningCommandConnections
         EXPECT_FALSE(list.mayRun);
         list.connections.clear();
     }
-    EXPECT_FALSE(running.allowsUserInterface);
+    EXPECT_FALSE(running.allowsUserInterface());
     allowRemoteCommands();
     gmutexLock hold(list.lock);
     EXPECT_TRUE(list.mayStart && list.mayRun);

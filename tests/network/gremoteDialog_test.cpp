@@ -103,7 +103,7 @@ protected:
         server = door->peer();
         server->socket.setReceiveTimeout(5000);
         station.name = gstr("NORD");
-        station.allowsUserInterface = true;
+        station.allowUserInterface(true);
     }
     void TearDown() override
     {
@@ -323,7 +323,7 @@ TEST(gremoteDialog, BadDescriptionsAreBadDataAndNothingIsShown)
     poster.addWindow(mainView);
     registerMainWindow(mainView);
     gremoteStation station;
-    station.allowsUserInterface = true;
+    station.allowUserInterface(true);
     struct row {
         const char* what;
         std::function<void(gbyteStream&)> write;

@@ -110,7 +110,7 @@ public:
     {
         door = std::make_unique<stationLinkDoor>(station, serverAddress, clientAddress);
         server = door->peer();
-        station.allowsUserInterface = true;
+        station.allowUserInterface(true);
     }
     void showIn(const char* screenName, gwindowHandle view)
     {
@@ -393,7 +393,7 @@ TEST_F(remoteStationMessages, WithoutUserInterfaceAQuestionIsAnsweredAtOnceAsNot
         return m.done();
     }();
     receiveAll(said);
-    EXPECT_FALSE(station.allowsUserInterface);
+    EXPECT_FALSE(station.allowsUserInterface());
     EXPECT_TRUE(toMainWindow().empty()) << "nothing for the operator";
     EXPECT_EQ((bytes{14, 0, 0, 0, 9, 1, 41, 0, 0, 0, 10}), answered());
 }
@@ -407,15 +407,15 @@ TEST_F(remoteStationMessages, TheSignedOnUserFillsTheRecordAndTheScreensCheckThe
         return m.done();
     }();
     receiveAll(said);
-    EXPECT_STREQ("Autre", station.levels.userName.c_str());
-    EXPECT_STREQ("COM1", station.levels.place.c_str());
-    EXPECT_EQ(0, station.levels.userLevel.load()) << "someone else's rights are not this console's";
+    EXPECT_STREQ("Autre", station.levels().userName.c_str());
+    EXPECT_STREQ("COM1", station.levels().place.c_str());
+    EXPECT_EQ(0, station.levels().userLevel.load()) << "someone else's rights are not this console's";
     EXPECT_EQ((std::vector<gwindowHandle>{vueView, suiteView}), checked())
         << "every shown screen of the station checks its controls";
 
     scriptedLink here;
     gmemoryStream record;
-    here.station.levels.userName = gstr("Moi");
+    here.station.levels().userName = gstr("Moi");
     {
         gsignOnState mine;
         mine.userName = gstr("Moi");
@@ -431,9 +431,9 @@ TEST_F(remoteStationMessages, TheSignedOnUserFillsTheRecordAndTheScreensCheckThe
     signedOn.push_back(25);
     signedOn.insert(signedOn.end(), record.bytes(), record.bytes() + record.size());
     here.receiveAll(signedOn);
-    EXPECT_STREQ("Moi", here.station.levels.userName.c_str());
-    EXPECT_EQ(userLevelSupervisor, here.station.levels.userLevel.load());
-    EXPECT_TRUE(here.station.levels.allows(actionControl));
+    EXPECT_STREQ("Moi", here.station.levels().userName.c_str());
+    EXPECT_EQ(userLevelSupervisor, here.station.levels().userLevel.load());
+    EXPECT_TRUE(here.station.levels().allows(actionControl));
     EXPECT_EQ(6u, here.checked().size()) << "each view checks after each message";
 }
 
@@ -454,7 +454,7 @@ TEST_F(remoteStationMessages, AChallengeIsAnsweredOncePerSignOnRequest)
     expected.push_back(19);
     expected.insert(expected.end(), digest, digest + 20);
     EXPECT_EQ(expected, answered()) << "the request, then 19 and the digest once: 21 bytes";
-    EXPECT_TRUE(station.sessionKey.isNull()) << "the password is not kept";
+    EXPECT_TRUE(station.pendingSessionKey().isNull()) << "the password is not kept";
 }
 
 TEST_F(remoteStationMessages, RemoteProgramErrorsShowOneErrorBox)
@@ -670,7 +670,7 @@ TEST_F(remoteStationMessages, AnyBytesEndTheLoopWithALinkErrorOnly)
         scriptedBytes in(b);
         in.version = run % 2 ? gbyteStream::ownVersion : 510;
         stationLinkDoor through(station, in);
-        station.allowsUserInterface = run % 3 != 0;
+        station.allowUserInterface(run % 3 != 0);
         try {
             station.link.receiveMessages(run % 5 == 0);
         } catch (fsocketError) {

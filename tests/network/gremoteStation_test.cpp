@@ -279,6 +279,6 @@ TEST_F(remoteStationSettings, SignOnRequestsByPeerVersion)
         bytes expected = row.sent;
         expected.push_back(0xEE);
         EXPECT_EQ(expected, peer.take(static_cast<int32_t>(expected.size()))) << row.name;
-        EXPECT_EQ(row.sessionKey, bytesOf(station.sessionKey)) << row.name;
+        EXPECT_EQ(row.sessionKey, bytesOf(station.pendingSessionKey())) << row.name;
     }
 }

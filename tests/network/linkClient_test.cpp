@@ -370,7 +370,7 @@ TEST_F(linkClient, ADropMovesToTheNextEntryAndTheServersEndBackToTheFirst)
     auto peer = server.acceptViewer();
     ASSERT_TRUE(peer);
     ASSERT_TRUE(waitUntil([&] { return station.link.connectedEntry() == 1; }));
-    EXPECT_TRUE(station.allowsUserInterface);
+    EXPECT_TRUE(station.allowsUserInterface());
     EXPECT_TRUE(waitUntil([&] { return windows.connects() == 1; })) << "the main window opens the station's screens";
     peer->close();
     ASSERT_TRUE(attemptsReach(3));

@@ -419,7 +419,7 @@ TEST_F(signOnDialogs, From511TheDialogWaitsForTheAnswerOfTheMainFrame)
         bytes name = wire("Admin");
         request.insert(request.end(), name.begin(), name.end());
         EXPECT_EQ(request, peer.heard()) << "the name goes out, the password stays the session key";
-        EXPECT_EQ(cp("sécrèt").c_str(), std::string(peer.station->sessionKey.c_str()));
+        EXPECT_EQ(cp("sécrèt").c_str(), std::string(peer.station->pendingSessionKey().c_str()));
     }
 }
 
@@ -469,7 +469,7 @@ TEST_F(signOnDialogs, SignOffListsOnlyWhereThisConsoleIsSignedOn)
         });
     }
     ASSERT_EQ(localSignOnResult::signedOn, signOnLocal(gstr("Admin"), gstr("secret")));
-    sud.station->levels.userLevel = 3;
+    sud.station->levels().userLevel = 3;
     CSignOffDialog dialog;
     EXPECT_EQ(1, runModal(dialog, [&](gdialog& d) {
                   EXPECT_EQ((std::vector<std::string>{"(Locale)", "Sud"}), listed(d));
@@ -484,15 +484,15 @@ TEST_F(signOnDialogs, SignOffListsOnlyWhereThisConsoleIsSignedOn)
 TEST_F(signOnDialogs, SigningOffALinkedStationWritesTheOneByteAndANotConnectedOneStays)
 {
     scriptedPeer sud("Sud", 601);
-    sud.station->levels.userLevel = 3;
+    sud.station->levels().userLevel = 3;
     CSignOffDialog dialog;
     EXPECT_EQ(1, runModal(dialog, [&](gdialog& d) { press(d, 1); }));
     EXPECT_EQ(bytes{linkCode::signOff}, sud.heard());
 
     scriptedPeer est("Est", 601);
-    est.station->levels.userLevel = 3;
+    est.station->levels().userLevel = 3;
     est.dropLink();
-    sud.station->levels.userLevel = 0;
+    sud.station->levels().userLevel = 0;
     answers.answer(messageAnswer::ok);
     CSignOffDialog stays;
     EXPECT_EQ(2, runModal(stays, [&](gdialog& d) {

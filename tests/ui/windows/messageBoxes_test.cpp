@@ -132,9 +132,9 @@ TEST(stationBoundBoxes, CloseThemselvesWithin500MsOnceTheirStationIsGone)
         {"message: the link drops", false, false, linkDrops},
         {"message: the link was re-established", false, false, [](gremoteStation& s) { s.noteLinkEstablished(); }},
         {"question: the station withdrew its user interface", false, true,
-         [](gremoteStation& s) { s.allowsUserInterface = false; }},
+         [](gremoteStation& s) { s.allowUserInterface(false); }},
         {"message: the station withdrew its user interface", false, false,
-         [](gremoteStation& s) { s.allowsUserInterface = false; }},
+         [](gremoteStation& s) { s.allowUserInterface(false); }},
         {"this computer: the tasks are told to end", true, true, [](gremoteStation&) { sclThreadTask::endTasks(); }},
     };
     for (const row& r : rows) {
@@ -143,7 +143,7 @@ TEST(stationBoundBoxes, CloseThemselvesWithin500MsOnceTheirStationIsGone)
         station.name = gstr("USINE");
         gmemoryStream replies;
         stationLinkDoor door(station, replies);
-        station.allowsUserInterface = true;
+        station.allowUserInterface(true);
         QString title;
         QElapsedTimer sinceChange;
         // A box that never goes by itself is closed here, late, so that the row fails rather
@@ -184,13 +184,13 @@ TEST(stationBoundBoxes, AnInputClosesOnceItsStationsLinkWasReEstablishedOrItsUse
     };
     const row rows[] = {
         {"the link was re-established", [](gremoteStation& s) { s.noteLinkEstablished(); }},
-        {"the station withdrew its user interface", [](gremoteStation& s) { s.allowsUserInterface = false; }},
+        {"the station withdrew its user interface", [](gremoteStation& s) { s.allowUserInterface(false); }},
     };
     for (const row& r : rows) {
         gremoteStation station;
         gmemoryStream replies;
         stationLinkDoor door(station, replies);
-        station.allowsUserInterface = true;
+        station.allowUserInterface(true);
         int64_t shownFor = -1;
         gdialog::setModalHook([&](gdialog& d) {
             r.change(station);
