@@ -140,11 +140,11 @@ public:
             s.link.setTryEntry(0);
             s.receiveStationData(in, 0, in.readByte());
             {
-                gmutexLock hold(s.lock);
+                gmutexLock hold(s.lock());
                 s.markLinkUp(0, &one->link);
             }
             for (int i = 0; i < registerCount; ++i)
-                one->mirror[i] = s.registers.findElement(gstr(("R" + std::to_string(i)).c_str()));
+                one->mirror[i] = s.registers().findElement(gstr(("R" + std::to_string(i)).c_str()));
             one->reader = std::thread([&s] {
                 try {
                     s.link.receiveMessages(0);
@@ -164,7 +164,7 @@ public:
             v->link.socket.shutdown();
             v->reader.join();
             {
-                gmutexLock hold(v->station.lock);
+                gmutexLock hold(v->station.lock());
                 v->station.markLinkDown();
             }
             v->station.dropLinkedObjects();

@@ -16,12 +16,12 @@ public:
     explicit stationLock(gremoteStation* s) : station(s && s != localStation ? s : nullptr)
     {
         if (station)
-            station->lock.lock();
+            station->lock().lock();
     }
     ~stationLock()
     {
         if (station)
-            station->lock.release();
+            station->lock().release();
     }
     stationLock(const stationLock&) = delete;
     stationLock& operator=(const stationLock&) = delete;

@@ -188,7 +188,7 @@ void gremoteStation::runRemoteCommandLink()
         // Every way out: the command ended, failed, was stopped, or the link went.
     }
     {
-        gmutexLock hold(lock);
+        gmutexLock hold(stationLock);
         markLinkDown();
     }
     link.closeSocket();

@@ -61,7 +61,7 @@ bool gremoteLink::moveToNextEntry(bool requested)
 
 bool gremoteLink::post(const std::function<void(gbyteStream&)>& write, int32_t connection)
 {
-    gmutexLock hold(station.lock);
+    gmutexLock hold(station.lock());
     if (connectedEntry() < 0 || (connection != anyConnection && station.linkEstablishments() != connection))
         return false;
     return writeMessage(write);
@@ -70,7 +70,7 @@ bool gremoteLink::post(const std::function<void(gbyteStream&)>& write, int32_t c
 void gremoteLink::closeSocket()
 {
     // Whatever a writer left unsent belonged to the link that is gone.
-    gmutexLock hold(station.lock);
+    gmutexLock hold(station.lock());
     stopOutbox();
     socket.close();
     forgetInput();

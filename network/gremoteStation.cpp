@@ -109,8 +109,8 @@ void gremoteStation::closeScreenWindows()
     // Collected under the lock, sent after it: a view's close may wait for the lock.
     std::vector<gwindowHandle> views;
     {
-        gmutexLock hold(lock);
-        jhashIterator it(screens);
+        gmutexLock hold(stationLock);
+        jhashIterator it(screenTable);
         gobject* element = nullptr;
         while (it.get(element)) {
             gwindowHandle h = jhashTypedTable<gscreen>::elementOf(element)->window.handle.load();
@@ -144,7 +144,7 @@ void gremoteStation::remove()
 
 void gremoteStation::postChangedAreas()
 {
-    jhashIterator it(screens);
+    jhashIterator it(screenTable);
     gobject* element = nullptr;
     while (it.get(element))
         jhashTypedTable<gscreen>::elementOf(element)->handOverChangedAreas();

@@ -51,7 +51,7 @@ public:
 
     // The station lock: writers on the link stream hold it from a message's first byte to its
     // flush; link-state changes take it too.
-    mutable gmutex lock{glockRank::station};
+    gmutex& lock() const { return stationLock; }
     // The references that point into the station (gremoteStationRef counts itself in and out);
     // closing waits for 0, then settles: the thread that let the last one go may still be
     // inside the count's lock.
@@ -75,22 +75,22 @@ public:
     void withdrawRuntimeDialog(const gruntimeDialog* dialog);
     bool hasRuntimeDialog(const gruntimeDialog* dialog) const;
     // The PROGRAM controls of the station's screens, numbered as they were received: the answer
-    // to a control's run names it by that number. Under the queue's mutex; a control leaves the
-    // queue when it is deleted, so the queue is declared before the screens and outlives them.
-    gqueue remotePrograms{glockRank::remotePrograms};
-    // The texts of the objects its station image made (titles, indicator texts): they go when
-    // the linked objects go, so the arena is declared before the tables and outlives them.
-    gstrArena imageTexts;
+    // to a control's run names it by that number. Under the queue's mutex.
+    gqueue& remotePrograms() { return programs; }
     // The station's own screens and registers as loaded over the link, found by name; the
-    // same typed tables as the local station's, so its objects are built alike.
-    jhashTypedTable<gscreen> screens{20};
-    jhashTypedTable<gregister> registers{100};
+    // same typed tables as the local station's, so its objects are built alike. Walked and
+    // changed under the station lock.
+    jhashTypedTable<gscreen>& screens() { return screenTable; }
+    const jhashTypedTable<gscreen>& screens() const { return screenTable; }
+    jhashTypedTable<gregister>& registers() { return registerTable; }
+    const jhashTypedTable<gregister>& registers() const { return registerTable; }
     // The computer's action levels and signed-on user, for the checks of its screens.
     gsignOnState& levels() { return actionLevels; }
     const gsignOnState& levels() const { return actionLevels; }
-    // Names its station image used before they came (a screen a control leads to); the image
-    // is refused when some never come.
-    int32_t forwardReferences = 0;
+    // Names its station image used before they came (a screen a control leads to), counted by
+    // the tables as they are referred to and defined; the image is refused when some never come.
+    int32_t& forwardReferences() { return forwardReferenceCount; }
+    int32_t forwardReferences() const { return forwardReferenceCount; }
 
     // A remote-value connection (network/gremoteValueConnections.h): its place in the list and
     // the references it serves (not owned; the station's model outlives them in the list).
@@ -195,7 +195,8 @@ public:
 
     // ---- the station image and its cache (network/gstationImage.cpp, gstationCache.cpp) ----
     // The computer's pictures, as its station image or this computer's library file gave them.
-    gbitmapHashtable images;
+    gbitmapHashtable& images() { return pictures; }
+    const gbitmapHashtable& images() const { return pictures; }
     // Reads a station image into the tables; firstByte is its first byte, which the caller read.
     // withLibrary: the image starts with the library (firstByte 38); without it the pictures
     // come from this computer's library file, open while the screens take theirs up. Malformed
@@ -323,18 +324,29 @@ public:
     }
 
 private:
-    gsignOnState actionLevels{0, glockRank::stationSignOn};
-    std::atomic<bool> userInterfaceAllowed{false};
-    mutable gmutex sessionKeyLock{glockRank::sessionKey};
-    gstr sessionKey;
+    mutable gmutex stationLock{glockRank::station};
     gthreadSynchCounter uses;
     std::atomic<int32_t> establishments{0};
     std::atomic<int32_t> generation{0};
-    std::atomic<bool> ended{false};
+    // A control leaves the queue when it is deleted, so the queue is declared before the screens
+    // and outlives them.
+    gqueue programs{glockRank::remotePrograms};
+    // The texts of the objects its station image made (titles, indicator texts): they go when
+    // the linked objects go, so the arena is declared before the tables and outlives them.
+    gstrArena imageTexts;
+    jhashTypedTable<gscreen> screenTable{20};
+    jhashTypedTable<gregister> registerTable{100};
+    gsignOnState actionLevels{0, glockRank::stationSignOn};
+    int32_t forwardReferenceCount = 0;
     std::vector<uint32_t> addresses;
+    std::atomic<bool> ended{false};
     std::vector<gstr> computerNames;
     gremoteStationSettings stationSettings;
     std::atomic<bool> remembered{false};
+    std::atomic<bool> userInterfaceAllowed{false};
+    mutable gmutex sessionKeyLock{glockRank::sessionKey};
+    gstr sessionKey;
+    gbitmapHashtable pictures;
     std::atomic<int32_t> alarmCounts[2]{0, 0};
     mutable gmutex rememberedUserLock{glockRank::rememberedUser};
     gstr rememberedName;

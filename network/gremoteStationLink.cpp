@@ -117,7 +117,7 @@ void gremoteLink::connectAndServe()
     station.allowUserInterface(true);
     openViewerLink(station, *this);
     {
-        gmutexLock hold(station.lock);
+        gmutexLock hold(station.lock());
         station.noteLinkEstablished();
         advanceLinkChangeCounts();
         station.markLinkUp(index);
@@ -171,7 +171,7 @@ void gremoteLink::handleLinkFailure(fsocketError failure)
         // are outside the link's lock order, so each is taken with no link lock held.
         int32_t was = -1;
         {
-            gmutexLock hold(station.lock);
+            gmutexLock hold(station.lock());
             // Before the registers go: they let their links go first.
             if (operatorRequest)
                 station.releaseNetworkObjects(1);
@@ -237,7 +237,7 @@ void gremoteStation::runRemoteValueConnection()
             connectStation(*this, addresses[static_cast<size_t>(index)]);
             openRemoteValueLink(*this, link);
             {
-                gmutexLock hold(lock);
+                gmutexLock hold(stationLock);
                 writeRemoteValueSubscriptions(*this, link);
                 link.flush();
                 markLinkUp(index);
@@ -245,7 +245,7 @@ void gremoteStation::runRemoteValueConnection()
             receiveRemoteValues(link);
         } catch (fsocketError failure) {
             {
-                gmutexLock hold(lock);
+                gmutexLock hold(stationLock);
                 markLinkDown();
             }
             reportRemoteValueLinkLost(*this);
@@ -299,8 +299,8 @@ void gremoteStation::updateAlarmCounts(bool oldInAlarm, bool oldUnacknowledged, 
 std::vector<gscreen*> gremoteStation::screensShownAtConnect()
 {
     std::vector<gscreen*> shown;
-    gmutexLock hold(lock);
-    jhashIterator it(screens);
+    gmutexLock hold(stationLock);
+    jhashIterator it(screenTable);
     gobject* element = nullptr;
     while (it.get(element)) {
         gscreen* screen = jhashTypedTable<gscreen>::elementOf(element);

@@ -34,7 +34,7 @@ void gremoteStation::attachNetworkObject(gremoteRegisterLink* link)
     registerLinks.insert(registerLinks.begin(), link);
     if (!registersLoaded)
         return;
-    if (gregister* reg = registers.findElement(link->registerName))
+    if (gregister* reg = registerTable.findElement(link->registerName))
         reg->addFollower(link);
 }
 
@@ -45,7 +45,7 @@ void gremoteStation::attachNetworkObjects()
     if (!registerLinksResolved)
         return;
     for (gremoteRegisterLink* link : registerLinks) {
-        if (gregister* reg = registers.findElement(link->registerName))
+        if (gregister* reg = registerTable.findElement(link->registerName))
             reg->addFollower(link);
     }
     if (linkWatchers.empty())
@@ -63,7 +63,7 @@ void gremoteStation::releaseNetworkObjects(int32_t withRequest)
         registersLoaded = false;
     if (!registerLinksResolved)
         return;
-    clearRegisterLinks(registers);
+    clearRegisterLinks(registerTable);
     if (!withRequest) {
         linkWatchers.clear();
         registerLinks.clear();
@@ -83,7 +83,7 @@ void gremoteStation::markLinkLost()
     registersLoaded = false;
     if (!registerLinksResolved)
         return;
-    clearRegisterLinks(registers);
+    clearRegisterLinks(registerTable);
     if (registerLinks.empty())
         return;
     auto* request = new glinkErrorRequest(glinkErrorRequest::lost);
@@ -100,5 +100,5 @@ void gremoteStation::collectLinkState(std::vector<std::unique_ptr<grequest>>& re
         requests.push_back(std::move(request));
     }
     if (registersLoaded)
-        forEachRegister(registers, [&requests](gregister& reg) { reg.propagateToFollowers(requests); });
+        forEachRegister(registerTable, [&requests](gregister& reg) { reg.propagateToFollowers(requests); });
 }

@@ -284,7 +284,7 @@ void gremoteLink::receiveMessages(int32_t remoteCommandMode)
         case messageKind::callerVariable: {
             if (!remoteCommandMode)
                 throw fsocketError::badData;
-            if (!station.call.serveVariable(in, code, station.lock))
+            if (!station.call.serveVariable(in, code, station.lock()))
                 throw fsocketError::badData;
             break;
         }
@@ -345,7 +345,7 @@ void gremoteLink::receiveSignedOnUser(gbyteStream& stream, signedOnUser who)
         }
     }
     // The views check on their own thread; this thread alone changes the screen table.
-    jhashIterator it(station.screens);
+    jhashIterator it(station.screens());
     gobject* element = nullptr;
     while (it.get(element))
         if (gwindowHandle view = jhashTypedTable<gscreen>::elementOf(element)->window.handle.load(); view != noWindow)
@@ -369,8 +369,8 @@ void gremoteLink::answerSignOnChallenge(gbyteStream& stream)
 
 void gremoteLink::releaseProgramControl(int32_t number)
 {
-    gmutexLock hold(station.remotePrograms.mutex);
-    gnumberedQueueObject* entry = station.remotePrograms.findNumbered(number);
+    gmutexLock hold(station.remotePrograms().mutex);
+    gnumberedQueueObject* entry = station.remotePrograms().findNumbered(number);
     if (!entry)
         return;
     auto* control = entry->get<gremoteProgramControl>();

@@ -70,5 +70,5 @@ bool gremoteStationRef::linkedObjectsCurrent() const
 void gremoteStationRef::unlock()
 {
     if (isRemote())
-        station->lock.release();
+        station->lock().release();
 }

@@ -23,7 +23,7 @@ int32_t gremoteStationView::computerCount() const { return station->computerCoun
 
 std::vector<gstr> gremoteStationView::computerNames() const
 {
-    gmutexLock hold(station->lock);
+    gmutexLock hold(station->lock());
     return station->computerNameList();
 }
 
@@ -38,10 +38,10 @@ int32_t gremoteStationView::userLevel() const { return station->levels().userLev
 int gremoteStationView::valuesInError() const
 {
     // The link thread empties the register table under the lock when the link goes.
-    if (!station->lock.lock(gtimeout(0)))
+    if (!station->lock().lock(gtimeout(0)))
         return -1;
-    const bool inError = hasRegisterInError(station->registers);
-    station->lock.release();
+    const bool inError = hasRegisterInError(station->registers());
+    station->lock().release();
     return inError ? 1 : 0;
 }
 

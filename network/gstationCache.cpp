@@ -61,8 +61,8 @@ void gremoteStation::writeCacheFile(const uint8_t stamp[gfile::stampSize])
     out.writeBytes(header, sizeof header);
     out.version = gbyteStream::ownVersion;
     out.writeInt32(link.imageTotal());
-    images.transmitState(out);
-    transmitStationRecords(out, screens, registers);
+    pictures.transmitState(out);
+    transmitStationRecords(out, screenTable, registerTable);
     out.flush();
     // A cache that cannot be written is no cache: the next link sends the station again.
     replaceWholeFile(cacheFileName(address).path.c_str(), std::string(reinterpret_cast<const char*>(out.bytes()), out.size()),

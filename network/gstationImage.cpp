@@ -264,10 +264,10 @@ void gremoteStation::readStationImage(gbyteStream& stream, int withLibrary, uint
     if (withLibrary) {
         if (firstByte != stationImage::libraryByte)
             throw fsocketError::badData;
-        images.receiveItems(stream, this);
+        pictures.receiveItems(stream, this);
         firstByte = stream.readByte();
     } else {
-        libraryFile = std::make_unique<libraryFileOpen>(images);
+        libraryFile = std::make_unique<libraryFileOpen>(pictures);
     }
     if (firstByte != stationImage::startByte)
         throw fsocketError::badData;
@@ -279,10 +279,10 @@ void gremoteStation::readStationImage(gbyteStream& stream, int withLibrary, uint
     {
         constexpr int64_t mostReserved = 16 * 1024;
         const int64_t told = std::min<int64_t>({link.imageTotal(), stationImageLimits().items, mostReserved});
-        gmutexLock hold(lock);
-        registers.reserve(static_cast<int32_t>(told));
+        gmutexLock hold(stationLock);
+        registerTable.reserve(static_cast<int32_t>(told));
     }
-    forwardReferences = 0;
+    forwardReferenceCount = 0;
     for (;;) {
         const uint8_t kind = stream.readByte();
         if (kind == stationImage::endByte)
@@ -313,7 +313,7 @@ void gremoteStation::readStationImage(gbyteStream& stream, int withLibrary, uint
             countImageMemory(static_cast<int64_t>(reg->supplement->footprint()));
         }
     }
-    if (forwardReferences != 0)
+    if (forwardReferenceCount != 0)
         throw fsocketError::badData;
 }
 
@@ -323,48 +323,48 @@ objectType* gremoteStation::defineIn(jhashTypedTable<objectType>& table, const g
     objectType* object = nullptr;
     int32_t made = 0;
     {
-        gmutexLock hold(lock);
+        gmutexLock hold(stationLock);
         const int32_t before = table.countEntries();
-        object = table.defineElement(name, forwardReferences);
+        object = table.defineElement(name, forwardReferenceCount);
         made = table.countEntries() - before;
     }
     countImageMemory(made * (static_cast<int64_t>(sizeof(objectType)) + indexSlotBytes));
     return object;
 }
 
-gscreen* gremoteStation::defineScreen(const gstr& name) { return defineIn(screens, name); }
+gscreen* gremoteStation::defineScreen(const gstr& name) { return defineIn(screenTable, name); }
 
-gregister* gremoteStation::defineRegister(const gstr& name) { return defineIn(registers, name); }
+gregister* gremoteStation::defineRegister(const gstr& name) { return defineIn(registerTable, name); }
 
 template <typename objectType>
 objectType* gremoteStation::referTo(jhashTypedTable<objectType>& table, const gstr& name)
 {
-    const int32_t before = forwardReferences;
+    const int32_t before = forwardReferenceCount;
     objectType* object = nullptr;
     {
-        gmutexLock hold(lock);
-        object = table.crossReferenceElement(name, forwardReferences);
+        gmutexLock hold(stationLock);
+        object = table.crossReferenceElement(name, forwardReferenceCount);
     }
     // A name costs a few bytes and makes a whole object: each counts against the image's bounds.
-    if (forwardReferences > before && readingImage) {
-        takeImageItems(forwardReferences - before);
-        countImageMemory((forwardReferences - before) * (static_cast<int64_t>(sizeof(objectType)) + indexSlotBytes));
+    if (forwardReferenceCount > before && readingImage) {
+        takeImageItems(forwardReferenceCount - before);
+        countImageMemory((forwardReferenceCount - before) * (static_cast<int64_t>(sizeof(objectType)) + indexSlotBytes));
     }
     return object;
 }
 
-gscreen* gremoteStation::referToScreen(const gstr& name) { return referTo(screens, name); }
+gscreen* gremoteStation::referToScreen(const gstr& name) { return referTo(screenTable, name); }
 
-gregister* gremoteStation::referToRegister(const gstr& name) { return referTo(registers, name); }
+gregister* gremoteStation::referToRegister(const gstr& name) { return referTo(registerTable, name); }
 
 void gremoteStation::dropLinkedObjects()
 {
-    gmutexLock hold(lock);
+    gmutexLock hold(stationLock);
     // Screens first: their indicators hang on the registers.
-    screens.deleteAllEntries();
-    registers.deleteAllEntries();
-    images.empty();
+    screenTable.deleteAllEntries();
+    registerTable.deleteAllEntries();
+    pictures.empty();
     imageTexts.clear();
-    forwardReferences = 0;
+    forwardReferenceCount = 0;
     link.forgetReceivedItems();
 }

@@ -357,7 +357,7 @@ void gregister::propagateToFollowers(std::vector<std::unique_ptr<grequest>>& req
 
 void redrawRegisterIndicators(gremoteStation* station)
 {
-    jhashTypedTable<gregister>& table = station == localStation ? gregisterTable : station->registers;
+    jhashTypedTable<gregister>& table = station == localStation ? gregisterTable : station->registers();
     jhashIterator it(table);
     jhashKeyedObject* element = nullptr;
     while (it.get(element))

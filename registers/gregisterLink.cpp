@@ -203,7 +203,7 @@ gregister& readRegisterRecord(gremoteStation& station, gbyteStream& stream, int3
         gstr registerName;
         registerName.readFrom(stream, true);
         int32_t undefined = 0;
-        gregister* reg = station.registers.crossReferenceElement(registerName, undefined);
+        gregister* reg = station.registers().crossReferenceElement(registerName, undefined);
         reg->station = &station;
         reg->read(stream, kind);
         return *reg;
@@ -469,7 +469,7 @@ void receiveRegisterMessage(gremoteStation& station, gbyteStream& stream, int32_
     malformedIfCut([&] {
         gstr registerName;
         registerName.readFrom(stream, true);
-        gregister* reg = station.registers.findElement(registerName);
+        gregister* reg = station.registers().findElement(registerName);
         // The messages carry no length: the rest of one for an unknown register cannot be
         // skipped, so the stream cannot go on.
         if (!reg)

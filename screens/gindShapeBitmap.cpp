@@ -37,7 +37,7 @@ int parseImageNameOnce(const gstr& value, gstr& imageName)
 gbitmapHashtable& imageLibraryOf(const gscreen& screen)
 {
     if (screen.station && screen.station != localStation)
-        return screen.station->images;
+        return screen.station->images();
     return imageLibrary;
 }
 

@@ -20,8 +20,8 @@ jhashTypedTable<gscreen>& screensOf(const gscreen& screen, int32_t*& undefinedCo
         undefinedCount = &undefinedReferenceCount;
         return screenTable;
     }
-    undefinedCount = &screen.station->forwardReferences;
-    return screen.station->screens;
+    undefinedCount = &screen.station->forwardReferences();
+    return screen.station->screens();
 }
 
 // Below version 514 a program number travels as a string of its four bytes, low byte first.
@@ -184,7 +184,7 @@ gremoteProgramControl::~gremoteProgramControl()
     gremoteStation* station = owner.station;
     if (!station || station == localStation)
         return;
-    gmutexLock hold(station->remotePrograms.mutex);
+    gmutexLock hold(station->remotePrograms().mutex);
     entry.remove();
 }
 
@@ -196,8 +196,8 @@ void gremoteProgramControl::readFrom(gbyteStream& stream)
     gremoteStation* station = owner.station;
     if (!station || station == localStation)
         return;
-    gmutexLock hold(station->remotePrograms.mutex);
-    entry.queue(station->remotePrograms);
+    gmutexLock hold(station->remotePrograms().mutex);
+    entry.queue(station->remotePrograms());
 }
 
 void gremoteProgramControl::press()

@@ -90,10 +90,10 @@ void gstationScreenWindow::run()
     bool linked = false;
     {
         // The boxes are shown after the lock is released: the link thread needs it meanwhile.
-        gmutexLock lock(held.station->lock);
+        gmutexLock lock(held.station->lock());
         linked = directory->linkState(*held.station) == 0;
         if (linked)
-            screen = held.station->screens.findElement(screenName);
+            screen = held.station->screens().findElement(screenName);
     }
     if (!linked) {
         tell(textLinkDown, messageStyle::iconExclamation, stationName);

@@ -179,13 +179,13 @@ TEST(typedTables, SmallEntriesStartEmpty)
 TEST(typedTables, ARemoteStationKeepsItsOwnScreensAndRegisters)
 {
     gremoteStation station;
-    EXPECT_EQ(20, station.screens.bucketCount());
-    EXPECT_EQ(100, station.registers.bucketCount());
+    EXPECT_EQ(20, station.screens().bucketCount());
+    EXPECT_EQ(100, station.registers().bucketCount());
     int32_t count = 0;
-    gregister* r = station.registers.crossReferenceElement(gstr("R"), count);
+    gregister* r = station.registers().crossReferenceElement(gstr("R"), count);
     EXPECT_EQ(nullptr, r->getClass());
     EXPECT_EQ(nullptr, gregisterTable.findElement(gstr("R")));
-    station.screens.crossReferenceElement(gstr("S"), count);
+    station.screens().crossReferenceElement(gstr("S"), count);
     EXPECT_EQ(nullptr, screenTable.findElement(gstr("S")));
     EXPECT_EQ(2, count);
 }

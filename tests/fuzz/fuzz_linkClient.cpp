@@ -110,7 +110,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     stationImage.setBytes(image.data(), image.size());
     remote.receiveStationData(stationImage, 0, stationImage.readByte());
     {
-        gmutexLock hold(remote.lock);
+        gmutexLock hold(remote.lock());
         remote.markLinkUp(0, &peer);
     }
     try {
@@ -120,7 +120,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
                    e == fsocketError::connectionLost);
     }
     {
-        gmutexLock hold(remote.lock);
+        gmutexLock hold(remote.lock());
         remote.markLinkDown();
     }
     remote.dropLinkedObjects();

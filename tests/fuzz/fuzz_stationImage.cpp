@@ -73,8 +73,8 @@ void writeFile(const std::string& bytes)
 
 bool isEmpty(const gremoteStation& station)
 {
-    return station.screens.countEntries() == 0 && station.registers.countEntries() == 0 &&
-           station.images.defaultPicture() == nullptr;
+    return station.screens().countEntries() == 0 && station.registers().countEntries() == 0 &&
+           station.images().defaultPicture() == nullptr;
 }
 
 }
@@ -99,7 +99,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         } catch (fsocketError e) {
             FUZZ_CHECK(e == fsocketError::badData || e == fsocketError::endOfFile);
         }
-        FUZZ_CHECK(!station.images.isFileOpen());
+        FUZZ_CHECK(!station.images().isFileOpen());
     } else {
         uint8_t stamp[gfile::stampSize] = {};
         if (mode == cacheOwnStamp && bytes.size() >= sizeof stamp)
@@ -116,8 +116,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         gremoteStation copy;
         prepare(copy);
         FUZZ_CHECK(copy.loadCacheFile(stamp));
-        FUZZ_CHECK(copy.screens.countEntries() == station.screens.countEntries());
-        FUZZ_CHECK(copy.registers.countEntries() == station.registers.countEntries());
+        FUZZ_CHECK(copy.screens().countEntries() == station.screens().countEntries());
+        FUZZ_CHECK(copy.registers().countEntries() == station.registers().countEntries());
         copy.writeCacheFile(stamp);
         FUZZ_CHECK(once.size() == cacheFile().size());
         copy.dropLinkedObjects();

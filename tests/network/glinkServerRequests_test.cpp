@@ -526,7 +526,7 @@ protected:
         a.allowUserInterface(true);
         poster.addWindow(mainView);
         registerMainWindow(mainView);
-        vue = a.screens.findElement(gstr("VUE"));
+        vue = a.screens().findElement(gstr("VUE"));
         ASSERT_NE(nullptr, vue);
         vue->window.handle = vueView;
         poster.addWindow(vueView);
@@ -570,7 +570,7 @@ protected:
     int64_t signOnAtB(const char* name, const char* password)
     {
         {
-            gmutexLock hold(a.lock);
+            gmutexLock hold(a.lock());
             a.sendSignOnRequest(gstr(name), gstr(password));
             a.link.stream()->flush();
         }
@@ -634,10 +634,10 @@ TEST_F(consoleAFollowsB, AsSignOnAndF4AtBAndOnlyTheChangedIndicatorRedrawn)
     EXPECT_TRUE(waitUntil([&] { return pompe.acknowledged.load() == 1; }));
 
     // A change of a register on B redraws only its indicator's area on A's view.
-    ASSERT_TRUE(waitUntil([&] { return a.registers.findElement(gstr("POMPE"))->state.load() == 1; }));
+    ASSERT_TRUE(waitUntil([&] { return a.registers().findElement(gstr("POMPE"))->state.load() == 1; }));
     redrawnAreas();
     onRequestQueue([&] { pompe.getBistateSupplement()->setState(0, 0, 1); });
-    ASSERT_TRUE(waitUntil([&] { return a.registers.findElement(gstr("POMPE"))->state.load() == 0; }));
+    ASSERT_TRUE(waitUntil([&] { return a.registers().findElement(gstr("POMPE"))->state.load() == 0; }));
     std::vector<grectangle> areas;
     ASSERT_TRUE(waitUntil([&] {
         for (const grectangle& r : redrawnAreas())

@@ -304,7 +304,7 @@ TEST_F(remoteDialogLink, TheRequestIsWrittenByTheLinkSideWhileTheWindowGoesOn)
     ASSERT_NE(nullptr, shown);
     const uint32_t handle = postedHandle;
     {
-        gmutexLock hold(station.lock);
+        gmutexLock hold(station.lock());
         stuck = true;
         ASSERT_TRUE(waitUntil([&] { return shown->awaitsAnswer(); }));
         send(wire(601).byte(51).int32(serverDialogId).int32(static_cast<int32_t>(handle)).byte(1).done());

@@ -61,13 +61,13 @@ TEST(gremoteStationRef, UnlockReleasesTheStationLockTheHolderTook)
 {
     gremoteStation remote;
     gremoteStationRef ref(&remote);
-    ASSERT_TRUE(remote.lock.lock(gtimeout::forever));
+    ASSERT_TRUE(remote.lock().lock(gtimeout::forever));
     ref.unlock();
     bool free = false;
     std::thread([&] {
-        free = remote.lock.lock(gtimeout(0));
+        free = remote.lock().lock(gtimeout(0));
         if (free)
-            remote.lock.release();
+            remote.lock().release();
     }).join();
     EXPECT_TRUE(free);
     gremoteStationRef(localStation).unlock(); // nothing to release

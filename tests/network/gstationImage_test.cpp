@@ -126,22 +126,22 @@ TEST_F(stationImageTest, TheImageCrossesTheLinkAndFillsTheRemoteTables)
         EXPECT_EQ(24, pair.viewer.readByte()) << "what follows the image stays for the next reader";
 
         EXPECT_EQ(count, remote.link.imageReceived());
-        EXPECT_EQ(0, remote.forwardReferences);
-        EXPECT_EQ(2, remote.screens.countEntries()) << "the LOCAL screen stays home";
-        EXPECT_EQ(nullptr, remote.screens.findElement(gstr("Atelier")));
-        EXPECT_EQ(2, remote.registers.countEntries());
-        EXPECT_EQ(nullptr, remote.registers.findElement(gstr("Interne")));
-        gregister* pompe = remote.registers.findElement(gstr("Pompe"));
+        EXPECT_EQ(0, remote.forwardReferences());
+        EXPECT_EQ(2, remote.screens().countEntries()) << "the LOCAL screen stays home";
+        EXPECT_EQ(nullptr, remote.screens().findElement(gstr("Atelier")));
+        EXPECT_EQ(2, remote.registers().countEntries());
+        EXPECT_EQ(nullptr, remote.registers().findElement(gstr("Interne")));
+        gregister* pompe = remote.registers().findElement(gstr("Pompe"));
         ASSERT_NE(nullptr, pompe);
         EXPECT_EQ(&remote, pompe->station);
         EXPECT_STREQ("Pompe de relevage", pompe->title.c_str());
-        gscreen* vue = remote.screens.findElement(gstr("Vue"));
+        gscreen* vue = remote.screens().findElement(gstr("Vue"));
         ASSERT_NE(nullptr, vue);
         EXPECT_EQ(&remote, vue->station);
         EXPECT_EQ(screenTable.findElement(gstr("Vue"))->title, vue->title);
         ASSERT_EQ(1u, vue->indicators.size());
         ASSERT_EQ(1u, vue->controls.size());
-        EXPECT_NE(nullptr, remote.images.defaultPicture()) << "a library, sent or this computer's";
+        EXPECT_NE(nullptr, remote.images().defaultPicture()) << "a library, sent or this computer's";
     }
     EXPECT_EQ(imageOf(1), imageOf(1)) << "writing changes nothing";
 }
@@ -153,7 +153,7 @@ TEST_F(stationImageTest, OlderPeersGetTheOldRegisterRecords)
     ASSERT_GT(image.size(), 3u);
     EXPECT_EQ(gregister::oldRecordKind, image[1]);
     EXPECT_EQ(0, read(image, 0, 508));
-    EXPECT_NE(nullptr, remote.registers.findElement(gstr("Pompe")));
+    EXPECT_NE(nullptr, remote.registers().findElement(gstr("Pompe")));
 }
 
 TEST_F(stationImageTest, MalformedImagesAreRefused)
@@ -214,7 +214,7 @@ TEST_F(stationImageTest, MalformedImagesAreRefused)
     }
     remote.dropLinkedObjects();
     EXPECT_EQ(0, read(join({{0}, vanne, suite, {2}}), 0)) << "records in any order";
-    EXPECT_FALSE(remote.images.isFileOpen());
+    EXPECT_FALSE(remote.images().isFileOpen());
 }
 
 // A name costs a few bytes and makes a whole object: the names an image refers to count against
@@ -242,7 +242,7 @@ TEST_F(stationImageTest, NamesReferredToCountAgainstTheBoundAsTheyAreMet)
     stationImageLimits().items = 10;
     EXPECT_EQ(static_cast<int>(fsocketError::badData), read(image, 0)) << "refused, not read to its cut";
     stationImageLimits() = saved;
-    EXPECT_LE(remote.registers.countEntries(), 11);
+    EXPECT_LE(remote.registers().countEntries(), 11);
     size_t refusals = 0;
     for (const std::string& line : journal.lines())
         refusals += line.find("dépasse 10 éléments\u00a0; elle est refusée.") != std::string::npos;
@@ -262,10 +262,10 @@ TEST_F(stationImageTest, ScreensOfTheRemoteStationDrawItsOwnPictures)
     ASSERT_NE(nullptr, imageLibrary.find(gstr("Pompe")));
     const bytes image = imageOf(1);
     ASSERT_EQ(0, read(image, 1));
-    gbitmapEntry* received = remote.images.find(gstr("Pompe"));
+    gbitmapEntry* received = remote.images().find(gstr("Pompe"));
     ASSERT_NE(nullptr, received);
     EXPECT_TRUE(received->isDecoded());
-    gscreen* vue = remote.screens.findElement(gstr("Vue"));
+    gscreen* vue = remote.screens().findElement(gstr("Vue"));
     ASSERT_NE(nullptr, vue);
     ASSERT_EQ(3u, vue->indicators.size());
     auto* shown = dynamic_cast<gindShapeBitmap*>(vue->indicators.at(0).get());
@@ -299,7 +299,7 @@ TEST_F(stationImageTest, ASplineCrossesWithItsScreen)
     remote.link.expectImage(countStationItems(0));
     ASSERT_EQ(0, read(image, 0));
     EXPECT_EQ(remote.link.imageTotal(), remote.link.imageReceived());
-    gscreen* vue = remote.screens.findElement(gstr("Vue"));
+    gscreen* vue = remote.screens().findElement(gstr("Vue"));
     ASSERT_NE(nullptr, vue);
     ASSERT_EQ(2u, vue->indicators.size()) << "the indicator after the curve came too";
     auto* curve = dynamic_cast<gindShapeSpline*>(vue->indicators[0].get());
@@ -327,7 +327,7 @@ TEST_F(stationImageTest, ALargeImageCrossesWhileItIsWritten)
     remote.receiveStationData(pair.viewer, 0, pair.viewer.readByte());
     EXPECT_EQ(26, pair.viewer.readByte());
     server.join();
-    EXPECT_EQ(3000, remote.registers.countEntries());
+    EXPECT_EQ(3000, remote.registers().countEntries());
 }
 
 // A station read from an image writes the same image again, whatever the kinds of its
@@ -359,13 +359,13 @@ TEST_F(stationImageTest, AStationReadFromAnImageWritesTheSameImageAgain)
         SCOPED_TRACE(round);
         remote.dropLinkedObjects();
         ASSERT_EQ(0, read(image, 0));
-        EXPECT_EQ(0, remote.forwardReferences);
-        EXPECT_EQ(5, remote.registers.countEntries());
+        EXPECT_EQ(0, remote.forwardReferences());
+        EXPECT_EQ(5, remote.registers().countEntries());
         gmemoryStream again;
-        transmitStationRecords(again, remote.screens, remote.registers);
+        transmitStationRecords(again, remote.screens(), remote.registers());
         again.flush();
         EXPECT_EQ(image, bytes(again.bytes(), again.bytes() + again.size()));
-        gregister* pompe = remote.registers.findElement(gstr(longName.c_str()));
+        gregister* pompe = remote.registers().findElement(gstr(longName.c_str()));
         ASSERT_NE(nullptr, pompe);
         EXPECT_STREQ("Pompe du poste amont, la quatrieme de la rangee", pompe->title.c_str());
         if (round == 0)
@@ -431,7 +431,7 @@ TEST_F(stationImageTest, WhatTheImagesObjectsHoldIsBoundedAsTheyAreMade)
                  writeRegisterRecord(out, "R" + std::to_string(i), gregisterKind::bistate);
              out.writeByte(stationImage::endByte);
          },
-         4 * megabyte, [](gremoteStation& s) { return int64_t{s.registers.countEntries()}; },
+         4 * megabyte, [](gremoteStation& s) { return int64_t{s.registers().countEntries()}; },
          4 * megabyte / static_cast<int64_t>(sizeof(gregister))},
         {"analog registers of many elements",
          [](gbyteStream& out) {
@@ -442,7 +442,7 @@ TEST_F(stationImageTest, WhatTheImagesObjectsHoldIsBoundedAsTheyAreMade)
              }
              out.writeByte(stationImage::endByte);
          },
-         8 * megabyte, [](gremoteStation& s) { return int64_t{s.registers.countEntries()}; },
+         8 * megabyte, [](gremoteStation& s) { return int64_t{s.registers().countEntries()}; },
          8 * megabyte / (gregisterAnalogSupplement::maxElements * 16)},
         {"one screen of many items",
          [&](gbyteStream& out) {
@@ -451,7 +451,7 @@ TEST_F(stationImageTest, WhatTheImagesObjectsHoldIsBoundedAsTheyAreMade)
          },
          int64_t{256} << 10,
          [](gremoteStation& s) {
-             gscreen* vue = s.screens.findElement(gstr("Vue"));
+             gscreen* vue = s.screens().findElement(gstr("Vue"));
              return vue ? static_cast<int64_t>(vue->indicators.size()) : 0;
          },
          3999},

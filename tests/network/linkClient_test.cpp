@@ -536,7 +536,7 @@ public:
     {
         bool got = false;
         std::thread closing([&] {
-            gmutexLock hold(station.lock, gtimeout(2000));
+            gmutexLock hold(station.lock(), gtimeout(2000));
             got = hold.isLocked();
         });
         closing.join();
@@ -557,13 +557,13 @@ private:
 TEST(linkClientWindowsClose, TheStationsScreenWindowsCloseWithoutItsLockHeld)
 {
     gremoteStation station;
-    station.screens.defineElement(gstr("A"), station.forwardReferences)->window.handle = 41;
-    station.screens.defineElement(gstr("B"), station.forwardReferences);
+    station.screens().defineElement(gstr("A"), station.forwardReferences())->window.handle = 41;
+    station.screens().defineElement(gstr("B"), station.forwardReferences());
     lockingWindows windows(station);
     station.closeScreenWindows();
     EXPECT_EQ((std::vector<std::pair<gwindowHandle, bool>>{{41, true}}), windows.closed)
         << "only the screen with a window, and its close could take the lock";
-    station.screens.deleteAllEntries();
+    station.screens().deleteAllEntries();
 }
 
 TEST_F(linkClient, EachEndOfTheLinkIsJournaledWithTheStationLockReleased)
@@ -577,9 +577,9 @@ TEST_F(linkClient, EachEndOfTheLinkIsJournaledWithTheStationLockReleased)
         {
             bool free = false;
             std::thread([&] {
-                free = station.lock.lock(gtimeout(5000));
+                free = station.lock().lock(gtimeout(5000));
                 if (free)
-                    station.lock.release();
+                    station.lock().release();
             }).join();
             std::lock_guard<std::mutex> hold(lock);
             seen.push_back({afterDash(text.c_str()), free});

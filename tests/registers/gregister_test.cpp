@@ -276,7 +276,7 @@ TEST_F(gregisterNames, IndicatorsOfOneStationRedrawn)
     bistate("A", "END\n").attachIndicator(&a);
     bistate("B", "END\n").attachIndicator(&b);
     gremoteStation remote;
-    gregister* mirror = remote.registers.crossReferenceElement(gstr("A"), undefinedReferenceCount);
+    gregister* mirror = remote.registers().crossReferenceElement(gstr("A"), undefinedReferenceCount);
     mirror->attachIndicator(&elsewhere);
     redrawRegisterIndicators(localStation);
     EXPECT_EQ((std::vector<std::string>{"redraw"}), a.calls);

@@ -53,7 +53,7 @@ protected:
     static gregister& remoteAlarm(gremoteStation& station, const char* name)
     {
         int32_t undefined = 0;
-        gregister* reg = station.registers.defineElement(gstr(name), undefined);
+        gregister* reg = station.registers().defineElement(gstr(name), undefined);
         reg->level = gregister::levelAlarm;
         reg->error = 0;
         reg->state = 1;

@@ -24,7 +24,7 @@ protected:
     remoteStationLinks()
     {
         int32_t undefined = 0;
-        pompe = station.registers.defineElement(gstr("Pompe"), undefined);
+        pompe = station.registers().defineElement(gstr("Pompe"), undefined);
         r = &bistate("R", "LEVEL ALARM\nSOURCE NETWORK\nSTATION Nord\nREGISTER Pompe\nEND\nEND\n");
         x = &bistate("X", "LEVEL ALARM\nSOURCE NETWORK\nSTATION Nord\nREGISTER Absent\nEND\nEND\n");
         s = &bistate("S", "LEVEL ALARM\nSOURCE NETWORK\nSTATION Nord\nEND\nEND\n");

@@ -353,9 +353,9 @@ TEST_F(graphTest, RecordsGoToNewPeersForSharedRegistersOnlyAndRoundTrip)
             EXPECT_EQ(sent.fill.kind, back.fill.kind) << i;
             EXPECT_EQ(sent.imageName.isNull(), back.imageName.isNull()) << i;
         }
-        EXPECT_EQ(remote.images.getBitmap(gstr("Point")), graph(copy, 3).picture)
+        EXPECT_EQ(remote.images().getBitmap(gstr("Point")), graph(copy, 3).picture)
             << "the name looked up in the viewing station's library";
-        gregister* mirrored = remote.registers.findElement(gstr("A"));
+        gregister* mirrored = remote.registers().findElement(gstr("A"));
         ASSERT_NE(nullptr, mirrored);
         EXPECT_EQ(mirrored->getAnalogSupplement(), graph(copy).supplement);
         const bytes again = written(copy, version);
@@ -379,7 +379,7 @@ TEST_F(graphTest, RecordsGoToNewPeersForSharedRegistersOnlyAndRoundTrip)
         bytes bad = good;
         ASSERT_LT(f.at, bad.size()) << f.what;
         std::copy(f.replace.begin(), f.replace.end(), bad.begin() + static_cast<ptrdiff_t>(f.at));
-        remote.registers.crossReferenceElement(gstr("B"), remote.forwardReferences)->setClass(&bistateRegisterType);
+        remote.registers().crossReferenceElement(gstr("B"), remote.forwardReferences())->setClass(&bistateRegisterType);
         EXPECT_THROW(receivedRecord(bad, 601), fsocketError) << f.what;
     }
     EXPECT_THROW(receivedRecord(bytes(good.begin(), good.end() - 5), 601), fsocketError) << "a record cut short";

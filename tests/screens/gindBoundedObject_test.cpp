@@ -106,7 +106,7 @@ TEST_F(screenShapes, RecordsRoundTrip)
     s.transmitState(out);
     out.flush();
     gremoteStation remote;
-    gscreen* copy = remote.screens.defineElement(gstr("Vue"), remote.forwardReferences);
+    gscreen* copy = remote.screens().defineElement(gstr("Vue"), remote.forwardReferences());
     copy->setStation(&remote);
     gmemoryStream in;
     in.setBytes(out.bytes(), out.size());
@@ -130,5 +130,5 @@ TEST_F(screenShapes, RecordsRoundTrip)
     again.flush();
     EXPECT_EQ(std::vector<uint8_t>(out.bytes(), out.bytes() + out.size()),
               std::vector<uint8_t>(again.bytes(), again.bytes() + again.size()));
-    remote.screens.deleteAllEntries();
+    remote.screens().deleteAllEntries();
 }

@@ -79,8 +79,8 @@ TEST_F(lineTest, RecordsRoundTrip)
     const std::vector<uint8_t> good(out.bytes(), out.bytes() + out.size());
     gremoteStation remote;
     auto readBack = [&remote](const std::vector<uint8_t>& bytes) -> gscreen& {
-        remote.screens.deleteAllEntries();
-        gscreen* copy = remote.screens.defineElement(gstr("Vue"), remote.forwardReferences);
+        remote.screens().deleteAllEntries();
+        gscreen* copy = remote.screens().defineElement(gstr("Vue"), remote.forwardReferences());
         copy->setStation(&remote);
         gmemoryStream in;
         in.setBytes(bytes.data(), bytes.size());
@@ -105,5 +105,5 @@ TEST_F(lineTest, RecordsRoundTrip)
     ASSERT_EQ(3, bad[styleByte]);
     bad[styleByte] = 0;
     EXPECT_THROW(readBack(bad), fsocketError);
-    remote.screens.deleteAllEntries();
+    remote.screens().deleteAllEntries();
 }

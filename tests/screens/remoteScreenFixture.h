@@ -22,7 +22,7 @@ inline std::vector<uint8_t> written(gscreen& s, int32_t version = gbyteStream::o
 
 class remoteScreenTest : public screenTest {
 protected:
-    ~remoteScreenTest() override { remote.screens.deleteAllEntries(); }
+    ~remoteScreenTest() override { remote.screens().deleteAllEntries(); }
 
     // A screen of the remote station, read from the bytes after its kind and name.
     gscreen& received(const std::vector<uint8_t>& record, int32_t version = gbyteStream::ownVersion)
@@ -63,8 +63,8 @@ protected:
 private:
     gscreen& receivedFrom(gmemoryStream& in, const std::vector<uint8_t>& record, int32_t version, bool whole = false)
     {
-        remote.screens.deleteAllEntries();
-        gscreen* s = remote.screens.defineElement(gstr("Recu"), remote.forwardReferences);
+        remote.screens().deleteAllEntries();
+        gscreen* s = remote.screens().defineElement(gstr("Recu"), remote.forwardReferences());
         s->setStation(&remote);
         in.version = version;
         in.setBytes(record.data(), record.size());

@@ -14,7 +14,7 @@
 // link is marked up on its own socket, which nothing connected (writes go nowhere).
 inline void showStationLinked(gremoteStation& station, bool up, int32_t entry = 0)
 {
-    gmutexLock hold(station.lock);
+    gmutexLock hold(station.lock());
     if (up)
         station.markLinkUp(entry);
     else
@@ -55,14 +55,14 @@ public:
     // The link down, as its thread leaves it after a loss; the sockets stay as they are.
     void close()
     {
-        gmutexLock hold(station.lock);
+        gmutexLock hold(station.lock());
         station.markLinkDown();
     }
 
 private:
     void up(int32_t entry, gbyteStream* through)
     {
-        gmutexLock hold(station.lock);
+        gmutexLock hold(station.lock());
         station.noteLinkEstablished();
         station.markLinkUp(entry, through);
     }

@@ -42,7 +42,7 @@ gremoteStation* CScreenListBox::lockShown() const
 {
     gremoteStation* remote = shown.isRemote() ? shown.station : nullptr;
     if (remote)
-        remote->lock.lock();
+        remote->lock().lock();
     return remote;
 }
 
@@ -75,7 +75,7 @@ int CScreenListBox::fill(gremoteStation* station)
         setEnabled(false);
     } else {
         const jhashBuckets& table =
-            remote ? static_cast<const jhashBuckets&>(remote->screens) : static_cast<const jhashBuckets&>(screenTable);
+            remote ? static_cast<const jhashBuckets&>(remote->screens()) : static_cast<const jhashBuckets&>(screenTable);
         gimageContext measure(1, 1);
         measure.dc().selectFont(defaultGuiFont());
         setUpdatesEnabled(false);
@@ -106,7 +106,7 @@ int CScreenListBox::fill(gremoteStation* station)
         }
     }
     if (remote)
-        remote->lock.release();
+        remote->lock().release();
     update();
     return answer;
 }
@@ -121,7 +121,7 @@ int CScreenListBox::openSelected()
     // anew before anything opens.
     if (!entriesCurrent() || getStationLinkState(shown.station) != gremoteStation::linkConnected) {
         if (remote)
-            remote->lock.release();
+            remote->lock().release();
         fill(shown.station);
         return 0;
     }
@@ -130,7 +130,7 @@ int CScreenListBox::openSelected()
         answer = 1;
     }
     if (remote)
-        remote->lock.release();
+        remote->lock().release();
     return answer;
 }
 
@@ -142,7 +142,7 @@ int CScreenListBox::tick()
     const bool current = entriesCurrent();
     const bool changed = remote ? remote->objectGeneration() != shown.modelGeneration : !current;
     if (remote)
-        remote->lock.release();
+        remote->lock().release();
     if (!current) {
         // The selection stays on the same text when the station still lists it.
         const gstr selected = listText(this, listCurrent(this));
@@ -171,7 +171,7 @@ void CScreenListBox::DrawItem(gdeviceContext& dc, const gownerDrawItem& item)
 {
     gremoteStation* remote = lockShown();
     if (remote && !entriesCurrent()) {
-        remote->lock.release();
+        remote->lock().release();
         return;
     }
     // A local entry past a reload points at a screen that is gone: only its background.
@@ -206,5 +206,5 @@ void CScreenListBox::DrawItem(gdeviceContext& dc, const gownerDrawItem& item)
     dc.setTextColour(oldText);
     dc.setBackgroundColour(oldBack);
     if (remote)
-        remote->lock.release();
+        remote->lock().release();
 }

@@ -55,11 +55,11 @@ void CScreenSelectorCombo::fill(gremoteStation* listed, gscreen* screen)
     station = listed;
     gremoteStation* remote = station.isRemote() ? station.station : nullptr;
     if (remote)
-        remote->lock.lock();
+        remote->lock().lock();
     // The same station again may be another opening of it.
     station.refresh();
     const jhashBuckets& table =
-        remote ? static_cast<const jhashBuckets&>(remote->screens) : static_cast<const jhashBuckets&>(screenTable);
+        remote ? static_cast<const jhashBuckets&>(remote->screens()) : static_cast<const jhashBuckets&>(screenTable);
     jhashIterator it(table);
     jhashKeyedObject* element = nullptr;
     int selected = -1;
@@ -101,8 +101,8 @@ void CScreenSelectorCombo::refreshAlarmColour()
         gremoteStation* remote = station.isRemote() ? station.station : nullptr;
         std::optional<gmutexLock> hold;
         if (remote) {
-            hold.emplace(remote->lock);
-            if (!holdsScreen(remote->screens, screen))
+            hold.emplace(remote->lock());
+            if (!holdsScreen(remote->screens(), screen))
                 return;
         }
         alarm = screen->hasIndicatorInAlarm() ? 1 : 0;
@@ -118,9 +118,9 @@ bool CScreenSelectorCombo::showSelected()
     gremoteStation* remote = station.isRemote() ? station.station : nullptr;
     std::optional<gmutexLock> hold;
     if (remote)
-        hold.emplace(remote->lock);
+        hold.emplace(remote->lock());
     gscreen* screen = selectedScreen();
-    if (!screen || (remote && !holdsScreen(remote->screens, screen)))
+    if (!screen || (remote && !holdsScreen(remote->screens(), screen)))
         return false;
     screen->show();
     return true;
@@ -138,9 +138,9 @@ void CScreenSelectorCombo::DrawItem(gdeviceContext& dc, const gownerDrawItem& it
     gremoteStation* remote = station.isRemote() ? station.station : nullptr;
     std::optional<gmutexLock> hold;
     if (remote)
-        hold.emplace(remote->lock);
+        hold.emplace(remote->lock());
     gscreen* screen = screenAt(item.index);
-    if (!screen || (remote && !holdsScreen(remote->screens, screen)))
+    if (!screen || (remote && !holdsScreen(remote->screens(), screen)))
         return;
     if (item.selected) {
         dc.setTextColour(dc.systemColour(gsystemColour::highlightText));

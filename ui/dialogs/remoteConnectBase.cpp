@@ -222,7 +222,7 @@ void gremoteConnectBase::OnOK()
     gremoteStation& station = *made;
     // The reference keeps the station while it is filled, whatever its link does meanwhile.
     gremoteStationRef held(&station);
-    gmutexLock filling(station.lock);
+    gmutexLock filling(station.lock());
     station.name = name;
     station.setComputerCount(static_cast<int32_t>(computers.size()));
     for (size_t i = 0; i < computers.size(); ++i)

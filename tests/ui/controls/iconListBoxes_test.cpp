@@ -168,7 +168,7 @@ TEST_F(iconLists, AStationWhoseValuesAreNotCurrentShowsItsYellowBox)
 {
     gremoteStation* nord = stations.add("Nord", remoteStationEntries::linked);
     int32_t undefined = 0;
-    gregister* level = nord->registers.crossReferenceElement(gstr("NIVEAU"), undefined);
+    gregister* level = nord->registers().crossReferenceElement(gstr("NIVEAU"), undefined);
     level->station = nord;
     level->error = 0;
     CStationListBox list;
@@ -193,7 +193,7 @@ TEST_F(iconLists, AStationWhoseValuesAreNotCurrentShowsItsYellowBox)
         // Its link thread holds its lock (closing its windows, say).
         std::promise<void> taken, done;
         std::thread link([&] {
-            gmutexLock held(nord->lock);
+            gmutexLock held(nord->lock());
             taken.set_value();
             done.get_future().wait();
         });

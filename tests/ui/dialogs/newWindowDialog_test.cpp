@@ -121,7 +121,7 @@ struct newWindowFixture : ::testing::Test {
     }
     static gscreen& addRemoteScreen(gremoteStation& station, const char* name)
     {
-        gscreen* s = station.screens.defineElement(gstr(name), station.forwardReferences);
+        gscreen* s = station.screens().defineElement(gstr(name), station.forwardReferences());
         s->setStation(&station);
         return *s;
     }
@@ -255,7 +255,7 @@ TEST_F(newWindowFixture, AStationDownOrWithoutScreensLeavesOnlyCancel)
     gremoteStation& east = linked("Est", false, {"VUE"});
     linked("Ouest", true);
     gremoteStation& north = linked("Nord", true, {"CARTE", "SCHEMA"});
-    north.screens.findElement(gstr("SCHEMA"))->title = gstr("Sch\xe9ma de principe");
+    north.screens().findElement(gstr("SCHEMA"))->title = gstr("Sch\xe9ma de principe");
     CNewWindowDialog dialog;
     EXPECT_EQ(2, runModal(dialog, [&](gdialog& d) {
                   CStationComboBox& combo = *dialog.stationCombo();
@@ -307,8 +307,8 @@ TEST_F(newWindowFixture, ALinkThatComesBackIsListedAgainAndOkMeanwhileOpensNothi
                   ASSERT_EQ(strings{"CARTE"}, entries(list));
                   // The link comes up again with another station image.
                   {
-                      gmutexLock hold(north.lock);
-                      north.screens.deleteAllEntries();
+                      gmutexLock hold(north.lock());
+                      north.screens().deleteAllEntries();
                       addRemoteScreen(north, "PLAN");
                       north.noteLinkEstablished();
                   }
@@ -318,8 +318,8 @@ TEST_F(newWindowFixture, ALinkThatComesBackIsListedAgainAndOkMeanwhileOpensNothi
                   EXPECT_EQ(strings{"PLAN"}, entries(list)) << "listed again at once";
 
                   {
-                      gmutexLock hold(north.lock);
-                      north.screens.deleteAllEntries();
+                      gmutexLock hold(north.lock());
+                      north.screens().deleteAllEntries();
                       addRemoteScreen(north, "RESEAU");
                       north.noteLinkEstablished();
                   }

@@ -230,7 +230,7 @@ TEST_F(remoteStationDetails, ALockKeptByTheLinkDoesNotHoldTheLookUp)
     runModal(shown, [&](gdialog& d) {
         std::atomic<bool> held{false}, release{false};
         std::thread writer([&] {
-            gmutexLock hold(station->lock);
+            gmutexLock hold(station->lock());
             station->markLinkUp(0);
             held = true;
             while (!release)

@@ -43,7 +43,7 @@ int32_t uses(gremoteStation& station) { return station.useCount(); }
 
 void registerWith(gremoteStation& station, linkedDialog& dialog)
 {
-    gmutexLock hold(station.lock);
+    gmutexLock hold(station.lock());
     station.registerRuntimeDialog(&dialog);
 }
 
@@ -147,7 +147,7 @@ TEST_F(frameMessagesFixture, ALinkedDialogItsStationWithdrewIsNeverShownAndItsRe
     ASSERT_TRUE(gpostRuntimeDialog(msgShowRuntimeDialog, &station, &d));
     EXPECT_EQ(1, uses(station)) << "the queued request holds the station";
     {
-        gmutexLock hold(station.lock);
+        gmutexLock hold(station.lock());
         station.withdrawRuntimeDialog(&d);
     }
     QCoreApplication::processEvents();

@@ -218,7 +218,7 @@ TEST_F(mainFrameFixture, TheCommunicationsPaneShowsWhatIsNotCurrent)
     EXPECT_FALSE(shown()) << "disconnected on request";
 
     int32_t undefined = 0;
-    gregister* level = nord->registers.crossReferenceElement(gstr("NIVEAU"), undefined);
+    gregister* level = nord->registers().crossReferenceElement(gstr("NIVEAU"), undefined);
     level->station = nord;
     level->error = 0;
     EXPECT_FALSE(shown());

@@ -123,7 +123,7 @@ TEST(stationBoundBoxes, CloseThemselvesWithin500MsOnceTheirStationIsGone)
         std::function<void(gremoteStation&)> change;
     };
     const auto linkDrops = [](gremoteStation& s) {
-        gmutexLock hold(s.lock);
+        gmutexLock hold(s.lock());
         s.markLinkDown();
     };
     const row rows[] = {
