@@ -137,7 +137,7 @@ public:
             in.setBytes(image.bytes(), image.size());
             gremoteStation& s = one->station;
             s.setComputerCount(1);
-            s.link.setTryEntry(0);
+            s.link().setTryEntry(0);
             s.receiveStationData(in, 0, in.readByte());
             {
                 gmutexLock hold(s.lock());
@@ -147,7 +147,7 @@ public:
                 one->mirror[i] = s.registers().findElement(gstr(("R" + std::to_string(i)).c_str()));
             one->reader = std::thread([&s] {
                 try {
-                    s.link.receiveMessages(0);
+                    s.link().receiveMessages(0);
                 } catch (fsocketError) {
                 }
             });

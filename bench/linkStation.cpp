@@ -77,7 +77,7 @@ public:
     {
         station.setComputerCount(1);
         station.setAddress(0, peerAddress);
-        station.link.setTryEntry(0);
+        station.link().setTryEntry(0);
         station.setSettings({.useCachedStation = 1});
     }
     // The image read by a station of the peer, as from the link, and written to its cache file.
@@ -87,7 +87,7 @@ public:
         prepare(written);
         gmemoryStream in;
         in.setBytes(image.data(), image.size());
-        written.link.expectImage(items);
+        written.link().expectImage(items);
         written.receiveStationData(in, 1, in.readByte());
         written.writeCacheFile(stamp);
         written.dropLinkedObjects();
@@ -131,7 +131,7 @@ void fromPeer(benchmark::State& state)
             transmitStationData(*pair.server, 1);
             pair.server->flush();
         });
-        remote.link.expectImage(station.items);
+        remote.link().expectImage(station.items);
         remote.receiveStationData(pair.viewer, 1, pair.viewer.readByte());
         writer.join();
         state.PauseTiming();
@@ -150,7 +150,7 @@ void readMemory(benchmark::State& state)
     for (auto _ : state) {
         gmemoryStream in;
         in.setBytes(station.image.data(), station.image.size());
-        remote.link.expectImage(station.items);
+        remote.link().expectImage(station.items);
         remote.receiveStationData(in, 1, in.readByte());
         state.PauseTiming();
         remote.dropLinkedObjects();

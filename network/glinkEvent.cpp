@@ -117,7 +117,7 @@ void glinkEvent::process()
     }
     perform();
     if (station.isRemote())
-        s->link.post([&](gbyteStream& out) { writeReply(out); }, station.linkGeneration);
+        s->link().post([&](gbyteStream& out) { writeReply(out); }, station.linkGeneration);
 }
 
 void glinkMessageEvent::perform() { gshowMessage(caption, code - linkCode::informationMessage, text, station.station); }

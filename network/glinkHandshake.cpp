@@ -29,9 +29,9 @@ std::string french(const char* utf8) { return utf8ToCp1252(utf8); }
 // The address of the connection: the one being tried, else the one in use.
 bool addressInUse(const gremoteStation& station, uint32_t& address)
 {
-    int32_t index = station.link.tryEntry();
+    int32_t index = station.link().tryEntry();
     if (index < 0)
-        index = station.link.connectedEntry();
+        index = station.link().connectedEntry();
     if (index < 0 || index >= station.computerCount())
         return false;
     address = station.address(index);
@@ -41,7 +41,7 @@ bool addressInUse(const gremoteStation& station, uint32_t& address)
 // The computer's name as the dialog shows it: its name when known, else its dotted address.
 std::string computerShown(const gremoteStation& station)
 {
-    int32_t index = station.link.tryEntry();
+    int32_t index = station.link().tryEntry();
     const std::vector<gstr>& names = station.computerNameList();
     if (index >= 0 && index < static_cast<int32_t>(names.size()) && names[static_cast<size_t>(index)].length > 0)
         return names[static_cast<size_t>(index)].c_str();
@@ -71,7 +71,7 @@ gmutex& verificationLock()
 
 [[noreturn]] void giveUp(gremoteStation& station)
 {
-    station.link.setTryEntry(-1);
+    station.link().setTryEntry(-1);
     throw fsocketError::signOnCancelled;
 }
 
@@ -110,7 +110,7 @@ void takeStampedOffer(gremoteStation& station, gbyteStream& link)
     link.flush();
     // Only the progress bar reads the count: a negative one is no count at all.
     int32_t count = link.readInt32();
-    station.link.expectImage(count < 0 ? -1 : count);
+    station.link().expectImage(count < 0 ? -1 : count);
     uint8_t first = link.readByte();
     if (!useCache || !digestOffered) {
         station.receiveStationData(link, withLibrary, first);
@@ -128,7 +128,7 @@ void takeStampedOffer(gremoteStation& station, gbyteStream& link)
 // The other servers: the short offer (511 to 513) or the station at once (510 and older).
 void takeOlderOffer(gremoteStation& station, gbyteStream& link, uint8_t byte)
 {
-    station.link.expectImage(-1);
+    station.link().expectImage(-1);
     bool withLibrary = false;
     if (byte == handshakeByte::shortOffer) {
         link.version = link.readInt32();

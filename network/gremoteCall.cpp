@@ -31,7 +31,7 @@ public:
         }
         relay(task);
         gremoteStation* station = event->station.station;
-        station->link.post([&](gbyteStream& stream) { event->writeReply(stream); });
+        station->link().post([&](gbyteStream& stream) { event->writeReply(stream); });
     }
 
 private:
@@ -87,14 +87,14 @@ private:
 void remember(gremoteStation& origin, const glinkDialogDescriptionRequest& description)
 {
     if (description.argument != 0)
-        origin.call.noteRelayedDialog(description.dialogHandle, static_cast<int32_t>(description.values.size()) - 1);
+        origin.call().noteRelayedDialog(description.dialogHandle, static_cast<int32_t>(description.values.size()) - 1);
 }
 
 void remember(gremoteStation& origin, const glinkDialogUpdateRequest& update)
 {
     // Closed or cancelled there: the dialog is gone.
     if (update.closeFlag != 0 || update.argument == 0)
-        origin.call.noteRelayedDialog(update.handle, -1);
+        origin.call().noteRelayedDialog(update.handle, -1);
 }
 
 // A dialog request of the command (a description, or an update or close of a dialog already
@@ -147,7 +147,7 @@ private:
         // Before the answer leaves: the origin's next update may follow it at once.
         remember(*origin, *request);
         if (!request->isOneWay())
-            origin->link.post([&](gbyteStream& stream) { request->writeAnswer(stream); });
+            origin->link().post([&](gbyteStream& stream) { request->writeAnswer(stream); });
     }
 
     std::unique_ptr<request_t> request;

@@ -35,7 +35,7 @@ sclRemoteCommands::startAnswer runRemoteCommand(uint32_t address, const gstr& co
     auto connection = std::make_unique<gremoteStation>();
     connection->setComputerCount(1);
     connection->setAddress(0, address);
-    _fsocketStream& link = connection->link;
+    _fsocketStream& link = connection->link();
     try {
         link.socket.bind(0, true);
         if (!link.socket.connect(address, linkPort))
@@ -71,7 +71,7 @@ sclRemoteCommands::startAnswer runRemoteCommand(uint32_t address, const gstr& co
     gremoteStation* running = connection.get();
     running->markRunning();
     running->allowUserInterface(all.mayRun);
-    running->call.begin(callingTask);
+    running->call().begin(callingTask);
     if (!running->startLinkOutbox())
         return sclRemoteCommands::failed;
     running->markLinkUp(0);
@@ -88,7 +88,7 @@ sclRemoteCommands::startAnswer runRemoteCommand(uint32_t address, const gstr& co
         // goes at the next idle time.
         delete reference;
         running->shutLink();
-        running->call.leave();
+        running->call().leave();
         running->markEnded();
         return sclRemoteCommands::failed;
     }
@@ -173,9 +173,9 @@ void leaveRemoteCommands(sclTask& task)
     gremoteCommandConnections& list = remoteCommandConnections();
     gmutexLock hold(list.lock);
     for (gremoteStation* connection : list.connections) {
-        if (connection->call.startedFor() != &task)
+        if (connection->call().startedFor() != &task)
             continue;
-        connection->call.leave();
+        connection->call().leave();
         connection->shutLink();
     }
 }
@@ -183,7 +183,7 @@ void leaveRemoteCommands(sclTask& task)
 void gremoteStation::runRemoteCommandLink()
 {
     try {
-        link.receiveMessages(1);
+        stationLink.receiveMessages(1);
     } catch (fsocketError) {
         // Every way out: the command ended, failed, was stopped, or the link went.
     }
@@ -191,8 +191,8 @@ void gremoteStation::runRemoteCommandLink()
         gmutexLock hold(stationLock);
         markLinkDown();
     }
-    link.closeSocket();
+    stationLink.closeSocket();
     // Still set: the command did not say it ended well.
-    call.complete(0);
+    remoteCall.complete(0);
     ended = true;
 }

@@ -194,7 +194,7 @@ bool gremoteDialog::isOwnerAlive()
 bool gremoteDialog::linkStillUp() const
 {
     gremoteStation* s = station.station;
-    return s && s->link.isConnected() && s->linkEstablishments() == linkGeneration;
+    return s && s->link().isConnected() && s->linkEstablishments() == linkGeneration;
 }
 
 std::vector<uint8_t> gremoteDialog::request(uint32_t argument, bool withValues) const
@@ -251,7 +251,7 @@ void gremoteDialog::receiveDescription(gremoteStation& station, gbyteStream& str
     }
     // Nothing shows it: the computer's program hears a cancel rather than waiting for ever.
     const std::vector<uint8_t> out = dialog->request(0, false);
-    station.link.post([&](gbyteStream& link) { link.writeBytes(out.data(), static_cast<int32_t>(out.size())); });
+    station.link().post([&](gbyteStream& link) { link.writeBytes(out.data(), static_cast<int32_t>(out.size())); });
 }
 
 void gremoteDialog::receiveUpdateFor(gremoteStation& station, gbyteStream& stream)

@@ -50,12 +50,12 @@ int32_t getStationLinkState(const gremoteStation* station)
         return gstationIsOpen.load() ? gremoteStation::linkConnected : gremoteStation::linkDown;
     if (station->hasEnded())
         return gremoteStation::linkEnded;
-    return station->link.connectedEntry() >= 0 ? gremoteStation::linkConnected : gremoteStation::linkDown;
+    return station->link().connectedEntry() >= 0 ? gremoteStation::linkConnected : gremoteStation::linkDown;
 }
 
-void gremoteStation::markLinkUp(int32_t index, gbyteStream* through) { link.markConnected(index, through); }
+void gremoteStation::markLinkUp(int32_t index, gbyteStream* through) { stationLink.markConnected(index, through); }
 
-void gremoteStation::markLinkDown() { link.markDown(); }
+void gremoteStation::markLinkDown() { stationLink.markDown(); }
 
 void gremoteStation::setComputerCount(int32_t n)
 {
@@ -90,10 +90,10 @@ glinkProgress gremoteStation::getLinkProgress() const
         p.tryIndex = -1;
         return p;
     }
-    p.connectedIndex = link.connectedEntry();
-    p.tryIndex = link.tryEntry();
-    p.totalItems = link.imageTotal();
-    p.receivedItems = link.imageReceived();
+    p.connectedIndex = stationLink.connectedEntry();
+    p.tryIndex = stationLink.tryEntry();
+    p.totalItems = stationLink.imageTotal();
+    p.receivedItems = stationLink.imageReceived();
     if (p.connectedIndex != -1)
         p.tryIndex = -1;
     if (p.tryIndex == -1)
@@ -127,10 +127,10 @@ void gremoteStation::disconnect(int32_t connectNow)
     if (remembered)
         saveConnectNow(connectNow);
     closeScreenWindows();
-    link.setStayDisconnected(connectNow == 0);
+    stationLink.setStayDisconnected(connectNow == 0);
     if (connectNow)
-        link.setTryEntry(0);
-    link.raiseRequest();
+        stationLink.setTryEntry(0);
+    stationLink.raiseRequest();
 }
 
 void gremoteStation::remove()
@@ -139,7 +139,7 @@ void gremoteStation::remove()
     ended = true;
     // Ended stations leave the network window's lists at once.
     advanceLinkChangeCounts();
-    link.raiseRequest();
+    stationLink.raiseRequest();
 }
 
 void gremoteStation::postChangedAreas()
@@ -237,13 +237,13 @@ void gremoteStation::deleteSettings()
 
 gremoteStation::signOnSent gremoteStation::sendSignOnRequest(const gstr& userName, const gstr& password)
 {
-    const int32_t peerVersion = link.version;
+    const int32_t peerVersion = stationLink.version;
     if (peerVersion >= 511) {
         {
             gmutexLock hold(sessionKeyLock);
             sessionKey = password;
         }
-        const bool posted = link.post([&](gbyteStream& out) {
+        const bool posted = stationLink.post([&](gbyteStream& out) {
             out.writeByte(linkCode::signOnChallenge);
             userName.writeTo(out);
         });
@@ -252,7 +252,7 @@ gremoteStation::signOnSent gremoteStation::sendSignOnRequest(const gstr& userNam
     // An older peer takes the password in clear: only where this computer allows it.
     if (gregistryKey(gstr("Security")).readInt(gstr("AllowClearTextSignOn"), 0) != 1)
         return signOnSent::refusedHere;
-    const bool posted = link.post([&](gbyteStream& out) {
+    const bool posted = stationLink.post([&](gbyteStream& out) {
         out.writeByte(linkCode::signOn);
         userName.writeTo(out);
         password.writeTo(out);
@@ -306,8 +306,8 @@ std::vector<std::unique_ptr<gremoteStation>> loadRememberedStations()
         station->setSettings(values);
         station->setRemembered(true);
         if (connectNow == 0) {
-            station->link.setTryEntry(-1);
-            station->link.setStayDisconnected(true);
+            station->link().setTryEntry(-1);
+            station->link().setStayDisconnected(true);
         }
         stations.push_back(std::move(station));
     }

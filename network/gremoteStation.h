@@ -47,7 +47,7 @@ public:
     gremoteStation() = default;
     explicit gremoteStation(const gremoteStationSettings& settings) : stationSettings(settings) {}
     // Its outbox's sender ends first: a failure it tells of names the station.
-    ~gremoteStation() override { link.stopOutbox(); }
+    ~gremoteStation() override { stationLink.stopOutbox(); }
 
     // The station lock: writers on the link stream hold it from a message's first byte to its
     // flush; link-state changes take it too.
@@ -92,10 +92,13 @@ public:
     int32_t& forwardReferences() { return forwardReferenceCount; }
     int32_t forwardReferences() const { return forwardReferenceCount; }
 
-    // A remote-value connection (network/gremoteValueConnections.h): its place in the list and
-    // the references it serves (not owned; the station's model outlives them in the list).
-    gqueueObject valueConnectionLink{this};
-    std::vector<gregisterReference*> remoteValues;
+    // A remote-value connection (network/gremoteValueConnections.h): it joins and leaves the
+    // list of connections (under the list's mutex), and serves references (not owned; the
+    // station's model outlives them in the list), filled and emptied under that mutex too.
+    void joinValueConnections(gqueue& list) { valueConnectionLink.queue(list); }
+    void leaveValueConnections() { valueConnectionLink.remove(); }
+    std::vector<gregisterReference*>& remoteValues() { return servedValues; }
+    const std::vector<gregisterReference*>& remoteValues() const { return servedValues; }
 
     // The station's threads leave once it has ended; a remote-command connection that is used
     // again runs anew.
@@ -138,8 +141,9 @@ public:
     // The link: its socket stream, whether it is up and on which entry, the entry it tries, the
     // image's progress, what steers its thread, and that thread and the receive loop themselves
     // (gremoteLink::run, receiveMessages), and the one way to write on it (gremoteLink::post).
-    gremoteLink link{*this};
-    void shutLink() { link.shut(); }
+    gremoteLink& link() { return stationLink; }
+    const gremoteLink& link() const { return stationLink; }
+    void shutLink() { stationLink.shut(); }
     // The link is up on the entry (through its own socket stream, or another that stands for
     // it) or down: the entry and the link change together. The station lock is held.
     void markLinkUp(int32_t index, gbyteStream* through = nullptr);
@@ -243,7 +247,7 @@ public:
 
     // On a remote-command link: the task that waits for the command, and the relay to the
     // computer that task runs for (idle on other links).
-    gremoteCall call;
+    gremoteCall& call() { return remoteCall; }
     // The receive thread of a remote command: serves the command's messages until it ends or
     // the link fails, then tells a calling task still waiting that the command failed, marks
     // the connection ended and returns.
@@ -274,10 +278,10 @@ public:
 
     // ---- the open station's network register links that follow this station ----
     // Filled and emptied under remoteLinksMutex (network/gremoteRegisterLink.h); not owned.
-    // registerLinks: the links that name a register of this station; linkWatchers: the links that
-    // follow the station as a whole, told of its alarm counts.
-    std::vector<gremoteRegisterLink*> registerLinks;
-    std::vector<gremoteRegisterLink*> linkWatchers;
+    // registerLinks: the links that name a register of this station, newest first;
+    // linkWatchers: the links that follow the station as a whole, told of its alarm counts.
+    const std::vector<gremoteRegisterLink*>& registerLinks() const { return registerFollowers; }
+    const std::vector<gremoteRegisterLink*>& linkWatchers() const { return stationFollowers; }
     // A link of the open station joins the station, first of its list: a link that names a
     // register follows it at once when the station's registers are there (the link is up).
     // The caller holds remoteLinksMutex.
@@ -297,10 +301,6 @@ public:
     // counts and each followed register's state to its links, appended for the caller to queue.
     // The caller holds remoteLinksMutex.
     void collectLinkState(std::vector<std::unique_ptr<grequest>>& requests);
-    // The station's registers were loaded and stay until the link goes: from the connect's
-    // attach to the loss, when the link thread alone changes the register table. Other threads
-    // look the registers up only while it is set. Under remoteLinksMutex.
-    bool registersLoaded = false;
 
     // The screens marked SHOW, collected under the station lock, for the user-interface thread
     // to show once the link is up.
@@ -338,15 +338,25 @@ private:
     jhashTypedTable<gregister> registerTable{100};
     gsignOnState actionLevels{0, glockRank::stationSignOn};
     int32_t forwardReferenceCount = 0;
+    gqueueObject valueConnectionLink{this};
     std::vector<uint32_t> addresses;
     std::atomic<bool> ended{false};
+    std::vector<gregisterReference*> servedValues;
     std::vector<gstr> computerNames;
     gremoteStationSettings stationSettings;
     std::atomic<bool> remembered{false};
+    gremoteLink stationLink{*this};
     std::atomic<bool> userInterfaceAllowed{false};
     mutable gmutex sessionKeyLock{glockRank::sessionKey};
     gstr sessionKey;
     gbitmapHashtable pictures;
+    gremoteCall remoteCall;
+    std::vector<gremoteRegisterLink*> registerFollowers;
+    std::vector<gremoteRegisterLink*> stationFollowers;
+    // The station's registers were loaded and stay until the link goes: from the connect's
+    // attach to the loss, when the link thread alone changes the register table. Other threads
+    // look the registers up only while it is set. Under remoteLinksMutex.
+    bool registersLoaded = false;
     std::atomic<int32_t> alarmCounts[2]{0, 0};
     mutable gmutex rememberedUserLock{glockRank::rememberedUser};
     gstr rememberedName;

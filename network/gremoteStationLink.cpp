@@ -42,7 +42,7 @@ void journal(const char* utf8Pattern, const gstr& station, const gstr& computer,
 // A new socket connected to the entry's address, or cannotConnect.
 void connectStation(gremoteStation& station, uint32_t address)
 {
-    station.link.connectTo(address);
+    station.link().connectTo(address);
     if (!station.startLinkOutbox())
         throw fsocketError::connectionLost;
 }
@@ -50,7 +50,7 @@ void connectStation(gremoteStation& station, uint32_t address)
 void runLinkThread(void* argument)
 {
     std::unique_ptr<gremoteStationRef> reference(static_cast<gremoteStationRef*>(argument));
-    reference->station->link.run();
+    reference->station->link().run();
 }
 
 void runWatchdogThread(void* argument) { linkWatchdog(static_cast<gremoteStationRef*>(argument)); }
@@ -209,13 +209,13 @@ void gremoteLink::handleLinkFailure(fsocketError failure)
 
 bool gremoteStation::startLinkOutbox()
 {
-    return link.startOutbox(linkOutboxBounds, [this](gsocketOutbox::failure why) {
+    return stationLink.startOutbox(linkOutboxBounds, [this](gsocketOutbox::failure why) {
         // A computer that closed is noticed by the reader; one that stopped reading is told
         // here, once, and the reader then takes the loss.
         if (why == gsocketOutbox::failure::lost)
             return;
         journal("^1 : L'ordinateur ^2 ne prend plus ce qui lui est envoyé, branchement coupé", name,
-                entryName(link.connectedEntry() != -1 ? link.connectedEntry() : link.tryEntry()), plogKind::fault);
+                entryName(stationLink.connectedEntry() != -1 ? stationLink.connectedEntry() : stationLink.tryEntry()), plogKind::fault);
     });
 }
 
@@ -227,32 +227,32 @@ void gremoteStation::runRemoteValueConnection()
             return;
         }
         try {
-            const int32_t tried = link.tryEntry();
+            const int32_t tried = stationLink.tryEntry();
             const int32_t index = tried < 0 || tried >= computerCount() ? 0 : tried;
-            link.setTryEntry(index);
+            stationLink.setTryEntry(index);
             if (index >= computerCount())
                 throw fsocketError::cannotConnect;
             if (auto observer = attemptObserver.load())
                 observer(*this, index);
             connectStation(*this, addresses[static_cast<size_t>(index)]);
-            openRemoteValueLink(*this, link);
+            openRemoteValueLink(*this, stationLink);
             {
                 gmutexLock hold(stationLock);
-                writeRemoteValueSubscriptions(*this, link);
-                link.flush();
+                writeRemoteValueSubscriptions(*this, stationLink);
+                stationLink.flush();
                 markLinkUp(index);
             }
-            receiveRemoteValues(link);
+            receiveRemoteValues(stationLink);
         } catch (fsocketError failure) {
             {
                 gmutexLock hold(stationLock);
                 markLinkDown();
             }
             reportRemoteValueLinkLost(*this);
-            const bool pause = link.moveToNextEntry(failure == fsocketError::linkEnded);
-            link.closeSocket();
+            const bool pause = stationLink.moveToNextEntry(failure == fsocketError::linkEnded);
+            stationLink.closeSocket();
             if (pause)
-                link.pause(linkPassPause, ended);
+                stationLink.pause(linkPassPause, ended);
         }
     }
 }
@@ -291,7 +291,7 @@ void gremoteStation::updateAlarmCounts(bool oldInAlarm, bool oldUnacknowledged, 
     if (!crossed[0] && !crossed[1])
         return;
     auto request = std::make_unique<gstationAlarmsRequest>(alarmCount() != 0, unacknowledgedCount() != 0, !oldUnacknowledged);
-    if (addListToRequest(*request, linkWatchers) == 0)
+    if (addListToRequest(*request, stationFollowers) == 0)
         return;
     request.release()->queue(false);
 }
@@ -320,14 +320,14 @@ void linkWatchdog(gremoteStationRef* reference)
         // Waits on the one clock in short steps; the station's end is seen at the next step.
         const uint32_t now = clock.tickCount();
         if (static_cast<int32_t>(due - now) > 0) {
-            station.link.noteWatchdogLook(now);
+            station.link().noteWatchdogLook(now);
             gevent never{true, false};
             never.wait(gtimeout(std::min(due - now, std::min<uint32_t>(clock.longestBlindWait(), 100))));
             continue;
         }
         due = now + gremoteStation::keepAlivePeriod;
-        station.link.post([](gbyteStream& out) { out.writeByte(linkCode::keepAlive); });
-        station.link.noteWatchdogLook(now);
+        station.link().post([](gbyteStream& out) { out.writeByte(linkCode::keepAlive); });
+        station.link().noteWatchdogLook(now);
     }
 }
 

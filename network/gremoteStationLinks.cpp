@@ -28,10 +28,10 @@ void gremoteStation::attachNetworkObject(gremoteRegisterLink* link)
 {
     gmutexLock hold(remoteLinksMutex);
     if (link->registerName.isNull()) {
-        linkWatchers.insert(linkWatchers.begin(), link);
+        stationFollowers.insert(stationFollowers.begin(), link);
         return;
     }
-    registerLinks.insert(registerLinks.begin(), link);
+    registerFollowers.insert(registerFollowers.begin(), link);
     if (!registersLoaded)
         return;
     if (gregister* reg = registerTable.findElement(link->registerName))
@@ -44,14 +44,14 @@ void gremoteStation::attachNetworkObjects()
     registersLoaded = true;
     if (!registerLinksResolved)
         return;
-    for (gremoteRegisterLink* link : registerLinks) {
+    for (gremoteRegisterLink* link : registerFollowers) {
         if (gregister* reg = registerTable.findElement(link->registerName))
             reg->addFollower(link);
     }
-    if (linkWatchers.empty())
+    if (stationFollowers.empty())
         return;
     auto* request = new gstationAlarmsRequest(0, 0, 0);
-    request->add(linkWatchers);
+    request->add(stationFollowers);
     request->queue(false);
 }
 
@@ -65,15 +65,15 @@ void gremoteStation::releaseNetworkObjects(int32_t withRequest)
         return;
     clearRegisterLinks(registerTable);
     if (!withRequest) {
-        linkWatchers.clear();
-        registerLinks.clear();
+        stationFollowers.clear();
+        registerFollowers.clear();
         return;
     }
     // The lists stay: when the operator connects again, the same links follow again.
-    if (registerLinks.empty())
+    if (registerFollowers.empty())
         return;
     auto* request = new glinkErrorRequest(glinkErrorRequest::masked);
-    request->add(registerLinks);
+    request->add(registerFollowers);
     request->queue(false);
 }
 
@@ -84,19 +84,19 @@ void gremoteStation::markLinkLost()
     if (!registerLinksResolved)
         return;
     clearRegisterLinks(registerTable);
-    if (registerLinks.empty())
+    if (registerFollowers.empty())
         return;
     auto* request = new glinkErrorRequest(glinkErrorRequest::lost);
-    request->add(registerLinks);
+    request->add(registerFollowers);
     request->queue(false);
 }
 
 void gremoteStation::collectLinkState(std::vector<std::unique_ptr<grequest>>& requests)
 {
     gmutexLock hold(remoteLinksMutex);
-    if (!linkWatchers.empty()) {
+    if (!stationFollowers.empty()) {
         auto request = std::make_unique<gstationAlarmsRequest>(alarmCount() != 0, unacknowledgedCount() != 0, 1);
-        request->add(linkWatchers);
+        request->add(stationFollowers);
         requests.push_back(std::move(request));
     }
     if (registersLoaded)

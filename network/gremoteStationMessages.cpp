@@ -182,7 +182,7 @@ void gremoteLink::receiveMessages(int32_t remoteCommandMode)
         gbyteStream& in = *from;
         // A signed byte: the codes above 127 are negative, and no message.
         const int32_t code = static_cast<int8_t>(in.readByte());
-        if (remoteCommandMode && station.call.relays() && station.call.relay(station, in, code))
+        if (remoteCommandMode && station.call().relays() && station.call().relay(station, in, code))
             continue;
         const messageRow& row = rowOf(code);
         if (row.kind == messageKind::none)
@@ -236,7 +236,7 @@ void gremoteLink::receiveMessages(int32_t remoteCommandMode)
             const int32_t number = in.readInt32();
             if (remoteCommandMode) {
                 // Whatever number it carries: this link runs one command.
-                station.call.complete(1);
+                station.call().complete(1);
                 throw fsocketError::linkEnded;
             }
             if (code == linkCode::programEnded && number == gremoteStation::heartbeatNumber) {
@@ -284,7 +284,7 @@ void gremoteLink::receiveMessages(int32_t remoteCommandMode)
         case messageKind::callerVariable: {
             if (!remoteCommandMode)
                 throw fsocketError::badData;
-            if (!station.call.serveVariable(in, code, station.lock()))
+            if (!station.call().serveVariable(in, code, station.lock()))
                 throw fsocketError::badData;
             break;
         }
@@ -311,8 +311,8 @@ void gremoteLink::forwardEvent(std::unique_ptr<glinkEvent> event)
     if (station.allowsUserInterface()) {
         // A command's waiting task shows it on its own thread and answers; a command that
         // nobody waits for, and a viewed station, show it through the main window.
-        if (station.call.startedFor()) {
-            if (station.call.handOver(event, false))
+        if (station.call().startedFor()) {
+            if (station.call().handOver(event, false))
                 return;
         } else {
             postToMainWindow(msgLinkEvent, 0, 0, std::make_unique<gpayload<std::unique_ptr<glinkEvent>>>(std::move(event)));
@@ -328,7 +328,7 @@ void gremoteStation::answerNotShown(glinkEvent& event)
 {
     if (auto* asked = dynamic_cast<glinkConfirmationEvent*>(&event))
         asked->answer = 1;
-    link.post([&](gbyteStream& stream) { event.writeReply(stream); });
+    stationLink.post([&](gbyteStream& stream) { event.writeReply(stream); });
 }
 
 void gremoteLink::receiveSignedOnUser(gbyteStream& stream, signedOnUser who)

@@ -64,7 +64,7 @@ bool gremoteStationRef::linkedObjectsCurrent() const
         return true;
     if (!isRemote())
         return linkGeneration == getLocalStationOpening();
-    return station->link.connectedEntry() >= 0 && station->linkEstablishments() == linkGeneration;
+    return station->link().connectedEntry() >= 0 && station->linkEstablishments() == linkGeneration;
 }
 
 void gremoteStationRef::unlock()

@@ -7,17 +7,17 @@ const gstr& gremoteStationView::name() const { return station->name; }
 
 bool gremoteStationView::ended() const { return station->hasEnded(); }
 
-int32_t gremoteStationView::connectedEntry() const { return station->link.connectedEntry(); }
+int32_t gremoteStationView::connectedEntry() const { return station->link().connectedEntry(); }
 
-int32_t gremoteStationView::tryEntry() const { return station->link.tryEntry(); }
+int32_t gremoteStationView::tryEntry() const { return station->link().tryEntry(); }
 
-bool gremoteStationView::staysDisconnected() const { return station->link.staysDisconnected(); }
+bool gremoteStationView::staysDisconnected() const { return station->link().staysDisconnected(); }
 
 glinkProgress gremoteStationView::linkProgress() const { return station->getLinkProgress(); }
 
 int32_t gremoteStationView::linkEstablishments() const { return station->linkEstablishments(); }
 
-int32_t gremoteStationView::peerVersion() const { return station->link.version; }
+int32_t gremoteStationView::peerVersion() const { return station->link().version; }
 
 int32_t gremoteStationView::computerCount() const { return station->computerCount(); }
 
@@ -62,5 +62,5 @@ gremoteStationView::signOnSent sendStationSignOn(gremoteStation& station, const 
 
 bool sendStationSignOff(gremoteStation& station)
 {
-    return station.link.post([](gbyteStream& out) { out.writeByte(linkCode::signOff); });
+    return station.link().post([](gbyteStream& out) { out.writeByte(linkCode::signOff); });
 }

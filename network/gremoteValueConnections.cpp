@@ -40,7 +40,7 @@ public:
 
 void gremoteValueLinkLostRequest::execute()
 {
-    for (gregisterReference* reference : connection.remoteValues)
+    for (gregisterReference* reference : connection.remoteValues())
         reference->linkLost();
 }
 
@@ -57,9 +57,9 @@ gremoteStation& findRemoteValueConnection(const std::vector<uint32_t>& addresses
     if (!found) {
         found = new gremoteStation;
         found->setAddresses(addresses);
-        found->valueConnectionLink.queue(list);
+        found->joinValueConnections(list);
     }
-    std::vector<gregisterReference*>& served = found->remoteValues;
+    std::vector<gregisterReference*>& served = found->remoteValues();
     if (std::find(served.begin(), served.end(), &subscriber) == served.end())
         served.push_back(&subscriber);
     return *found;
@@ -77,7 +77,7 @@ std::vector<gremoteStation*> listRemoteValueConnections()
 
 void writeRemoteValueSubscriptions(gremoteStation& connection, gbyteStream& stream)
 {
-    for (gregisterReference* reference : connection.remoteValues)
+    for (gregisterReference* reference : connection.remoteValues())
         reference->writeSubscription(stream);
     stream.writeByte(watchListEnd);
 }
@@ -87,7 +87,7 @@ void receiveRemoteValueUpdate(gremoteStation& connection, int32_t code, const gs
     if (code != linkCode::registerValue && code != linkCode::registerError && code != linkCode::operatorMask)
         throw fsocketError::badData;
     std::vector<gregisterReference*> readers;
-    for (gregisterReference* reference : connection.remoteValues) {
+    for (gregisterReference* reference : connection.remoteValues()) {
         if (reference->registerName.compareNoCase(name) != 0)
             continue;
         if (!readers.empty() && reference->referenceKind() != readers.front()->referenceKind())
@@ -129,7 +129,7 @@ void stopRemoteValueConnections()
     }
     for (gremoteStation* connection : ending) {
         connection->markEnded();
-        connection->link.raiseRequest();
+        connection->link().raiseRequest();
     }
     // The threads read the references until they leave; the wait handles the user-interface
     // thread's events meanwhile.
@@ -140,8 +140,8 @@ void stopRemoteValueConnections()
     }
     gmutexLock lock(list.mutex);
     for (gremoteStation* connection : ending) {
-        connection->remoteValues.clear();
-        connection->valueConnectionLink.remove();
+        connection->remoteValues().clear();
+        connection->leaveValueConnections();
         delete connection;
     }
 }

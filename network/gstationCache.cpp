@@ -18,7 +18,7 @@ const char cacheExtension[] = ".morvik-cacheFile";
 // The address tried, or false when none is.
 bool addressInUse(const gremoteStation& station, uint32_t& address)
 {
-    const int32_t index = station.link.tryEntry();
+    const int32_t index = station.link().tryEntry();
     if (index < 0 || index >= station.computerCount())
         return false;
     address = station.address(index);
@@ -60,7 +60,7 @@ void gremoteStation::writeCacheFile(const uint8_t stamp[gfile::stampSize])
         header[gfile::stampSize + i] = static_cast<uint8_t>(version >> (8 * i));
     out.writeBytes(header, sizeof header);
     out.version = gbyteStream::ownVersion;
-    out.writeInt32(link.imageTotal());
+    out.writeInt32(stationLink.imageTotal());
     pictures.transmitState(out);
     transmitStationRecords(out, screenTable, registerTable);
     out.flush();
@@ -79,7 +79,7 @@ bool gremoteStation::loadCacheFile(const uint8_t stamp[gfile::stampSize])
     if (!in.file.open(cacheFileName(address), gfile::modeRead, 1, 0) || !in.checkHeader(stamp))
         return false;
     try {
-        link.setImageTotal(in.readInt32());
+        stationLink.setImageTotal(in.readInt32());
         const uint8_t firstByte = in.readByte();
         receiveStationData(in, 1, firstByte, imageSource::cacheFile);
         return true;

@@ -11,7 +11,7 @@
 namespace {
 bool isThisComputer(gremoteStation* station) { return !station || station == localStation; }
 
-bool remoteAllows(const gremoteStation& station) { return station.link.isConnected() && station.allowsUserInterface(); }
+bool remoteAllows(const gremoteStation& station) { return station.link().isConnected() && station.allowsUserInterface(); }
 
 // Whether a box opened now may stay open: for this computer while tasks may start; for a
 // remote station while it lets this console's user be asked and the link that was up when the

@@ -226,7 +226,7 @@ void gremoteStation::takeImageItems(int64_t items)
 void gremoteStation::countReceivedItems(int32_t items)
 {
     takeImageItems(items);
-    link.noteItemsReceived(items);
+    stationLink.noteItemsReceived(items);
 }
 
 void gremoteStation::countImageMemory(int64_t bytes)
@@ -244,14 +244,14 @@ void gremoteStation::refuseImage(const std::string& bound)
     gstr line;
     if (imageFrom == imageSource::cacheFile) {
         uint32_t address = 0;
-        const int32_t index = link.tryEntry();
+        const int32_t index = stationLink.tryEntry();
         if (index >= 0 && index < computerCount())
             address = addresses[static_cast<size_t>(index)];
         line.appendFormat(french("^1 : le fichier cache ^2 dépasse ^3\u00a0; la station est demandée à l'ordinateur."), name,
                           cacheFileName(address).path, gstr(bound.c_str()));
     } else {
         line.appendFormat(french("^1 : l'image de la station envoyée par l'ordinateur ^2 dépasse ^3\u00a0; elle est refusée."),
-                          name, entryName(link.tryEntry()), gstr(bound.c_str()));
+                          name, entryName(stationLink.tryEntry()), gstr(bound.c_str()));
     }
     plog::write(line, plogKind::fault, false, false);
     throw fsocketError::badData;
@@ -278,7 +278,7 @@ void gremoteStation::readStationImage(gbyteStream& stream, int withLibrary, uint
     // the index grows with the records that really arrive.
     {
         constexpr int64_t mostReserved = 16 * 1024;
-        const int64_t told = std::min<int64_t>({link.imageTotal(), stationImageLimits().items, mostReserved});
+        const int64_t told = std::min<int64_t>({stationLink.imageTotal(), stationImageLimits().items, mostReserved});
         gmutexLock hold(stationLock);
         registerTable.reserve(static_cast<int32_t>(told));
     }
@@ -366,5 +366,5 @@ void gremoteStation::dropLinkedObjects()
     pictures.empty();
     imageTexts.clear();
     forwardReferenceCount = 0;
-    link.forgetReceivedItems();
+    stationLink.forgetReceivedItems();
 }

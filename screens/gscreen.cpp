@@ -404,7 +404,7 @@ void gscreen::sendRemoteAcknowledge()
 {
     if (!station)
         return;
-    station->link.post([&](gbyteStream& link) {
+    station->link().post([&](gbyteStream& link) {
         link.writeByte(linkCode::acknowledgeScreen);
         name.writeTo(link);
     });

@@ -211,7 +211,7 @@ void gremoteProgramControl::run()
     gremoteStation* station = owner.station;
     bool sent = false;
     if (station && station != localStation)
-        sent = station->link.post([&](gbyteStream& link) {
+        sent = station->link().post([&](gbyteStream& link) {
             link.writeByte(linkCode::runProgram);
             link.writeInt32(entry.number);
             writeProgramNumber(link, programNumber);

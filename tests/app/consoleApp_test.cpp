@@ -314,7 +314,7 @@ TEST_F(consoleApp, TheRememberedStationsAreFollowedFromStartUpToExitWithoutALink
         EXPECT_EQ("poste-usine", std::string(usine.station->computerNameList()[0].c_str()));
         // Its link thread tries an address nothing answers: the station stays down.
         EXPECT_EQ(gremoteStation::linkDown, directory->linkState(*usine.station));
-        EXPECT_FALSE(usine.station->link.isConnected());
+        EXPECT_FALSE(usine.station->link().isConnected());
     }
 
     app->exitInstance();

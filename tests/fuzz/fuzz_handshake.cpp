@@ -100,7 +100,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
             gremoteStation station(settings);
             station.setComputerCount(1);
             station.setAddress(0, 0x0900007F); // 127.0.0.9 as held for a socket address
-            station.link.setTryEntry(0);
+            station.link().setTryEntry(0);
             switch ((choice >> 3) & 3) {
             case 0: openRemoteCommandLink(station, peer); break;
             case 1: openRemoteValueLink(station, peer); break;

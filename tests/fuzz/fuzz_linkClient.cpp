@@ -104,7 +104,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     remote.name = gstr("Distante");
     remote.setComputerCount(1);
     remote.setAddress(0, 0x0900007F);
-    remote.link.setTryEntry(0);
+    remote.link().setTryEntry(0);
     remote.allowUserInterface(true);
     gmemoryStream stationImage;
     stationImage.setBytes(image.data(), image.size());
@@ -114,7 +114,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         remote.markLinkUp(0, &peer);
     }
     try {
-        remote.link.receiveMessages(choice & 1);
+        remote.link().receiveMessages(choice & 1);
     } catch (fsocketError e) {
         FUZZ_CHECK(e == fsocketError::badData || e == fsocketError::endOfFile || e == fsocketError::linkEnded ||
                    e == fsocketError::connectionLost);

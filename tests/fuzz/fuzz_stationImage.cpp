@@ -45,7 +45,7 @@ void prepare(gremoteStation& station)
 {
     station.setComputerCount(1);
     station.setAddress(0, peerAddress);
-    station.link.setTryEntry(0);
+    station.link().setTryEntry(0);
     station.setSettings({.useCachedStation = 1});
 }
 
@@ -93,7 +93,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         gmemoryStream stream;
         stream.setBytes(bytes.data(), bytes.size());
         try {
-            station.link.expectImage(-1);
+            station.link().expectImage(-1);
             station.receiveStationData(stream, mode == imageWithLibrary, stream.readByte());
             loaded = true;
         } catch (fsocketError e) {

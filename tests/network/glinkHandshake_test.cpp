@@ -89,8 +89,8 @@ std::unique_ptr<_fsocketStream> connectStation(_fsocket& listener, gremoteStatio
 {
     station.setComputerCount(1);
     station.setAddress(0, htonl(serverAddress));
-    station.link.setTryEntry(0);
-    return connectOnLoopback(listener, station.link.socket);
+    station.link().setTryEntry(0);
+    return connectOnLoopback(listener, station.link().socket);
 }
 
 // A scripted server on 127.0.0.3 that a station's link reaches from 127.0.0.2; the station's
@@ -211,11 +211,11 @@ std::optional<fsocketError> runClient(gremoteStation& station, void (*open)(grem
 {
     std::optional<fsocketError> failure;
     try {
-        open(station, station.link);
+        open(station, station.link());
     } catch (fsocketError e) {
         failure = e;
     }
-    station.link.socket.close();
+    station.link().socket.close();
     return failure;
 }
 
@@ -308,8 +308,8 @@ TEST_F(linkHandshake, TheViewerClientAgainstEachServerVersion)
         server.say(row.server);
         EXPECT_EQ(std::nullopt, runClient(station, openViewerLink)) << row.name;
         EXPECT_EQ(cat({opening, row.client}), server.heard()) << row.name;
-        EXPECT_EQ(row.version, station.link.version) << row.name;
-        EXPECT_EQ(row.totalItems, station.link.imageTotal()) << row.name;
+        EXPECT_EQ(row.version, station.link().version) << row.name;
+        EXPECT_EQ(row.totalItems, station.link().imageTotal()) << row.name;
         EXPECT_EQ(row.place, std::string(station.levels().place.c_str())) << row.name;
         if (row.server.back() != 26) {
             EXPECT_EQ("Pupitre", std::string(station.levels().userName.c_str())) << row.name;
@@ -375,7 +375,7 @@ TEST_F(linkHandshake, KindsThreeAndSixSendTheirKindAndReadTheServersVersion)
             server.say(int32(version));
             EXPECT_EQ(std::nullopt, runClient(connection, open)) << kind;
             EXPECT_EQ((bytes{uint8_t(kind), 0, 0, 2, 0x59}), server.heard()) << kind;
-            EXPECT_EQ(version, connection.link.version) << kind;
+            EXPECT_EQ(version, connection.link().version) << kind;
         }
     }
 }
@@ -438,7 +438,7 @@ TEST_F(linkHandshake, CancellingTheDialogStopsTheStationTrying)
         scriptedServer server(station);
         server.say({'4'});
         EXPECT_EQ(fsocketError::signOnCancelled, runClient(station, openViewerLink));
-        EXPECT_EQ(-1, station.link.tryEntry());
+        EXPECT_EQ(-1, station.link().tryEntry());
         EXPECT_EQ((bytes{2, 0, 0, 2, 0x59}), server.heard()) << "nothing sent after the cancel";
     }
 }
@@ -624,11 +624,11 @@ linkedPair runBothSides(gremoteStation& connection, void (*open)(gremoteStation&
         served->socket.shutdown();
     });
     try {
-        open(connection, connection.link);
+        open(connection, connection.link());
     } catch (fsocketError e) {
         result.clientFailure = e;
     }
-    connection.link.socket.shutdown();
+    connection.link().socket.shutdown();
     server.join();
     return result;
 }
@@ -671,7 +671,7 @@ TEST_F(linkHandshake, AViewerSignsOnAtAServerThatDemandsIt)
     EXPECT_EQ(std::nullopt, r.serverFailure);
     EXPECT_EQ(handshakeEnd::served, r.serverEnd);
     EXPECT_EQ(1u, dialog.asked.size());
-    EXPECT_EQ(601, station.link.version);
+    EXPECT_EQ(601, station.link().version);
 }
 
 // ---- the station cache through the offer ----
@@ -712,7 +712,7 @@ TEST_F(linkHandshake, TheFirstLinkWritesTheCacheAndTheNextLoadsIt)
     server.say(cat({digestOffer(emptyImageWithLibrary), nobody})); // nothing after the client's 00
     EXPECT_EQ(std::nullopt, runClient(station, openViewerLink));
     EXPECT_EQ(cat({opening, {0, 0}}), server.heard());
-    EXPECT_EQ(1, station.link.imageTotal()) << "the count kept in the file";
+    EXPECT_EQ(1, station.link().imageTotal()) << "the count kept in the file";
 }
 
 // A server that offers a file's stamp cannot show that the image it sends is the one a stamp

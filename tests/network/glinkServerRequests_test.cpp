@@ -546,7 +546,7 @@ protected:
         });
         reader = std::thread([this] {
             try {
-                a.link.receiveMessages(0);
+                a.link().receiveMessages(0);
             } catch (fsocketError) {
             }
         });
@@ -572,7 +572,7 @@ protected:
         {
             gmutexLock hold(a.lock());
             a.sendSignOnRequest(gstr(name), gstr(password));
-            a.link.stream()->flush();
+            a.link().stream()->flush();
         }
         int64_t answer = -1;
         waitUntil([&] {

@@ -107,7 +107,7 @@ protected:
     }
     void TearDown() override
     {
-        station.link.socket.shutdown();
+        station.link().socket.shutdown();
         if (receiver.joinable())
             receiver.join();
         if (window.joinable())
@@ -120,11 +120,11 @@ protected:
     }
     void startReceiving(int32_t version)
     {
-        station.link.version = version;
+        station.link().version = version;
         server->version = version;
         receiver = std::thread([this] {
             try {
-                station.link.receiveMessages(0);
+                station.link().receiveMessages(0);
             } catch (fsocketError e) {
                 ended = static_cast<int32_t>(e);
             }

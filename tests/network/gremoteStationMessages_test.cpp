@@ -133,14 +133,14 @@ public:
     // than was said fails with timedOut instead of hanging the test.
     fsocketError receive(const bytes& said, int32_t commandMode = 0, int32_t version = gbyteStream::ownVersion)
     {
-        station.link.version = version;
-        station.link.socket.setReceiveTimeout(5000);
+        station.link().version = version;
+        station.link().socket.setReceiveTimeout(5000);
         if (!said.empty()) {
             server->writeBytes(said.data(), static_cast<int32_t>(said.size()));
             server->flush();
         }
         try {
-            station.link.receiveMessages(commandMode);
+            station.link().receiveMessages(commandMode);
         } catch (fsocketError e) {
             return e;
         }
@@ -156,7 +156,7 @@ public:
     // Everything the loop wrote back to the server.
     bytes answered()
     {
-        station.link.socket.shutdown();
+        station.link().socket.shutdown();
         return readToEnd(*server);
     }
     // What was posted to the main window, in order.
@@ -439,9 +439,9 @@ TEST_F(remoteStationMessages, TheSignedOnUserFillsTheRecordAndTheScreensCheckThe
 
 TEST_F(remoteStationMessages, AChallengeIsAnsweredOncePerSignOnRequest)
 {
-    station.link.version = gbyteStream::ownVersion;
+    station.link().version = gbyteStream::ownVersion;
     ASSERT_EQ(gremoteStation::signOnSent::written, station.sendSignOnRequest(gstr("Moi"), gstr("secret")));
-    station.link.flush();
+    station.link().flush();
     const bytes said = message().code(55).int32(0x11223344).int32(0x55667788).code(55).int32(0x11223344).int32(0x55667788).done();
     receiveAll(said);
     uint8_t digest[20];
@@ -606,7 +606,7 @@ TEST_F(remoteStationMessages, TheCommandReadsAndSetsTheCallersVariablesThenRepor
     testProgram program("", "APPEL");
     testTask task(program);
     task.remoteEventReady.reset();
-    station.call.begin(&task);
+    station.call().begin(&task);
     const bytes said = [] {
         message m;
         m.code(84).int32(7).text("N").out.writeDouble(2.5);
@@ -616,7 +616,7 @@ TEST_F(remoteStationMessages, TheCommandReadsAndSetsTheCallersVariablesThenRepor
         return m.done();
     }();
     EXPECT_EQ(fsocketError::linkEnded, receive(said, 1));
-    EXPECT_FALSE(station.call.callerWaits());
+    EXPECT_FALSE(station.call().callerWaits());
     EXPECT_EQ(1, task.remoteResult);
     EXPECT_TRUE(task.remoteEventReady.wait(gtimeout(0))) << "the caller wakes";
     message expected;
@@ -672,7 +672,7 @@ TEST_F(remoteStationMessages, AnyBytesEndTheLoopWithALinkErrorOnly)
         stationLinkDoor through(station, in);
         station.allowUserInterface(run % 3 != 0);
         try {
-            station.link.receiveMessages(run % 5 == 0);
+            station.link().receiveMessages(run % 5 == 0);
         } catch (fsocketError) {
         }
         poster.take();

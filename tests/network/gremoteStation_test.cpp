@@ -133,8 +133,8 @@ TEST_F(remoteStationSettings, StationsWhoseSettingsDoNotLoadAreNotMadeAtStartUp)
         made.push_back(bytesOf(station->name));
         EXPECT_TRUE(station->isRemembered());
         const bool idle = bytesOf(station->name) == "Deux";
-        EXPECT_EQ(idle, station->link.staysDisconnected()) << bytesOf(station->name);
-        EXPECT_EQ(idle ? -1 : 0, station->link.tryEntry()) << bytesOf(station->name);
+        EXPECT_EQ(idle, station->link().staysDisconnected()) << bytesOf(station->name);
+        EXPECT_EQ(idle ? -1 : 0, station->link().tryEntry()) << bytesOf(station->name);
     }
     EXPECT_EQ((std::vector<std::string>{"Bonne", "Deux"}), made);
 }
@@ -148,17 +148,17 @@ TEST_F(remoteStationSettings, DisconnectKeepsTheChoiceOfARememberedStationAndWak
 
     station.disconnect(0);
     EXPECT_EQ(0, key("Usine").readInt(gstr("ConnectNow"), -1));
-    EXPECT_TRUE(station.link.staysDisconnected());
-    EXPECT_TRUE(station.link.requestRaised());
-    EXPECT_TRUE(station.link.woken());
+    EXPECT_TRUE(station.link().staysDisconnected());
+    EXPECT_TRUE(station.link().requestRaised());
+    EXPECT_TRUE(station.link().woken());
 
-    station.link.takeRequest();
-    station.link.setTryEntry(-1);
+    station.link().takeRequest();
+    station.link().setTryEntry(-1);
     station.disconnect(1);
     EXPECT_EQ(1, key("Usine").readInt(gstr("ConnectNow"), -1));
-    EXPECT_FALSE(station.link.staysDisconnected());
-    EXPECT_TRUE(station.link.requestRaised());
-    EXPECT_EQ(0, station.link.tryEntry()) << "starts again from the first address";
+    EXPECT_FALSE(station.link().staysDisconnected());
+    EXPECT_TRUE(station.link().requestRaised());
+    EXPECT_EQ(0, station.link().tryEntry()) << "starts again from the first address";
 
     gremoteStation forgotten;
     forgotten.name = gstr("Autre");
@@ -219,7 +219,7 @@ TEST(remoteStationState, RemovalEndsTheStationAndShutsItsLink)
     ASSERT_TRUE(peer.served);
     station.markEnded();
     EXPECT_EQ(gremoteStation::linkEnded, getStationLinkState(&station)) << "even with its socket open";
-    EXPECT_TRUE(station.link.socket.isOpen());
+    EXPECT_TRUE(station.link().socket.isOpen());
     glinkProgress p = station.getLinkProgress();
     EXPECT_EQ(-1, p.connectedIndex);
     EXPECT_EQ(-1, p.tryIndex);
@@ -227,8 +227,8 @@ TEST(remoteStationState, RemovalEndsTheStationAndShutsItsLink)
     EXPECT_EQ(0, p.receivedItems);
 
     station.remove();
-    EXPECT_TRUE(station.link.requestRaised());
-    EXPECT_TRUE(station.link.woken());
+    EXPECT_TRUE(station.link().requestRaised());
+    EXPECT_TRUE(station.link().woken());
     try {
         peer.served->readByte();
         ADD_FAILURE() << "nothing thrown";
@@ -272,10 +272,10 @@ TEST_F(remoteStationSettings, SignOnRequestsByPeerVersion)
         gremoteStation station;
         linkedPeer peer(station);
         ASSERT_TRUE(peer.served);
-        station.link.version = row.version;
+        station.link().version = row.version;
         EXPECT_EQ(row.result, station.sendSignOnRequest(gstr("bob"), gstr("mdp"))) << row.name;
-        station.link.writeByte(0xEE); // a marker: what came before it is the request
-        station.link.flush();
+        station.link().writeByte(0xEE); // a marker: what came before it is the request
+        station.link().flush();
         bytes expected = row.sent;
         expected.push_back(0xEE);
         EXPECT_EQ(expected, peer.take(static_cast<int32_t>(expected.size()))) << row.name;

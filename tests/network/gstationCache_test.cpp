@@ -44,7 +44,7 @@ void followOpenStation(gremoteStation& viewer, gremoteStation& later)
     for (gremoteStation* s : {&viewer, &later}) {
         s->setComputerCount(1);
         s->setAddress(0, peerAddress);
-        s->link.setTryEntry(0);
+        s->link().setTryEntry(0);
         s->setSettings({.useCachedStation = 1});
     }
     gmemoryStream image;
@@ -52,7 +52,7 @@ void followOpenStation(gremoteStation& viewer, gremoteStation& later)
     image.flush();
     gmemoryStream in;
     in.setBytes(image.bytes(), image.size());
-    viewer.link.expectImage(countStationItems(1));
+    viewer.link().expectImage(countStationItems(1));
     viewer.receiveStationData(in, 1, in.readByte());
 }
 
@@ -86,7 +86,7 @@ protected:
     {
         EXPECT_EQ(0, s.screens().countEntries());
         EXPECT_EQ(0, s.registers().countEntries());
-        EXPECT_EQ(0, s.link.imageReceived());
+        EXPECT_EQ(0, s.link().imageReceived());
         EXPECT_EQ(nullptr, s.images().defaultPicture());
     }
 
@@ -117,7 +117,7 @@ TEST_F(stationCacheTest, TheFileKeepsTheStationForTheNextLinkOfTheSameStamp)
     ASSERT_GT(written.size(), 30u);
     EXPECT_EQ(bytes(20, 7), bytes(written.begin(), written.begin() + 20));
     EXPECT_EQ((bytes{0x59, 0x02, 0, 0}), bytes(written.begin() + 20, written.begin() + 24));
-    const int32_t count = viewer.link.imageTotal();
+    const int32_t count = viewer.link().imageTotal();
     EXPECT_EQ((bytes{0, 0, 0, static_cast<unsigned char>(count)}), bytes(written.begin() + 24, written.begin() + 28));
     EXPECT_EQ(38, written[28]) << "the library always";
     struct stat info;
@@ -125,7 +125,7 @@ TEST_F(stationCacheTest, TheFileKeepsTheStationForTheNextLinkOfTheSameStamp)
     EXPECT_EQ(0600u, info.st_mode & 0777);
 
     ASSERT_TRUE(later.loadCacheFile(stamp(7).b));
-    EXPECT_EQ(count, later.link.imageTotal());
+    EXPECT_EQ(count, later.link().imageTotal());
     EXPECT_EQ(1, later.screens().countEntries());
     EXPECT_EQ(2, later.registers().countEntries());
     ASSERT_NE(nullptr, later.registers().findElement(gstr("Pompe")));
@@ -276,16 +276,16 @@ TEST_F(stationCacheTest, NothingHappensWithoutTheSettingOrAnAddress)
     viewer.writeCacheFile(stamp(7).b);
     EXPECT_NE(0, ::access(path().c_str(), F_OK));
     viewer.setSettings({.useCachedStation = 1});
-    viewer.link.setTryEntry(1);
+    viewer.link().setTryEntry(1);
     viewer.writeCacheFile(stamp(7).b);
     EXPECT_NE(0, ::access(path().c_str(), F_OK));
 
-    viewer.link.setTryEntry(0);
+    viewer.link().setTryEntry(0);
     viewer.writeCacheFile(stamp(7).b);
     later.setSettings({.useCachedStation = 0});
     EXPECT_FALSE(later.loadCacheFile(stamp(7).b));
     later.setSettings({.useCachedStation = 1});
-    later.link.setTryEntry(-1);
+    later.link().setTryEntry(-1);
     EXPECT_FALSE(later.loadCacheFile(stamp(7).b));
     expectEmpty(later);
 }

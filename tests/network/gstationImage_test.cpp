@@ -121,11 +121,11 @@ TEST_F(stationImageTest, TheImageCrossesTheLinkAndFillsTheRemoteTables)
         transmitStationData(*pair.server, withLibrary);
         pair.server->writeByte(24);
         pair.server->flush();
-        remote.link.expectImage(count);
+        remote.link().expectImage(count);
         remote.receiveStationData(pair.viewer, withLibrary, pair.viewer.readByte());
         EXPECT_EQ(24, pair.viewer.readByte()) << "what follows the image stays for the next reader";
 
-        EXPECT_EQ(count, remote.link.imageReceived());
+        EXPECT_EQ(count, remote.link().imageReceived());
         EXPECT_EQ(0, remote.forwardReferences());
         EXPECT_EQ(2, remote.screens().countEntries()) << "the LOCAL screen stays home";
         EXPECT_EQ(nullptr, remote.screens().findElement(gstr("Atelier")));
@@ -296,9 +296,9 @@ TEST_F(stationImageTest, ASplineCrossesWithItsScreen)
          "BISTATE_IND TEXT\nBOUNDS 10,10,60,20\nREGISTER Pompe\n"
          "ON_STATE\nTEXT \"En marche\"\nSTYLE COURIER, NORMAL, 10, LEFT, 00-00-00\nEND\nEND\nEND\n");
     const bytes image = imageOf(0);
-    remote.link.expectImage(countStationItems(0));
+    remote.link().expectImage(countStationItems(0));
     ASSERT_EQ(0, read(image, 0));
-    EXPECT_EQ(remote.link.imageTotal(), remote.link.imageReceived());
+    EXPECT_EQ(remote.link().imageTotal(), remote.link().imageReceived());
     gscreen* vue = remote.screens().findElement(gstr("Vue"));
     ASSERT_NE(nullptr, vue);
     ASSERT_EQ(2u, vue->indicators.size()) << "the indicator after the curve came too";

@@ -161,10 +161,10 @@ protected:
         station.setAddresses(entries);
         for (size_t i = 0; i < entries.size(); ++i)
             station.setComputerName(i, gstr(("Poste" + std::to_string(i)).c_str()));
-        station.link.setTryEntry(firstTry);
+        station.link().setTryEntry(firstTry);
         if (firstTry == -1)
-            station.link.setStayDisconnected(true);
-        thread = std::thread([this] { station.link.run(); });
+            station.link().setStayDisconnected(true);
+        thread = std::thread([this] { station.link().run(); });
     }
     void stop()
     {
@@ -180,12 +180,12 @@ protected:
     // The manual clock moves the pause on only once the link thread is in it.
     bool pausing()
     {
-        return waitUntil([&] { return station.link.isPausing(); });
+        return waitUntil([&] { return station.link().isPausing(); });
     }
     // The watchdog has acted on the clock as it stands.
     bool watchdogCaughtUp()
     {
-        return waitUntil([&] { return station.link.watchdogLookedAt(clock.tickCount()); });
+        return waitUntil([&] { return station.link().watchdogLookedAt(clock.tickCount()); });
     }
     std::vector<std::string> journalTexts()
     {
@@ -236,7 +236,7 @@ TEST_F(linkClient, DeadEntriesAreTriedInTurnThenAgainAfterAPauseAndJournaledOnce
               utf8ToCp1252(afterDash(lines[0])));
     EXPECT_TRUE(sounds.all().empty());
     EXPECT_TRUE(windows.shown().empty());
-    EXPECT_EQ(-1, station.link.connectedEntry());
+    EXPECT_EQ(-1, station.link().connectedEntry());
 }
 
 TEST_F(linkClient, TheStationsEndWakesThePauseAndTheIdleWaitAtOnce)
@@ -251,8 +251,8 @@ TEST_F(linkClient, TheStationsEndWakesThePauseAndTheIdleWaitAtOnce)
         stop();
         EXPECT_LT(std::chrono::steady_clock::now() - before, std::chrono::seconds(2)) << firstTry;
         station.markRunning();
-        station.link.takeRequest();
-        station.link.setStayDisconnected(false);
+        station.link().takeRequest();
+        station.link().setStayDisconnected(false);
     }
 }
 
@@ -266,7 +266,7 @@ TEST_F(linkClient, AMalformedStationWhileLoadingPostsOneBoxAndLeavesTheStationId
     EXPECT_EQ(5u, peer->read(5).size());
     peer->send({0, 9}); // a record kind no station image has
     ASSERT_TRUE(waitUntil([&] { return !windows.shown().empty(); }));
-    ASSERT_TRUE(waitUntil([&] { return station.link.tryEntry() == -1; }));
+    ASSERT_TRUE(waitUntil([&] { return station.link().tryEntry() == -1; }));
     EXPECT_TRUE(peer->closedByClient());
     EXPECT_EQ(cp1252("Une erreur s'est produite en chargeant la station Usine de l'ordinateur Poste0."), windows.shown().front());
     clock.advance(5 * gremoteStation::linkPassPause);
@@ -348,9 +348,9 @@ TEST_F(linkClient, AnImageBeyondItsBoundIsRefusedJournaledOnceAndTheStationIdles
         }
         if (!cut)
             peer->trySend({2, 26});
-        ASSERT_TRUE(waitUntil([&] { return station.link.tryEntry() == -1; }));
+        ASSERT_TRUE(waitUntil([&] { return station.link().tryEntry() == -1; }));
         EXPECT_TRUE(cut) << "the viewer stopped reading";
-        EXPECT_EQ(-1, station.link.connectedEntry());
+        EXPECT_EQ(-1, station.link().connectedEntry());
         const std::vector<std::string> lines = journal.lines();
         ASSERT_EQ(linesBefore + 1, lines.size());
         EXPECT_EQ('R', lines.back()[0]);
@@ -369,19 +369,19 @@ TEST_F(linkClient, ADropMovesToTheNextEntryAndTheServersEndBackToTheFirst)
     start({testLinkAddress(11), testLinkAddress(12), testLinkAddress(13)});
     auto peer = server.acceptViewer();
     ASSERT_TRUE(peer);
-    ASSERT_TRUE(waitUntil([&] { return station.link.connectedEntry() == 1; }));
+    ASSERT_TRUE(waitUntil([&] { return station.link().connectedEntry() == 1; }));
     EXPECT_TRUE(station.allowsUserInterface());
     EXPECT_TRUE(waitUntil([&] { return windows.connects() == 1; })) << "the main window opens the station's screens";
     peer->close();
     ASSERT_TRUE(attemptsReach(3));
     EXPECT_EQ((std::vector<int32_t>{0, 1, 2}), entriesTried()) << "an unrequested drop tries the next entry";
-    EXPECT_EQ(-1, station.link.connectedEntry());
+    EXPECT_EQ(-1, station.link().connectedEntry());
 
     ASSERT_TRUE(pausing());
     clock.advance(gremoteStation::linkPassPause);
     peer = server.acceptViewer();
     ASSERT_TRUE(peer);
-    ASSERT_TRUE(waitUntil([&] { return station.link.connectedEntry() == 1; }));
+    ASSERT_TRUE(waitUntil([&] { return station.link().connectedEntry() == 1; }));
     peer->send({81});
     ASSERT_TRUE(attemptsReach(6));
     const std::vector<int32_t> entries = entriesTried();
@@ -413,9 +413,9 @@ TEST_F(linkClient, ADisconnectRequestSaysSoOnceAndWaitsForAConnectRequest)
     start({testLinkAddress(21), testLinkAddress(22)});
     auto peer = server.acceptViewer();
     ASSERT_TRUE(peer);
-    ASSERT_TRUE(waitUntil([&] { return station.link.connectedEntry() == 0; }));
+    ASSERT_TRUE(waitUntil([&] { return station.link().connectedEntry() == 0; }));
     station.disconnect(0);
-    ASSERT_TRUE(waitUntil([&] { return station.link.tryEntry() == -1 && station.link.connectedEntry() == -1; }));
+    ASSERT_TRUE(waitUntil([&] { return station.link().tryEntry() == -1 && station.link().connectedEntry() == -1; }));
     EXPECT_TRUE(peer->closedByClient());
     clock.advance(5 * gremoteStation::linkPassPause);
     EXPECT_FALSE(server.accept(50)) << "no attempt while disconnected";
@@ -431,7 +431,7 @@ TEST_F(linkClient, ADisconnectRequestSaysSoOnceAndWaitsForAConnectRequest)
     ASSERT_TRUE(peer);
     EXPECT_EQ(before, attemptsSoFar().back().tick);
     EXPECT_EQ(0, attemptsSoFar().back().entry);
-    ASSERT_TRUE(waitUntil([&] { return station.link.connectedEntry() == 0; }));
+    ASSERT_TRUE(waitUntil([&] { return station.link().connectedEntry() == 0; }));
 
     // A loss after the request was served is no request.
     peer->close();
@@ -450,7 +450,7 @@ TEST_F(linkClient, TheWatchdogWritesTheKeepAliveEverySecondWhileConnectedOnly)
     station.disconnect(1);
     auto peer = server.acceptViewer();
     ASSERT_TRUE(peer);
-    ASSERT_TRUE(waitUntil([&] { return station.link.connectedEntry() == 0; }));
+    ASSERT_TRUE(waitUntil([&] { return station.link().connectedEntry() == 0; }));
     EXPECT_TRUE(peer->read(1, 50).empty()) << "nothing was kept for the link while idle";
     for (int i = 0; i < 3; ++i) {
         clock.advance(gremoteStation::keepAlivePeriod);
@@ -477,14 +477,14 @@ TEST_F(linkClient, AServerWhoseHeartbeatsStopIsALostLinkTriedAgainWhileOneThatNe
     start({testLinkAddress(32)});
     auto peer = server.acceptViewer();
     ASSERT_TRUE(peer);
-    ASSERT_TRUE(waitUntil([&] { return station.link.connectedEntry() == 0; }));
+    ASSERT_TRUE(waitUntil([&] { return station.link().connectedEntry() == 0; }));
     // A computer that never said it sends heartbeats is never taken for hung.
     std::this_thread::sleep_for(std::chrono::milliseconds(1000));
-    EXPECT_EQ(0, station.link.connectedEntry());
+    EXPECT_EQ(0, station.link().connectedEntry());
 
     // Its first heartbeat, then nothing: it hangs.
     peer->send({linkCode::programEnded, 0xFF, 0xFF, 0xFF, 0xFF});
-    ASSERT_TRUE(waitUntil([&] { return station.link.connectedEntry() == -1; }, 5000));
+    ASSERT_TRUE(waitUntil([&] { return station.link().connectedEntry() == -1; }, 5000));
     ASSERT_EQ(2u, journal.lines().size());
     EXPECT_EQ(cp1252("Usine : Le branchement à l'ordinateur Poste0 a été rompu"), utf8ToCp1252(afterDash(journal.lines()[1])));
     EXPECT_EQ('R', journal.lines()[1][0]);
@@ -494,7 +494,7 @@ TEST_F(linkClient, AServerWhoseHeartbeatsStopIsALostLinkTriedAgainWhileOneThatNe
     clock.advance(gremoteStation::linkPassPause);
     peer = server.acceptViewer();
     ASSERT_TRUE(peer);
-    ASSERT_TRUE(waitUntil([&] { return station.link.connectedEntry() == 0; }));
+    ASSERT_TRUE(waitUntil([&] { return station.link().connectedEntry() == 0; }));
 }
 
 TEST(linkClientCounts, TheAlarmCountsMoveWithEachRegistersFlagsAndTheWindowHearsOfZero)
@@ -603,17 +603,17 @@ TEST_F(linkClient, EachEndOfTheLinkIsJournaledWithTheStationLockReleased)
     start({testLinkAddress(161)});
     auto peer = server.acceptViewer();
     ASSERT_TRUE(peer);
-    ASSERT_TRUE(waitUntil([&] { return station.link.connectedEntry() == 0; }));
+    ASSERT_TRUE(waitUntil([&] { return station.link().connectedEntry() == 0; }));
     peer->close();
     ASSERT_TRUE(pausing());
     clock.advance(gremoteStation::linkPassPause);
     peer = server.acceptViewer();
     ASSERT_TRUE(peer);
-    ASSERT_TRUE(waitUntil([&] { return station.link.connectedEntry() == 0; }));
+    ASSERT_TRUE(waitUntil([&] { return station.link().connectedEntry() == 0; }));
     peer->send({linkCode::serverStopped});
     peer = server.acceptViewer();
     ASSERT_TRUE(peer);
-    ASSERT_TRUE(waitUntil([&] { return station.link.connectedEntry() == 0; }));
+    ASSERT_TRUE(waitUntil([&] { return station.link().connectedEntry() == 0; }));
     station.disconnect(0);
     ASSERT_TRUE(waitUntil([&] { return probe.entries().size() == 6; }));
     stop();

@@ -117,8 +117,8 @@ protected:
     void start(uint32_t address)
     {
         station.setAddresses({address});
-        station.link.setTryEntry(0);
-        thread = std::thread([this] { station.link.run(); });
+        station.link().setTryEntry(0);
+        thread = std::thread([this] { station.link().run(); });
     }
     // The next connection, opened as a peer of that version opens it, with nothing in its
     // station and nobody signed on; returns once the station sees the link up.
@@ -137,7 +137,7 @@ protected:
             EXPECT_EQ(bytes{1}, peer->read(1)) << "the library asked";
             peer->send({0x26, 0x28, 0x00, 0x02, 26});
         }
-        EXPECT_TRUE(waitUntil([&] { return station.linkEstablishments() != before && station.link.connectedEntry() == 0; }));
+        EXPECT_TRUE(waitUntil([&] { return station.linkEstablishments() != before && station.link().connectedEntry() == 0; }));
         return peer;
     }
     // The conflict as the link thread posted it to the main window.
@@ -164,7 +164,7 @@ protected:
     // Waits until the link thread has noticed the loss and pauses before its next pass.
     bool linkLost()
     {
-        return waitUntil([&] { return station.link.connectedEntry() == -1 && station.link.isPausing(); });
+        return waitUntil([&] { return station.link().connectedEntry() == -1 && station.link().isPausing(); });
     }
 
     isolatedEnvironment env;
@@ -238,7 +238,7 @@ TEST_F(signOnConflict, TheOperatorsAnswerGoesBackOverTheLinkThatAskedWrittenByTh
         station.remove();
         thread.join();
         station.markRunning();
-        station.link.takeRequest();
+        station.link().takeRequest();
     }
 }
 

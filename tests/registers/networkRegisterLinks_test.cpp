@@ -86,7 +86,7 @@ TEST_F(networkRegisterLinks, AStationNotConfiguredMasksItsRegistersUntilItIsAdde
     runQueuedRequests();
     EXPECT_EQ(0, r.autoMasked);
     EXPECT_EQ(1, r.error) << "in error until a value arrives";
-    EXPECT_EQ(std::vector<gremoteRegisterLink*>{&link(r)}, nord.registerLinks);
+    EXPECT_EQ(std::vector<gremoteRegisterLink*>{&link(r)}, nord.registerLinks());
 
     // The link comes up with Pompe in alarm; its state reaches R.
     gregister& pompe = remoteAlarm(nord, "Pompe");
@@ -107,7 +107,7 @@ TEST_F(networkRegisterLinks, WithNoStationOpenAddingAStationQueuesNothing)
     gremoteStation& nord = linkedStation("Nord", false);
     moveMatchingEntriesToStation(nord);
     EXPECT_EQ(0, countQueuedRequests());
-    EXPECT_TRUE(nord.registerLinks.empty());
+    EXPECT_TRUE(nord.registerLinks().empty());
     gregister& pompe = remoteAlarm(nord, "Pompe");
     pompe.addFollower(&link(r));
     grequestPropagateState state(pompe, 1);
@@ -145,17 +145,17 @@ TEST_F(networkRegisterLinks, TheOpenJoinsEachLinkToItsStationAndGivesItWhatThatS
     EXPECT_EQ(0, down.autoMasked);
     EXPECT_EQ(1, unknown.autoMasked);
     EXPECT_EQ(std::vector<gregisterFollower*>{&link(r)}, followersOf(pompe));
-    EXPECT_EQ((std::vector<gremoteRegisterLink*>{&link(absent), &link(r)}), nord.registerLinks) << "newest first";
-    EXPECT_EQ(std::vector<gremoteRegisterLink*>{&link(whole)}, nord.linkWatchers);
-    EXPECT_EQ(std::vector<gremoteRegisterLink*>{&link(down)}, est.registerLinks);
+    EXPECT_EQ((std::vector<gremoteRegisterLink*>{&link(absent), &link(r)}), nord.registerLinks()) << "newest first";
+    EXPECT_EQ(std::vector<gremoteRegisterLink*>{&link(whole)}, nord.linkWatchers());
+    EXPECT_EQ(std::vector<gremoteRegisterLink*>{&link(down)}, est.registerLinks());
 
     // The close lets every link go and queues nothing.
     releaseRegisterLinks();
     EXPECT_EQ(0, registerLinksResolved.load());
     EXPECT_TRUE(followersOf(pompe).empty());
-    EXPECT_TRUE(nord.registerLinks.empty());
-    EXPECT_TRUE(nord.linkWatchers.empty());
-    EXPECT_TRUE(est.registerLinks.empty());
+    EXPECT_TRUE(nord.registerLinks().empty());
+    EXPECT_TRUE(nord.linkWatchers().empty());
+    EXPECT_TRUE(est.registerLinks().empty());
     EXPECT_EQ(0, countQueuedRequests());
     nord.updateAlarmCounts(true, true, false, false);
     EXPECT_EQ(0, countQueuedRequests()) << "nobody follows Nord any more";

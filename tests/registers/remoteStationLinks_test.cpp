@@ -31,16 +31,17 @@ protected:
         // Every register has had a value.
         for (gregister* reg : {pompe, r, x, s})
             reg->error = 0;
-        station.registerLinks = {&link(*r), &link(*x)};
-        station.linkWatchers = {&link(*s)};
+        // Attached newest first: the register links end as r, x.
+        station.attachNetworkObject(&link(*x));
+        station.attachNetworkObject(&link(*r));
+        station.attachNetworkObject(&link(*s));
         registerLinksResolved = 1;
     }
     ~remoteStationLinks() override
     {
         runQueuedRequests();
+        station.releaseNetworkObjects(0);
         registerLinksResolved = 0;
-        station.registerLinks.clear();
-        station.linkWatchers.clear();
         station.dropLinkedObjects();
     }
     static gremoteRegisterLink& link(gregister& reg)
@@ -73,8 +74,8 @@ TEST_F(remoteStationLinks, NothingHappensWhileTheLinksAreNotAttached)
     station.markLinkLost();
     station.releaseNetworkObjects(1);
     EXPECT_EQ(0, countQueuedRequests());
-    EXPECT_EQ(both(), station.registerLinks) << "the lists stay";
-    EXPECT_EQ(1u, station.linkWatchers.size());
+    EXPECT_EQ(both(), station.registerLinks()) << "the lists stay";
+    EXPECT_EQ(1u, station.linkWatchers().size());
 }
 
 TEST_F(remoteStationLinks, AConnectAttachesTheNamedRegistersAndTellsTheWatchersNothingIsInAlarm)
@@ -96,8 +97,8 @@ TEST_F(remoteStationLinks, ARequestedDisconnectMasksTheLinksRegistersAndTheClose
     runQueuedRequests();
     station.releaseNetworkObjects(1);
     EXPECT_TRUE(followersOfPompe().empty());
-    EXPECT_EQ(both(), station.registerLinks) << "kept for the connect the operator asks for later";
-    EXPECT_EQ(1u, station.linkWatchers.size());
+    EXPECT_EQ(both(), station.registerLinks()) << "kept for the connect the operator asks for later";
+    EXPECT_EQ(1u, station.linkWatchers().size());
     EXPECT_EQ(1, countQueuedRequests());
     runQueuedRequests();
     EXPECT_EQ(1, r->autoMasked);
@@ -109,8 +110,8 @@ TEST_F(remoteStationLinks, ARequestedDisconnectMasksTheLinksRegistersAndTheClose
 
     station.releaseNetworkObjects(0);
     EXPECT_TRUE(followersOfPompe().empty());
-    EXPECT_TRUE(station.registerLinks.empty());
-    EXPECT_TRUE(station.linkWatchers.empty());
+    EXPECT_TRUE(station.registerLinks().empty());
+    EXPECT_TRUE(station.linkWatchers().empty());
     EXPECT_EQ(0, countQueuedRequests()) << "the close queues nothing";
 }
 
@@ -120,8 +121,8 @@ TEST_F(remoteStationLinks, AnUnrequestedLossMarksTheLinksInErrorAndTheNextConnec
     runQueuedRequests();
     station.markLinkLost();
     EXPECT_TRUE(followersOfPompe().empty());
-    EXPECT_EQ(both(), station.registerLinks);
-    EXPECT_EQ(1u, station.linkWatchers.size());
+    EXPECT_EQ(both(), station.registerLinks());
+    EXPECT_EQ(1u, station.linkWatchers().size());
     runQueuedRequests();
     EXPECT_EQ(1, r->error);
     EXPECT_EQ(1, x->error);
@@ -202,7 +203,7 @@ TEST_F(remoteStationLinks, TheLinkThreadAttachesAtEachConnectMarksALossAndReleas
     station.setAddresses({testLinkAddress(51)});
     const int32_t links = glinkChangeCount;
     const int32_t stations = gnetworkChangeCount;
-    std::thread thread([this] { station.link.run(); });
+    std::thread thread([this] { station.link().run(); });
 
     auto peer = server.acceptViewer();
     ASSERT_TRUE(peer);
@@ -212,20 +213,20 @@ TEST_F(remoteStationLinks, TheLinkThreadAttachesAtEachConnectMarksALossAndReleas
 
     peer->close();
     EXPECT_TRUE(waitUntil([&] { return countQueuedRequests() == 2; })) << "the links' registers go in error";
-    EXPECT_EQ(both(), station.registerLinks) << "kept for the next connect";
-    EXPECT_EQ(1u, station.linkWatchers.size());
+    EXPECT_EQ(both(), station.registerLinks()) << "kept for the next connect";
+    EXPECT_EQ(1u, station.linkWatchers().size());
     // The clock moves the pause on only once the link thread is in it.
-    ASSERT_TRUE(waitUntil([&] { return station.link.isPausing(); }));
+    ASSERT_TRUE(waitUntil([&] { return station.link().isPausing(); }));
     clock.advance(gremoteStation::linkPassPause);
     peer = server.acceptViewer();
     ASSERT_TRUE(peer);
     EXPECT_TRUE(waitUntil([&] { return countQueuedRequests() == 3; })) << "attached again";
 
-    ASSERT_TRUE(waitUntil([&] { return station.link.connectedEntry() == 0; }));
+    ASSERT_TRUE(waitUntil([&] { return station.link().connectedEntry() == 0; }));
     station.disconnect(0);
     EXPECT_TRUE(waitUntil([&] { return countQueuedRequests() == 4; })) << "the links' registers masked";
-    EXPECT_TRUE(waitUntil([&] { return station.link.connectedEntry() == -1; }));
-    EXPECT_EQ(both(), station.registerLinks);
+    EXPECT_TRUE(waitUntil([&] { return station.link().connectedEntry() == -1; }));
+    EXPECT_EQ(both(), station.registerLinks());
     station.remove();
     thread.join();
 

@@ -26,9 +26,9 @@ inline void showStationLinked(gremoteStation& station, bool up, int32_t entry = 
 inline void showLinkProgress(gremoteStation& station, int32_t connected, int32_t tried, int32_t total, int32_t received)
 {
     showStationLinked(station, connected != -1, connected);
-    station.link.setTryEntry(tried);
-    station.link.expectImage(total);
-    station.link.noteItemsReceived(received);
+    station.link().setTryEntry(tried);
+    station.link().expectImage(total);
+    station.link().noteItemsReceived(received);
 }
 
 class stationLinkDoor {
@@ -37,7 +37,7 @@ public:
     // order); the station's entry takes the peer's address.
     stationLinkDoor(gremoteStation& station, uint32_t serverAddress, uint32_t clientAddress, int32_t entry = 0) : station(station)
     {
-        served = connectOnLoopback(listener, station.link.socket, serverAddress, clientAddress);
+        served = connectOnLoopback(listener, station.link().socket, serverAddress, clientAddress);
         if (station.computerCount() <= entry)
             station.setComputerCount(entry + 1);
         station.setAddress(entry, htonl(serverAddress));

@@ -68,9 +68,9 @@ TEST_F(remoteStationsDialog, TheButtonsFollowTheSelectedStation)
 {
     gremoteStation* centrale = remembered("Centrale", remoteStationEntries::linked, userLevelSupervisor);
     // Not trying any more (its last load failed): idle until asked.
-    remembered("Nord", remoteStationEntries::down)->link.setTryEntry(-1);
+    remembered("Nord", remoteStationEntries::down)->link().setTryEntry(-1);
     gremoteStation* sud = remembered("Sud", remoteStationEntries::linked);
-    sud->link.setStayDisconnected(true);
+    sud->link().setStayDisconnected(true);
     remembered("Ouest", remoteStationEntries::down); // trying its computer
     localSecurityLevels().userLevel = userLevelOperator;
 
@@ -105,9 +105,9 @@ TEST_F(remoteStationsDialog, TheButtonsFollowTheSelectedStation)
         // The link goes (the station idle) and comes back while the dialog shows: the button
         // follows within its 100 ms.
         showStationLinked(*centrale, false);
-        centrale->link.setTryEntry(-1);
+        centrale->link().setTryEntry(-1);
         EXPECT_TRUE(processEventsUntil([&] { return !enabled(d, dialog::idDisconnect); }));
-        centrale->link.setTryEntry(0);
+        centrale->link().setTryEntry(0);
         showStationLinked(*centrale, true);
         EXPECT_TRUE(processEventsUntil([&] { return enabled(d, dialog::idDisconnect); }));
     });
@@ -119,16 +119,16 @@ TEST_F(remoteStationsDialog, DisconnectAndReconnectAreRememberedWithTheStation)
     CRemoteStationsDialog shown;
     runModal(shown, [&](gdialog& d) {
         press(d, dialog::idDisconnect);
-        EXPECT_TRUE(nord->link.staysDisconnected());
-        EXPECT_TRUE(nord->link.requestRaised());
+        EXPECT_TRUE(nord->link().staysDisconnected());
+        EXPECT_TRUE(nord->link().requestRaised());
         EXPECT_FALSE(enabled(d, dialog::idDisconnect));
         EXPECT_EQ(0, nord->settingsKey().readInt(gstr("ConnectNow"), -1));
 
-        nord->link.takeRequest();
+        nord->link().takeRequest();
         press(d, dialog::idReconnect);
-        EXPECT_FALSE(nord->link.staysDisconnected());
-        EXPECT_TRUE(nord->link.requestRaised());
-        EXPECT_EQ(0, nord->link.tryEntry()) << "from its first computer";
+        EXPECT_FALSE(nord->link().staysDisconnected());
+        EXPECT_TRUE(nord->link().requestRaised());
+        EXPECT_EQ(0, nord->link().tryEntry()) << "from its first computer";
         EXPECT_TRUE(enabled(d, dialog::idDisconnect));
         EXPECT_EQ(1, nord->settingsKey().readInt(gstr("ConnectNow"), -1));
     });

@@ -85,7 +85,7 @@ struct scriptedPeer {
         station->name = gstr(name);
         door = std::make_unique<stationLinkDoor>(*station, peerAddress, ownAddress);
         peer = door->takePeer();
-        station->link.version = version;
+        station->link().version = version;
         EXPECT_EQ(1, remoteStationTable().enter(made));
     }
     ~scriptedPeer()
@@ -96,7 +96,7 @@ struct scriptedPeer {
     // Everything the console wrote, once its end of the link is shut down.
     bytes heard()
     {
-        station->link.socket.shutdown();
+        station->link().socket.shutdown();
         return readToEnd(*peer);
     }
     void dropLink() { door->close(); }

@@ -214,7 +214,7 @@ TEST_F(mainFrameFixture, TheCommunicationsPaneShowsWhatIsNotCurrent)
     EXPECT_EQ("D\xc9"
               "FAUT COMM.",
               text(status.paneText(pane)));
-    sud->link.setStayDisconnected(true);
+    sud->link().setStayDisconnected(true);
     EXPECT_FALSE(shown()) << "disconnected on request";
 
     int32_t undefined = 0;

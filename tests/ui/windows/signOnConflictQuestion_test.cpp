@@ -68,10 +68,10 @@ TEST(signOnConflictQuestion, ShowsOnTheFrameAndOkSendsTheForcedSignOn)
     station.name = gstr("Usine");
     station.setComputerCount(1);
     station.setAddresses({testLinkAddress(135)});
-    std::thread link([&] { station.link.run(); });
+    std::thread link([&] { station.link().run(); });
     auto peer = server.acceptViewer(); // a peer of 510: the password comes back as a text
     ASSERT_TRUE(peer);
-    ASSERT_TRUE(waitUntil([&] { return station.link.connectedEntry() == 0; }));
+    ASSERT_TRUE(waitUntil([&] { return station.link().connectedEntry() == 0; }));
 
     QString text, title;
     QStringList buttons;
