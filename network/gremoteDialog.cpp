@@ -7,6 +7,7 @@
 
 #include "base/fsocketError.h"
 #include "base/gbyteStream.h"
+#include "base/glinkCode.h"
 #include "base/gthread.h"
 #include "network/glinkAnswer.h"
 #include "network/gremoteRuntimeDialogs.h"

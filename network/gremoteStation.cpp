@@ -4,9 +4,12 @@
 
 #include "network/gnetworkChangeCounts.h"
 
+#include "base/gregistryKey.h"
 #include "definition/gstationState.h"
 #include "platform/cnumber.h"
 #include "platform/windowpost.h"
+#include "registers/gregister.h"
+#include "screens/gscreen.h"
 #include "screens/gscreenWindows.h"
 
 namespace {
@@ -35,6 +38,15 @@ gstr indexName(int32_t i)
 }
 
 gremoteStation localStationMark;
+
+gremoteStation::gremoteStation()
+    : linkedScreens(std::make_unique<jhashTypedTable<gscreen>>(20)), linkedRegisters(std::make_unique<jhashTypedTable<gregister>>(100))
+{
+}
+
+gremoteStation::gremoteStation(const gremoteStationSettings& settings) : gremoteStation() { stationSettings = settings; }
+
+gremoteStation::~gremoteStation() { stationLink.stopOutbox(); }
 
 int32_t getLocalStationGeneration() { return localGeneration.load(); }
 
@@ -110,7 +122,7 @@ void gremoteStation::closeScreenWindows()
     std::vector<gwindowHandle> views;
     {
         gmutexLock hold(stationLock);
-        jhashIterator it(screenTable);
+        jhashIterator it(screens());
         gobject* element = nullptr;
         while (it.get(element)) {
             gwindowHandle h = jhashTypedTable<gscreen>::elementOf(element)->window.handle.load();
@@ -144,7 +156,7 @@ void gremoteStation::remove()
 
 void gremoteStation::postChangedAreas()
 {
-    jhashIterator it(screenTable);
+    jhashIterator it(screens());
     gobject* element = nullptr;
     while (it.get(element))
         jhashTypedTable<gscreen>::elementOf(element)->handOverChangedAreas();

@@ -3,39 +3,35 @@
 // (gremoteStationRef) are counted, so the station is deleted only once nobody points into it.
 #include <atomic>
 #include <cstdint>
-#include <functional>
-#include <utility>
-#include <vector>
-
 #include <memory>
 #include <string>
+#include <vector>
 
-#include "base/gbyteStream.h"
 #include "base/gdatabaseTable.h"
-#include "base/gfile.h"
 #include "base/glinkCode.h"
 #include "base/glockOrder.h"
-#include "base/gregistryKey.h"
-#include "base/gsocketStream.h"
-#include "base/fsocketError.h"
 #include "base/gobject.h"
 #include "base/gqueue.h"
+#include "base/gsocketOutbox.h"
+#include "base/gstrArena.h"
 #include "base/gsyncObjects.h"
 #include "base/gthread.h"
-#include "base/gstrArena.h"
-#include "registers/gregister.h"
-#include "screens/gbitmapHashtable.h"
-#include "screens/gscreen.h"
 #include "definition/gsignOnState.h"
 #include "network/gremoteCall.h"
 #include "network/gremoteLink.h"
 #include "network/gremoteStationView.h"
+#include "screens/gbitmapHashtable.h"
 
+class gbyteStream;
 class glinkEvent;
-class gremoteRegisterLink;
+class gregister;
 class gregisterReference;
+class gregistryKey;
+class gremoteRegisterLink;
 class gremoteStationRef;
+class grequest;
 class gruntimeDialog;
+class gscreen;
 
 class gremoteStation : public gnamedObject {
 public:
@@ -44,10 +40,12 @@ public:
     using enum gremoteStationView::linkState;
     using signOnSent = gremoteStationView::signOnSent;
 
-    gremoteStation() = default;
-    explicit gremoteStation(const gremoteStationSettings& settings) : stationSettings(settings) {}
+    // Out of line, where the screen and register types are complete: the tables make and delete
+    // them.
+    gremoteStation();
+    explicit gremoteStation(const gremoteStationSettings& settings);
     // Its outbox's sender ends first: a failure it tells of names the station.
-    ~gremoteStation() override { stationLink.stopOutbox(); }
+    ~gremoteStation() override;
 
     // The station lock: writers on the link stream hold it from a message's first byte to its
     // flush; link-state changes take it too.
@@ -80,10 +78,10 @@ public:
     // The station's own screens and registers as loaded over the link, found by name; the
     // same typed tables as the local station's, so its objects are built alike. Walked and
     // changed under the station lock.
-    jhashTypedTable<gscreen>& screens() { return screenTable; }
-    const jhashTypedTable<gscreen>& screens() const { return screenTable; }
-    jhashTypedTable<gregister>& registers() { return registerTable; }
-    const jhashTypedTable<gregister>& registers() const { return registerTable; }
+    jhashTypedTable<gscreen>& screens() { return *linkedScreens; }
+    const jhashTypedTable<gscreen>& screens() const { return *linkedScreens; }
+    jhashTypedTable<gregister>& registers() { return *linkedRegisters; }
+    const jhashTypedTable<gregister>& registers() const { return *linkedRegisters; }
     // The computer's action levels and signed-on user, for the checks of its screens.
     gsignOnState& levels() { return actionLevels; }
     const gsignOnState& levels() const { return actionLevels; }
@@ -230,13 +228,13 @@ public:
     gregister* defineRegister(const gstr& name);
     gscreen* referToScreen(const gstr& name);
     gregister* referToRegister(const gstr& name);
-    // The station as received, stamped, to the cache file of the address tried; nothing
+    // The station as received, stamped (gfile::stampSize bytes), to the cache file of the address tried; nothing
     // happens (and nothing is said) when the folder or the file cannot be written.
-    void writeCacheFile(const uint8_t stamp[gfile::stampSize]);
+    void writeCacheFile(const uint8_t* stamp);
     // True when the cache file of the address tried carried this stamp and a whole station,
     // which the tables now hold; false (the tables empty) when the station must come over the
     // link. Never throws an fsocketError.
-    bool loadCacheFile(const uint8_t stamp[gfile::stampSize]);
+    bool loadCacheFile(const uint8_t* stamp);
 
     // ---- the handshake's sign-on ----
     // The name and password last accepted when this computer asked for them; tried first at
@@ -334,8 +332,10 @@ private:
     // The texts of the objects its station image made (titles, indicator texts): they go when
     // the linked objects go, so the arena is declared before the tables and outlives them.
     gstrArena imageTexts;
-    jhashTypedTable<gscreen> screenTable{20};
-    jhashTypedTable<gregister> registerTable{100};
+    // Held by pointer, so that this header needs neither the screen nor the register type; made
+    // with the station, never null.
+    std::unique_ptr<jhashTypedTable<gscreen>> linkedScreens;
+    std::unique_ptr<jhashTypedTable<gregister>> linkedRegisters;
     gsignOnState actionLevels{0, glockRank::stationSignOn};
     int32_t forwardReferenceCount = 0;
     gqueueObject valueConnectionLink{this};

@@ -26,6 +26,7 @@
 #include "platform/textcodec.h"
 #include "registers/gregister.h"
 #include "registers/gsoundEvents.h"
+#include "screens/gscreen.h"
 
 namespace {
 std::atomic<void (*)(gremoteStation&, int32_t)> attemptObserver{nullptr};
@@ -300,7 +301,7 @@ std::vector<gscreen*> gremoteStation::screensShownAtConnect()
 {
     std::vector<gscreen*> shown;
     gmutexLock hold(stationLock);
-    jhashIterator it(screenTable);
+    jhashIterator it(screens());
     gobject* element = nullptr;
     while (it.get(element)) {
         gscreen* screen = jhashTypedTable<gscreen>::elementOf(element);

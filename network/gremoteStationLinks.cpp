@@ -7,6 +7,7 @@
 #include "network/glistRequest.h"
 #include "network/gremoteRegisterLink.h"
 #include "network/gremoteStation.h"
+#include "registers/gregister.h"
 
 namespace {
 template <typename visitor>
@@ -34,7 +35,7 @@ void gremoteStation::attachNetworkObject(gremoteRegisterLink* link)
     registerFollowers.insert(registerFollowers.begin(), link);
     if (!registersLoaded)
         return;
-    if (gregister* reg = registerTable.findElement(link->registerName))
+    if (gregister* reg = registers().findElement(link->registerName))
         reg->addFollower(link);
 }
 
@@ -45,7 +46,7 @@ void gremoteStation::attachNetworkObjects()
     if (!registerLinksResolved)
         return;
     for (gremoteRegisterLink* link : registerFollowers) {
-        if (gregister* reg = registerTable.findElement(link->registerName))
+        if (gregister* reg = registers().findElement(link->registerName))
             reg->addFollower(link);
     }
     if (stationFollowers.empty())
@@ -63,7 +64,7 @@ void gremoteStation::releaseNetworkObjects(int32_t withRequest)
         registersLoaded = false;
     if (!registerLinksResolved)
         return;
-    clearRegisterLinks(registerTable);
+    clearRegisterLinks(registers());
     if (!withRequest) {
         stationFollowers.clear();
         registerFollowers.clear();
@@ -83,7 +84,7 @@ void gremoteStation::markLinkLost()
     registersLoaded = false;
     if (!registerLinksResolved)
         return;
-    clearRegisterLinks(registerTable);
+    clearRegisterLinks(registers());
     if (registerFollowers.empty())
         return;
     auto* request = new glinkErrorRequest(glinkErrorRequest::lost);
@@ -100,5 +101,5 @@ void gremoteStation::collectLinkState(std::vector<std::unique_ptr<grequest>>& re
         requests.push_back(std::move(request));
     }
     if (registersLoaded)
-        forEachRegister(registerTable, [&requests](gregister& reg) { reg.propagateToFollowers(requests); });
+        forEachRegister(registers(), [&requests](gregister& reg) { reg.propagateToFollowers(requests); });
 }

@@ -17,6 +17,7 @@
 #include "platform/messagebox.h"
 #include "platform/textcodec.h"
 #include "registers/gregister.h"
+#include "screens/gscreen.h"
 #include "screens/gscreenControls.h"
 #include "screens/gscreenWindows.h"
 #include "script/sclLinkSession.h"

@@ -1,5 +1,6 @@
 #include "network/gremoteStationView.h"
 
+#include "base/glinkCode.h"
 #include "network/gremoteStation.h"
 #include "registers/gregisterErrors.h"
 

@@ -46,7 +46,7 @@ bool createCacheFolder()
 
 void removeUnfinishedCacheFiles() { removeUnfinishedReplacements(cacheFolder(), cacheExtension); }
 
-void gremoteStation::writeCacheFile(const uint8_t stamp[gfile::stampSize])
+void gremoteStation::writeCacheFile(const uint8_t* stamp)
 {
     uint32_t address = 0;
     if (!stationSettings.useCachedStation || !addressInUse(*this, address) || !createCacheFolder())
@@ -62,14 +62,14 @@ void gremoteStation::writeCacheFile(const uint8_t stamp[gfile::stampSize])
     out.version = gbyteStream::ownVersion;
     out.writeInt32(stationLink.imageTotal());
     pictures.transmitState(out);
-    transmitStationRecords(out, screenTable, registerTable);
+    transmitStationRecords(out, screens(), registers());
     out.flush();
     // A cache that cannot be written is no cache: the next link sends the station again.
     replaceWholeFile(cacheFileName(address).path.c_str(), std::string(reinterpret_cast<const char*>(out.bytes()), out.size()),
                      0600);
 }
 
-bool gremoteStation::loadCacheFile(const uint8_t stamp[gfile::stampSize])
+bool gremoteStation::loadCacheFile(const uint8_t* stamp)
 {
     uint32_t address = 0;
     if (!stationSettings.useCachedStation || !addressInUse(*this, address))

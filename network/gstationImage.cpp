@@ -280,7 +280,7 @@ void gremoteStation::readStationImage(gbyteStream& stream, int withLibrary, uint
         constexpr int64_t mostReserved = 16 * 1024;
         const int64_t told = std::min<int64_t>({stationLink.imageTotal(), stationImageLimits().items, mostReserved});
         gmutexLock hold(stationLock);
-        registerTable.reserve(static_cast<int32_t>(told));
+        registers().reserve(static_cast<int32_t>(told));
     }
     forwardReferenceCount = 0;
     for (;;) {
@@ -332,9 +332,9 @@ objectType* gremoteStation::defineIn(jhashTypedTable<objectType>& table, const g
     return object;
 }
 
-gscreen* gremoteStation::defineScreen(const gstr& name) { return defineIn(screenTable, name); }
+gscreen* gremoteStation::defineScreen(const gstr& name) { return defineIn(screens(), name); }
 
-gregister* gremoteStation::defineRegister(const gstr& name) { return defineIn(registerTable, name); }
+gregister* gremoteStation::defineRegister(const gstr& name) { return defineIn(registers(), name); }
 
 template <typename objectType>
 objectType* gremoteStation::referTo(jhashTypedTable<objectType>& table, const gstr& name)
@@ -353,16 +353,16 @@ objectType* gremoteStation::referTo(jhashTypedTable<objectType>& table, const gs
     return object;
 }
 
-gscreen* gremoteStation::referToScreen(const gstr& name) { return referTo(screenTable, name); }
+gscreen* gremoteStation::referToScreen(const gstr& name) { return referTo(screens(), name); }
 
-gregister* gremoteStation::referToRegister(const gstr& name) { return referTo(registerTable, name); }
+gregister* gremoteStation::referToRegister(const gstr& name) { return referTo(registers(), name); }
 
 void gremoteStation::dropLinkedObjects()
 {
     gmutexLock hold(stationLock);
     // Screens first: their indicators hang on the registers.
-    screenTable.deleteAllEntries();
-    registerTable.deleteAllEntries();
+    screens().deleteAllEntries();
+    registers().deleteAllEntries();
     pictures.empty();
     imageTexts.clear();
     forwardReferenceCount = 0;

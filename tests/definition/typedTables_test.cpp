@@ -17,6 +17,7 @@
 #include "registers/gregister.h"
 #include "registers/gstationParameter.h"
 #include "screens/gimageDefinition.h"
+#include "screens/gscreen.h"
 #include "scriptlib/gtypedValue.h"
 #include "stationobjects/g2commandResponseTemplate.h"
 #include "stationobjects/gdriver.h"

@@ -15,6 +15,7 @@
 
 #include "base/fsocketError.h"
 #include "base/gbyteStream.h"
+#include "base/gfile.h"
 #include "definition/gdatabaseTableType.h"
 #include "fuzzInput.h"
 #include "network/gremoteStation.h"

@@ -25,6 +25,7 @@
 #include "platform/registry.h"
 #include "platform/textcodec.h"
 #include "platform/userverification.h"
+#include "registers/gregister.h"
 #include "screens/gbitmapHashtable.h"
 #include "support/loopbackLink.h"
 #include "support/scriptedAnswers.h"

@@ -24,6 +24,7 @@
 #include "network/gremoteStationTable.h"
 #include "registers/gregisterTable.h"
 #include "screens/gbitmapHashtable.h"
+#include "screens/gscreen.h"
 #include "screens/gscreenTable.h"
 #include "screens/gscreenWindows.h"
 #include "support/loopbackLink.h"

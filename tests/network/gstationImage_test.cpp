@@ -25,6 +25,7 @@
 #include "screens/gindObject.h"
 #include "screens/gindShapeBitmap.h"
 #include "screens/gindShapeSpline.h"
+#include "screens/gscreen.h"
 #include "screens/gscreenTable.h"
 #include "support/loopbackLink.h"
 #include "support/tempdir.h"

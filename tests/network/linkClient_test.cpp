@@ -6,6 +6,7 @@
 #include <thread>
 #include <vector>
 
+#include "base/glinkCode.h"
 #include "base/gregistryKey.h"
 #include "definition/gdatabaseTableType.h"
 #include "definition/gstationReader.h"
@@ -19,8 +20,10 @@
 #include "platform/registry.h"
 #include "platform/sound.h"
 #include "platform/textcodec.h"
+#include "registers/gregister.h"
 #include "registers/gregisterTable.h"
 #include "registers/gsoundEvents.h"
+#include "screens/gscreen.h"
 #include "support/tempdir.h"
 #include "support/testJournal.h"
 #include "support/recordingPoster.h"

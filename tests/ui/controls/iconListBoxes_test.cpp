@@ -19,6 +19,7 @@
 #include "definition/gstationState.h"
 #include "network/gnetworkChangeCounts.h"
 #include "platform/qt/qtlayer.h"
+#include "registers/gregister.h"
 #include "support/qt/uiharness.h"
 #include "support/remoteStationEntries.h"
 #include "ui/controls/computerListBox.h"

@@ -37,6 +37,7 @@
 #include "support/testJournal.h"
 #include "definition/gsignOnState.h"
 #include "definition/gstationFeatures.h"
+#include "registers/gregister.h"
 #include "ui/dialogs/calibrationDialog.h"
 #include "ui/windows/childFrame.h"
 #include "ui/windows/communicationPane.h"
