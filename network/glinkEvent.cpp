@@ -102,10 +102,7 @@ void glinkEvent::writeReply(gbyteStream& stream)
     stream.writeInt32(requestNumber);
 }
 
-bool glinkEvent::isStale() const
-{
-    return station.isRemote() && station.linkGeneration != station.station->linkEstablishments();
-}
+bool glinkEvent::isStale() const { return station.isRemote() && station.linkGeneration != station.station->linkEstablishments(); }
 
 void glinkEvent::process()
 {

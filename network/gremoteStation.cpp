@@ -40,9 +40,9 @@ gstr indexName(int32_t i)
 gremoteStation localStationMark;
 
 gremoteStation::gremoteStation()
-    : linkedScreens(std::make_unique<jhashTypedTable<gscreen>>(20)), linkedRegisters(std::make_unique<jhashTypedTable<gregister>>(100))
-{
-}
+    : linkedScreens(std::make_unique<jhashTypedTable<gscreen>>(20)),
+      linkedRegisters(std::make_unique<jhashTypedTable<gregister>>(100))
+{}
 
 gremoteStation::gremoteStation(const gremoteStationSettings& settings) : gremoteStation() { stationSettings = settings; }
 

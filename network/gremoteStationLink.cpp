@@ -216,7 +216,8 @@ bool gremoteStation::startLinkOutbox()
         if (why == gsocketOutbox::failure::lost)
             return;
         journal("^1 : L'ordinateur ^2 ne prend plus ce qui lui est envoyé, branchement coupé", name,
-                entryName(stationLink.connectedEntry() != -1 ? stationLink.connectedEntry() : stationLink.tryEntry()), plogKind::fault);
+                entryName(stationLink.connectedEntry() != -1 ? stationLink.connectedEntry() : stationLink.tryEntry()),
+                plogKind::fault);
     });
 }
 

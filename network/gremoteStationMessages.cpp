@@ -253,9 +253,8 @@ void gremoteLink::receiveMessages(int32_t remoteCommandMode)
             const gstr program = readText(in);
             const uint8_t errorCode = in.readByte();
             const bool named = !station.name.isNull();
-            postBox(programErrorMessage(
-                        line, program, named ? station.name : dottedAddress(station.firstAddress()),
-                        !named, errorCode),
+            postBox(programErrorMessage(line, program, named ? station.name : dottedAddress(station.firstAddress()), !named,
+                                        errorCode),
                     messageStyle::iconStop);
             if (remoteCommandMode)
                 throw fsocketError::linkEnded;

@@ -114,8 +114,7 @@ protected:
             window.join();
         poster.take();
         registerMainWindow(noWindow);
-        EXPECT_TRUE(waitUntil([&] { return station.useCount() == 0; }))
-            << "the dialogs and the requests let the station go";
+        EXPECT_TRUE(waitUntil([&] { return station.useCount() == 0; })) << "the dialogs and the requests let the station go";
         door.reset();
     }
     void startReceiving(int32_t version)
