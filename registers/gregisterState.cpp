@@ -6,7 +6,6 @@
 #include "base/gregistryKey.h"
 #include "base/plog.h"
 #include "definition/gstationAlarms.h"
-#include "network/gremoteStation.h"
 #include "script/sclSource.h"
 #include "registers/gregisterIndicator.h"
 #include "registers/gregisterNeighbours.h"
