@@ -300,9 +300,13 @@ std::span<const CConsoleApp::exitStep> CConsoleApp::exitSteps()
         {"closeStation", [](CConsoleApp&) { closeStation(); }},
         {"closeAllBusPorts", [](CConsoleApp&) { closeAllBusPorts(); }},
         {"closeJournal", [](CConsoleApp&) { plog::close(); }},
+        // What the program still does after the journal (windows, the display's connection,
+        // exit handlers) stays within the time limit of a termination signal.
         {"stopWatchingTerminationSignals",
          [](CConsoleApp& app) {
-             if (app.watchingSignals)
+             if (app.watchingSignals && app.endsProcess)
+                 keepTerminationDeadlineToExit();
+             else if (app.watchingSignals)
                  stopWatchingTerminationSignals();
              app.watchingSignals = false;
          }},

@@ -55,6 +55,9 @@ public:
     // close the station and the journal. Any thread.
     void requestQuit();
     bool quitRequested() const { return quitting; }
+    // The console's end is the process's (the program, not a test): the time limit that a
+    // termination signal started then runs on past the exit steps, over the process's teardown.
+    void endWithTheProcess() { endsProcess = true; }
 
     gstationCommands& stations() { return stationCommands; }
     // The station named on the command line, in the system's code page; empty when none.
@@ -98,6 +101,7 @@ private:
     std::unique_ptr<gperiodicTimer> keepAlive;
     std::atomic<bool> quitting{false};
     bool watchingSignals = false;
+    bool endsProcess = false;
     // The idle work that deletes the linked stations that ended; -1 while none.
     int reapStationsTask = -1;
     // Deletes the finished remote command connections whenever the interface is idle.

@@ -58,6 +58,7 @@ int main(int argc, char** argv)
     {
         consoleWindows windows;
         CConsoleApp console(windows, std::move(arguments));
+        console.endWithTheProcess();
         if (console.initInstance())
             status = app.run();
         else if (console.quitRequested())

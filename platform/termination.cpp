@@ -24,12 +24,19 @@ int pipeFds[2] = {-1, -1};
 std::atomic<int> received[watchedCount];
 struct sigaction former[watchedCount];
 
+// Bytes of the pipe that are no signal: the watcher ends, or keeps its deadline to the exit.
+constexpr unsigned char stopByte = 0;
+constexpr unsigned char keepDeadlineByte = 0xFF;
+
 std::mutex lock;
 std::thread watcher;
 std::function<void(int)> handler;
 std::function<void(int)> overdue;
 bool withDeadline = false;
 std::atomic<uint32_t> grace{0};
+// The signal that started the deadline; 0 while none came. Set before the handler runs, so that
+// the orderly end that the handler asks for finds it.
+std::atomic<int> deadlineSignal{0};
 
 int indexOf(int signal)
 {
@@ -93,7 +100,9 @@ struct overdueRun {
     _exit(128 + signal);
 }
 
-void watch()
+// Runs on its own copies of the actions and of the pipe's end: a watcher kept to the exit
+// outlives the globals.
+void watch(int readFd, bool deadline, std::function<void(int)> onSignal, std::function<void(int)> onOverdue)
 {
     int first = 0;        // the signal that started the deadline; 0 while none came
     uint32_t since = 0;   // its tick
@@ -103,28 +112,36 @@ void watch()
         if (first) {
             const uint32_t passed = getTickCount() - since;
             if (passed >= allowed)
-                endOverdue(first, overdue);
+                endOverdue(first, onOverdue);
             timeout = static_cast<int>(std::min<uint32_t>({allowed - passed, gclock::current().longestBlindWait(), INT32_MAX}));
         }
-        pollfd readable{pipeFds[0], POLLIN, 0};
+        pollfd readable{readFd, POLLIN, 0};
         const int ready = ::poll(&readable, 1, timeout);
         if (ready < 0 && errno != EINTR)
             return;
         if (ready <= 0)
             continue;
         unsigned char byte = 0;
-        ssize_t n = ::read(pipeFds[0], &byte, 1);
+        ssize_t n = ::read(readFd, &byte, 1);
         if (n < 0 && errno == EINTR)
             continue;
-        // A zero byte is stopWatchingTerminationSignals asking the watcher to end.
-        if (n <= 0 || byte == 0)
+        if (n <= 0 || byte == stopByte)
             return;
-        handler(byte);
-        if (withDeadline && !first) {
+        if (byte == keepDeadlineByte) {
+            // No signal comes any more and the journal is closed: only the deadline is left.
+            onSignal = nullptr;
+            onOverdue = nullptr;
+            if (!first)
+                return;
+            continue;
+        }
+        if (deadline && !first) {
             first = byte;
             since = getTickCount();
             allowed = grace.load();
+            deadlineSignal = first;
         }
+        onSignal(byte);
     }
 }
 }
@@ -137,7 +154,8 @@ bool watchTerminationSignals(std::function<void(int signal)> onSignal)
     handler = std::move(onSignal);
     for (auto& count : received)
         count = 0;
-    watcher = std::thread(watch);
+    deadlineSignal = 0;
+    watcher = std::thread(watch, pipeFds[0], withDeadline, handler, overdue);
     struct sigaction action {};
     action.sa_handler = onTerminationSignal;
     sigemptyset(&action.sa_mask);
@@ -168,21 +186,39 @@ bool watchTerminationSignals(std::function<void(int signal)> onSignal, gterminat
 
 void setTerminationGrace(uint32_t graceMs) { grace = graceMs; }
 
-void stopWatchingTerminationSignals()
+namespace {
+// With the lock held and a watcher running.
+void endWatching(unsigned char byte)
 {
-    std::lock_guard<std::mutex> guard(lock);
-    if (!watcher.joinable())
-        return;
     for (int i = 0; i < watchedCount; ++i)
         ::sigaction(watched[i], &former[i], nullptr);
-    unsigned char stop = 0;
-    while (::write(pipeFds[1], &stop, 1) < 0 && errno == EINTR) {
+    while (::write(pipeFds[1], &byte, 1) < 0 && errno == EINTR) {
     }
-    watcher.join();
-    ::close(pipeFds[0]);
-    ::close(pipeFds[1]);
+    if (byte == keepDeadlineByte) {
+        // The watcher and its pipe stay to the process's end; nothing waits for them.
+        watcher.detach();
+    } else {
+        watcher.join();
+        ::close(pipeFds[0]);
+        ::close(pipeFds[1]);
+    }
     pipeFds[0] = pipeFds[1] = -1;
     handler = nullptr;
     overdue = nullptr;
     withDeadline = false;
+}
+}
+
+void stopWatchingTerminationSignals()
+{
+    std::lock_guard<std::mutex> guard(lock);
+    if (watcher.joinable())
+        endWatching(stopByte);
+}
+
+void keepTerminationDeadlineToExit()
+{
+    std::lock_guard<std::mutex> guard(lock);
+    if (watcher.joinable())
+        endWatching(withDeadline && deadlineSignal != 0 ? keepDeadlineByte : stopByte);
 }

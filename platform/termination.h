@@ -28,3 +28,9 @@ void setTerminationGrace(uint32_t graceMs);
 // Gives the signals back their former actions and ends the watching, a deadline that runs
 // included (the orderly end reached it; tests).
 void stopWatchingTerminationSignals();
+// For the program's last steps, once the orderly end has written what it keeps: the signals
+// get their former actions back, but a deadline that a signal started runs on to the process's
+// end, without its overdue action (nothing is left to write down), so that what follows (the
+// windows' and the display connection's teardown, exit handlers, a sanitizer's exit work) never
+// holds the end past the grace either. Without such a deadline, as stopWatchingTerminationSignals.
+void keepTerminationDeadlineToExit();

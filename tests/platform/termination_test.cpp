@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <future>
 #include <thread>
+#include <unistd.h>
 
 #include "platform/clock.h"
 #include "platform/termination.h"
@@ -103,4 +104,60 @@ TEST(terminationSignalsDeathTest, AnOrderlyEndWithinTheGraceStopsTheDeadline)
             std::exit(0);
         },
         testing::ExitedWithCode(0), "");
+}
+
+// Past the orderly end (the journal written, the settings closed) the program still tears its
+// windows and its display connection down and runs its exit handlers; a signal's deadline
+// bounds that too, without its overdue action, whose journal is closed. Without a signal no
+// deadline is left to cut the exit short.
+namespace {
+gmanualClock* exitClock = nullptr;
+std::chrono::milliseconds exitHangs{0};
+
+// An exit handler that does not come back within its time, as a display server that stopped
+// answering; the manual clock passes the grace meanwhile.
+void hangingExitWork()
+{
+    const auto until = std::chrono::steady_clock::now() + exitHangs;
+    while (std::chrono::steady_clock::now() < until) {
+        exitClock->advance(100);
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    std::fprintf(stderr, "the exit's work ended\n");
+    _exit(3);
+}
+}
+
+TEST(terminationSignalsDeathTest, ADeadlineKeptToTheExitBoundsTheProgramsLastWork)
+{
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    struct row {
+        const char* what;
+        bool signalled;
+        std::chrono::milliseconds hang; // generous where the deadline is to cut it
+    } rows[] = {{"a signal's deadline cuts the exit short", true, std::chrono::seconds(60)},
+                {"without a signal the exit takes its time", false, std::chrono::milliseconds(200)}};
+    for (const row& r : rows) {
+        SCOPED_TRACE(r.what);
+        auto run = [&r] {
+            gmanualClock clock;
+            gclock::install(&clock);
+            exitClock = &clock;
+            exitHangs = r.hang;
+            std::atomic<int> asked{0};
+            // Its journal is closed: were the action still run, the process would end with 4.
+            watchTerminationSignals([&](int) { ++asked; }, {500, [](int) { _exit(4); }});
+            if (r.signalled) {
+                raise(SIGTERM);
+                waitUntil([&] { return asked == 1; });
+            }
+            keepTerminationDeadlineToExit();
+            std::atexit(hangingExitWork);
+            std::exit(0);
+        };
+        if (r.signalled)
+            EXPECT_EXIT(run(), testing::KilledBySignal(SIGTERM), "");
+        else
+            EXPECT_EXIT(run(), testing::ExitedWithCode(3), "the exit's work ended");
+    }
 }
