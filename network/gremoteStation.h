@@ -59,9 +59,9 @@ public:
     void releaseUse() { --uses; }
     bool waitUntilUnused(gtimeout timeout) { return uses.waitForZero(timeout); }
     void settleUses() { uses.settle(); }
-    // Raised each time the link is established (the objects' generation also when the objects
-    // are dropped); references remember them to notice that the station changed since they last
-    // looked.
+    // Raised each time the link is established (the objects' generation also when the link is
+    // lost and when whether anything waits to be acknowledged changes); references remember them
+    // to notice that the station changed since they last looked.
     int32_t linkEstablishments() const { return establishments.load(); }
     int32_t objectGeneration() const { return generation.load(); }
     void advanceObjectGeneration() { ++generation; }
