@@ -120,6 +120,7 @@ public:
                 current = keyLine(text, results);
                 if (!current)
                     return fail(error, problem);
+                currentValues = &valueIndex[currentPath];
                 continue;
             }
             if (!current)
@@ -132,10 +133,11 @@ public:
             if (value.data.size() > registryValueSizeLimit)
                 return fail(error, "valeur de plus de " + std::to_string(registryValueSizeLimit) + " octets");
             // A name given twice: the later line holds, as an import would have it.
-            if (registryValue* old = findValue(*current, value.name))
-                *old = std::move(value);
-            else
+            auto [at, added] = currentValues->try_emplace(foldedName(value.name), current->values.size());
+            if (added)
                 current->values.push_back(std::move(value));
+            else
+                current->values[at->second] = std::move(value);
         }
         if (!headerSeen) {
             lines.number = 1;
@@ -148,12 +150,12 @@ public:
     }
 
 private:
-    static registryValue* findValue(registryNode& node, std::string_view name)
+    static std::string foldedName(std::string_view name)
     {
-        for (auto& v : node.values)
-            if (registryNamesEqual(v.name, name))
-                return &v;
-        return nullptr;
+        std::string out(name);
+        for (char& c : out)
+            c = static_cast<char>(asciiToUpper(static_cast<unsigned char>(c)));
+        return out;
     }
 
     bool fail(registryParseError& error, const std::string& reason)
@@ -186,6 +188,7 @@ private:
         }
         path.remove_prefix(std::string_view(roots[which]).size());
         registryNode* node = &trees[which];
+        currentPath.assign(1, static_cast<char>('0' + which));
         if (path.empty())
             return node;
         path.remove_prefix(1);
@@ -217,6 +220,7 @@ private:
                 node->children.push_back(registryNode{name, {}, {}});
             node = &node->children[at->second];
         }
+        currentPath = std::move(folded);
         return node;
     }
 
@@ -406,6 +410,12 @@ private:
     // Folded path of each key met (its root's number first) -> its place among its parent's
     // children; nothing is removed while parsing, so the places stay valid.
     std::unordered_map<std::string, size_t> childIndex;
+    // The same for the values of each key, by the key's folded path and then the value's
+    // folded name: a key of a hundred thousand values took minutes when each line looked
+    // through the values before it.
+    std::unordered_map<std::string, std::unordered_map<std::string, size_t>> valueIndex;
+    std::string currentPath;
+    std::unordered_map<std::string, size_t>* currentValues = nullptr;
 };
 
 void formatNode(std::string& out, const registryNode& node, const std::string& path, bool isRoot)

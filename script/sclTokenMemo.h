@@ -17,6 +17,12 @@
 // that ran without error (sclStatementForm), so that running them again neither reads their
 // tokens nor builds their values; the forms go with the memo when it is cleared or tied to
 // another text.
+//
+// The memo keeps at most maximumPlaces places, each with at most one compiled expression and
+// one statement form, so that what it costs stays within tens of megabytes however long the
+// program: a place past the bound is read each time it is reached, as it would be without the
+// memo. (A program of two million lines, each run once, took 6 GB before.)
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -28,6 +34,7 @@ class sclKeyword;
 
 class sclTokenMemo {
 public:
+    static constexpr size_t maximumPlaces = size_t{1} << 17;
     struct entry {
         uint32_t key = 0;                            // offset in the text plus 1; 0 for a free slot
         sclKeyword* plain = nullptr;                 // the token as a reading without creation gives it
@@ -69,6 +76,9 @@ public:
 
     // Counts the clearings: a form kept before one is gone.
     uint32_t generation() const { return cleared; }
+    // The places kept, and a lower bound than maximumPlaces for tests.
+    size_t placeCount() const { return used; }
+    void boundPlaces(size_t bound) { placeBound = std::min(bound, maximumPlaces); }
 
     // The entry of a place, or null.
     entry* find(const char* position)
@@ -89,12 +99,15 @@ public:
     }
 
     // The entry of a place, made empty when there was none; null for a place outside the
-    // text. The pointers given before may no longer hold.
+    // text, and for a new place once the memo holds its bound. The pointers given before may
+    // no longer hold.
     entry* make(const char* position)
     {
         uint32_t key = keyOf(position);
         if (key == 0)
             return nullptr;
+        if (used >= placeBound)
+            return find(position);
         if ((used + 1) * 2 > slots.size())
             grow();
         last = nullptr;
@@ -151,6 +164,7 @@ private:
     std::vector<std::unique_ptr<sclStatementForm>> statements;
     entry* last = nullptr; // the entry found last
     size_t used = 0;
+    size_t placeBound = maximumPlaces;
     size_t mask = 0;
     const char* base = nullptr;
     size_t size = 0;

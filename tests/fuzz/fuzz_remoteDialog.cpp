@@ -19,6 +19,8 @@
 #include "script/sclDialogRequests.h"
 #include "script/sclSource.h"
 #include "script/sclTask.h"
+#include "support/dialogDescriptionBytes.h"
+#include "support/scriptValues.h"
 
 namespace {
 
@@ -118,35 +120,7 @@ std::string description(int32_t version)
     gmemoryStream s;
     s.version = version;
     s.writeInt32(9);
-    gstr("T").writeTo(s);
-    s.writeByte(1);
-    gstr("t").writeTo(s);
-    s.writeByte(6);
-    gstr("L").writeTo(s);
-    if (version >= 600) {
-        s.writeInt32(1);
-        gstr("a").writeTo(s);
-    } else {
-        gstr("a").writeTo(s);
-        gstr().writeTo(s);
-    }
-    s.writeByte(0);
-    s.writeInt32(0);
-    if (version >= 600)
-        s.writeInt32(0);
-    s.writeByte(4);
-    gstr("c").writeTo(s);
-    s.writeByte(0);
-    gstr("Un").writeTo(s);
-    s.writeByte(0);
-    gstr().writeTo(s);
-    sclValue v;
-    v.setNumber(1);
-    v.writeTo(s);
-    v.setBoolean(1);
-    v.writeTo(s);
-    if (version >= 600)
-        s.writeInt32(0);
+    dialogDescriptionBytes("T").text("t").list("L", {"a"}).checkBox("c").button("Un").values({number(1), truth(1)}).writeTo(s);
     s.flush();
     return std::string(reinterpret_cast<const char*>(s.bytes()), s.size());
 }

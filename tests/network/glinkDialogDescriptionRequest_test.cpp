@@ -11,6 +11,7 @@
 #include "network/glinkDialogDescriptionRequest.h"
 #include "network/gremoteStation.h"
 #include "script/sclThreadTask.h"
+#include "support/dialogDescriptionBytes.h"
 #include "support/peerBytes.h"
 #include "support/recordingLinkSession.h"
 #include "support/scriptValues.h"
@@ -24,41 +25,13 @@ enum : int32_t { originNumber = 9, relayNumber = 77, handle = 0x1234 };
 // A text, a list of two lines (12 characters wide from 600), a check box; "Un" and "Annuler".
 void writeDescription(gbyteStream& s)
 {
-    gstr("Fiche").writeTo(s);
-    s.writeByte(1);
-    gstr("Note").writeTo(s);
-    s.writeByte(6);
-    gstr("Liste").writeTo(s);
-    if (s.version >= 600) {
-        s.writeInt32(2);
-        gstr("a").writeTo(s);
-        gstr("b").writeTo(s);
-    } else {
-        gstr("a").writeTo(s);
-        gstr("b").writeTo(s);
-        gstr().writeTo(s);
-    }
-    s.writeByte(0);
-    s.writeInt32(0);
-    if (s.version >= 600)
-        s.writeInt32(12);
-    s.writeByte(4);
-    gstr("Oui").writeTo(s);
-    s.writeByte(0);
-    gstr("Un").writeTo(s);
-    s.writeByte(0);
-    gstr("Annuler").writeTo(s);
-    s.writeByte(2);
-    gstr().writeTo(s);
-}
-
-// The values, and the end word from 600.
-void writeValues(gbyteStream& s, const std::vector<sclValue>& values)
-{
-    for (const sclValue& v : values)
-        v.writeTo(s);
-    if (s.version >= 600)
-        s.writeInt32(0);
+    dialogDescriptionBytes("Fiche")
+        .text("Note")
+        .list("Liste", {"a", "b"}, 12)
+        .checkBox("Oui")
+        .button("Un")
+        .button("Annuler", gruntimeDialog::cancelButton)
+        .writeTo(s);
 }
 
 // What the origin sends after code 50.
@@ -68,7 +41,7 @@ linkBytes fromOrigin(int32_t version, const std::vector<sclValue>& values)
         [&](gbyteStream& s) {
             s.writeInt32(originNumber);
             writeDescription(s);
-            writeValues(s, values);
+            writeDialogValues(s, values);
         },
         version);
 }
@@ -189,7 +162,7 @@ TEST_F(relayedDescription, AnAnswerWithoutAButtonCarriesNoValues)
                                   [](gbyteStream& s) {
                                       s.writeInt32(relayNumber);
                                       writeDescription(s);
-                                      writeValues(s, {number(1), truth(1)});
+                                      writeDialogValues(s, {number(1), truth(1)});
                                   },
                                   600),
               relay.written())
@@ -240,7 +213,7 @@ TEST_F(relayedDescription, AnOriginOlderThan600SendsNoEndWordAndGetsNone)
     relay.answer([](gbyteStream& s) {
         s.writeInt32(handle);
         s.writeInt32(1);
-        writeValues(s, {number(2), truth(0)});
+        writeDialogValues(s, {number(2), truth(0)});
     });
     relaying.join();
     EXPECT_EQ(linkBytes{51} + bytesOf([](gbyteStream& s) {

@@ -21,6 +21,7 @@
 #include "network/gremoteStationRef.h"
 #include "script/sclDialogItem.h"
 #include "script/sclDialogList.h"
+#include "support/dialogDescriptionBytes.h"
 #include "support/loopbackLink.h"
 #include "support/peerBytes.h"
 #include "support/recordingPoster.h"
@@ -59,28 +60,25 @@ public:
 };
 
 // Bytes as the computer writes them to a peer of that version.
-struct wire {
-    explicit wire(int32_t version) { out.version = version; }
+struct computerBytes {
+    explicit computerBytes(int32_t version) { out.version = version; }
     gmemoryStream out;
-    wire& byte(int32_t b)
+    computerBytes& byte(int32_t b)
     {
         out.writeByte(static_cast<uint8_t>(b));
         return *this;
     }
-    wire& int32(int32_t v)
+    computerBytes& int32(int32_t v)
     {
         out.writeInt32(v);
         return *this;
     }
-    wire& values(std::initializer_list<sclValue> list)
+    computerBytes& values(std::initializer_list<sclValue> list)
     {
-        for (const sclValue& v : list)
-            v.writeTo(out);
-        if (out.version >= gremoteDialog::endMarkVersion)
-            out.writeInt32(0);
+        writeDialogValues(out, list);
         return *this;
     }
-    wire& described(const gruntimeDialog& d)
+    computerBytes& described(const gruntimeDialog& d)
     {
         byte(50).int32(serverDialogId);
         d.writeTo(out);
@@ -170,7 +168,7 @@ protected:
     // The request the dialog's button or cancel wrote, as the computer reads it.
     bytes request(uint32_t handle, uint32_t argument, std::initializer_list<sclValue> values, int32_t version)
     {
-        wire w(version);
+        computerBytes w(version);
         w.byte(linkCode::dialogUpdate)
             .int32(serverDialogId)
             .int32(static_cast<int32_t>(handle))
@@ -208,7 +206,7 @@ TEST_P(remoteDialogVersions, AButtonSendsTheValuesAndTheComputersUpdateAndCloseR
         });
         startReceiving(version);
         description d;
-        send(wire(version).described(d).values({truth(1), text("abc")}).done());
+        send(computerBytes(version).described(d).values({truth(1), text("abc")}).done());
         gremoteDialog* shown = showPosted();
         ASSERT_NE(nullptr, shown);
         const uint32_t handle = postedHandle;
@@ -216,7 +214,7 @@ TEST_P(remoteDialogVersions, AButtonSendsTheValuesAndTheComputersUpdateAndCloseR
         EXPECT_EQ(request(handle, 1, {truth(1), text("xyz")}, version),
                   read(request(handle, 1, {truth(1), text("xyz")}, version).size()))
             << "the check box's value first, then the edit's as typed";
-        wire update(version);
+        computerBytes update(version);
         update.byte(51)
             .int32(serverDialogId)
             .int32(static_cast<int32_t>(handle))
@@ -227,7 +225,7 @@ TEST_P(remoteDialogVersions, AButtonSendsTheValuesAndTheComputersUpdateAndCloseR
             update.byte(0);
         send(update.done());
         ASSERT_TRUE(waitUntil([&] { return user.shownCount.load() == 1 && shown->isOwnerAlive() && !shown->awaitsAnswer(); }));
-        send(wire(version).byte(51).int32(serverDialogId).int32(static_cast<int32_t>(handle)).byte(1).done());
+        send(computerBytes(version).byte(51).int32(serverDialogId).int32(static_cast<int32_t>(handle)).byte(1).done());
         window.join();
         EXPECT_EQ(-1, result.load());
 
@@ -262,7 +260,7 @@ TEST_F(remoteDialogLink, ARefusedCollectSendsNothingAndAnUpdateAfterTheCancelIsB
     scriptedAnswers boxes;
     boxes.answer(messageAnswer::ok);
     description d(true);
-    send(wire(601).described(d).values({truth(1), text("")}).done());
+    send(computerBytes(601).described(d).values({truth(1), text("")}).done());
     gremoteDialog* shown = showPosted();
     ASSERT_NE(nullptr, shown);
     const uint32_t handle = postedHandle;
@@ -272,7 +270,7 @@ TEST_F(remoteDialogLink, ARefusedCollectSendsNothingAndAnUpdateAfterTheCancelIsB
     EXPECT_EQ(request(handle, 0, {}, 601), read(13)) << "the cancel, and nothing before it";
     EXPECT_EQ(nullptr, gremoteDialog::find(station, handle));
 
-    wire update(601);
+    computerBytes update(601);
     update.byte(51)
         .int32(serverDialogId)
         .int32(static_cast<int32_t>(handle))
@@ -298,7 +296,7 @@ TEST_F(remoteDialogLink, TheRequestIsWrittenByTheLinkSideWhileTheWindowGoesOn)
     });
     startReceiving(601);
     description d;
-    send(wire(601).described(d).values({truth(0), text("a")}).done());
+    send(computerBytes(601).described(d).values({truth(0), text("a")}).done());
     gremoteDialog* shown = showPosted();
     ASSERT_NE(nullptr, shown);
     const uint32_t handle = postedHandle;
@@ -306,7 +304,7 @@ TEST_F(remoteDialogLink, TheRequestIsWrittenByTheLinkSideWhileTheWindowGoesOn)
         gmutexLock hold(station.lock());
         stuck = true;
         ASSERT_TRUE(waitUntil([&] { return shown->awaitsAnswer(); }));
-        send(wire(601).byte(51).int32(serverDialogId).int32(static_cast<int32_t>(handle)).byte(1).done());
+        send(computerBytes(601).byte(51).int32(serverDialogId).int32(static_cast<int32_t>(handle)).byte(1).done());
         window.join();
         EXPECT_EQ(-1, result.load());
     }
@@ -331,29 +329,20 @@ TEST(gremoteDialog, BadDescriptionsAreBadDataAndNothingIsShown)
         {"item kind 8",
          [](gbyteStream& s) {
              s.writeInt32(1);
-             gstr("T").writeTo(s);
-             s.writeByte(8);
+             dialogDescriptionBytes("T").unknownItem(8).writeTo(s);
          }},
         {"two cancel buttons",
          [](gbyteStream& s) {
              s.writeInt32(1);
-             gstr("T").writeTo(s);
-             s.writeByte(0);
-             gstr("Fermer").writeTo(s);
-             s.writeByte(2);
-             gstr("Annuler").writeTo(s);
-             s.writeByte(2);
-             gstr().writeTo(s);
+             dialogDescriptionBytes("T")
+                 .button("Fermer", gruntimeDialog::cancelButton)
+                 .button("Annuler", gruntimeDialog::cancelButton)
+                 .writeTo(s);
          }},
         {"a non-zero end word",
          [](gbyteStream& s) {
              s.writeInt32(1);
-             gstr("T").writeTo(s);
-             sclDialogCheckBox("C").writeTo(s);
-             s.writeByte(0);
-             gstr().writeTo(s);
-             truth(1).writeTo(s);
-             s.writeInt32(7);
+             dialogDescriptionBytes("T").checkBox("C").values({truth(1)}, 7).writeTo(s);
          }},
     };
     for (const row& r : rows) {
@@ -372,11 +361,7 @@ TEST(gremoteDialog, BadDescriptionsAreBadDataAndNothingIsShown)
     peerBytes old(
         [](gbyteStream& s) {
             s.writeInt32(9);
-            gstr("Seul").writeTo(s);
-            sclDialogCheckBox("C").writeTo(s);
-            s.writeByte(0);
-            gstr().writeTo(s);
-            truth(1).writeTo(s);
+            dialogDescriptionBytes("Seul").checkBox("C").values({truth(1)}).writeTo(s);
         },
         599);
     gremoteDialog dialog(&station);

@@ -12,6 +12,7 @@
 #include "base/gsocketStream.h"
 #include "script/sclThreadTask.h"
 #include "script/sclValue.h"
+#include "support/dialogDescriptionBytes.h"
 #include "support/recordingLinkSession.h"
 #include "support/scriptValues.h"
 #include "support/scriptedCaller.h"
@@ -52,65 +53,21 @@ enum : int32_t { callNumber = 21, token = 0x0BADCAFE };
 // Values as they travel, the end word after them from 600.
 linkBytes values(int32_t version, const std::vector<sclValue>& list, int32_t endWord = 0)
 {
-    return bytesOf(
-        [&](gbyteStream& s) {
-            for (const sclValue& v : list)
-                v.writeTo(s);
-            if (version >= 600)
-                s.writeInt32(endWord);
-        },
-        version);
-}
-
-// Lines as the item forms carry them: a block from 600, else each line and a null text.
-void writeLines(gbyteStream& s, const std::vector<const char*>& lines)
-{
-    if (s.version >= 600)
-        s.writeInt32(static_cast<int32_t>(lines.size()));
-    for (const char* l : lines)
-        gstr(l).writeTo(s);
-    if (s.version < 600)
-        gstr().writeTo(s);
+    return bytesOf([&](gbyteStream& s) { writeDialogValues(s, list, endWord); }, version);
 }
 
 // FICHE's show request, its variables as they stand at the start.
 linkBytes ficheShown(int32_t version)
 {
-    return numbered(linkCode::dialogDescription, callNumber) +
-           bytesOf(
-               [](gbyteStream& s) {
-                   gstr("Fiche").writeTo(s);
-                   s.writeByte(3); // the string edit
-                   gstr("Nom").writeTo(s);
-                   gstr().writeTo(s);
-                   s.writeByte(4);
-                   s.writeDouble(0);
-                   s.writeDouble(0);
-                   s.writeInt32(0);
-                   s.writeByte(1); // the text
-                   gstr("Note").writeTo(s);
-                   s.writeByte(6); // the list
-                   gstr("Liste").writeTo(s);
-                   writeLines(s, {"a", "b", "c"});
-                   s.writeByte(0);
-                   s.writeInt32(0);
-                   if (s.version >= 600)
-                       s.writeInt32(0);
-                   s.writeByte(7); // the menu
-                   gstr("Menu").writeTo(s);
-                   writeLines(s, {"x", "y"});
-                   s.writeByte(0);
-                   if (s.version >= 600)
-                       s.writeInt32(0);
-                   s.writeByte(0);
-                   gstr("Un").writeTo(s);
-                   s.writeByte(0);
-                   gstr("Deux").writeTo(s);
-                   s.writeByte(0);
-                   gstr().writeTo(s);
-               },
-               version) +
-           values(version, {number(1), number(2), text("abc")});
+    dialogDescriptionBytes fiche("Fiche");
+    fiche.stringEdit("Nom")
+        .text("Note")
+        .list("Liste", {"a", "b", "c"})
+        .menu("Menu", {"x", "y"})
+        .button("Un")
+        .button("Deux")
+        .values({number(1), number(2), text("abc")});
+    return numbered(linkCode::dialogDescription, callNumber) + bytesOf([&](gbyteStream& s) { fiche.writeTo(s); }, version);
 }
 
 // An answer from the caller: its first word, the button and, after a button, the values.

@@ -346,6 +346,31 @@ TEST_F(registryStore, ManyChangesOfOthersAreCaughtUp)
     EXPECT_EQ(1100, number(machine, "K", "N"));
 }
 
+// A key of two hundred thousand values, as a station's registers may give, is read in one
+// pass (each line looked through the values before it: minutes); a name repeated in another
+// letter case, also after another key, still replaces the value in its place.
+TEST(registryText, AKeyOfManyValuesIsReadOnceAndARepeatedNameHoldsItsPlace)
+{
+    const int32_t count = 200000;
+    std::string text = "M.O.R.V.I.K. Registry Version 1\n[HKEY_LOCAL_MACHINE\\Big]\n";
+    for (int32_t i = 0; i < count; ++i)
+        text += "\"v" + std::to_string(i) + "\"=dword:" + std::to_string(i % 10) + "\n";
+    text += "[HKEY_LOCAL_MACHINE\\Other]\n\"v1\"=dword:7\n[hkey_local_machine\\BIG]\n\"V1\"=dword:9\n";
+    registryNode root;
+    registryParseError error;
+    ASSERT_TRUE(parseRegistryText(text, registryRootName(registryHive::machine), root, error)) << error.reason;
+    const registryNode* big = root.child("Big");
+    ASSERT_NE(nullptr, big);
+    ASSERT_EQ(static_cast<size_t>(count), big->values.size());
+    EXPECT_EQ("V1", big->values[1].name);
+    uint32_t n = 0;
+    EXPECT_TRUE(big->values[1].asDword(n));
+    EXPECT_EQ(9u, n);
+    EXPECT_EQ("v199999", big->values.back().name);
+    ASSERT_NE(nullptr, root.child("Other"));
+    EXPECT_EQ(1u, root.child("Other")->values.size());
+}
+
 TEST_F(registryStore, ImportReadsHandWrittenText)
 {
     registryParseError error;

@@ -202,6 +202,55 @@ TEST(sclLimits, TextsGrowToTheBoundAndNoFurther)
     }
 }
 
+// What a run keeps of the places it read has a bound: a program far longer than it runs at a
+// cost of tens of megabytes (a million bytes of text took 130 MB before), and twice over reads
+// the places past the bound again to the same values.
+TEST(sclLimits, WhatARunKeepsOfALongProgramStaysWithinItsBound)
+{
+    const int32_t lines = 60000; // six places a line, well past the bound
+    const std::string text = "FOR P = 1 TO 2\n" + times("X = X + 1\n", lines) + "NEXT\nR = X";
+    ASSERT_GT(6u * lines, sclTokenMemo::maximumPlaces);
+    testProgram program(text.c_str());
+    int64_t grown = 0;
+    size_t places = 0;
+    runOutcome o;
+    std::thread([&] {
+        const int64_t before = heapBytesInUse();
+        testTask task(program);
+        o.result = task.run();
+        grown = heapBytesInUse() - before;
+        places = task.tokenMemo.placeCount();
+        if (sclVariable* v = task.findVariable("R", 1))
+            v->getNumber(o.number);
+    }).join();
+    EXPECT_EQ(1, o.result);
+    EXPECT_EQ(2.0 * lines, o.number);
+    EXPECT_EQ(sclTokenMemo::maximumPlaces, places);
+    EXPECT_LT(grown, 48 * (int64_t{1} << 20));
+}
+
+TEST(sclLimits, PlacesPastTheMemosBoundRunAsTheFirstOnes)
+{
+    const std::string text = "FOR P = 1 TO 3\n" + times("X = X + P\nIF X > 0 THEN Y = Y + 1\n", 40) + "NEXT\nR = X + Y";
+    testProgram program(text.c_str());
+    double bounded = 0;
+    double unbounded = 0;
+    std::thread([&] {
+        testTask task(program);
+        task.tokenMemo.boundPlaces(50);
+        task.run();
+        EXPECT_EQ(50u, task.tokenMemo.placeCount());
+        if (sclVariable* v = task.findVariable("R", 1))
+            v->getNumber(bounded);
+        testTask whole(program);
+        whole.run();
+        if (sclVariable* v = whole.findVariable("R", 1))
+            v->getNumber(unbounded);
+    }).join();
+    EXPECT_EQ(40 * 6 + 120, bounded);
+    EXPECT_EQ(unbounded, bounded);
+}
+
 // The bound of a task's memory as the setting gives it, in a settings store of the test's own;
 // the default again afterwards.
 class memoryBound : public ::testing::Test {
