@@ -305,7 +305,7 @@ std::span<const CConsoleApp::exitStep> CConsoleApp::exitSteps()
         {"stopWatchingTerminationSignals",
          [](CConsoleApp& app) {
              if (app.watchingSignals && app.endsProcess)
-                 keepTerminationDeadlineToExit();
+                 keepTerminationDeadlineToExit(0); // a signal's end is the end asked for (app/main.cpp)
              else if (app.watchingSignals)
                  stopWatchingTerminationSignals();
              app.watchingSignals = false;

@@ -37,6 +37,8 @@ std::atomic<uint32_t> grace{0};
 // The signal that started the deadline; 0 while none came. Set before the handler runs, so that
 // the orderly end that the handler asks for finds it.
 std::atomic<int> deadlineSignal{0};
+// The status a deadline kept to the exit ends the process with: the orderly end's.
+std::atomic<int> keptExitStatus{0};
 
 int indexOf(int signal)
 {
@@ -107,10 +109,15 @@ void watch(int readFd, bool deadline, std::function<void(int)> onSignal, std::fu
     int first = 0;        // the signal that started the deadline; 0 while none came
     uint32_t since = 0;   // its tick
     uint32_t allowed = 0; // the grace it was given
+    bool kept = false;    // the orderly end is done; only the deadline is left
     for (;;) {
         int timeout = -1;
         if (first) {
             const uint32_t passed = getTickCount() - since;
+            // Past the orderly end the work left is teardown: cutting it loses nothing, and the
+            // process ends as that end would have ended it, not as a signal killed it.
+            if (passed >= allowed && kept)
+                _exit(keptExitStatus.load());
             if (passed >= allowed)
                 endOverdue(first, onOverdue);
             timeout = static_cast<int>(std::min<uint32_t>({allowed - passed, gclock::current().longestBlindWait(), INT32_MAX}));
@@ -133,6 +140,7 @@ void watch(int readFd, bool deadline, std::function<void(int)> onSignal, std::fu
             onOverdue = nullptr;
             if (!first)
                 return;
+            kept = true;
             continue;
         }
         if (deadline && !first) {
@@ -216,9 +224,10 @@ void stopWatchingTerminationSignals()
         endWatching(stopByte);
 }
 
-void keepTerminationDeadlineToExit()
+void keepTerminationDeadlineToExit(int exitStatus)
 {
     std::lock_guard<std::mutex> guard(lock);
+    keptExitStatus = exitStatus;
     if (watcher.joinable())
         endWatching(withDeadline && deadlineSignal != 0 ? keepDeadlineByte : stopByte);
 }

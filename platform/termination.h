@@ -32,5 +32,6 @@ void stopWatchingTerminationSignals();
 // get their former actions back, but a deadline that a signal started runs on to the process's
 // end, without its overdue action (nothing is left to write down), so that what follows (the
 // windows' and the display connection's teardown, exit handlers, a sanitizer's exit work) never
-// holds the end past the grace either. Without such a deadline, as stopWatchingTerminationSignals.
-void keepTerminationDeadlineToExit();
+// holds the end past the grace either: at the grace the process ends with exitStatus, the
+// orderly end's. Without such a deadline, as stopWatchingTerminationSignals.
+void keepTerminationDeadlineToExit(int exitStatus);

@@ -108,8 +108,9 @@ TEST(terminationSignalsDeathTest, AnOrderlyEndWithinTheGraceStopsTheDeadline)
 
 // Past the orderly end (the journal written, the settings closed) the program still tears its
 // windows and its display connection down and runs its exit handlers; a signal's deadline
-// bounds that too, without its overdue action, whose journal is closed. Without a signal no
-// deadline is left to cut the exit short.
+// bounds that too, without its overdue action, whose journal is closed, and the process ends
+// with the orderly end's status, as it would a moment later. Without a signal no deadline is
+// left to cut the exit short.
 namespace {
 gmanualClock* exitClock = nullptr;
 std::chrono::milliseconds exitHangs{0};
@@ -151,12 +152,12 @@ TEST(terminationSignalsDeathTest, ADeadlineKeptToTheExitBoundsTheProgramsLastWor
                 raise(SIGTERM);
                 waitUntil([&] { return asked == 1; });
             }
-            keepTerminationDeadlineToExit();
+            keepTerminationDeadlineToExit(5);
             std::atexit(hangingExitWork);
             std::exit(0);
         };
         if (r.signalled)
-            EXPECT_EXIT(run(), testing::KilledBySignal(SIGTERM), "");
+            EXPECT_EXIT(run(), testing::ExitedWithCode(5), "");
         else
             EXPECT_EXIT(run(), testing::ExitedWithCode(3), "the exit's work ended");
     }
