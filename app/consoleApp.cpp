@@ -528,6 +528,7 @@ void CConsoleApp::readSettings()
     applyJournalSizeSettings();
     loadSlowPollingSetting();
     loadScreenSizeSetting();
+    loadStationFileSizeSetting();
     applyListenAddressSetting();
     installLinkServer();
     useGMT = gregistryKey(gstr("Settings")).readInt(gstr("UseGMT"), 0) != 0;

@@ -25,11 +25,14 @@ int exportSettingsToFile(const char* file, std::FILE* messages)
 int importSettingsFromFile(const char* file, std::FILE* messages)
 {
     std::string text;
-    if (int rc = readWholeFile(file, text, settingsImportLimit); rc != 0) {
-        std::fprintf(messages, "morvik: impossible de lire %s\u00a0: %s\n", file, systemErrorText(rc).c_str());
+    const int readError = readWholeFile(file, text, settingsImportLimit);
+    if (readError != 0 && readError != EFBIG) {
+        std::fprintf(messages, "morvik: impossible de lire %s\u00a0: %s\n", file, systemErrorText(readError).c_str());
         return 1;
     }
-    if (text.size() > settingsImportLimit) {
+    // Refused from the file's size, or, for what its size does not tell (a pipe), once the read
+    // passed the bound.
+    if (readError == EFBIG || text.size() > settingsImportLimit) {
         std::fprintf(messages, "morvik: %s dépasse %zu Mo\u00a0; les réglages n'ont pas été modifiés\n", file,
                      settingsImportLimit >> 20);
         return 1;

@@ -17,12 +17,19 @@ enum : int {
     textScreenTooLarge = 59943,
     textFontTooLarge = 59944,
     textPictureTooLarge = 59945,
+    textFileTooLarge = 59950,
 };
 
 // A picture of 1 GB is as far as the setting may move the bound.
 constexpr int64_t mostScreenPixels = int64_t{1} << 28;
 
 std::atomic<int64_t> screenPixels{stationBounds::defaultScreenPixels};
+
+// The station file's bound as the operator may set it, in megabytes.
+constexpr int32_t fewestFileMegabytes = 1;
+constexpr int32_t mostFileMegabytes = 1024;
+
+std::atomic<int64_t> stationFileBytes{stationBounds::defaultFileBytes};
 
 thread_local std::optional<gstationBound> noted;
 
@@ -37,6 +44,15 @@ void loadScreenSizeSetting()
 {
     const int32_t pixels = gregistryKey(gstr("Settings")).readInt(gstr("MaxScreenPixels"), 0);
     screenPixels = pixels <= 0 ? stationBounds::defaultScreenPixels : std::min<int64_t>(pixels, mostScreenPixels);
+}
+
+int64_t largestStationFile() { return stationFileBytes.load(); }
+
+void loadStationFileSizeSetting()
+{
+    const int32_t megabytes = gregistryKey(gstr("Settings")).readInt(gstr("StationFileSize"), 0);
+    stationFileBytes = megabytes >= fewestFileMegabytes && megabytes <= mostFileMegabytes ? int64_t{megabytes} << 20
+                                                                                          : stationBounds::defaultFileBytes;
 }
 
 bool isScreenSizeAcceptable(const grectangle& bounds)
@@ -85,6 +101,7 @@ gstr stationBoundReason(gstationBound bound)
     case gstationBound::pictureSize:
         text.appendFormat(gstr::loaded(textPictureTooLarge), number(maxPictureSide), number(maxPicturePixels));
         break;
+    case gstationBound::fileSize: text.appendFormat(gstr::loaded(textFileTooLarge), number(largestStationFile())); break;
     }
     return text;
 }

@@ -23,6 +23,7 @@ enum class gstationBound {
     screenSize,  // the BOUNDS of a SCREEN
     fontSize,    // the size of a STYLE's font
     pictureSize, // the picture of an IMAGE block and its BITMAP data
+    fileSize,    // the station file itself, from its size or as far as it was read
 };
 
 namespace stationBounds {
@@ -33,12 +34,20 @@ constexpr int32_t widestScreen = 32767;     // pixels on either side
 // The pixels of a screen unless "Settings\MaxScreenPixels" says otherwise: a picture of 64 MB.
 constexpr int64_t defaultScreenPixels = int64_t{1} << 24;
 constexpr int32_t largestFontSize = 1000; // points
+// The bytes of a station file unless "Settings\StationFileSize" (megabytes) says otherwise: far
+// above any real station, and well below what would hold the machine's memory.
+constexpr int64_t defaultFileBytes = int64_t{64} << 20;
 }
 
 // The most pixels a screen may have, as loadScreenSizeSetting last read them.
 int64_t largestScreenPixels();
 // Reads "Settings\MaxScreenPixels" (0 or less: the default).
 void loadScreenSizeSetting();
+// The most bytes a station file may have, as loadStationFileSizeSetting last read them.
+int64_t largestStationFile();
+// Reads "Settings\StationFileSize" (megabytes, 1 to 1024); a value missing or out of range keeps
+// the default.
+void loadStationFileSizeSetting();
 // Whether a screen of those bounds (corners in either order) stays within both bounds.
 bool isScreenSizeAcceptable(const grectangle& bounds);
 // The part of a screen of those bounds that a window draws, from its first corner: the whole

@@ -1,5 +1,6 @@
 #include "definition/gstationReader.h"
 
+#include <algorithm>
 #include <cstring>
 #include <string>
 
@@ -53,6 +54,8 @@ public:
     // The blocks and the checks after them; stationLock is held until the checks are done.
     int read()
     {
+        if (int result = checkSize(); result != stationResult::opened)
+            return result;
         if (loadProgress)
             loadProgress->setLoadingProgressRange(file.getLength());
         undefinedReferenceCount = 0;
@@ -79,6 +82,8 @@ public:
     // with their names and keyword lines, the first meaningful one a block word.
     int checkShape(int32_t& blocks)
     {
+        if (int result = checkSize(); result != stationResult::opened)
+            return result;
         utf8 = isUtf8File();
         blocks = 0;
         bool inBlock = false;
@@ -86,6 +91,8 @@ public:
         int32_t lastLine = 0;
         for (;;) {
             gstr word = nextMeaningfulWord();
+            if (pastBound)
+                return refuseSize();
             if (word.isNull()) {
                 if (ended)
                     return stationResult::opened;
@@ -113,6 +120,18 @@ public:
     }
 
 private:
+    // A file past the bound is refused from its size, before a byte of it is read; one that
+    // grows meanwhile is refused at the line where its read passes the bound.
+    int checkSize()
+    {
+        uint64_t length = 0;
+        if (file.platform().getLength(length) && length > static_cast<uint64_t>(largestStationFile()))
+            return refuseSize();
+        return stationResult::opened;
+    }
+
+    int refuseSize() { return fail(stationResult::badValue, gstr(), gstationBound::fileSize); }
+
     int fail(int result, const gstr& text, std::optional<gstationBound> bound = std::nullopt)
     {
         lastFault.result = result;
@@ -148,7 +167,7 @@ private:
     // file keeps its bytes.
     bool isUtf8File()
     {
-        const uint32_t length = file.getLength();
+        const auto length = static_cast<uint32_t>(std::min<int64_t>(file.getLength(), largestStationFile()));
         std::string bytes(length, '\0');
         const uint32_t got = file.read(bytes.data(), length);
         file.seek(0);
@@ -164,19 +183,24 @@ private:
         return gstr(converted.data(), static_cast<int32_t>(converted.size()));
     }
 
-    void nextLine()
+    // False once the read has passed the bound on the file's size.
+    bool nextLine()
     {
+        const uint32_t position = file.getPosition();
         if (loadProgress)
-            loadProgress->setLoadingProgressPos(file.getPosition());
+            loadProgress->setLoadingProgressPos(position);
         ++line;
+        pastBound = position > largestStationFile();
+        return !pastBound;
     }
 
     // The first word of the next line that is neither blank nor a comment (those lines are
-    // skipped and counted), or null at the file's end.
+    // skipped and counted), or null at the file's end or past the bound on its size.
     gstr nextMeaningfulWord()
     {
         for (;;) {
-            nextLine();
+            if (!nextLine())
+                return gstr();
             gstr word = file.readWord();
             if (word.isNull() || !(word.isEmpty() || word.data[0] == '#'))
                 return word;
@@ -200,6 +224,8 @@ private:
     {
         for (;;) {
             gstr word = nextMeaningfulWord();
+            if (pastBound)
+                return refuseSize();
             if (word.isNull())
                 return stationResult::opened;
             gdatabaseTableType* type = findBlockType(word);
@@ -224,7 +250,8 @@ private:
         const int32_t headLine = line;
         const bool inScreen = object.getClass() == &screenType;
         for (;;) {
-            nextLine();
+            if (!nextLine())
+                return refuseSize();
             int32_t token = -1;
             gstr value;
             switch (readDefinitionKeyword(file, token, value)) {
@@ -267,6 +294,7 @@ private:
     gfile& file;
     int32_t line = 0;
     bool utf8 = false;
+    bool pastBound = false;
 };
 
 int readOpenFile(gfile& file)

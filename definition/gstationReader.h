@@ -5,7 +5,9 @@
 // word) may stand anywhere; an empty file is an empty station. The first fault ends the read
 // with its result; the objects made so far stay until destroyStationModel. A file that is valid
 // UTF-8 and holds non-ASCII characters is taken in the system's code page (Windows-1252); any
-// other file is read as the bytes it holds.
+// other file is read as the bytes it holds. A file of more than largestStationFile() bytes is
+// refused from its size before it is read (badValue, line 0, bound fileSize), and one that grows
+// past it is refused at the line where the read passes it.
 #include <cstdint>
 #include <optional>
 

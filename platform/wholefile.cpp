@@ -19,8 +19,16 @@ int readWholeFile(const std::string& path, std::string& out, size_t limit)
     if (fd < 0)
         return errno;
     out.clear();
+    // A plain file's size refuses it before its bytes take memory and time.
+    struct stat info;
+    int error = ::fstat(fd, &info) != 0 ? errno : 0;
+    if (error == 0 && S_ISREG(info.st_mode) && static_cast<uint64_t>(info.st_size) > limit)
+        error = EFBIG;
+    if (error != 0) {
+        ::close(fd);
+        return error;
+    }
     char buffer[65536];
-    int error = 0;
     while (out.size() <= limit) {
         ssize_t n = ::read(fd, buffer, sizeof buffer);
         if (n < 0 && errno == EINTR)

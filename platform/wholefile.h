@@ -5,7 +5,9 @@
 #include <string>
 
 // At most limit + 1 bytes are read: a caller with a bound learns that the file goes beyond it
-// without holding the rest.
+// without holding the rest. A plain file whose size already passes the limit is not read at
+// all: EFBIG, with out empty. What its size cannot tell (a pipe, a file that grows) is caught
+// by the read's own bound.
 int readWholeFile(const std::string& path, std::string& out, size_t limit = SIZE_MAX);
 // Writes the bytes to path.new (created with the permissions, whatever the umask), flushes
 // them to the disk and renames it over the path: readers find the old file or the new one,

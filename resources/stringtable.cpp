@@ -514,6 +514,7 @@ constexpr entry entries[] = {
     {59944, "police trop grande (au plus ^1 points)"},
     {59945, "image trop grande, ou dont SIZE ne convient pas à BOUNDS (au plus ^1 pixels de côté et ^2 pixels en "
             "tout, deux octets de données par pixel)"},
+    {59950, "fichier trop grand (au plus ^1 octets)"},
     // What became of the running station when the chosen file was refused, and the question for
     // a file that defines nothing.
     {59946, "La station ^1 reste ouverte\u00a0: sa surveillance continue."},

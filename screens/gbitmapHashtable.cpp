@@ -17,6 +17,7 @@
 #include "definition/gstationLock.h"
 #include "network/gremoteStation.h"
 #include "platform/messagebox.h"
+#include "platform/textcodec.h"
 #include "resources/bitmaps.h"
 #include "screens/gscreen.h"
 #include "screens/gscreenTable.h"
@@ -37,22 +38,47 @@ const char pathValue[] = "ImageLib";
 int16_t bigEndian16(const uint8_t* p) { return static_cast<int16_t>((p[0] << 8) | p[1]); }
 uint32_t bigEndian32(const uint8_t* p) { return (uint32_t{p[0]} << 24) | (uint32_t{p[1]} << 16) | (uint32_t{p[2]} << 8) | p[3]; }
 
-// A name up to its 0 byte (consumed). Null when nothing at all could be read; what was read
-// before the end of the file when the 0 byte never came.
-gstr readName(gfile& file)
+// A name up to its 0 byte (consumed; ended says whether it came). Null when nothing at all
+// could be read; what was read before the end of the file when the 0 byte never came.
+gstr readName(gfile& file, bool& ended)
 {
     std::string name;
     char c = 0;
     bool any = false;
+    ended = false;
     while (file.read(&c, 1) == 1) {
         any = true;
-        if (c == 0)
+        if (c == 0) {
+            ended = true;
             break;
+        }
         name.push_back(c);
     }
     if (!any)
         return gstr();
     return gstr(name.data(), static_cast<int32_t>(name.size()));
+}
+
+// The journal's texts are in the system's code page.
+std::string systemText(const std::string& utf8) { return utf8ToCp1252(utf8); }
+
+std::string faultText(gimageLibraryFault fault)
+{
+    switch (fault) {
+    case gimageLibraryFault::none: break;
+    case gimageLibraryFault::emptyFile: return systemText("fichier vide");
+    case gimageLibraryFault::shortHeader: return systemText("en-tête coupé par la fin du fichier");
+    case gimageLibraryFault::sizeBeyondBound:
+        return systemText("taille ou longueur de données au-delà des limites (au plus " + std::to_string(maxPictureSide) +
+                          " pixels de côté et " + std::to_string(maxPicturePixels) +
+                          " pixels en tout, deux octets de données par pixel)");
+    case gimageLibraryFault::dataPastEnd: return systemText("données au-delà de la fin du fichier");
+    case gimageLibraryFault::defaultUndecodable: return systemText("données illisibles");
+    case gimageLibraryFault::nameWithoutEnd: return systemText("nom coupé par la fin du fichier");
+    case gimageLibraryFault::emptyName: return systemText("nom vide");
+    case gimageLibraryFault::repeatedName: return systemText("nom déjà donné (sans égard aux majuscules)");
+    }
+    return std::string();
 }
 
 void journalFault(const std::string& text) { plog::write(gstr(text.c_str()), plogKind::fault, true, false); }
@@ -87,24 +113,24 @@ std::unique_ptr<gbitmapEntry> gbitmapEntry::makeBuiltIn()
     return entry;
 }
 
-int gbitmapEntry::readHeader(gfile& file, uint32_t fileLength)
+gimageLibraryFault gbitmapEntry::readHeader(gfile& file, uint32_t fileLength)
 {
     dataOffset = noPixels;
     uint8_t header[headerSize];
     if (file.read(header, headerSize) != headerSize)
-        return 0;
+        return fileLength == 0 ? gimageLibraryFault::emptyFile : gimageLibraryFault::shortHeader;
     const int32_t hotX = bigEndian16(header), hotY = bigEndian16(header + 2);
     const int32_t w = bigEndian16(header + 4), h = bigEndian16(header + 6);
     const uint32_t length = bigEndian32(header + 8);
     if (!isPictureSizeAcceptable(std::abs(w), std::abs(h), length))
-        return 0;
+        return gimageLibraryFault::sizeBeyondBound;
     const uint32_t position = file.getPosition();
     if (static_cast<uint64_t>(position) + length > fileLength || !file.skip(length))
-        return 0;
+        return gimageLibraryFault::dataPastEnd;
     bounds = grectangle(-hotX, -hotY, w - hotX, h - hotY);
     dataLength = length;
     dataOffset = static_cast<int32_t>(position);
-    return 1;
+    return gimageLibraryFault::none;
 }
 
 void gbitmapEntry::loadPixels(gfile& file)
@@ -243,18 +269,28 @@ std::string invalidLibraryText(const gstr& path)
 {
     return std::string("Le fichier ") + path.c_str() + " n'est pas une collection d'images M.O.R.V.I.K. valide.";
 }
+
+// What was wrong and where: "image « A », octet 12 : nom vide".
+std::string invalidityText(gimageLibraryFault fault, uint32_t offset, const gstr& name)
+{
+    std::string text = name.isNull()    ? systemText("image par défaut")
+                       : name.isEmpty() ? std::string("image")
+                                        : systemText("image «\u00a0") + name.c_str() + systemText("\u00a0»");
+    return text + ", octet " + std::to_string(offset) + systemText("\u00a0: ") + faultText(fault);
+}
 }
 
-int gbitmapHashtable::invalidFile(const gstr& path, int showErrors)
+int gbitmapHashtable::invalidFile(const gstr& path, const invalidity& why, int showErrors)
 {
     closeFile();
     forgetPictures();
     defaultImage = gbitmapEntry::makeBuiltIn();
-    journalFault(std::string("Collection d'images invalide\xa0: ") + path.c_str());
+    const std::string reason = invalidityText(why.fault, why.offset, why.name);
+    journalFault(std::string("Collection d'images invalide\xa0: ") + path.c_str() + " (" + reason + ")");
     if (!showErrors)
         return 1;
-    return showMessage(invalidLibraryText(path).c_str(), messageStyle::okCancel | messageStyle::iconExclamation) ==
-           messageAnswer::ok;
+    return showMessage((invalidLibraryText(path) + "\n\n" + reason).c_str(),
+                       messageStyle::okCancel | messageStyle::iconExclamation) == messageAnswer::ok;
 }
 
 // Through the read-ahead buffer: names and headers come a few bytes at a time.
@@ -266,24 +302,38 @@ std::unique_ptr<gfile> gbitmapHashtable::openLibrary(const gfileName& path, int 
     return opened;
 }
 
-bool gbitmapHashtable::readHeaders()
+gbitmapHashtable::invalidity gbitmapHashtable::readHeaders()
 {
     const uint32_t fileLength = file->getLength();
-    if (!defaultImage->readHeader(*file, fileLength))
-        return false;
+    invalidity why;
+    why.fault = defaultImage->readHeader(*file, fileLength);
+    if (why.fault != gimageLibraryFault::none)
+        return why;
     defaultImage->loadPixels(*file);
-    if (!defaultImage->isDecoded())
-        return false;
+    if (!defaultImage->isDecoded()) {
+        why.fault = gimageLibraryFault::defaultUndecodable;
+        return why;
+    }
     for (;;) {
-        gstr name = readName(*file);
-        if (name.isNull())
-            return true;
-        if (name.length == 0)
-            return false;
-        auto entry = std::make_unique<gbitmapEntry>(name);
+        why.offset = file->getPosition();
+        bool ended = false;
+        why.name = readName(*file, ended);
+        if (why.name.isNull())
+            return invalidity();
+        if (!ended)
+            why.fault = gimageLibraryFault::nameWithoutEnd;
+        else if (why.name.length == 0)
+            why.fault = gimageLibraryFault::emptyName;
+        else if (find(why.name))
+            why.fault = gimageLibraryFault::repeatedName;
+        if (why.fault != gimageLibraryFault::none)
+            return why;
+        auto entry = std::make_unique<gbitmapEntry>(why.name);
         gbitmapEntry* made = entry.get();
-        if (!enter(std::move(entry)) || !made->readHeader(*file, fileLength))
-            return false;
+        enter(std::move(entry));
+        why.fault = made->readHeader(*file, fileLength);
+        if (why.fault != gimageLibraryFault::none)
+            return why;
     }
 }
 
@@ -301,7 +351,8 @@ int gbitmapHashtable::openFile(int showErrors)
         defaultImage = gbitmapEntry::makeBuiltIn();
         return pathSet ? 0 : 1;
     }
-    return readHeaders() ? 1 : invalidFile(path.path, showErrors);
+    const invalidity why = readHeaders();
+    return why.fault == gimageLibraryFault::none ? 1 : invalidFile(path.path, why, showErrors);
 }
 
 int gbitmapHashtable::checkLibraryFile(const gfileName& path, int showErrors)
@@ -311,10 +362,12 @@ int gbitmapHashtable::checkLibraryFile(const gfileName& path, int showErrors)
     if (!probe.file)
         return 0;
     probe.defaultImage = std::make_unique<gbitmapEntry>();
-    const bool valid = probe.readHeaders();
+    const invalidity why = probe.readHeaders();
+    const bool valid = why.fault == gimageLibraryFault::none;
     probe.closeFile();
     if (!valid && showErrors)
-        showMessage(invalidLibraryText(path.path).c_str(), messageStyle::ok | messageStyle::iconExclamation);
+        showMessage((invalidLibraryText(path.path) + "\n\n" + invalidityText(why.fault, why.offset, why.name)).c_str(),
+                    messageStyle::ok | messageStyle::iconExclamation);
     return valid ? 1 : 0;
 }
 

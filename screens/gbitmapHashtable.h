@@ -35,6 +35,19 @@ class gbyteStream;
 class gfile;
 class gremoteStation;
 
+// Why a library file is not valid, as the journal line and the box of an invalid file say it.
+enum class gimageLibraryFault {
+    none,
+    emptyFile,
+    shortHeader,        // a header cut by the file's end
+    sizeBeyondBound,    // sides or data length past the bounds of pictures (gpixelCoding.h)
+    dataPastEnd,        // data that run past the file's end
+    defaultUndecodable, // the default picture's data do not make its picture
+    nameWithoutEnd,     // a name cut by the file's end before its 0 byte
+    emptyName,
+    repeatedName, // without regard to case
+};
+
 class gbitmapEntry {
 public:
     // dataOffset: the pixels' state, or above builtIn the file offset of the coded data.
@@ -59,10 +72,10 @@ public:
     // The built-in 24 by 25 picture.
     static std::unique_ptr<gbitmapEntry> makeBuiltIn();
 
-    // The 12-byte header at the file's position; the data are skipped. 0 (pixels none) when
-    // the header is short, its sizes are out of bounds or the data run past the file's end
-    // (fileLength).
-    int readHeader(gfile& file, uint32_t fileLength);
+    // The 12-byte header at the file's position; the data are skipped. Pixels none and the
+    // fault when the header is short, its sizes are out of bounds or the data run past the
+    // file's end (fileLength).
+    gimageLibraryFault readHeader(gfile& file, uint32_t fileLength);
     // Decodes the data at dataOffset; nothing for pixels decoded, built in or none.
     void loadPixels(gfile& file);
     // Decodes given data for these bounds; 1 when they make the picture.
@@ -130,12 +143,20 @@ public:
     static uint32_t bucketOf(const gstr& name);
 
 private:
+    // Where and why the open file is not a valid library: the byte where the record at fault
+    // starts and its picture's name (null for the default).
+    struct invalidity {
+        gimageLibraryFault fault = gimageLibraryFault::none;
+        uint32_t offset = 0;
+        gstr name;
+    };
+
     void forgetPictures();
-    int invalidFile(const gstr& path, int showErrors);
+    int invalidFile(const gstr& path, const invalidity& why, int showErrors);
     static std::unique_ptr<gfile> openLibrary(const gfileName& path, int showErrors);
-    // The open file's default picture and the headers of its named pictures: false when the
-    // file is not a valid library.
-    bool readHeaders();
+    // The open file's default picture and the headers of its named pictures: fault none when
+    // the file is a valid library.
+    invalidity readHeaders();
 
     std::array<std::vector<std::unique_ptr<gbitmapEntry>>, bucketCount> buckets;
     std::unique_ptr<gbitmapEntry> defaultImage;

@@ -8,6 +8,7 @@
 #include "app/gstationCommands.h"
 #include "base/gregistryKey.h"
 #include "base/gstationPath.h"
+#include "definition/gstationBounds.h"
 #include "definition/gstationSequence.h"
 #include "definition/gstationState.h"
 #include "platform/qt/window.h"
@@ -251,6 +252,27 @@ TEST_F(stationCommands, AFileThatIsNoStationLeavesTheRunningOneAsItWas)
     EXPECT_EQ(gstationCommands::notOpened, commands.frameHooks().openStationFile(gstr(readme.c_str())));
     EXPECT_EQ(1, gstationIsOpen.load());
     EXPECT_STREQ("Nord.stn", gstationPath::fileName().c_str());
+}
+
+// A file past the bound on its size is refused from its size alone, before anything closes.
+TEST_F(stationCommands, AFilePastTheSizeBoundLeavesTheRunningStationAsItWas)
+{
+    const std::string nord = station("Nord.stn");
+    ASSERT_EQ(gstationCommands::opened, open(nord));
+    const std::string big = station("Grand.stn", "");
+    std::filesystem::resize_file(big, stationBounds::defaultFileBytes + 1);
+    answers.answer(messageAnswer::ok);
+    windows.forget();
+    EXPECT_EQ(gstationCommands::notOpened, open(big));
+    EXPECT_EQ(1, gstationIsOpen.load());
+    EXPECT_STREQ("Nord.stn", gstationPath::fileName().c_str());
+    EXPECT_EQ(std::vector<std::string>{}, windows.calls) << "nothing closed, nothing read";
+    ASSERT_FALSE(answers.questions().empty());
+    EXPECT_EQ(refusalBox(big, stationKept), answers.questions().back().text);
+    const std::vector<std::string> refused = journalLinesWith("Fichier de station " + big + " refus");
+    ASSERT_EQ(1u, refused.size());
+    EXPECT_EQ("Fichier de station " + big + " refusé\u00a0: fichier trop grand (au plus 67108864 octets)",
+              refused.back().substr(refused.back().find(" - ") + 3));
 }
 
 TEST_F(stationCommands, AStationThatCannotComeBackIsSaidToBeLost)

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <filesystem>
 #include <string>
 
 #include "app/settingsCommands.h"
@@ -27,10 +28,11 @@ protected:
         std::free(said);
     }
 
-    int importing(const std::string& text)
+    int importing(const std::string& text) { return importingFrom(env.dir().write("settings.reg", text)); }
+    int importingFrom(const std::string& path)
     {
         openMessages();
-        return importSettingsFromFile(env.dir().write("settings.reg", text).c_str(), messages);
+        return importSettingsFromFile(path.c_str(), messages);
     }
     std::string message()
     {
@@ -95,6 +97,17 @@ TEST_F(settingsCommands, ADamagedFileIsRefusedWithItsLineAndChangesNothing)
         EXPECT_NE(std::string::npos, message().find("les réglages n'ont pas été modifiés")) << message();
         EXPECT_EQ(before, exported());
     }
+}
+
+// A file past the bound is refused from its size, before its bytes take memory and time.
+TEST_F(settingsCommands, AFilePastTheBoundIsRefusedFromItsSizeAndChangesNothing)
+{
+    const std::string before = exported();
+    const std::string path = env.dir().write("settings.reg", "");
+    std::filesystem::resize_file(path, settingsImportLimit + 1);
+    EXPECT_EQ(1, importingFrom(path));
+    EXPECT_EQ("morvik: " + path + " dépasse 256 Mo\u00a0; les réglages n'ont pas été modifiés\n", message());
+    EXPECT_EQ(before, exported());
 }
 
 TEST_F(settingsCommands, NoImportTakesTheUsersSaltAway)

@@ -293,6 +293,54 @@ TEST_F(stationReader, TheLargestScreenIsASetting)
     EXPECT_EQ(stationBounds::defaultScreenPixels, largestScreenPixels());
 }
 
+// The file's size is bounded before a byte of it is read: a sparse file one byte past the
+// default costs nothing, and a lowered bound refuses a file that the default takes.
+TEST_F(stationReader, AFilePastTheSizeBoundIsRefusedFromItsSize)
+{
+    const std::string sparse = dir.write("sparse.stn", "");
+    std::filesystem::resize_file(sparse, stationBounds::defaultFileBytes + 1);
+    std::string comments;
+    while (comments.size() < (3u << 19))
+        comments += "# un commentaire de la station\n";
+    const std::string commented = dir.write("commented.stn", comments + "BISTATE_REG Pompe\nEND\n");
+    const struct {
+        const char* what;
+        int32_t megabytes; // "Settings\StationFileSize", 0 for none
+        std::string path;
+        int result;
+        const char* meaning;
+    } rows[] = {
+        {"one byte past the default", 0, sparse, stationResult::badValue, "fichier trop grand (au plus 67108864 octets)"},
+        {"1.5 MB under the default", 0, commented, stationResult::opened, ""},
+        {"1.5 MB past a bound of 1 MB", 1, commented, stationResult::badValue, "fichier trop grand (au plus 1048576 octets)"},
+        {"a setting past its range keeps the default", 1025, commented, stationResult::opened, ""},
+        {"a setting below it too", -1, sparse, stationResult::badValue, "fichier trop grand (au plus 67108864 octets)"},
+    };
+    gregistryKey settings(gstr("Settings"));
+    for (const auto& r : rows) {
+        SCOPED_TRACE(r.what);
+        if (r.megabytes)
+            settings.writeInt(gstr("StationFileSize"), r.megabytes);
+        else
+            settings.deleteValue(gstr("StationFileSize"));
+        loadStationFileSizeSetting();
+        EXPECT_EQ(r.result, checkStationFile(gstr(r.path.c_str())));
+        expectModelEmpty();
+        EXPECT_EQ(r.result, readStationFile(gstr(r.path.c_str())));
+        const gstationReadFault& fault = lastStationReadFault();
+        if (r.result != stationResult::opened) {
+            EXPECT_EQ(0, fault.line);
+            EXPECT_STREQ("", fault.text.c_str());
+            EXPECT_EQ(gstationBound::fileSize, fault.bound);
+            EXPECT_STREQ(r.meaning, stationFaultMeaning(fault).c_str());
+        }
+        EXPECT_TRUE(destroyStationModel());
+    }
+    settings.deleteValue(gstr("StationFileSize"));
+    loadStationFileSizeSetting();
+    EXPECT_EQ(stationBounds::defaultFileBytes, largestStationFile());
+}
+
 TEST_F(stationReader, ObjectsBuiltAndNestedBlocksRouted)
 {
     ASSERT_EQ(stationResult::opened,

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <filesystem>
 #include <string>
 
@@ -8,6 +9,40 @@
 
 #include "platform/wholefile.h"
 #include "support/tempdir.h"
+
+// A bounded read takes nothing of a plain file whose size passes the bound; what a size does
+// not tell (a pipe) stops one read past it, for the caller to see.
+TEST(wholeFile, ABoundedReadRefusesAFileFromItsSize)
+{
+    tempDir dir;
+    const std::string ten = dir.write("ten", std::string(10, 't'));
+    const std::string sparse = dir.write("sparse", "");
+    std::filesystem::resize_file(sparse, std::uintmax_t{1} << 30);
+    int ends[2];
+    ASSERT_EQ(0, ::pipe(ends));
+    ASSERT_EQ(100, ::write(ends[1], std::string(100, 'p').data(), 100));
+    ::close(ends[1]);
+    const std::string piped = "/proc/self/fd/" + std::to_string(ends[0]);
+    const struct {
+        const char* what;
+        std::string path;
+        size_t limit;
+        int result;
+        size_t size;
+    } rows[] = {
+        {"a file at the bound", ten, 10, 0, 10},
+        {"a file one byte past it", ten, 9, EFBIG, 0},
+        {"a sparse file of 1 GB", sparse, 10, EFBIG, 0},
+        {"a pipe past it", piped, 10, 0, 100},
+    };
+    for (const auto& r : rows) {
+        SCOPED_TRACE(r.what);
+        std::string out = "left from before";
+        EXPECT_EQ(r.result, readWholeFile(r.path, out, r.limit));
+        EXPECT_EQ(r.size, out.size());
+    }
+    ::close(ends[0]);
+}
 
 TEST(wholeFile, WhatAKilledWriterLeftIsRemovedAndNothingElse)
 {

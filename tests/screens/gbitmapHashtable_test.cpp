@@ -13,6 +13,7 @@
 #include "screens/gbitmapHashtable.h"
 #include "support/scriptedAnswers.h"
 #include "support/tempdir.h"
+#include "support/testJournal.h"
 
 namespace {
 std::string be16(int v) { return {static_cast<char>((v >> 8) & 0xff), static_cast<char>(v & 0xff)}; }
@@ -100,28 +101,44 @@ TEST_F(gbitmapHashtableTest, InvalidFilesLeaveOnlyTheBuiltInDefault)
     const std::string good = record(0, 0, 2, 1, 3);
     const std::string badPixels = be16(0) + be16(0) + be16(2) + be16(1) + be32(2) + std::string("\xE0\x01", 2);
     const std::string hugeLength = be16(0) + be16(0) + be16(2) + be16(1) + be32(0x7fffffff);
+    // Each is journaled with the picture, the byte where its record starts and why (UTF-8 here).
     struct row {
         const char* name;
         std::string content;
+        const char* why;
     };
     const row rows[] = {
-        {"duplicateNames", good + named("A", good) + named("A", good)},
-        {"namesDifferingOnlyInCase", good + named("Pompe", good) + named("POMPE", good)},
-        {"emptyName", good + named("", good)},
-        {"truncatedHeader", good + named("A", good.substr(0, 7))},
-        {"partialNameAtTheEnd", good + named("A", good) + "Vann"},
-        {"dataRunningPastTheEnd", good + named("A", good.substr(0, good.size() - 1))},
-        {"defaultThatDoesNotDecode", badPixels + named("A", good)},
-        {"lengthAboveTheBound", hugeLength},
-        {"emptyFile", ""},
+        {"duplicateNames", good + named("A", good) + named("A", good),
+         "image «\u00a0A\u00a0», octet 30\u00a0: nom déjà donné (sans égard aux majuscules)"},
+        {"namesDifferingOnlyInCase", good + named("Pompe", good) + named("POMPE", good),
+         "image «\u00a0POMPE\u00a0», octet 34\u00a0: nom déjà donné (sans égard aux majuscules)"},
+        {"emptyName", good + named("", good), "image, octet 14\u00a0: nom vide"},
+        {"truncatedHeader", good + named("A", good.substr(0, 7)),
+         "image «\u00a0A\u00a0», octet 14\u00a0: en-tête coupé par la fin du fichier"},
+        {"partialNameAtTheEnd", good + named("A", good) + "Vann",
+         "image «\u00a0Vann\u00a0», octet 30\u00a0: nom coupé par la fin du fichier"},
+        {"dataRunningPastTheEnd", good + named("A", good.substr(0, good.size() - 1)),
+         "image «\u00a0A\u00a0», octet 14\u00a0: données au-delà de la fin du fichier"},
+        {"defaultThatDoesNotDecode", badPixels + named("A", good), "image par défaut, octet 0\u00a0: données illisibles"},
+        {"lengthAboveTheBound", hugeLength,
+         "image par défaut, octet 0\u00a0: taille ou longueur de données au-delà des limites (au plus 32767 pixels de "
+         "côté et 16777216 pixels en tout, deux octets de données par pixel)"},
+        {"emptyFile", "", "image par défaut, octet 0\u00a0: fichier vide"},
     };
+    const std::string path = dir.file("pompe.morvik-images");
+    testJournal journal;
     for (const row& r : rows) {
         SCOPED_TRACE(r.name);
+        const size_t before = journal.lines().size();
         useFile(r.content);
         EXPECT_EQ(1, library.openFile(0));
         EXPECT_EQ(0, library.count());
         EXPECT_FALSE(library.isFileOpen());
         EXPECT_EQ(gbitmapEntry::builtIn, library.defaultPicture()->dataOffset);
+        const std::vector<std::string> lines = journal.lines();
+        ASSERT_EQ(before + 1, lines.size());
+        EXPECT_EQ("Collection d'images invalide\u00a0: " + path + " (" + r.why + ")",
+                  lines.back().substr(lines.back().find(" - ") + 3));
     }
 }
 
@@ -134,7 +151,8 @@ TEST_F(gbitmapHashtableTest, AnInvalidFileIsReportedOnlyWhenErrorsAreShown)
     answers.answer(messageAnswer::cancel);
     EXPECT_EQ(0, library.openFile(1));
     ASSERT_EQ(1u, answers.questions().size());
-    EXPECT_NE(std::string::npos, answers.questions()[0].text.find("n'est pas une collection d'images M.O.R.V.I.K. valide"));
+    EXPECT_NE(std::string::npos, answers.questions()[0].text.find("n'est pas une collection d'images M.O.R.V.I.K. valide.\n\n"
+                                                                  "image, octet 14\xa0: nom vide"));
     answers.answer(messageAnswer::ok);
     EXPECT_EQ(1, library.openFile(1));
 }

@@ -206,7 +206,10 @@ TEST_F(imageLibraryDialog, AFileThatIsNoLibraryIsRefused)
     const auto questions = answers.questions();
     ASSERT_EQ(2u, questions.size());
     EXPECT_NE(std::string::npos, questions[0].text.find("absente.uil")) << questions[0].text;
-    EXPECT_EQ("Le fichier " + text + " n'est pas une collection d'images M.O.R.V.I.K. valide.", questions[1].text);
+    // The box says what was wrong after its text: the first bytes make a picture too large.
+    const std::string said = "Le fichier " + text + " n'est pas une collection d'images M.O.R.V.I.K. valide.\n\n";
+    EXPECT_EQ(said, questions[1].text.substr(0, said.size()));
+    EXPECT_NE(std::string::npos, questions[1].text.find("octet 0\xa0: taille ou longueur", said.size())) << questions[1].text;
 }
 
 TEST_F(imageLibraryDialog, WithTwentyEntriesANewPathPushesTheOldestOut)
