@@ -488,6 +488,8 @@ TEST_F(linkClient, AServerWhoseHeartbeatsStopIsALostLinkTriedAgainWhileOneThatNe
     // Its first heartbeat, then nothing: it hangs.
     peer->send({linkCode::programEnded, 0xFF, 0xFF, 0xFF, 0xFF});
     ASSERT_TRUE(waitUntil([&] { return station.link().connectedEntry() == -1; }, 5000));
+    // The loss is journaled once the station lock is released, after the link is marked down.
+    ASSERT_TRUE(waitUntil([&] { return journal.lines().size() >= 2; }));
     ASSERT_EQ(2u, journal.lines().size());
     EXPECT_EQ(cp1252("Usine : Le branchement à l'ordinateur Poste0 a été rompu"), utf8ToCp1252(afterDash(journal.lines()[1])));
     EXPECT_EQ('R', journal.lines()[1][0]);
