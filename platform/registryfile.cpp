@@ -213,8 +213,7 @@ private:
         std::string folded(1, static_cast<char>('0' + which));
         for (auto& name : names) {
             folded += '\\';
-            for (char c : name)
-                folded += static_cast<char>(asciiToUpper(static_cast<unsigned char>(c)));
+            folded += foldedName(name);
             auto [at, added] = childIndex.try_emplace(folded, node->children.size());
             if (added)
                 node->children.push_back(registryNode{name, {}, {}});
