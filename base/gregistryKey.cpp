@@ -8,7 +8,9 @@
 
 #include <cerrno>
 #include <cstring>
+#include <cstdio>
 #include <mutex>
+#include <set>
 #include <string>
 
 const char gregistryKey::programKey[] = "SOFTWARE\\MORVIK Communications Inc.\\M.O.R.V.I.K.";
@@ -178,10 +180,6 @@ enum : int {
 gstr fileText(const std::string& name) { return gstr(utf8ToCp1252(name).c_str()); }
 
 void journalDamage(const registryDamage& damage) { writeJournalEntry(registryDamageText(damage), journalFaultKind); }
-
-std::mutex damageJournalMutex;
-bool damageJournalOn = false;
-registryDamageReporter reporterBefore;
 }
 
 gstr registryDamageText(const registryDamage& damage)
@@ -200,28 +198,132 @@ gstr registryDamageText(const registryDamage& damage)
     return text;
 }
 
-void startRegistryDamageJournal()
+// ---- settings read with their range ----
+
+namespace {
+enum : int {
+    textSettingOutOfRange = 60200,
+    textSettingNotANumber = 60201,
+};
+
+// A text value is quoted in the refusal as far as a line of the journal shows it.
+constexpr size_t longestQuotedSetting = 64;
+
+gstr number(int64_t n) { return gstr(std::to_string(n).c_str()); }
+
+struct settingsJournalState {
+    std::mutex mutex;
+    bool journalOpen = false;
+    std::vector<gstr> held;             // refusals said before the journal opened
+    std::set<std::string> refusalsSaid; // setting and value of each refusal said
+    registryDamageReporter reporterBefore;
+};
+
+settingsJournalState& settingsJournal()
 {
+    static settingsJournalState state;
+    return state;
+}
+
+// The setting's name as the operator finds it: below the program's key, else its whole path.
+gstr settingName(const gregistryKey& key, const gstr& name)
+{
+    gstr text;
+    const size_t programLength = std::strlen(gregistryKey::programKey);
+    const gstr& path = key.getPath();
+    if (static_cast<size_t>(path.length) > programLength && path.c_str()[programLength] == '\\' &&
+        registryNamesEqual(std::string_view(path.c_str(), programLength), gregistryKey::programKey))
+        text = gstr(path.c_str() + programLength + 1);
+    else
+        text = path;
+    text.appendCharacter('\\');
+    text.append(name);
+    return text;
+}
+
+void sayRefusal(const gstr& setting, const gstr& given, const gstr& line)
+{
+    settingsJournalState& s = settingsJournal();
     {
-        std::lock_guard<std::mutex> lock(damageJournalMutex);
-        if (damageJournalOn)
+        std::lock_guard<std::mutex> lock(s.mutex);
+        std::string said = std::string(bytesOf(setting)) + '\0' + std::string(bytesOf(given));
+        if (!s.refusalsSaid.insert(std::move(said)).second)
             return;
-        damageJournalOn = true;
-        reporterBefore = setRegistryDamageReporter(journalDamage);
+        if (!s.journalOpen)
+            s.held.push_back(line);
+    }
+    // Before the journal opens, the sink is the standard error stream.
+    writeJournalEntry(line, journalFaultKind);
+}
+}
+
+int32_t readRangedSetting(const gregistryKey& key, const gstr& name, int32_t defaultValue, gsettingRange range)
+{
+    registryValue value;
+    if (registryQueryValue(key.getRoot(), bytesOf(key.getPath()), bytesOf(name), value) != 0)
+        return defaultValue;
+    uint32_t stored = 0;
+    if (value.asDword(stored)) {
+        const int32_t n = static_cast<int32_t>(stored);
+        if (n >= range.lowest && n <= range.highest)
+            return n;
+        gstr setting = settingName(key, name), given = number(n), line;
+        line.appendFormat(gstr::loaded(textSettingOutOfRange), setting, given, number(range.lowest), number(range.highest),
+                          number(defaultValue));
+        sayRefusal(setting, given, line);
+        return defaultValue;
+    }
+    std::string text;
+    gstr given;
+    if (value.asString(text)) {
+        if (text.size() > longestQuotedSetting)
+            text = text.substr(0, longestQuotedSetting) + "...";
+        given = gstr(text.data(), static_cast<int32_t>(text.size()));
+    } else {
+        given = "hex:";
+        for (size_t i = 0; i < value.data.size() && i < longestQuotedSetting / 3; ++i) {
+            char byte[4];
+            std::snprintf(byte, sizeof byte, i == 0 ? "%02x" : ",%02x", static_cast<unsigned char>(value.data[i]));
+            given.append(byte);
+        }
+    }
+    gstr setting = settingName(key, name), line;
+    line.appendFormat(gstr::loaded(textSettingNotANumber), setting, given, number(range.lowest), number(range.highest),
+                      number(defaultValue));
+    sayRefusal(setting, given, line);
+    return defaultValue;
+}
+
+// ---- what the journal hears of the settings ----
+
+void startSettingsJournal()
+{
+    settingsJournalState& s = settingsJournal();
+    std::vector<gstr> held;
+    {
+        std::lock_guard<std::mutex> lock(s.mutex);
+        if (s.journalOpen)
+            return;
+        s.journalOpen = true;
+        s.reporterBefore = setRegistryDamageReporter(journalDamage);
+        held.swap(s.held);
     }
     // Taken after the journal became the reporter, so that no report falls between the two.
     for (const registryDamage& damage : takeRegistryDamageBacklog())
         journalDamage(damage);
+    for (const gstr& line : held)
+        writeJournalEntry(line, journalFaultKind);
 }
 
-void stopRegistryDamageJournal()
+void stopSettingsJournal()
 {
-    std::lock_guard<std::mutex> lock(damageJournalMutex);
-    if (!damageJournalOn)
+    settingsJournalState& s = settingsJournal();
+    std::lock_guard<std::mutex> lock(s.mutex);
+    if (!s.journalOpen)
         return;
-    damageJournalOn = false;
-    setRegistryDamageReporter(std::move(reporterBefore));
-    reporterBefore = nullptr;
+    s.journalOpen = false;
+    setRegistryDamageReporter(std::move(s.reporterBefore));
+    s.reporterBefore = nullptr;
 }
 
 // ---- the serial-object data store ----

@@ -74,13 +74,28 @@ private:
 // station closes.
 gstr settingChangeLine(const gstr& change, bool stored);
 
-// ---- damaged settings files ----
+// ---- settings read with their range ----
 
-// While the journal is open, a damaged settings file is written to it as a fault entry; the
-// journal starts this when it opens (taking the reports made before, which went to standard
-// error) and stops it when it closes.
-void startRegistryDamageJournal();
-void stopRegistryDamageJournal();
+// The values a number setting can take, both ends included.
+struct gsettingRange {
+    int32_t lowest;
+    int32_t highest;
+};
+
+// Reads a number setting of that key. A value outside the range, or one stored as something
+// other than a number, is refused: the default holds, and a fault entry names the setting, the
+// value given and the value used. Each refusal is said once for the process, however often the
+// setting is read again; a missing value is no refusal.
+int32_t readRangedSetting(const gregistryKey& key, const gstr& name, int32_t defaultValue, gsettingRange range);
+
+// ---- what the journal hears of the settings ----
+
+// While the journal is open, a damaged settings file and a refused setting are written to it as
+// fault entries. Before, they go to the standard error stream and are held: the journal starts
+// this when it opens, writing what was held (the settings are read before it opens), and stops
+// it when it closes.
+void startSettingsJournal();
+void stopSettingsJournal();
 // The journal text of a damage report.
 gstr registryDamageText(const registryDamage& damage);
 

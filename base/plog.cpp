@@ -732,9 +732,10 @@ int plog::open(const gfileName& name)
         gjournalSink::install(&sink);
         adjustSizeLocked(s);
     }
-    // Damaged settings files are reported here from now on, with those found before (the
-    // settings are read before the journal opens). It writes entries: not under the lock.
-    startRegistryDamageJournal();
+    // Damaged settings files and refused settings are reported here from now on, with those
+    // found before (the settings are read before the journal opens). It writes entries: not
+    // under the lock.
+    startSettingsJournal();
     return 1;
 }
 
@@ -766,7 +767,7 @@ void plog::close()
         guard lock(s.mutex);
         closeJournalFile(s);
     }
-    stopRegistryDamageJournal();
+    stopSettingsJournal();
 }
 
 void plog::getFileName(gstr& out)
@@ -935,7 +936,7 @@ void plog::setLogPortDevice(std::unique_ptr<plogPortDevice> device)
 
 void plog::reset()
 {
-    stopRegistryDamageJournal();
+    stopSettingsJournal();
     journalState& s = state();
     guard lock(s.mutex);
     closeJournalFile(s);

@@ -526,6 +526,10 @@ constexpr entry entries[] = {
     {59814, "Aucune console M.O.R.V.I.K. n'a répondu à la recherche (adresse de diffusion ^1). Vérifiez que les "
             "autres consoles sont en marche et acceptent les branchements, ou tapez le nom ou l'adresse de "
             "l'ordinateur."},
+    // A setting given a value it cannot take.
+    {60200, "Le réglage ^1 vaut ^2, hors de ses bornes (^3 à ^4)\u00a0: la valeur ^5 est utilisée à la place."},
+    {60201, "Le réglage ^1 vaut «\u00a0^2\u00a0», qui n'est pas un nombre (il en faut un de ^3 à ^4)\u00a0: la valeur ^5 "
+            "est utilisée à la place."},
 };
 
 // A second text under a number already taken would be dropped without a word, and the first
