@@ -533,6 +533,7 @@ void CConsoleApp::readSettings()
     installLinkServer();
     useGMT = gregistryKey(gstr("Settings")).readInt(gstr("UseGMT"), 0) != 0;
     loadScriptMemorySetting();
+    loadScriptMemoryTotalSetting();
     const int32_t exitLimit = gregistryKey(gstr("Settings")).readInt(gstr("ExitTimeLimit"), defaultExitTimeLimitMs);
     exitTimeLimitMs = exitLimit < 0    ? defaultExitTimeLimitMs
                       : exitLimit == 0 ? noExitTimeLimit

@@ -36,6 +36,9 @@ public:
     gstr& operator=(gstr&& other) noexcept;
 
     bool isNull() const { return data == nullptr; }
+    // The bytes of the buffer the string owns, its spare room and NUL included; 0 for none and
+    // for bytes it borrows.
+    int64_t bufferBytes() const { return ownsBuffer() ? int64_t{capacity} + 1 : 0; }
     bool isEmpty() const { return length == 0; }
     const char* c_str() const { return data ? data : ""; }
     unsigned char at(int32_t i) const { return static_cast<unsigned char>(data[i]); }

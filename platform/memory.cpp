@@ -2,6 +2,8 @@
 
 #include <malloc.h>
 #include <sys/mman.h>
+#include <sys/resource.h>
+#include <unistd.h>
 
 #include <cstdint>
 
@@ -58,3 +60,33 @@ namespace {
 }
 
 void returnFreeHeapMemory() { malloc_trim(0); }
+
+uint64_t physicalMemoryBytes()
+{
+    const long pages = sysconf(_SC_PHYS_PAGES);
+    const long pageBytes = sysconf(_SC_PAGESIZE);
+    return pages > 0 && pageBytes > 0 ? static_cast<uint64_t>(pages) * static_cast<uint64_t>(pageBytes) : 0;
+}
+
+uint64_t addressSpaceLimitBytes()
+{
+    rlimit limit{};
+    if (getrlimit(RLIMIT_AS, &limit) != 0 || limit.rlim_cur == RLIM_INFINITY)
+        return 0;
+    return static_cast<uint64_t>(limit.rlim_cur);
+}
+
+int64_t heapBlockCost(int64_t bytes)
+{
+    // glibc's threshold, which fixing the trim threshold above keeps from moving.
+    constexpr int64_t mappedFrom = 128 * 1024;
+    constexpr int64_t page = 4096;
+    if (bytes <= 0)
+        return 0;
+    // A mapped block: its header, then whole pages.
+    if (bytes >= mappedFrom)
+        return (bytes + 16 + page - 1) / page * page;
+    // An arena's chunk: the size word, rounded up to 16, at least 32.
+    const int64_t chunk = (bytes + 8 + 15) / 16 * 16;
+    return chunk < 32 ? 32 : chunk;
+}

@@ -1,6 +1,7 @@
 #include "script/sclTask.h"
 
 #include <exception>
+#include <new>
 
 #include "base/garray.h"
 #include "base/gexception.h"
@@ -228,6 +229,10 @@ int sclTask::run()
         return execute(lineStart) == stopped ? 0 : 1;
     } catch (const sclError& error) {
         reportRunError(error);
+    } catch (const std::bad_alloc&) {
+        // The machine refused memory (an address-space limit, say) before the accounts' bounds
+        // were reached: the program ends as at its bound, where it stood.
+        reportRunError(sclError(tokenStart, sclError::outOfMemory));
     } catch (const sclMissingKeyword& missing) {
         journalMissingKeyword(missing.word);
     } catch (...) {
@@ -301,6 +306,8 @@ int32_t sclTask::runSubroutine(const char* position)
         return state;
     } catch (const sclError& error) {
         reportRunError(error);
+    } catch (const std::bad_alloc&) {
+        reportRunError(sclError(tokenStart, sclError::outOfMemory));
     } catch (const sclMissingKeyword& missing) {
         journalMissingKeyword(missing.word);
     } catch (...) {

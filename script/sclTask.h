@@ -5,9 +5,11 @@
 // it and override its virtual operations.
 //
 // A task runs on one thread; nothing in it is locked. Script errors (sclError) unwind to run
-// or runSubroutine, which hand them to reportError. An internal failure (a text exception or
-// any other) also ends the run there: it is journaled with the program's name, as a fault
-// entry, and never leaves the task, so neither a task thread nor a synchronous caller falls.
+// or runSubroutine, which hand them to reportError. The machine refusing memory ends the run
+// there with script error 148, as the bound of the task's account does. An internal failure (a
+// text exception or any other) also ends the run there: it is journaled with the program's
+// name, as a fault entry, and never leaves the task, so neither a task thread nor a synchronous
+// caller falls.
 //
 // Interpreter states (sclInterpreter::state_t): the program ended, stopped (or a subroutine
 // failed), start of a line, after ":", the single statement after THEN or DO, after a jump,

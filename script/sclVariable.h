@@ -107,7 +107,7 @@ protected:
         held = bytes;
     }
     int64_t holds() const { return held; }
-    const sclMemoryAccount* chargedTo() const { return account; }
+    sclMemoryAccount* chargedTo() const { return account; }
 
 private:
     // Keeps the compiled form of an assignment that ran without error, when its target is a

@@ -170,7 +170,7 @@ void sclArray::growToCover(const std::vector<int32_t>& indices, const char* name
         // The task's account: a covered range that would pass its bound is not asked for. Near
         // the bound the spare room is halved until the block fits, so that the blocks still
         // grow geometrically in the room that is left.
-        if (const sclMemoryAccount* account = chargedTo()) {
+        if (sclMemoryAccount* account = chargedTo()) {
             int64_t blockCount = 1;
             for (int32_t size : blockSizes)
                 blockCount *= size;
@@ -179,7 +179,7 @@ void sclArray::growToCover(const std::vector<int32_t>& indices, const char* name
                 int64_t count = 1;
                 for (int64_t size : layout)
                     count *= size;
-                return account->wouldOverdraw((count - blockCount) * slotBytes());
+                return !account->makeRoomFor((count - blockCount) * slotBytes());
             };
             if (overdraws(tightSizes))
                 sclTask::raiseAt(name, sclError::outOfMemory);

@@ -1,15 +1,23 @@
 #include <gtest/gtest.h>
 
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <barrier>
 #include <cstring>
+#include <new>
 #include <string>
 #include <thread>
 
 #include "base/gregistryKey.h"
+#include "platform/memory.h"
 #include "platform/registry.h"
 #include "script/sclMemoryAccount.h"
 #include "script/sclVariable.h"
 #include "support/heapInUse.h"
 #include "support/tempdir.h"
+#include "support/testJournal.h"
 #include "testTask.h"
 
 namespace {
@@ -202,6 +210,32 @@ TEST(sclLimits, TextsGrowToTheBoundAndNoFurther)
     }
 }
 
+// The machine may refuse memory before any bound is reached (an address space limited by the
+// system, say): the program ends with "Out of memory" as at a bound, journaled as one, and not
+// as an internal fault.
+TEST(sclLimits, MemoryThatTheMachineRefusesEndsTheProgramAsAtItsBound)
+{
+    class refusingTask : public testTask {
+    public:
+        using testTask::testTask;
+        int doPrint(int32_t, const gstr&) override { throw std::bad_alloc(); }
+    };
+    testJournal journal;
+    const char* text = "X = 1\nPRINT \"a\"\nX = 2\nEND\n10 PRINT \"b\"\nRETURN";
+    testProgram program(text);
+    refusingTask task(program);
+    EXPECT_EQ(0, task.run());
+    EXPECT_EQ(sclError::outOfMemory, task.error());
+    EXPECT_EQ(1, task.numberOf("X"));
+    // A subroutine run for a dialog's event.
+    EXPECT_EQ(sclTask::stopped, task.runSubroutine(std::strstr(text, "PRINT \"b\"")));
+    ASSERT_EQ(2u, task.reports.size());
+    EXPECT_EQ(sclError::outOfMemory, task.error());
+    const std::string journaled = journal.text();
+    EXPECT_EQ(std::string::npos, journaled.find("Erreur interne")) << journaled;
+    EXPECT_NE(std::string::npos, journaled.find("Out of memory")) << journaled;
+}
+
 // What a run keeps of the places it read has a bound: a program far longer than it runs at a
 // cost of tens of megabytes (a million bytes of text took 130 MB before), and twice over reads
 // the places past the bound again to the same values.
@@ -259,6 +293,7 @@ protected:
     ~memoryBound() override
     {
         sclMemoryAccount::setBound(sclMemoryAccount::defaultBound);
+        sclMemoryAccount::setConsoleBound(0);
         registryClose();
     }
     void setMegabytes(int32_t megabytes)
@@ -294,6 +329,164 @@ TEST_F(memoryBound, TheSettingGivesTheBoundInMegabytesWithinItsRange)
         setMegabytes(r.megabytes);
         EXPECT_EQ(r.bound, sclMemoryAccount::bound()) << r.name;
     }
+}
+
+TEST_F(memoryBound, TheTotalSettingBoundsAllProgramsTogetherWithinItsRange)
+{
+    testJournal journal;
+    const int64_t fallback = sclMemoryAccount::defaultConsoleBound();
+    loadScriptMemoryTotalSetting();
+    EXPECT_EQ(fallback, sclMemoryAccount::consoleBound()) << "not set";
+    // A quarter of the machine, or half a bounded address space: enough beside the console.
+    EXPECT_EQ(0, fallback % megabyte);
+    EXPECT_GE(fallback, 16 * megabyte);
+    if (physicalMemoryBytes() >= uint64_t{1} << 30 && addressSpaceLimitBytes() == 0) {
+        EXPECT_LE(static_cast<uint64_t>(fallback), physicalMemoryBytes() / 4);
+        EXPECT_GT(static_cast<uint64_t>(fallback), physicalMemoryBytes() / 4 - megabyte);
+    }
+    const std::string used = std::to_string(fallback / megabyte);
+    struct row {
+        const char* name;
+        int32_t megabytes;
+        int64_t bound;
+        bool refused;
+    } rows[] = {
+        {"the lowest", 16, 16 * megabyte, false},
+        {"four gigabytes", 4096, 4096 * megabyte, false},
+        {"the highest", 1048576, 1048576 * megabyte, false},
+        {"below the range", 15, fallback, true},
+        {"zero", 0, fallback, true},
+        {"above the range", 1048577, fallback, true},
+    };
+    for (const row& r : rows) {
+        SCOPED_TRACE(r.name);
+        const size_t before = journal.lines().size();
+        settings.writeInt(gstr("ScriptMemoryTotal"), r.megabytes);
+        loadScriptMemoryTotalSetting();
+        EXPECT_EQ(r.bound, sclMemoryAccount::consoleBound());
+        const std::vector<std::string> lines = journal.lines();
+        if (!r.refused) {
+            EXPECT_EQ(before, lines.size());
+            continue;
+        }
+        ASSERT_EQ(before + 1, lines.size());
+        const std::string& line = lines.back();
+        EXPECT_NE(std::string::npos, line.find("Settings\\ScriptMemoryTotal vaut " + std::to_string(r.megabytes))) << line;
+        EXPECT_NE(std::string::npos, line.find(used)) << line;
+    }
+}
+
+// Sixteen programs that each keep nine texts of a megabyte, under a bound of 64 MB for all of
+// them and the default bound of 256 MB for each: the programs that pass the console's bound
+// end with "Out of memory" at the statement that passed it, the others go on, and what they
+// hold at once stays within the bound. Run in a child process, which the bound leaves whole
+// when it fails.
+TEST_F(memoryBound, ProgramsTogetherStayWithinTheConsolesBound)
+{
+    constexpr int32_t programs = 16;
+    constexpr int64_t total = 64 * megabyte;
+    const std::string text = "B$ = \"x\"\nFOR I = 1 TO 20 : B$ = B$ + B$ : NEXT\n" // 1 MiB
+                             "FOR I = 1 TO 8\nA$[I] = B$ + STR$(I)\nNEXT\nDELAY 1, W%\n";
+    struct outcome {
+        int result;
+        int32_t error;
+        long offset;
+    };
+    struct report {
+        outcome outcomes[programs];
+        int32_t holding;       // programs waiting at the DELAY together
+        int64_t consoleAtOnce; // what the console gave while they waited
+        int64_t heapAtOnce;    // what the heap held more than before, then
+        int64_t consoleAfter;
+        int64_t heapAfter;
+    };
+    int ends[2];
+    ASSERT_EQ(0, pipe(ends));
+    pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        close(ends[0]);
+        sclMemoryAccount::setConsoleBound(total);
+        testProgram program(text.c_str());
+        report r{};
+        std::atomic<int32_t> waiting{0};
+        const int64_t before = heapBytesInUse();
+        struct snapshot {
+            report* r;
+            std::atomic<int32_t>* waiting;
+            int64_t before;
+            void operator()() noexcept
+            {
+                r->holding = waiting->load();
+                r->consoleAtOnce = sclMemoryAccount::consoleBytes();
+                r->heapAtOnce = heapBytesInUse() - before;
+            }
+        };
+        std::barrier together(programs, snapshot{&r, &waiting, before});
+        // DELAY with a variable waits until every program has either come to it or ended.
+        class waitingTask : public testTask {
+        public:
+            waitingTask(testProgram& p, std::barrier<snapshot>& b, std::atomic<int32_t>& n) : testTask(p), together(b), waiting(n)
+            {}
+            int wait(gtimeout) override
+            {
+                waited = true;
+                ++waiting;
+                together.arrive_and_wait();
+                return 1;
+            }
+            std::barrier<snapshot>& together;
+            std::atomic<int32_t>& waiting;
+            bool waited = false;
+        };
+        std::vector<std::thread> threads;
+        for (int32_t i = 0; i < programs; ++i)
+            threads.emplace_back([&, i] {
+                bool waited = false;
+                {
+                    waitingTask task(program, together, waiting);
+                    r.outcomes[i] = {task.run(), task.error(), task.errorOffset()};
+                    waited = task.waited;
+                }
+                if (!waited)
+                    together.arrive_and_drop();
+            });
+        for (std::thread& t : threads)
+            t.join();
+        r.consoleAfter = sclMemoryAccount::consoleBytes();
+        r.heapAfter = heapBytesInUse() - before;
+        _exit(write(ends[1], &r, sizeof r) == static_cast<ssize_t>(sizeof r) ? 0 : 1);
+    }
+    close(ends[1]);
+    report r{};
+    const ssize_t got = read(ends[0], &r, sizeof r);
+    close(ends[0]);
+    int status = 0;
+    waitpid(child, &status, 0);
+    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+    ASSERT_EQ(static_cast<ssize_t>(sizeof r), got);
+
+    const long building = static_cast<long>(text.find("B$ = B$")), storing = static_cast<long>(text.find("A$[I]"));
+    int32_t ended = 0, wentOn = 0;
+    for (const outcome& o : r.outcomes) {
+        if (o.error < 0) {
+            EXPECT_EQ(1, o.result);
+            ++wentOn;
+            continue;
+        }
+        ++ended;
+        EXPECT_EQ(0, o.result);
+        EXPECT_EQ(sclError::outOfMemory, o.error);
+        EXPECT_TRUE(o.offset == building || o.offset == storing) << o.offset;
+    }
+    EXPECT_GE(ended, 1) << "sixteen programs of 9 MB do not fit in 64 MB";
+    EXPECT_GE(wentOn, 1);
+    EXPECT_EQ(wentOn, r.holding);
+    EXPECT_LE(r.consoleAtOnce, total);
+    EXPECT_LE(r.heapAtOnce, total + 4 * megabyte) << r.holding << " programs held at once";
+    EXPECT_GE(r.heapAtOnce, r.holding * 9 * megabyte);
+    EXPECT_EQ(0, r.consoleAfter) << "given back as the programs ended";
+    EXPECT_LT(r.heapAfter, megabyte);
 }
 
 // A program that stores text after text (each one within the bound of a text) ends at the
