@@ -1,8 +1,9 @@
 #pragma once
 // Large blocks straight from the system, for objects made by the thousand: a block is aligned on
 // its size (an object finds its block by its address) and the system is asked to back it with
-// huge pages, so that filling it costs one page fault per 2 MB instead of one per 4 KB. And the
-// heap's free memory handed back to the system.
+// huge pages, so that filling it costs one page fault per 2 MB instead of one per 4 KB. The
+// heap's free memory handed back to the system. And what the machine has, and what a heap block
+// costs, for the bounds of what script programs hold.
 #include <cstddef>
 #include <cstdint>
 

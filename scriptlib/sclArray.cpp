@@ -2,10 +2,12 @@
 
 #include <algorithm>
 #include <climits>
+#include <cstring>
 #include <new>
 #include <utility>
 
 #include "base/gexception.h"
+#include "platform/memory.h"
 #include "script/sclTask.h"
 #include "script/sclTokens.h"
 
@@ -78,6 +80,52 @@ int64_t sclArray::findElement(const std::vector<int32_t>& indices) const
         stride *= blockSizes[k];
     }
     return place;
+}
+
+void sclArray::moveWithinBlock(char* block, size_t elementBytes, const std::vector<int32_t>& newSizes,
+                               const std::vector<int32_t>& newLowerBounds) const
+{
+    // The covered range, row by row along the first dimension: a row lies whole in either
+    // layout, moved by one shift. Both layouts order the elements alike, so the rows that move
+    // down, taken from the first, and those that move up, taken from the last, each land where
+    // no row still to move lies.
+    const int32_t n = dimensionCount;
+    int64_t rows = 1;
+    for (int32_t k = 1; k < n; ++k)
+        rows *= sizes[k];
+    const size_t rowBytes = static_cast<size_t>(sizes[0]) * elementBytes;
+    auto placesOf = [&](int64_t row, int64_t& from, int64_t& to) {
+        from = static_cast<int64_t>(lowerBounds[0]) - blockLowerBounds[0];
+        to = static_cast<int64_t>(lowerBounds[0]) - newLowerBounds[0];
+        int64_t fromStride = blockSizes[0], toStride = newSizes[0];
+        for (int32_t k = 1; k < n; ++k) {
+            const int64_t index = row % sizes[k] + lowerBounds[k];
+            row /= sizes[k];
+            from += (index - blockLowerBounds[k]) * fromStride;
+            to += (index - newLowerBounds[k]) * toStride;
+            fromStride *= blockSizes[k];
+            toStride *= newSizes[k];
+        }
+    };
+    auto move = [&](int64_t row, bool down) {
+        int64_t from = 0, to = 0;
+        placesOf(row, from, to);
+        if (down ? to >= from : to <= from)
+            return;
+        char* source = block + static_cast<size_t>(from) * elementBytes;
+        char* target = block + static_cast<size_t>(to) * elementBytes;
+        std::memmove(target, source, rowBytes);
+        // What the row left and it does not cover now.
+        if (down)
+            std::memset(std::max(source, target + rowBytes), 0,
+                        static_cast<size_t>(source + rowBytes - std::max(source, target + rowBytes)));
+        else
+            std::memset(source, 0, static_cast<size_t>(std::min(target, source + rowBytes) - source));
+    };
+    for (int64_t row = 0; row < rows; ++row)
+        move(row, true);
+    for (int64_t row = rows - 1; row >= 0; --row)
+        move(row, false);
 }
 
 int64_t sclArray::placeIn(int64_t oldPlace, const std::vector<int32_t>& oldSizes, const std::vector<int32_t>& oldLower,
@@ -171,15 +219,12 @@ void sclArray::growToCover(const std::vector<int32_t>& indices, const char* name
         // the bound the spare room is halved until the block fits, so that the blocks still
         // grow geometrically in the room that is left.
         if (sclMemoryAccount* account = chargedTo()) {
-            int64_t blockCount = 1;
-            for (int32_t size : blockSizes)
-                blockCount *= size;
             // Within the 4294967295-byte limit, the counts cannot overflow.
             auto overdraws = [&](const std::vector<int64_t>& layout) {
                 int64_t count = 1;
                 for (int64_t size : layout)
                     count *= size;
-                return !account->makeRoomFor((count - blockCount) * slotBytes());
+                return !account->makeRoomFor(growingCost(count) - blockCost());
             };
             if (overdraws(tightSizes))
                 sclTask::raiseAt(name, sclError::outOfMemory);
@@ -293,8 +338,13 @@ template <class elementType, int32_t kind>
 void sclArrayOf<elementType, kind>::create(const std::vector<int32_t>& indices)
 {
     (void)indices;
-    elements.assign(1, elementType{});
-    nowHolds(slotBytes());
+    if constexpr (zeroed) {
+        if (!elements.resize(1))
+            throw std::bad_alloc();
+    } else {
+        elements.assign(1, elementType{});
+    }
+    nowHolds(blockCost());
 }
 
 template <class elementType, int32_t kind>
@@ -303,17 +353,46 @@ void sclArrayOf<elementType, kind>::grow(const std::vector<int32_t>& newSizes, c
     int64_t count = 1;
     for (int32_t s : newSizes)
         count *= s;
-    std::vector<elementType> grown(static_cast<size_t>(count));
-    // Places of the old block outside the new one (when it shrinks to the covered range) were
-    // never written.
-    for (size_t i = 0; i < elements.size(); ++i) {
-        int64_t place = placeIn(static_cast<int64_t>(i), blockSizes, blockLowerBounds, newSizes, newLowerBounds);
-        if (place >= 0)
-            grown[static_cast<size_t>(place)] = std::move(elements[i]);
+    const int64_t before = blockCost();
+    if constexpr (zeroed) {
+        // The block is resized before the elements move up into it, after they moved down out
+        // of what it gives back.
+        const size_t held = elements.size();
+        if (static_cast<size_t>(count) > held && !elements.resize(static_cast<size_t>(count)))
+            throw std::bad_alloc();
+        moveWithinBlock(reinterpret_cast<char*>(elements.data()), sizeof(elementType), newSizes, newLowerBounds);
+        if (static_cast<size_t>(count) < held)
+            elements.resize(static_cast<size_t>(count));
+    } else {
+        std::vector<elementType> grown(static_cast<size_t>(count));
+        // Places of the old block outside the new one (when it shrinks to the covered range) were
+        // never written.
+        for (size_t i = 0; i < elements.size(); ++i) {
+            int64_t place = placeIn(static_cast<int64_t>(i), blockSizes, blockLowerBounds, newSizes, newLowerBounds);
+            if (place >= 0)
+                grown[static_cast<size_t>(place)] = std::move(elements[i]);
+        }
+        elements = std::move(grown);
     }
-    const int64_t more = (count - static_cast<int64_t>(elements.size())) * slotBytes();
-    elements = std::move(grown);
-    nowHolds(holds() + more);
+    nowHolds(holds() - before + blockCost());
+}
+
+template <class elementType, int32_t kind>
+int64_t sclArrayOf<elementType, kind>::blockCost() const
+{
+    if constexpr (zeroed)
+        return elements.cost();
+    else
+        return heapBlockCost(static_cast<int64_t>(elements.capacity() * sizeof(elementType)));
+}
+
+template <class elementType, int32_t kind>
+int64_t sclArrayOf<elementType, kind>::growingCost(int64_t count) const
+{
+    if constexpr (zeroed)
+        return elements.resizingCost(static_cast<size_t>(count));
+    else
+        return blockCost() + heapBlockCost(count * static_cast<int64_t>(sizeof(elementType)));
 }
 
 template class sclArrayOf<gstr, 1>;

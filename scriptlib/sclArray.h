@@ -10,12 +10,19 @@
 // on the side it grew, so that filling an array element by element costs a linear time.
 // Elements of the block outside the covered range are never written and stay default.
 //
-// The block and an element's text are charged to the task's account as they are made: a
-// covered range that would pass the account's bound is not asked for (script error 148), and
-// near the bound a block gets less spare room, as much as still fits.
+// The block and an element's text are charged to the task's account as they are made, at what
+// they take from the system: a covered range that would pass the account's bound is not asked
+// for (script error 148), and near the bound a block gets less spare room, as much as still
+// fits. Growing is charged as it is held: a block of numbers or truth values grows where it
+// lies or moves its pages (platform/zeroedBlock.h), its elements moved to their new places
+// within it, while a block of texts is copied, the old one beside the new until the copy is
+// complete.
+#include <cstddef>
 #include <cstdint>
+#include <type_traits>
 #include <vector>
 
+#include "platform/zeroedBlock.h"
 #include "script/sclVariable.h"
 
 class sclArray : public sclVariable {
@@ -31,8 +38,6 @@ public:
     int32_t isArray() const override { return dimensionCount; }
     // 8 for a text or a number, 4 for a truth value: the unit of the 4294967295-byte limit.
     virtual int32_t getElementSize() const = 0;
-    // The bytes one element takes in the block.
-    virtual int64_t slotBytes() const = 0;
 
     // The subscripts after "[" up to "]": readIndeces exactly dimensionCount of them on an array
     // in use; readIndecesAndCreate as many as are given on an array never used, which then
@@ -55,10 +60,20 @@ protected:
     // moved to its indices; the new block is complete before the old one is given up, so a
     // failed allocation leaves the array whole.
     virtual void grow(const std::vector<int32_t>& newSizes, const std::vector<int32_t>& newLowerBounds) = 0;
+    // What the block takes from the system, and what it takes at most while it is laid out anew
+    // over that many elements.
+    virtual int64_t blockCost() const = 0;
+    virtual int64_t growingCost(int64_t count) const = 0;
 
     // The block's range of indices, which holds the covered range.
     std::vector<int32_t> blockSizes;
     std::vector<int32_t> blockLowerBounds;
+
+    // Moves the covered elements of a block of elements of that size from the block's layout
+    // to the one given, within the block, which is large enough for both; the places they leave
+    // are zeroed.
+    void moveWithinBlock(char* block, size_t elementBytes, const std::vector<int32_t>& newSizes,
+                         const std::vector<int32_t>& newLowerBounds) const;
 
     // Where an element of the old layout lies in a new one.
     static int64_t placeIn(int64_t oldPlace, const std::vector<int32_t>& oldSizes, const std::vector<int32_t>& oldLower,
@@ -71,6 +86,23 @@ private:
     bool regrow(const std::vector<int64_t>& newSizes, const std::vector<int64_t>& newLower);
 };
 
+// The elements of a number or truth-value array: zero bytes are the default value.
+template <class elementType>
+class sclZeroedElements {
+public:
+    size_t size() const { return block.size() / sizeof(elementType); }
+    bool empty() const { return block.size() == 0; }
+    elementType* data() const { return static_cast<elementType*>(block.data()); }
+    elementType& operator[](size_t i) const { return data()[i]; }
+    // New elements are zero; false when the system refused, the elements then as they were.
+    bool resize(size_t count) { return block.resize(count * sizeof(elementType)); }
+    int64_t cost() const { return block.cost(); }
+    int64_t resizingCost(size_t count) const { return block.resizingCost(count * sizeof(elementType)); }
+
+private:
+    zeroedBlock block;
+};
+
 template <class elementType, int32_t kind>
 class sclArrayOf : public sclArray {
 public:
@@ -81,14 +113,16 @@ public:
     int setValue(const std::vector<int32_t>& indices, sclValue& in) override;
 
     int32_t getElementSize() const override { return sizeof(elementType) == 4 ? 4 : 8; }
-    int64_t slotBytes() const override { return static_cast<int64_t>(sizeof(elementType)); }
 
-    std::vector<elementType> elements;
+    static constexpr bool zeroed = std::is_trivially_copyable_v<elementType>;
+    std::conditional_t<zeroed, sclZeroedElements<elementType>, std::vector<elementType>> elements;
 
 protected:
     bool hasStorage() const override { return !elements.empty(); }
     void create(const std::vector<int32_t>& indices) override;
     void grow(const std::vector<int32_t>& newSizes, const std::vector<int32_t>& newLowerBounds) override;
+    int64_t blockCost() const override;
+    int64_t growingCost(int64_t count) const override;
 };
 
 using sclStringArray = sclArrayOf<gstr, 1>;

@@ -3,9 +3,12 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <barrier>
+#include <cstdio>
 #include <cstring>
+#include <fstream>
 #include <new>
 #include <string>
 #include <thread>
@@ -15,6 +18,7 @@
 #include "platform/registry.h"
 #include "script/sclMemoryAccount.h"
 #include "script/sclVariable.h"
+#include "scriptlib/sclArray.h"
 #include "support/heapInUse.h"
 #include "support/tempdir.h"
 #include "support/testJournal.h"
@@ -561,6 +565,169 @@ TEST_F(memoryBound, CalledProgramsShareTheCallersAccount)
     EXPECT_EQ(0, full.run());
     EXPECT_EQ(sclError::outOfMemory, full.error());
     EXPECT_EQ(1u, full.reports.size()) << "reported once";
+}
+
+// A field of /proc/self/status in kilobytes ("VmRSS:", "VmHWM:"), -1 when it is missing.
+int64_t statusKilobytes(const char* field)
+{
+    std::ifstream status("/proc/self/status");
+    std::string line;
+    while (std::getline(status, line))
+        if (line.rfind(field, 0) == 0)
+            return std::stoll(line.substr(std::strlen(field)));
+    return -1;
+}
+
+// What the memory checkers add to what a program makes resident. The address checker keeps
+// a shadow of the memory it watches (an eighth of it, in mappings of its own, left out of the
+// comparison) and keeps what was freed a while (some megabytes here). The thread checker's
+// shadow takes several times what is written: there is nothing to compare (-1).
+#if defined(__SANITIZE_THREAD__)
+constexpr int64_t checkerMegabytes = -1;
+#elif defined(__SANITIZE_ADDRESS__)
+constexpr int64_t checkerMegabytes = 8;
+#else
+constexpr int64_t checkerMegabytes = 0;
+#endif
+
+// The address checker's shadow resident now, in kilobytes (its fixed range on x86-64 Linux);
+// 0 without it.
+int64_t checkerShadowKilobytes()
+{
+#if defined(__SANITIZE_ADDRESS__) && defined(__x86_64__)
+    std::ifstream maps("/proc/self/smaps");
+    std::string line;
+    int64_t sum = 0;
+    bool shadow = false;
+    while (std::getline(maps, line)) {
+        unsigned long from = 0, to = 0;
+        if (std::sscanf(line.c_str(), "%lx-%lx ", &from, &to) == 2) {
+            shadow = from >= 0x7fff8000ul && to <= 0x10007fff8000ul;
+            continue;
+        }
+        if (shadow && line.rfind("Rss:", 0) == 0)
+            sum += std::stoll(line.substr(4));
+    }
+    return sum;
+#else
+    return 0;
+#endif
+}
+
+// What an array holds is charged as it holds it, growth included: a program that fills an
+// array up to the bound ends there with the process's memory near the bound at its highest.
+// A block copied as it grew held half as much again as itself beside it (a number array of a
+// 256 MB bound peaked at 399 MB; with the address checker, which keeps what is freed a while,
+// one of 64 MB at 100 to 420 MB besides its shadow). The writes are a page apart, so every page of the block is
+// touched, as a fill touches it, in few statements. Each row in a child process of its own,
+// whose highest resident size is its own.
+TEST_F(memoryBound, FilledArraysStayNearTheBoundAtTheirHighest)
+{
+    constexpr int64_t bound = 64 * megabyte;
+    struct row {
+        const char* name;
+        const char* text;
+    } rows[] = {
+        {"numbers upwards", "FOR I = 1 TO 20000000 STEP 512\nA[I] = I\nNEXT"},
+        {"numbers downwards", "FOR I = -1 TO -20000000 STEP -512\nA[I] = I\nNEXT"},
+        {"truth values", "FOR I = 1 TO 40000000 STEP 1024\nA%[I] = TRUE%\nNEXT"},
+        // Each row of the table moves within its block as the first dimension grows.
+        {"rows of a table", "A[1, 1] = 0\nA[1, 2000] = 0\nFOR I = 1 TO 20000 STEP 8\nA[I, 1] = I\nNEXT"},
+    };
+    for (const row& r : rows) {
+        SCOPED_TRACE(r.name);
+        struct report {
+            int32_t error;
+            int64_t charged;
+            int64_t highest; // the resident size at its highest, above where the run began
+        };
+        int ends[2];
+        ASSERT_EQ(0, pipe(ends));
+        pid_t child = fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            close(ends[0]);
+            sclMemoryAccount::setBound(bound);
+            testProgram program(r.text);
+            report out{};
+            const int64_t before = statusKilobytes("VmRSS:"), shadowBefore = checkerShadowKilobytes();
+            {
+                testTask task(program);
+                task.run();
+                out.error = task.error();
+                out.charged = task.memory.bytes();
+            }
+            // The checker's shadow only grows: what it holds at the end is the most it held.
+            out.highest = (statusKilobytes("VmHWM:") - before - (checkerShadowKilobytes() - shadowBefore)) * 1024;
+            _exit(write(ends[1], &out, sizeof out) == static_cast<ssize_t>(sizeof out) ? 0 : 1);
+        }
+        close(ends[1]);
+        report out{};
+        const ssize_t got = read(ends[0], &out, sizeof out);
+        close(ends[0]);
+        int status = 0;
+        waitpid(child, &status, 0);
+        ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+        ASSERT_EQ(static_cast<ssize_t>(sizeof out), got);
+        EXPECT_EQ(sclError::outOfMemory, out.error);
+        EXPECT_GT(out.charged, bound / 2) << "the array filled most of the bound";
+        if (checkerMegabytes >= 0) {
+            EXPECT_LE(out.highest, bound + bound / 8 + checkerMegabytes * megabyte)
+                << out.highest / megabyte << " MB at the highest";
+        }
+    }
+}
+
+// A text is charged its whole buffer: one built by appending keeps spare room beyond its length.
+TEST_F(memoryBound, TextsAreChargedTheirWholeBuffers)
+{
+    setMegabytes(16);
+    const std::string text = "B$ = \"x\"\nFOR I = 1 TO 20 : B$ = B$ + B$ : NEXT\n" // 1 MiB
+                             "10 A$ = A$ + B$\nGOTO 10";
+    testProgram program(text.c_str());
+    int64_t held = 0, charged = 0;
+    std::thread([&] {
+        const int64_t before = heapBytesInUse();
+        testTask task(program);
+        EXPECT_EQ(0, task.run());
+        EXPECT_EQ(sclError::outOfMemory, task.error());
+        held = heapBytesInUse() - before;
+        charged = task.memory.bytes();
+    }).join();
+    EXPECT_GT(charged, 16 * megabyte);
+    // The task's own structures besides the texts are small.
+    EXPECT_LE(held, charged + megabyte) << held / 1024 << " KiB held, " << charged / 1024 << " KiB charged";
+}
+
+// An array of texts whose block is copied as it grows, the old block beside the new one until
+// the copy is complete; the most it held at once, copies included.
+class copiedTextArray : public sclStringArray {
+public:
+    using sclStringArray::sclStringArray;
+    int64_t highest = 0;
+
+protected:
+    void grow(const std::vector<int32_t>& newSizes, const std::vector<int32_t>& newLowerBounds) override
+    {
+        int64_t count = 1;
+        for (int32_t n : newSizes)
+            count *= n;
+        highest = std::max(highest, chargedTo()->bytes() + count * static_cast<int64_t>(sizeof(gstr)));
+        sclStringArray::grow(newSizes, newLowerBounds);
+    }
+};
+
+TEST_F(memoryBound, ATextArrayHasRoomForBothBlocksWhileItsBlockIsCopied)
+{
+    setMegabytes(16);
+    testProgram program("FOR I = 1 TO 2000000 STEP 64\nS$[I] = \"\"\nNEXT");
+    testTask task(program);
+    auto* array = new copiedTextArray(gstr("S$"));
+    ASSERT_TRUE(task.variables.enter(array));
+    EXPECT_EQ(0, task.run());
+    EXPECT_EQ(sclError::outOfMemory, task.error());
+    EXPECT_GT(array->highest, 8 * megabyte);
+    EXPECT_LE(array->highest, 16 * megabyte);
 }
 
 }

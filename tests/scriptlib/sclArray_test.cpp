@@ -216,6 +216,38 @@ TEST(sclArray, ElementsAreMadeAndGrownOnWrite)
     }
 }
 
+// A block large enough to be pages of its own moves its elements within itself as it grows:
+// every element keeps its value and every other reads as zero. Each program sums what it wrote
+// as it wrote it (T) and again from the array (S); Z sums elements never written.
+TEST(sclArray, LargeBlocksKeepTheirElementsAsTheyGrow)
+{
+    struct {
+        const char* name;
+        const char* text;
+    } cases[] = {
+        {"numbers downwards", "FOR I = -1 TO -50000 STEP -1\nN[I] = I * 3\nT = T + I * 3\nNEXT I\n"
+                              "FOR I = -50000 TO -1\nS = S + N[I]\nNEXT I\nZ = N[0] + N[-50001]"},
+        {"both ends in turn", "FOR I = 1 TO 20000\nN[I] = I\nN[-I] = 2 * I\nT = T + 3 * I\nNEXT I\n"
+                              "FOR I = -20000 TO 20000\nS = S + N[I]\nNEXT I\nZ = N[0] + N[20001]"},
+        {"a table by rows", "FOR I = 1 TO 300\nFOR J = 1 TO 200 STEP 7\nM[I, J] = I * 1000 + J\nT = T + I * 1000 + J\n"
+                            "NEXT J\nNEXT I\nFOR I = 1 TO 300\nFOR J = 1 TO 200 STEP 7\nS = S + M[I, J]\nZ = Z + M[I, J + 1]\n"
+                            "NEXT J\nNEXT I"},
+        {"a table by columns, downwards", "FOR J = -1 TO -200 STEP -1\nFOR I = 1 TO 300 STEP 11\nM[I, J] = I - J\n"
+                                          "T = T + I - J\nNEXT I\nNEXT J\nFOR J = -200 TO -1\nFOR I = 1 TO 300 STEP 11\n"
+                                          "S = S + M[I, J]\nZ = Z + M[I + 1, J]\nNEXT I\nNEXT J"},
+        {"truth values at both ends", "Z = 0\nFOR I = 1 TO 40000\nF%[I] = TRUE%\nF%[-I] = TRUE%\nT = T + 2\nNEXT I\n"
+                                      "FOR I = -40000 TO 40000\nIF F%[I] THEN S = S + 1\nNEXT I\nIF F%[0] THEN Z = 1"},
+    };
+    for (const auto& c : cases) {
+        testProgram program(c.text);
+        testTask task(program);
+        EXPECT_EQ(1, task.run()) << c.name;
+        EXPECT_EQ(-1, task.error()) << c.name;
+        EXPECT_EQ(valueText(task, "T"), valueText(task, "S")) << c.name;
+        EXPECT_EQ("0", valueText(task, "Z")) << c.name;
+    }
+}
+
 TEST(sclArray, Errors)
 {
     const scriptErrorCase cases[] = {
