@@ -5,6 +5,7 @@
 #include "script/sclOperator.h"
 #include "script/sclTask.h"
 #include "script/sclTokens.h"
+#include "scriptlib/sclArray.h"
 
 namespace {
 
@@ -52,9 +53,9 @@ private:
             form.constants.push_back(std::make_unique<double>(number.number));
             return push(form.constants.back().get());
         }
+        if (auto* array = dynamic_cast<sclArray*>(token))
+            return element(*array, next, truth);
         if (auto* variable = dynamic_cast<sclVariable*>(token)) {
-            if (variable->isArray())
-                return false;
             next = task.parseKeyword(false);
             if (next == &tokens.openBracket || next == &tokens.openParenthesis)
                 return false;
@@ -83,6 +84,36 @@ private:
             return false;
         next = task.parseKeyword(false);
         return true;
+    }
+
+    // An element as sclArray::parseValue reads it: its subscripts are whole expressions, each
+    // one more level of nesting, and each leaves its operand for the element's step.
+    bool element(sclArray& array, sclKeyword*& next, bool& truth)
+    {
+        const int32_t type = array.getType();
+        const int32_t count = array.dimensionCount;
+        if ((type != sclValue::numberKind && type != sclValue::booleanKind) || count == 0 ||
+            count > sclCompiledExpression::maximumSubscripts)
+            return false;
+        if (task.parseKeyword(false) != &tokens.openBracket)
+            return false;
+        for (int32_t i = 0; i < count; ++i) {
+            bool subscriptTruth = false;
+            sclKeyword* end = nullptr;
+            if (!expression(task.parseKeyword(true), wholeExpression, end, subscriptTruth) || subscriptTruth)
+                return false;
+            if (end != (i + 1 < count ? &tokens.comma : &tokens.closeBracket))
+                return false;
+        }
+        next = task.parseKeyword(false);
+        auto operands = std::make_unique<const void*[]>(static_cast<size_t>(count));
+        for (int32_t i = count - 1; i >= 0; --i)
+            operands[static_cast<size_t>(i)] = take();
+        truth = type == sclValue::booleanKind;
+        form.steps.push_back(
+            {operation::element, count | (truth ? sclCompiledExpression::truthElement : 0), &array, operands.get()});
+        form.subscripts.push_back(std::move(operands));
+        return produce();
     }
 
     bool signedOperand(sclKeyword* sign, int32_t level, sclKeyword*& next, bool& truth)
@@ -280,6 +311,24 @@ inline bool runStep(const sclCompiledExpression::step& s, bool truthValue, opera
     case operation::notTruth: {
         int32_t x = truth(s.left);
         stack[++top].truth = x == 0 ? 1 : 0;
+        return true;
+    }
+    case operation::element: {
+        const int32_t count = s.code & ~sclCompiledExpression::truthElement;
+        const auto* operands = static_cast<const void* const*>(s.right);
+        int32_t indices[sclCompiledExpression::maximumSubscripts];
+        for (int32_t i = count - 1; i >= 0; --i)
+            if (!sclSubscriptOf(number(operands[i]), indices[i]))
+                return false;
+        const auto* array = static_cast<const sclArray*>(s.left);
+        int64_t place = 0;
+        if (!array->placeOf(indices, count, place))
+            return false;
+        const auto at = static_cast<size_t>(place);
+        if (s.code & sclCompiledExpression::truthElement)
+            stack[++top].truth = place >= 0 ? static_cast<const sclBooleanArray*>(array)->elements[at] : 0;
+        else
+            stack[++top].number = place >= 0 ? static_cast<const sclNumericalArray*>(array)->elements[at] : 0;
         return true;
     }
     }

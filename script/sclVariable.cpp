@@ -46,13 +46,33 @@ void sclVariable::rememberAssignment(sclTask& task, const char* statement, const
     if (!e)
         return;
     const int32_t type = getType();
-    if (isArray() || (type != sclValue::numberKind && type != sclValue::booleanKind))
+    if (type != sclValue::numberKind && type != sclValue::booleanKind)
         return;
     const sclCompiledExpression* form = task.expressionFormAt(valueStart, end, type == sclValue::booleanKind);
     if (!form)
         return;
-    e->statement = task.tokenMemo.keep(
-        {sclStatementForm::kind_t::assignment, this, form, task.tokenStart, task.readPosition, next, nullptr});
+    sclStatementForm kept{sclStatementForm::kind_t::assignment, this, form, task.tokenStart, task.readPosition, next, nullptr};
+    if (const int32_t dimensions = isArray()) {
+        // An element: its subscripts follow "[" one after the other, each read as a whole
+        // expression and kept in compiled form at its place when it has one.
+        if (dimensions > sclCompiledExpression::maximumSubscripts)
+            return;
+        const sclTokenMemo::entry* name = task.tokenMemo.find(statement);
+        const sclTokenMemo::entry* bracket = name ? task.tokenMemo.find(name->next) : nullptr;
+        if (!bracket || bracket->plain != &sclTokens().openBracket)
+            return;
+        const char* at = bracket->next;
+        for (int32_t i = 0; i < dimensions; ++i) {
+            const sclTokenMemo::entry* known = task.tokenMemo.find(at);
+            const sclCompiledExpression* subscript = known ? known->form : nullptr;
+            if (!subscript || subscript->truthValue)
+                return;
+            kept.subscripts.push_back(subscript);
+            at = subscript->after;
+        }
+        kept.kind = sclStatementForm::kind_t::elementAssignment;
+    }
+    e->statement = task.tokenMemo.keep(kept);
 }
 
 sclKeyword* sclVariable::parseReference(sclTask& task, sclVariableReference& reference, bool arrayWanted)

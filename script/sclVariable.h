@@ -111,7 +111,8 @@ protected:
 
 private:
     // Keeps the compiled form of an assignment that ran without error, when its target is a
-    // plain number or truth variable and its value has a compiled form of that kind.
+    // plain number or truth variable, or an element of such an array whose subscripts have
+    // compiled forms, and its value has a compiled form of that kind.
     void rememberAssignment(sclTask& task, const char* statement, const char* valueStart, sclKeyword* end, int32_t next);
 
     sclMemoryAccount* account = nullptr;

@@ -70,6 +70,11 @@ int64_t sclArray::findElement(const std::vector<int32_t>& indices) const
 {
     if (static_cast<int32_t>(indices.size()) < dimensionCount || dimensionCount == 0)
         return -1;
+    return findElement(indices.data());
+}
+
+int64_t sclArray::findElement(const int32_t* indices) const
+{
     int64_t place = 0;
     int64_t stride = 1;
     for (int32_t k = 0; k < dimensionCount; ++k) {
@@ -126,6 +131,40 @@ void sclArray::moveWithinBlock(char* block, size_t elementBytes, const std::vect
         move(row, true);
     for (int64_t row = rows - 1; row >= 0; --row)
         move(row, false);
+}
+
+bool sclArray::placeOf(const int32_t* indices, int32_t count, int64_t& place) const
+{
+    if (count != dimensionCount || !hasStorage())
+        return false;
+    place = findElement(indices);
+    return true;
+}
+
+bool sclArray::placeToWrite(const int32_t* indices, int32_t count, int64_t& place)
+{
+    if (!placeOf(indices, count, place))
+        return false;
+    if (place >= 0)
+        return true;
+    // Outside the covered range: within the block, the range widens to the element (what
+    // growToCover does without a new block); beyond, the block grows, which the reading does.
+    for (int32_t k = 0; k < count; ++k) {
+        const int64_t offset = static_cast<int64_t>(indices[k]) - blockLowerBounds[k];
+        if (offset < 0 || offset >= blockSizes[k])
+            return false;
+    }
+    for (int32_t k = 0; k < count; ++k) {
+        const int32_t last = lowerBounds[k] + sizes[k] - 1;
+        if (indices[k] < lowerBounds[k]) {
+            sizes[k] = last - indices[k] + 1;
+            lowerBounds[k] = indices[k];
+        } else if (indices[k] > last) {
+            sizes[k] = indices[k] - lowerBounds[k] + 1;
+        }
+    }
+    place = findElement(indices);
+    return true;
 }
 
 int64_t sclArray::placeIn(int64_t oldPlace, const std::vector<int32_t>& oldSizes, const std::vector<int32_t>& oldLower,

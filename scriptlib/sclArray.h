@@ -45,6 +45,14 @@ public:
     sclKeyword* readIndeces(std::vector<int32_t>& indices, sclTask& task);
     sclKeyword* readIndecesAndCreate(std::vector<int32_t>& indices, sclTask& task);
 
+    // For compiled forms, which give up to the text's reading, before anything changed, where
+    // it would raise an error or grow the block. placeOf: the place in the block of the element
+    // of count indices, -1 outside the covered range; false when the array has no storage yet or
+    // another number of dimensions. placeToWrite: the same for a write, which widens the covered
+    // range within the block; false as well where the block would have to grow.
+    bool placeOf(const int32_t* indices, int32_t count, int64_t& place) const;
+    bool placeToWrite(const int32_t* indices, int32_t count, int64_t& place);
+
     int32_t dimensionCount = 0;
     // The covered range.
     std::vector<int32_t> sizes;
@@ -53,12 +61,12 @@ public:
 protected:
     // The element's place in the storage, or -1 outside the covered range.
     int64_t findElement(const std::vector<int32_t>& indices) const;
+    int64_t findElement(const int32_t* indices) const;
     virtual bool hasStorage() const = 0;
     // One element, zeroed: the block holds exactly the indices given.
     virtual void create(const std::vector<int32_t>& indices) = 0;
-    // A new block laid out over the ranges given (which hold the present block), every element
-    // moved to its indices; the new block is complete before the old one is given up, so a
-    // failed allocation leaves the array whole.
+    // The block laid out anew over the ranges given (which hold the covered range), every
+    // element moved to its indices; a failed allocation leaves the array whole.
     virtual void grow(const std::vector<int32_t>& newSizes, const std::vector<int32_t>& newLowerBounds) = 0;
     // What the block takes from the system, and what it takes at most while it is laid out anew
     // over that many elements.

@@ -11,6 +11,7 @@
 #include "script/sclSource.h"
 #include "script/sclTask.h"
 #include "script/sclTokens.h"
+#include "scriptlib/sclArray.h"
 
 namespace {
 
@@ -197,6 +198,28 @@ int32_t sclTask::runStatementForm(const sclStatementForm& form)
         tokenStart = form.endStart;
         return form.state;
     }
+    if (form.kind == kind_t::elementAssignment) {
+        // As the reading: the subscripts, the value, then the element, which the block holds or
+        // the reading grows it for.
+        int32_t indices[sclCompiledExpression::maximumSubscripts];
+        const auto count = static_cast<int32_t>(form.subscripts.size());
+        for (int32_t i = 0; i < count; ++i)
+            if (!form.subscripts[static_cast<size_t>(i)]->evaluate(*this, number, truth) || !sclSubscriptOf(number, indices[i]))
+                return 0;
+        if (!form.value->evaluate(*this, number, truth))
+            return 0;
+        auto* array = static_cast<sclArray*>(form.variable);
+        int64_t place = 0;
+        if (!array->placeToWrite(indices, count, place))
+            return 0;
+        if (form.value->truthValue)
+            static_cast<sclBooleanArray*>(array)->elements[static_cast<size_t>(place)] = truth;
+        else
+            static_cast<sclNumericalArray*>(array)->elements[static_cast<size_t>(place)] = number;
+        readPosition = form.after;
+        tokenStart = form.endStart;
+        return form.state;
+    }
     // The rest are statements of every task; a task that refuses them gets the reading's error.
     if (!allows(commonCategory))
         return 0;
@@ -245,7 +268,8 @@ int32_t sclTask::runStatementForm(const sclStatementForm& form)
             return state;
         return runIf(*this, keyword, false);
     case kind_t::forLoop: return runForForm(*this, form);
-    case kind_t::assignment: break;
+    case kind_t::assignment:
+    case kind_t::elementAssignment: break;
     }
     return 0;
 }

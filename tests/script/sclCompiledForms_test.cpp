@@ -105,6 +105,21 @@ TEST(sclCompiledForms, AnErrorOnALaterPassIsTheErrorOfAFirstPass)
          "FOR K = 1 TO 6 / I", sclError::divisionByZero},
         {"I = 0\nFOR K = 1 TO 2 STEP I\nNEXT K\n", "FOR I = 1 TO 0 STEP -1\nFOR K = 1 TO 2 STEP I\nNEXT K\nNEXT I\n",
          "FOR K = 1 TO 2 STEP I", sclError::illegalValue},
+        // Array elements: a subscript that stops being whole or in range, an element's value
+        // that fails, a write that would make the array too large.
+        {"I = 1\nX = A[I / 2]\n", "A[1] = 0\nFOR I = 2 TO 1 STEP -1\nX = A[I / 2]\nNEXT I\n", "X = A[I / 2]",
+         sclError::illegalArraySubscript},
+        {"I = 2\nX = A[I * 300000000]\n", "A[1] = 0\nFOR I = 1 TO 2\nX = A[I * 300000000]\nNEXT I\n", "X = A[I * 300000000]",
+         sclError::illegalArraySubscript},
+        {"A[1] = 0\nI = 2\nA[B[I] + 1 / (I - 2)] = 1\n",
+         "A[1] = 0\nB[1] = 0\nFOR I = 1 TO 2\nA[B[I] + 1 / (I - 2)] = 1\nNEXT I\n", "A[B[I] + 1 / (I - 2)] = 1",
+         sclError::divisionByZero},
+        {"I = 1\nA[I] = 6 / (I - 1)\n", "FOR I = 3 TO 1 STEP -1\nA[I] = 6 / (I - 1)\nNEXT I\n", "A[I] = 6 / (I - 1)",
+         sclError::divisionByZero},
+        {"I = 1\nF%[I] = NOT (1 / (I - 1) > 0)\n", "FOR I = 3 TO 1 STEP -1\nF%[I] = NOT (1 / (I - 1) > 0)\nNEXT I\n",
+         "F%[I] = NOT (1 / (I - 1) > 0)", sclError::divisionByZero},
+        {"M[0, 0] = 1\nI = 70000\nM[I, I] = 1\n", "M[0, 0] = 1\nFOR I = 1 TO 70000 STEP 69999\nM[I, I] = 1\nNEXT I\n",
+         "M[I, I] = 1", sclError::arrayTooLarge},
         // The counter is set before the limit fails, once: its start reads the counter itself.
         {"K = 4\nI = 0\nFOR K = K + 1 TO 5 / I\nNEXT K\n",
          "K = 7\nFOR I = 1 TO 0 STEP -1\nFOR K = K + 1 TO 5 / I\nNEXT K\nNEXT I\n", "FOR K = K + 1 TO 5 / I",
@@ -235,4 +250,121 @@ TEST(sclCompiledForms, BlocksAndLoopsRunAsTheirTextReads)
     }
 }
 
+}
+
+// Array elements read and written from compiled forms, the arrays growing between turns, as
+// their text reads: the same values, the same errors at the same places. Each program sums what
+// it read into S (and C, T) so that both runs can be compared by their variables.
+TEST(sclCompiledForms, ArrayElementsRunAsTheirTextReads)
+{
+    struct row {
+        const char* name;
+        const char* text;
+        const char* variables;
+        int32_t error;
+    } rows[] = {
+        {"a bubble sort",
+         "FOR I = 1 TO 20\nA[I] = (I * 7) - (I * 7 / 20 - 0.5) * 20\nNEXT I\nFOR I = 1 TO 19\nFOR J = 1 TO 20 - I\n"
+         "IF A[J] > A[J + 1] THEN\nX = A[J]\nA[J] = A[J + 1]\nA[J + 1] = X\nC = C + 1\nENDIF\nNEXT J\nNEXT I\n"
+         "FOR I = 1 TO 20\nS = S * 3 + A[I]\nNEXT I\n",
+         "C S", -1},
+        {"a subscript that is an element",
+         "FOR I = 1 TO 5\nP[I] = 6 - I\nNEXT I\nFOR I = 1 TO 5\nQ[P[I]] = I * 10\n"
+         "S = S + Q[P[I]] * I + Q[P[P[I]]]\nNEXT I\n",
+         "S", -1},
+        {"an array whose block grows between turns",
+         "FOR I = 1 TO 60\nA[I * I] = I\nS = S + A[I * I] + A[I] + A[I * I + 1]\nNEXT I\n", "S", -1},
+        {"two dimensions growing downwards",
+         "FOR I = 3 TO -3 STEP -1\nFOR J = 1 TO 3\nM[I, J] = I * J\nS = S + M[I, J] + M[J, I] * 100\nNEXT J\nNEXT I\n", "S", -1},
+        {"truth values", "FOR I = 1 TO 8\nF%[I] = I > 3 AND NOT F%[I - 1]\nIF F%[I] THEN C = C + I\nNEXT I\n", "C", -1},
+        {"texts beside numbers", "FOR I = 1 TO 12\nT$[I] = STR$(I * 11)\nN[I] = LEN(T$[I])\nS = S + N[I] * N[I - 1]\nNEXT I\n",
+         "S", -1},
+        {"a loop's limit and step read from elements",
+         "L[1] = 7\nL[2] = 2\nFOR K = 1 TO 3\nFOR I = L[1] TO 1 STEP -L[2]\nS = S + I\nNEXT I\nL[1] = L[1] + 1\nNEXT K\n", "S",
+         -1},
+        {"an element written by FOR", "FOR K = 1 TO 3\nFOR A[K] = 1 TO K\nS = S + A[K]\nNEXT A[K]\nNEXT K\n", "S", -1},
+        // Errors on a later turn.
+        {"a subscript no longer whole", "FOR I = 4 TO 0 STEP -1\nS = S + A[8 / I]\nNEXT I\n", "S I",
+         sclError::illegalArraySubscript},
+        {"a subscript that divides by zero", "FOR I = 4 TO 0 STEP -1\nS = S + A[12 / I]\nNEXT I\n", "S I",
+         sclError::divisionByZero},
+        {"a subscript out of range", "FOR I = 1 TO 3\nA[I * 268435456] = I\nNEXT I\n", "I", sclError::illegalArraySubscript},
+        {"a text subscript", "T$[1] = \"a\"\nFOR I = 1 TO 3\nS = S + A[I]\nIF I = 2 THEN S = S + A[T$[1]]\nNEXT I\n", "S I",
+         sclError::illegalArraySubscript},
+        {"too many subscripts on a later turn", "FOR I = 1 TO 3\nA[I] = I\nIF I = 2 THEN S = A[I, 1]\nNEXT I\n", "S I",
+         sclError::tooManyIndices},
+        {"a truth value as a subscript", "FOR I = 1 TO 3\nA[I] = I\nIF I = 3 THEN S = A[I = 3]\nNEXT I\n", "S I",
+         sclError::illegalArraySubscript},
+        {"a number stored in a truth array", "FOR I = 1 TO 3\nF%[I] = I > 1\nIF I = 2 THEN F%[I] = I\nNEXT I\n", "I",
+         sclError::typeMismatch},
+        {"an array too large", "FOR I = 1 TO 3\nM[I * 30000, I * 30000] = I\nS = S + M[I, I]\nNEXT I\n", "S I",
+         sclError::arrayTooLarge},
+    };
+    for (const row& r : rows) {
+        SCOPED_TRACE(r.name);
+        testProgram program(r.text);
+        testTask compiled(program);
+        int ended = compiled.run();
+        sclTask::compileLines = false;
+        testTask reading(program);
+        int readEnded = reading.run();
+        sclTask::compileLines = true;
+        EXPECT_EQ(readEnded, ended);
+        EXPECT_EQ(r.error, compiled.error());
+        EXPECT_EQ(reading.error(), compiled.error());
+        EXPECT_EQ(reading.errorOffset(), compiled.errorOffset());
+        std::string names = r.variables;
+        for (size_t at = 0; at < names.size();) {
+            size_t end = names.find(' ', at);
+            std::string name = names.substr(at, end == std::string::npos ? std::string::npos : end - at);
+            EXPECT_EQ(reading.numberOf(name.c_str()), compiled.numberOf(name.c_str())) << name;
+            at = end == std::string::npos ? names.size() : end + 1;
+        }
+    }
+}
+
+// Subscripts nested to the interpreter's bound on every turn of a loop, and one level past it:
+// the compiled form takes the nesting that the reading takes.
+TEST(sclCompiledForms, SubscriptsNestedToTheBoundRunAsTheirTextReads)
+{
+    for (int32_t depth : {sclTask::maximumNesting - 2, sclTask::maximumNesting - 1}) {
+        SCOPED_TRACE(depth);
+        std::string element = "1";
+        for (int32_t i = 0; i < depth; ++i)
+            element = "A[" + element + "]";
+        const std::string text = "A[1] = 1\nFOR K = 1 TO 3\nX = X + " + element + "\n" + element + " = K\nNEXT K\n";
+        testProgram program(text.c_str());
+        testTask compiled(program);
+        compiled.run();
+        sclTask::compileLines = false;
+        testTask reading(program);
+        reading.run();
+        sclTask::compileLines = true;
+        EXPECT_EQ(depth < sclTask::maximumNesting - 1 ? -1 : sclError::nestingTooDeep, compiled.error());
+        EXPECT_EQ(reading.error(), compiled.error());
+        EXPECT_EQ(reading.errorOffset(), compiled.errorOffset());
+        EXPECT_EQ(reading.numberOf("X"), compiled.numberOf("X"));
+    }
+}
+
+// A statement that reads or writes elements of number or truth-value arrays runs from its
+// compiled form once it ran, as one of plain variables does; one of texts is read each time.
+TEST(sclCompiledForms, ArrayStatementsAreKeptInCompiledForm)
+{
+    const char* text = "FOR I = 1 TO 3\nA[I] = I * 2\nX = A[I] + A[I - 1]\nM[I, 1] = A[M[I - 1, 1] + 1]\n"
+                       "IF A[I] > 2 THEN C = C + 1\nF%[I] = A[I] > 4\nT$[I] = \"x\"\nNEXT I\n";
+    struct {
+        const char* statement;
+        bool compiled;
+    } rows[] = {
+        {"A[I] = I * 2", true}, {"X = A[I]", true}, {"M[I, 1] =", true}, {"IF A[I]", true}, {"F%[I] =", true}, {"T$[I] =", false},
+    };
+    testProgram program(text);
+    testTask task(program);
+    ASSERT_EQ(1, task.run());
+    for (const auto& r : rows) {
+        const sclTokenMemo::entry* e = task.tokenMemo.find(std::strstr(program.code.data, r.statement));
+        ASSERT_NE(nullptr, e) << r.statement;
+        EXPECT_EQ(r.compiled, e->statement != nullptr) << r.statement;
+    }
 }
