@@ -86,8 +86,11 @@ private:
         return true;
     }
 
-    // An element as sclArray::parseValue reads it: its subscripts are whole expressions, each
-    // one more level of nesting, and each leaves its operand for the element's step.
+    // An element as sclArray::parseValue reads it. Its subscripts were each read as a whole
+    // expression at their place before this one ended, and kept in compiled form there when
+    // they had one: the element takes those forms and passes over their text, so that a form
+    // never compiles again what it holds (nested subscripts would take the square of their
+    // depth).
     bool element(sclArray& array, sclKeyword*& next, bool& truth)
     {
         const int32_t type = array.getType();
@@ -98,12 +101,14 @@ private:
         if (task.parseKeyword(false) != &tokens.openBracket)
             return false;
         for (int32_t i = 0; i < count; ++i) {
-            bool subscriptTruth = false;
-            sclKeyword* end = nullptr;
-            if (!expression(task.parseKeyword(true), wholeExpression, end, subscriptTruth) || subscriptTruth)
+            const sclTokenMemo::entry* known = task.tokenMemo.find(task.readPosition);
+            const sclCompiledExpression* subscript = known ? known->form : nullptr;
+            if (!subscript || subscript->truthValue || subscript->end != (i + 1 < count ? &tokens.comma : &tokens.closeBracket))
                 return false;
-            if (end != (i + 1 < count ? &tokens.comma : &tokens.closeBracket))
+            if (!include(*subscript))
                 return false;
+            task.readPosition = subscript->after;
+            task.tokenStart = subscript->endStart;
         }
         next = task.parseKeyword(false);
         auto operands = std::make_unique<const void*[]>(static_cast<size_t>(count));
@@ -113,6 +118,28 @@ private:
         form.steps.push_back(
             {operation::element, count | (truth ? sclCompiledExpression::truthElement : 0), &array, operands.get()});
         form.subscripts.push_back(std::move(operands));
+        return produce();
+    }
+
+    // Another form as an operand, one level deeper than the operand that holds it: a literal or
+    // a variable alone as itself, a few steps on literals and variables copied (they stay with
+    // the other form, which lives as long as this one), any other run whole.
+    bool include(const sclCompiledExpression& other)
+    {
+        constexpr size_t fewSteps = 4;
+        form.nesting = std::max(form.nesting, depth + other.nesting);
+        const std::vector<sclCompiledExpression::step>& steps = other.steps;
+        if (steps.size() == 1 && steps[0].what == operation::load)
+            return push(steps[0].left);
+        const bool leavesOnly = std::all_of(steps.begin(), steps.end(), [](const sclCompiledExpression::step& s) {
+            return s.what != operation::element && s.what != operation::form;
+        });
+        if (steps.size() <= fewSteps && leavesOnly &&
+            height + static_cast<int32_t>(fewSteps) < sclCompiledExpression::maximumStack) {
+            form.steps.insert(form.steps.end(), steps.begin(), steps.end());
+            return produce();
+        }
+        form.steps.push_back({operation::form, 0, &other, nullptr});
         return produce();
     }
 
@@ -313,6 +340,14 @@ inline bool runStep(const sclCompiledExpression::step& s, bool truthValue, opera
         stack[++top].truth = x == 0 ? 1 : 0;
         return true;
     }
+    case operation::form: {
+        double x = 0;
+        int32_t t = 0;
+        if (!static_cast<const sclCompiledExpression*>(s.left)->run(x, t))
+            return false;
+        stack[++top].number = x;
+        return true;
+    }
     case operation::element: {
         const int32_t count = s.code & ~sclCompiledExpression::truthElement;
         const auto* operands = static_cast<const void* const*>(s.right);
@@ -354,6 +389,11 @@ bool sclCompiledExpression::evaluate(const sclTask& task, double& result, int32_
 {
     if (task.nesting > sclTask::maximumNesting - nesting)
         return false;
+    return run(result, truthResult);
+}
+
+bool sclCompiledExpression::run(double& result, int32_t& truthResult) const
+{
     // An operand alone, or one operator on literals and variables (the common case), runs
     // without a stack.
     operand out;

@@ -8,9 +8,10 @@
 // or the nesting it takes would pass the task's bound, it gives up before anything changed,
 // and the task reads the expression from its text, which raises the error with its number at
 // its place. An element of a number or truth-value array is an operand like a variable, its
-// subscripts compiled with the rest; it gives up where reading it would fail (a subscript not
-// whole or out of range, another number of subscripts) or would make the array (its first
-// use). Texts, functions and the rest are not compiled: they are read as before.
+// subscripts the forms kept at their own places (each was read as a whole expression); it
+// gives up where reading it would fail (a subscript not whole or out of range, another number
+// of subscripts) or would make the array (its first use). Texts, functions and the rest are not
+// compiled: they are read as before.
 #include <cstdint>
 #include <memory>
 #include <vector>
@@ -31,6 +32,8 @@ public:
     bool evaluate(const sclTask& task, sclValue& value) const;
     // The same into a number or a truth value, as truthValue tells.
     bool evaluate(const sclTask& task, double& number, int32_t& truth) const;
+    // The same without the nesting check: for a form inside another, whose check covers it.
+    bool run(double& number, int32_t& truth) const;
 
     sclKeyword* end = nullptr;      // the token after the expression
     const char* endStart = nullptr; // where that token starts
@@ -45,6 +48,7 @@ public:
         truth,      // OR AND XOR = <> of two truth values
         notTruth,   // NOT
         element,    // an element of a number array, or of a truth-value array (code's truthElement bit)
+        form,       // the number of another form (left), a subscript's
     };
     // An operand: a literal's value or a plain variable's storage (a double for a number, an
     // int32_t for a truth value); null for the result of an earlier step, taken from the stack.

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -9,6 +11,8 @@
 #include <cstdio>
 #include <cstring>
 #include <fstream>
+#include <iostream>
+#include <iterator>
 #include <new>
 #include <string>
 #include <thread>
@@ -349,6 +353,9 @@ TEST_F(memoryBound, TheTotalSettingBoundsAllProgramsTogetherWithinItsRange)
         EXPECT_GT(static_cast<uint64_t>(fallback), physicalMemoryBytes() / 4 - megabyte);
     }
     const std::string used = std::to_string(fallback / megabyte);
+    // A refusal is journaled once for a process: each run of the test refuses values of its own.
+    static int32_t runs = 0;
+    const int32_t run = runs++;
     struct row {
         const char* name;
         int32_t megabytes;
@@ -358,9 +365,8 @@ TEST_F(memoryBound, TheTotalSettingBoundsAllProgramsTogetherWithinItsRange)
         {"the lowest", 16, 16 * megabyte, false},
         {"four gigabytes", 4096, 4096 * megabyte, false},
         {"the highest", 1048576, 1048576 * megabyte, false},
-        {"below the range", 15, fallback, true},
-        {"zero", 0, fallback, true},
-        {"above the range", 1048577, fallback, true},
+        {"below the range", 15 - run, fallback, true},
+        {"above the range", 1048577 + run, fallback, true},
     };
     for (const row& r : rows) {
         SCOPED_TRACE(r.name);
@@ -380,11 +386,47 @@ TEST_F(memoryBound, TheTotalSettingBoundsAllProgramsTogetherWithinItsRange)
     }
 }
 
+// The current test run again alone, in a process of its own started afresh: a fork would carry
+// the threads of the tests before it, after which the thread checker lets no thread start. The
+// test finds the path of its report in reportVariable, writes the report there and returns;
+// this answers the report's bytes, empty when the process failed (its output then goes to the
+// standard error stream).
+constexpr const char* reportVariable = "MORVIK_TEST_REPORT";
+
+std::string reportOfThisTestAlone(const tempDir& dir)
+{
+    const testing::TestInfo* test = testing::UnitTest::GetInstance()->current_test_info();
+    const std::string filter = std::string("--gtest_filter=") + test->test_suite_name() + "." + test->name();
+    const std::string report = dir.file("report"), output = dir.file("output");
+    const std::string variable = std::string(reportVariable) + "=" + report;
+    std::vector<char*> environment;
+    for (char** e = environ; *e; ++e)
+        environment.push_back(*e);
+    environment.push_back(const_cast<char*>(variable.c_str()));
+    environment.push_back(nullptr);
+    char* arguments[] = {const_cast<char*>("/proc/self/exe"), const_cast<char*>(filter.c_str()), nullptr};
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 1, output.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    posix_spawn_file_actions_adddup2(&actions, 1, 2);
+    pid_t child = 0;
+    const int spawned = posix_spawn(&child, "/proc/self/exe", &actions, nullptr, arguments, environment.data());
+    posix_spawn_file_actions_destroy(&actions);
+    int status = 0;
+    if (spawned != 0 || waitpid(child, &status, 0) != child || !WIFEXITED(status) || WEXITSTATUS(status) != 0) {
+        std::ifstream said(output);
+        std::cerr << said.rdbuf();
+        return {};
+    }
+    std::ifstream in(report, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
 // Sixteen programs that each keep nine texts of a megabyte, under a bound of 64 MB for all of
 // them and the default bound of 256 MB for each: the programs that pass the console's bound
 // end with "Out of memory" at the statement that passed it, the others go on, and what they
-// hold at once stays within the bound. Run in a child process, which the bound leaves whole
-// when it fails.
+// hold at once stays within the bound. Run in a process of its own, which the bound leaves
+// whole when it fails.
 TEST_F(memoryBound, ProgramsTogetherStayWithinTheConsolesBound)
 {
     constexpr int32_t programs = 16;
@@ -404,12 +446,7 @@ TEST_F(memoryBound, ProgramsTogetherStayWithinTheConsolesBound)
         int64_t consoleAfter;
         int64_t heapAfter;
     };
-    int ends[2];
-    ASSERT_EQ(0, pipe(ends));
-    pid_t child = fork();
-    ASSERT_GE(child, 0);
-    if (child == 0) {
-        close(ends[0]);
+    if (const char* reportPath = std::getenv(reportVariable)) {
         sclMemoryAccount::setConsoleBound(total);
         testProgram program(text.c_str());
         report r{};
@@ -459,16 +496,13 @@ TEST_F(memoryBound, ProgramsTogetherStayWithinTheConsolesBound)
             t.join();
         r.consoleAfter = sclMemoryAccount::consoleBytes();
         r.heapAfter = heapBytesInUse() - before;
-        _exit(write(ends[1], &r, sizeof r) == static_cast<ssize_t>(sizeof r) ? 0 : 1);
+        std::ofstream(reportPath, std::ios::binary).write(reinterpret_cast<const char*>(&r), sizeof r);
+        return;
     }
-    close(ends[1]);
+    const std::string bytes = reportOfThisTestAlone(env.dir());
+    ASSERT_EQ(sizeof(report), bytes.size());
     report r{};
-    const ssize_t got = read(ends[0], &r, sizeof r);
-    close(ends[0]);
-    int status = 0;
-    waitpid(child, &status, 0);
-    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
-    ASSERT_EQ(static_cast<ssize_t>(sizeof r), got);
+    std::memcpy(&r, bytes.data(), sizeof r);
 
     const long building = static_cast<long>(text.find("B$ = B$")), storing = static_cast<long>(text.find("A$[I]"));
     int32_t ended = 0, wentOn = 0;
