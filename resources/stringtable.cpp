@@ -536,6 +536,14 @@ constexpr entry entries[] = {
             "^3\u00a0: ^4"},
     {60262, "Le programme SCL «\u00a0^1\u00a0» n'est pas relancé à son intervalle tant que le rapport de son erreur "
             "reste ouvert."},
+    {60263, "La station ^1 a refusé d'exécuter la télécommande demandée d'ici par «\u00a0^2\u00a0»\u00a0: cet usager n'en a "
+            "pas la permission."},
+    {60264, "La station ^1 a refusé d'exécuter la télécommande demandée d'ici\u00a0: personne n'y est entré."},
+    {60265, "La télécommande «\u00a0^1\u00a0» sur ^2 s'est arrêtée sur une erreur à la ligne ^3\u00a0: ^4"},
+    {60266, "La télécommande «\u00a0^1\u00a0» sur l'ordinateur à l'adresse ^2 s'est arrêtée sur une erreur à la ligne "
+            "^3\u00a0: ^4"},
+    {60267, "Le programme SCL «\u00a0^1\u00a0» s'est arrêté\u00a0: l'ordinateur qui l'a demandé a une version de "
+            "M.O.R.V.I.K. trop ancienne pour montrer son dialogue."},
 };
 
 // A second text under a number already taken would be dropped without a word, and the first

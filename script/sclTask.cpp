@@ -192,10 +192,14 @@ void sclTask::journalInternalFault(const gstr& what)
 
 void sclTask::reportScriptError(const sclError& error, sclSource& erring)
 {
-    sclTask& root = rootTask();
-    if (root.program.errorSpellBegins())
-        writeJournalEntry(sclErrorJournalLine(erring, error, root.program), journalFaultKind);
+    journalFaultOncePerSpell(sclErrorJournalLine(erring, error, rootTask().program));
     reportError(error, erring);
+}
+
+void sclTask::journalFaultOncePerSpell(const gstr& line)
+{
+    if (rootTask().program.errorSpellBegins())
+        writeJournalEntry(line, journalFaultKind);
 }
 
 void sclTask::journalMissingKeyword(const char* word)

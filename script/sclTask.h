@@ -134,6 +134,9 @@ public:
     // then handed to the kind's reportError. The journal comes first because a report may wait
     // for a person who is not there, or go where this computer keeps nothing of it.
     void reportScriptError(const sclError& error, sclSource& erring);
+    // A fault line for a run that a statement had to end without a script error, journaled on
+    // the same terms: once per spell of the root task's program.
+    void journalFaultOncePerSpell(const gstr& line);
 
     // Waits for an event on behalf of a statement: true once it is signalled, false when the
     // task was told to stop first (the statement then releases what it holds and answers
