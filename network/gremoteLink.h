@@ -160,6 +160,11 @@ private:
     enum signedOnUser { signedOnElsewhere, signedOnHere, nobodySignedOn };
     // A box posted to the main window with the text, ^1 the station's name.
     void warn(const char* utf8Text);
+    // Beside the box of a remote program's error (where: the station's name, or an address)
+    // and of a refused screen program: a fault line, so the journal holds what the box says.
+    void journalProgramFailure(int32_t line, const gstr& program, const gstr& where, bool byAddress, uint8_t errorCode,
+                               int32_t remoteCommandMode);
+    void journalRefusal();
     // Reads the event; posts it while the station shows what the computer asks, else answers
     // at once as not shown.
     void forwardEvent(std::unique_ptr<glinkEvent> event);

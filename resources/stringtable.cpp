@@ -530,6 +530,20 @@ constexpr entry entries[] = {
     {60200, "Le réglage ^1 vaut ^2, hors de ses bornes (^3 à ^4)\u00a0: la valeur ^5 est utilisée à la place."},
     {60201, "Le réglage ^1 vaut «\u00a0^2\u00a0», qui n'est pas un nombre (il en faut un de ^3 à ^4)\u00a0: la valeur ^5 "
             "est utilisée à la place."},
+    // A program stopped by a script error, journaled once per spell of errors, and what follows.
+    {60260, "Le programme SCL «\u00a0^1\u00a0» s'est arrêté sur une erreur à la ligne ^2\u00a0: ^3"},
+    {60261, "Le programme SCL «\u00a0^1\u00a0», appelé par «\u00a0^2\u00a0», s'est arrêté sur une erreur à la ligne "
+            "^3\u00a0: ^4"},
+    {60262, "Le programme SCL «\u00a0^1\u00a0» n'est pas relancé à son intervalle tant que le rapport de son erreur "
+            "reste ouvert."},
+    {60263, "La station ^1 a refusé d'exécuter la télécommande demandée d'ici par «\u00a0^2\u00a0»\u00a0: cet usager n'en a "
+            "pas la permission."},
+    {60264, "La station ^1 a refusé d'exécuter la télécommande demandée d'ici\u00a0: personne n'y est entré."},
+    {60265, "La télécommande «\u00a0^1\u00a0» sur ^2 s'est arrêtée sur une erreur à la ligne ^3\u00a0: ^4"},
+    {60266, "La télécommande «\u00a0^1\u00a0» sur l'ordinateur à l'adresse ^2 s'est arrêtée sur une erreur à la ligne "
+            "^3\u00a0: ^4"},
+    {60267, "Le programme SCL «\u00a0^1\u00a0» s'est arrêté\u00a0: l'ordinateur qui l'a demandé a une version de "
+            "M.O.R.V.I.K. trop ancienne pour montrer son dialogue."},
 };
 
 // A second text under a number already taken would be dropped without a word, and the first
