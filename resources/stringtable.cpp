@@ -530,6 +530,13 @@ constexpr entry entries[] = {
     {60200, "Le réglage ^1 vaut ^2, hors de ses bornes (^3 à ^4)\u00a0: la valeur ^5 est utilisée à la place."},
     {60201, "Le réglage ^1 vaut «\u00a0^2\u00a0», qui n'est pas un nombre (il en faut un de ^3 à ^4)\u00a0: la valeur ^5 "
             "est utilisée à la place."},
+    // A follower's opening that its server refused, or in which its server stopped answering.
+    {60280, "^1 : L'ordinateur ^2 ne répond plus pendant l'ouverture du branchement (après ^3 s "
+            "d'attente)\u00a0; branchement abandonné, les essais continuent"},
+    {60281, "^1 : L'ordinateur ^2 refuse le branchement\u00a0: il le ferme dès l'ouverture, sans dire pourquoi (places "
+            "sans identification prises, adresse non admise ou branchements interdits)\u00a0; les essais continuent"},
+    {60282, "^1 : Le branchement à l'ordinateur ^2 a été rompu pendant le chargement de la station\u00a0; les essais "
+            "continuent"},
 };
 
 // A second text under a number already taken would be dropped without a word, and the first
