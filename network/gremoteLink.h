@@ -179,7 +179,6 @@ public:
     // Before it, the computer may be one that never sends them: silent that long, it is asked
     // whether it is alive (serverAnswers) and lost only when it does not answer.
     void heartbeatCame() { heartbeatsSeen = true; }
-    bool heartbeatsCame() const { return heartbeatsSeen; }
 
 private:
     // One attempt at the entry tried; leaves only by throwing the failure that ended it.

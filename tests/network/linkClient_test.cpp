@@ -624,29 +624,58 @@ TEST_F(linkClient, AnOpeningThatDoesNotEndInItsBoundIsAHang)
 }
 
 // A server that closes the opening at once (no anonymous place left, an address it does not
-// admit) left its follower trying without a word while the server journaled the refusal.
+// admit) left its follower trying without a word while the server journaled the refusal; one
+// that closed while its image came said nothing either.
 TEST_F(linkClient, AServerThatClosesTheOpeningIsJournaledOnceWhileTheFollowerTries)
 {
-    scriptedServer server(testLinkAddress(183));
-    ASSERT_TRUE(server.bound);
-    start({testLinkAddress(183)});
-    for (int i = 0; i < 3; ++i) {
-        auto peer = server.accept();
-        ASSERT_TRUE(peer) << i;
-        EXPECT_EQ(5u, peer->read(5).size()) << i;
-        peer->close();
-        ASSERT_TRUE(pausing()) << i;
-        clock.advance(gremoteStation::linkPassPause);
+    const struct {
+        const char* name;
+        std::function<void(scriptedPeer&)> beforeTheClose;
+        std::string line;
+    } rows[] = {
+        {"at once", [](scriptedPeer&) {},
+         "Usine : L'ordinateur Poste0 refuse le branchement\u00a0: il le ferme dès l'ouverture, sans dire pourquoi "
+         "(places sans identification prises, adresse non admise ou branchements interdits)\u00a0; les essais continuent"},
+        {"while its image comes",
+         [](scriptedPeer& peer) {
+             peer.send(stampedOffer());
+             EXPECT_EQ(2u, peer.read(2).size());
+             peer.send({0, 0, 0, 5, stationImage::libraryByte, 40, stationImage::startByte});
+         },
+         "Usine : Le branchement à l'ordinateur Poste0 a été rompu pendant le chargement de la station\u00a0; les "
+         "essais continuent"},
+    };
+    int n = 0;
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        const uint32_t address = testLinkAddress(183 + n++);
+        scriptedServer server(address);
+        ASSERT_TRUE(server.bound);
+        const size_t linesBefore = journal.lines().size();
+        start({address});
+        for (int i = 0; i < 3; ++i) {
+            auto peer = server.accept();
+            ASSERT_TRUE(peer) << i;
+            EXPECT_EQ(5u, peer->read(5).size()) << i;
+            row.beforeTheClose(*peer);
+            peer->close();
+            ASSERT_TRUE(pausing()) << i;
+            clock.advance(gremoteStation::linkPassPause);
+        }
+        auto peer = server.acceptViewer();
+        ASSERT_TRUE(peer);
+        ASSERT_TRUE(waitUntil([&] { return journal.lines().size() == linesBefore + 2; }));
+        const std::vector<std::string> texts = journalTexts();
+        EXPECT_EQ((std::vector<std::string>{row.line, "Usine : Branchée à l'ordinateur Poste0"}),
+                  std::vector<std::string>(texts.begin() + static_cast<std::ptrdiff_t>(linesBefore), texts.end()));
+        EXPECT_EQ('R', journal.lines()[linesBefore][0]);
+        stop();
+        windows.connects();
+        station.markRunning();
+        station.link().takeRequest();
+        // The end's wake, which nobody took, would cut the next row's first pause short.
+        station.link().woken();
     }
-    auto peer = server.acceptViewer();
-    ASSERT_TRUE(peer);
-    ASSERT_TRUE(waitUntil([&] { return journal.lines().size() == 2; }));
-    EXPECT_EQ((std::vector<std::string>{"Usine : L'ordinateur Poste0 refuse le branchement\u00a0: il le ferme dès l'ouverture, "
-                                        "sans dire pourquoi (places sans identification prises, adresse non admise ou "
-                                        "branchements interdits)\u00a0; les essais continuent",
-                                        "Usine : Branchée à l'ordinateur Poste0"}),
-              journalTexts());
-    EXPECT_EQ('R', journal.lines().front()[0]);
 }
 
 TEST(linkClientCounts, TheAlarmCountsMoveWithEachRegistersFlagsAndTheWindowHearsOfZero)
