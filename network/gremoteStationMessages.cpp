@@ -181,6 +181,21 @@ gstr programErrorMessage(int32_t line, const gstr& program, const gstr& where, b
 }
 }
 
+uint8_t gremoteLink::readMessageCode(gbyteStream& in)
+{
+    for (;;) {
+        try {
+            return in.readByte();
+        } catch (fsocketError failure) {
+            // Silent between two messages for the bound: a server that sends heartbeats hangs;
+            // one that never did may only be quiet, and is lost only once it does not answer.
+            const int32_t entry = connectedEntry();
+            if (failure != fsocketError::timedOut || heartbeatsSeen || entry < 0 || !serverAnswers(station.address(entry)))
+                throw;
+        }
+    }
+}
+
 void gremoteLink::receiveMessages(int32_t remoteCommandMode)
 {
     for (;;) {
@@ -189,7 +204,7 @@ void gremoteLink::receiveMessages(int32_t remoteCommandMode)
             throw fsocketError::connectionLost;
         gbyteStream& in = *from;
         // A signed byte: the codes above 127 are negative, and no message.
-        const int32_t code = static_cast<int8_t>(in.readByte());
+        const int32_t code = static_cast<int8_t>(readMessageCode(in));
         if (remoteCommandMode && station.call().relays() && station.call().relay(station, in, code))
             continue;
         const messageRow& row = rowOf(code);
@@ -253,7 +268,7 @@ void gremoteLink::receiveMessages(int32_t remoteCommandMode)
                 throw fsocketError::linkEnded;
             }
             if (code == linkCode::programEnded && number == gremoteStation::heartbeatNumber) {
-                heartbeatCame(gremoteStation::silenceBoundMs);
+                heartbeatCame();
                 break;
             }
             releaseProgramControl(number);

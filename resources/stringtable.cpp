@@ -544,6 +544,13 @@ constexpr entry entries[] = {
             "^3\u00a0: ^4"},
     {60267, "Le programme SCL «\u00a0^1\u00a0» s'est arrêté\u00a0: l'ordinateur qui l'a demandé a une version de "
             "M.O.R.V.I.K. trop ancienne pour montrer son dialogue."},
+    // A follower's opening that its server refused, or in which its server stopped answering.
+    {60280, "^1 : L'ordinateur ^2 ne répond plus pendant l'ouverture du branchement (après ^3 s "
+            "d'attente)\u00a0; branchement abandonné, les essais continuent"},
+    {60281, "^1 : L'ordinateur ^2 refuse le branchement\u00a0: il le ferme dès l'ouverture, sans dire pourquoi (places "
+            "sans identification prises, adresse non admise ou branchements interdits)\u00a0; les essais continuent"},
+    {60282, "^1 : Le branchement à l'ordinateur ^2 a été rompu pendant le chargement de la station\u00a0; les essais "
+            "continuent"},
 };
 
 // A second text under a number already taken would be dropped without a word, and the first
