@@ -180,10 +180,11 @@ void keepStoredValue(storeState& s, const registryValuePlace& place, registryNod
 }
 }
 
-int registryImportText(std::string_view text, registryParseError& error, const std::vector<registryValuePlace>& kept)
+int registryImportText(std::string_view text, registryParseError& error, const std::vector<registryValuePlace>& kept,
+                       registryTextSummary* summary)
 {
     registryNode machine, user;
-    if (!parseRegistryExport(text, machine, user, error))
+    if (!parseRegistryExport(text, machine, user, error, summary))
         return EINVAL;
     storeState& s = store();
     std::vector<registryDamage> reports;

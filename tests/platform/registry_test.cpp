@@ -6,6 +6,7 @@
 
 #include <sqlite3.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <chrono>
@@ -15,6 +16,7 @@
 #include <filesystem>
 #include <functional>
 #include <random>
+#include <set>
 #include <thread>
 
 #include <sys/resource.h>
@@ -481,6 +483,82 @@ TEST_F(registryStore, ABadImportLineChangesNothing)
         EXPECT_EQ(c.line, error.line);
         EXPECT_FALSE(error.reason.empty());
         EXPECT_EQ(before, exported());
+    }
+}
+
+// What a copy to a full disk, an interrupted transfer or an export killed while it wrote in
+// place leaves is the beginning of an export: refused wherever it was cut, never taken for
+// all of the settings; joined exports too. A text without an export's first and last lines
+// (written by hand, exported by an earlier version) is read as it stands.
+TEST_F(registryStore, AnExportCutAnywhereIsRefusedAndChangesNothing)
+{
+    ASSERT_EQ(0, registrySetValue(machine, "Settings", registryValue::string("LogFile", "/var/log/j.log")));
+    ASSERT_EQ(0, registrySetValue(machine, "Settings", registryValue::binary("Salt", std::string(40, 'Z'))));
+    ASSERT_EQ(0, registrySetValue(user, "Profile", registryValue::dword("Left", 7)));
+    const std::string whole = exported();
+    const size_t lastLine = whole.rfind('\n', whole.size() - 2) + 1;
+    auto upTo = [&](const std::string& text) { return whole.substr(0, whole.find(text) + text.size()); };
+    const int lines = static_cast<int>(std::count(whole.begin(), whole.end(), '\n'));
+    struct cut {
+        const char* what;
+        std::string text;
+        int line;
+        const char* says;
+    } cuts[] = {
+        {"after the export's first line", upTo("»\n"), 1, "sans la ligne d'en-tête"},
+        {"after the header", upTo("Version 1\n"), 3, "export coupé\u00a0: sa dernière ligne"},
+        {"in a key line", upTo("[HKEY_LOCAL_MACHINE\\Sett"), 4, "sans son «\u00a0]\u00a0» final"},
+        {"at the end of a key line", upTo("Settings]\n"), 5, "export coupé"},
+        {"at a line end between two values", upTo("j.log\"\n"), 6, "export coupé"},
+        {"in a hex list continued on the next line", upTo("\\\n"), 6, "liste hex poursuivie"},
+        {"in a dword", upTo("dword:0000"), lines - 1, "export coupé"},
+        {"just before the last line", whole.substr(0, lastLine), lines, "export coupé"},
+        {"in the last line", whole.substr(0, lastLine + 8), lines + 1, "export coupé"},
+        {"its last line damaged", whole.substr(0, lastLine) + "; fin de l'expor\n", lines + 1, "export coupé"},
+        {"a cut export joined to a whole one", whole.substr(0, lastLine) + whole, lines, "export coupé avant cette ligne"},
+        {"a whole export joined to a cut one", whole + upTo("Settings]\n"), lines + 5, "export coupé"},
+    };
+    for (const cut& c : cuts) {
+        SCOPED_TRACE(c.what);
+        registryParseError error;
+        EXPECT_EQ(EINVAL, registryImportText(c.text, error));
+        EXPECT_EQ(c.line, error.line);
+        EXPECT_NE(std::string::npos, error.reason.find(c.says)) << error.reason;
+        EXPECT_EQ(whole, exported());
+    }
+    // Wherever it is cut, short of its last line's end.
+    for (size_t size = 0; size + 1 < whole.size(); ++size) {
+        registryNode m, u;
+        registryParseError error;
+        ASSERT_FALSE(parseRegistryExport(whole.substr(0, size), m, u, error)) << "cut after " << size << " bytes";
+    }
+
+    std::string crlf;
+    for (char ch : whole)
+        crlf += ch == '\n' ? std::string("\r\n") : std::string(1, ch);
+    const std::string older = whole.substr(whole.find('\n') + 1, lastLine - whole.find('\n') - 1);
+    struct taken {
+        const char* what;
+        std::string text;
+        bool exported;
+    } texts[] = {
+        {"whole", whole, true},
+        {"without the last line's end", whole.substr(0, whole.size() - 1), true},
+        {"with CR LF line ends", crlf, true},
+        {"two exports joined", whole + whole, true},
+        {"an earlier version's export", older, false},
+        {"an export joined to an earlier version's", whole + older, false},
+    };
+    for (const taken& t : texts) {
+        SCOPED_TRACE(t.what);
+        ASSERT_EQ(0, registryDeleteKey(machine, "Settings"));
+        registryParseError error;
+        registryTextSummary summary;
+        ASSERT_EQ(0, registryImportText(t.text, error, {}, &summary)) << error.line << ": " << error.reason;
+        EXPECT_EQ(whole, exported());
+        EXPECT_EQ(t.exported, summary.exported);
+        EXPECT_EQ(2u, summary.keys);
+        EXPECT_EQ(3u, summary.values);
     }
 }
 
