@@ -121,7 +121,8 @@ void registryClose();
 int registryHoldAlone();
 
 // Called at each step of a change: "began" (the write lock is held), "written" (not yet
-// committed), "committed". Lets a test stop a writer at a chosen point; null removes it.
+// committed), "committed"; and in an export to a file after each part but the last is
+// written: "exported part". Lets a test stop a writer at a chosen point; null removes it.
 void setRegistryWriteStepHook(void (*hook)(const char* step));
 
 // The configuration folder and the database of a hive (both hives share one), as the store

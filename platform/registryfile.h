@@ -75,9 +75,12 @@ std::string registryExportStart();
 // The whole store in the export form.
 int registryExportText(std::string& out);
 // The export written to a file, readable by its owner alone (0600, whatever the umask). A new
-// file, or one of the owner's, is written beside it (PATH.XXXXXX) and renamed over it, so that
-// a failed export leaves the earlier file whole; another user's file, a link or a device is
-// written in place and keeps its permissions. 0, or the error of the store or of the file.
+// file, or one of the owner's, is written beside it (PATH.morvik-export-XXXXXX, locked while
+// it is written) and renamed over it, so that a failed export leaves the earlier file whole;
+// another user's file, a link or a device is written in place and keeps its permissions. What
+// an export to the same path that was killed left beside it is removed first: plain files of
+// the owner's of that name, that no export holds and that begin as an export does; nothing
+// else. 0, or the error of the store or of the file.
 int registryExportFile(const std::string& path);
 
 // A value by its place in the store.

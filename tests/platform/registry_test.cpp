@@ -562,6 +562,90 @@ TEST_F(registryStore, AnExportCutAnywhereIsRefusedAndChangesNothing)
     }
 }
 
+namespace {
+void stopAtExportedPart(const char* step)
+{
+    if (std::string(step) == "exported part")
+        raise(SIGSTOP);
+}
+}
+
+// An export killed while it writes leaves its first part beside the file: the next export to
+// the file removes it, and nothing else of a like name.
+TEST_F(registryStore, WhatAKilledExportLeftIsRemovedByTheNextExport)
+{
+    for (int i = 0; i < 50; ++i)
+        ASSERT_EQ(0,
+                  registrySetValue(machine, "K\\R" + std::to_string(i), registryValue::string("Name", std::string(2000, 'x'))));
+    const std::string file = env.dir().file("settings.reg");
+    // An export stopped after its first part, the temporary file in hand.
+    auto stoppedExport = [&] {
+        pid_t child = fork();
+        if (child == 0) {
+            setRegistryWriteStepHook(stopAtExportedPart);
+            _exit(registryExportFile(file));
+        }
+        int status = 0;
+        EXPECT_EQ(child, waitpid(child, &status, WUNTRACED));
+        EXPECT_TRUE(WIFSTOPPED(status));
+        return child;
+    };
+    auto beside = [&] {
+        std::set<std::string> names;
+        for (const auto& entry : std::filesystem::directory_iterator(env.dir().path()))
+            if (entry.path().filename().string().starts_with("settings.reg"))
+                names.insert(entry.path().filename().string());
+        return names;
+    };
+    auto end = [](pid_t child) {
+        kill(child, SIGKILL);
+        int status = 0;
+        waitpid(child, &status, 0);
+    };
+
+    end(stoppedExport());
+    const std::set<std::string> left = beside();
+    ASSERT_EQ(1u, left.size());
+    const std::string leftover = *left.begin();
+    EXPECT_TRUE(leftover.starts_with("settings.reg.morvik-export-")) << leftover;
+    const std::string part = tempDir::read(env.dir().file(leftover));
+    EXPECT_TRUE(part.starts_with(registryExportStart())) << "the export's first part";
+    EXPECT_LT(part.size(), exported().size());
+
+    // A person's copy of an export, what is not an export, a link, a file of two names, another
+    // file's leftover, and an export at work stay.
+    const std::string someExport = env.dir().write("copy", exported());
+    const std::set<std::string> others = {"settings.reg.backup", "settings.reg.morvik-export-by0hand",
+                                          "settings.reg.morvik-export-link01", "settings.reg.morvik-export-2names",
+                                          "settings.reg.morvik-export-long001"};
+    env.dir().write("settings.reg.backup", exported());
+    env.dir().write("settings.reg.morvik-export-by0hand", "M.O.R.V.I.K. Registry Version 1\n");
+    ASSERT_EQ(0, symlink(someExport.c_str(), env.dir().file("settings.reg.morvik-export-link01").c_str()));
+    ASSERT_EQ(0, link(someExport.c_str(), env.dir().file("settings.reg.morvik-export-2names").c_str()));
+    env.dir().write("settings.reg.morvik-export-long001", part);
+    env.dir().write("other.reg.morvik-export-abc123", part);
+    const pid_t working = stoppedExport();
+    std::set<std::string> atWork = beside();
+    atWork.erase(leftover);
+    for (const std::string& name : others)
+        atWork.erase(name);
+    ASSERT_EQ(1u, atWork.size());
+
+    ASSERT_EQ(0, registryExportFile(file));
+    std::set<std::string> expected = others;
+    expected.insert("settings.reg");
+    expected.insert(*atWork.begin());
+    EXPECT_EQ(expected, beside());
+    EXPECT_EQ(exported(), tempDir::read(file));
+    EXPECT_TRUE(std::filesystem::exists(env.dir().file("other.reg.morvik-export-abc123")));
+
+    // Killed in its turn, the one that was at work is removed by the next export.
+    end(working);
+    ASSERT_EQ(0, registryExportFile(file));
+    expected.erase(*atWork.begin());
+    EXPECT_EQ(expected, beside());
+}
+
 TEST_F(registryStore, AnImportKeepsTheValuesItIsToldToKeep)
 {
     const std::string head = "M.O.R.V.I.K. Registry Version 1\n";
