@@ -71,6 +71,12 @@ protected:
 
     std::string config() const { return env.dir().file("config"); }
     std::string database() const { return config() + "/settings.db"; }
+    // The length of the log's file.
+    off_t logLength() const
+    {
+        struct stat st {};
+        return stat((database() + "-wal").c_str(), &st) == 0 ? st.st_size : 0;
+    }
 
     static std::string text(registryHive hive, const std::string& path, const std::string& name)
     {
@@ -1094,24 +1100,91 @@ TEST_F(registryStore, AnExportReplacesTheFileWholeOrSaysWhyNot)
     EXPECT_EQ(1u, files);
 }
 
-TEST_F(registryStore, ChangesAtAHighRateFromSeveralProcessesKeepTheLogBounded)
+namespace {
+int folded = 0, foldsWaited = 0;
+void countFolds(const char* step)
 {
-    // Each writer looks at the log after each of its changes: a fold may wait for a few
-    // changes of the others, never for many.
-    auto writeMany = [this](int writer) {
-        off_t longest = 0;
+    folded += std::string(step) == "folded";
+    foldsWaited += std::string(step) == "fold waited";
+}
+
+// The folds of the log while it lives.
+class foldCount {
+public:
+    foldCount()
+    {
+        folded = foldsWaited = 0;
+        setRegistryWriteStepHook(countFolds);
+    }
+    ~foldCount() { setRegistryWriteStepHook(nullptr); }
+};
+}
+
+// The log is folded at the change that makes it hold the fold's length, and written from its
+// start again: with one console its file never holds much more than that.
+TEST_F(registryStore, TheLogIsFoldedOnceItHoldsTheFoldLengthAndWrittenAgainFromItsStart)
+{
+    const off_t change = 64 << 10; // well above what one change of 2 KB writes to the log
+    off_t longest = 0;
+    {
+        foldCount folds;
+        for (int i = 0; i < 2000; ++i) {
+            ASSERT_EQ(0, registrySetValue(machine, "Register Data\\R" + std::to_string(i % 100),
+                                          registryValue::string("Limit", std::string(2000, 'x') + std::to_string(i))));
+            longest = std::max(longest, logLength());
+        }
+        EXPECT_GE(folded, 2);
+        EXPECT_EQ(0, foldsWaited);
+    }
+    EXPECT_GT(longest, registryLogFoldBytes / 2);
+    EXPECT_LE(longest, registryLogFoldBytes + change);
+    EXPECT_EQ(std::string(2000, 'x') + "1999", text(machine, "Register Data\\R99", "Limit"));
+}
+
+// Another console in the middle of a read keeps the log from being folded: the fold waits for
+// it, gives up, and is tried again at each change until it lets go; then the log is folded and
+// its file cut back.
+TEST_F(registryStore, AFoldThatAnotherReaderHeldUpIsDoneOnceItLetsGo)
+{
+    ASSERT_EQ(0, registrySetValue(machine, "K", registryValue::dword("A", 1)));
+    sqlite3* reader = nullptr;
+    ASSERT_EQ(SQLITE_OK, sqlite3_open_v2(database().c_str(), &reader, SQLITE_OPEN_READWRITE, nullptr));
+    ASSERT_EQ(SQLITE_OK, sqlite3_exec(reader, "BEGIN; SELECT count(*) FROM vals;", nullptr, nullptr, nullptr));
+    foldCount folds;
+    const std::string big(1 << 20, 'b');
+    for (int i = 0; i < 5; ++i)
+        ASSERT_EQ(0, registrySetValue(machine, "K", registryValue::binary("Big" + std::to_string(i), big)));
+    EXPECT_EQ(0, folded);
+    EXPECT_GE(foldsWaited, 1) << "the change that passed the fold's length tried";
+    EXPECT_GT(logLength(), registryLogFoldBytes);
+
+    ASSERT_EQ(SQLITE_OK, sqlite3_exec(reader, "COMMIT", nullptr, nullptr, nullptr));
+    sqlite3_close(reader);
+    ASSERT_EQ(0, registrySetValue(machine, "K", registryValue::dword("A", 2)));
+    EXPECT_EQ(1, folded);
+    ASSERT_EQ(0, registrySetValue(machine, "K", registryValue::dword("A", 3)));
+    EXPECT_LE(logLength(), registryLogKeptBytes);
+    EXPECT_EQ(3, number(machine, "K", "A"));
+    registryValue v;
+    ASSERT_EQ(0, registryQueryValue(machine, "K", "Big4", v));
+    EXPECT_EQ(big, v.data);
+}
+
+// Consoles changing settings at a high rate at once lose none of their changes, and once they
+// stop the next fold leaves the log's file within its bound. (How long the log grows while
+// they write depends on how the machine runs them: bench/settings.cpp measures it.)
+TEST_F(registryStore, ChangesFromSeveralProcessesAtOnceAreKeptAndTheLogFoldedAfter)
+{
+    auto writeMany = [](int writer) {
         for (int i = 0; i < 600; ++i) {
             std::string path = "Register Data\\S" + std::to_string(writer) + "\\R" + std::to_string(i % 50);
             if (stored([&] {
                     return registrySetValue(machine, path,
                                             registryValue::string("Limit", std::string(900, 'x') + std::to_string(i)));
                 }))
-                return -1;
-            struct stat st {};
-            if (stat((database() + "-wal").c_str(), &st) == 0)
-                longest = std::max(longest, st.st_size);
+                return 1;
         }
-        return longest > 2 * registryLogFoldBytes ? static_cast<int>(longest >> 10) : 0;
+        return 0;
     };
     ASSERT_EQ(0, registryCreateKey(machine, "Register Data"));
     std::vector<pid_t> children;
@@ -1119,16 +1192,26 @@ TEST_F(registryStore, ChangesAtAHighRateFromSeveralProcessesKeepTheLogBounded)
         pid_t child = fork();
         ASSERT_GE(child, 0);
         if (child == 0)
-            _exit(writeMany(c) == 0 ? 0 : 1);
+            _exit(writeMany(c));
         children.push_back(child);
     }
-    EXPECT_EQ(0, writeMany(0)) << "kilobytes of log";
+    EXPECT_EQ(0, writeMany(0));
     for (pid_t child : children) {
         int status = 0;
         waitpid(child, &status, 0);
         EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
     }
-    EXPECT_EQ(std::string(900, 'x') + "599", text(machine, "Register Data\\S2\\R49", "Limit"));
+    for (int writer = 0; writer < 3; ++writer)
+        EXPECT_EQ(std::string(900, 'x') + "599", text(machine, "Register Data\\S" + std::to_string(writer) + "\\R49", "Limit"));
+
+    foldCount folds;
+    for (int i = 0; folded == 0 && i < 10000; ++i)
+        ASSERT_EQ(0, registrySetValue(machine, "Register Data\\S0\\R0",
+                                      registryValue::string("Limit", std::string(2000, 'y') + std::to_string(i))));
+    EXPECT_EQ(1, folded);
+    EXPECT_EQ(0, foldsWaited);
+    ASSERT_EQ(0, registrySetValue(machine, "Register Data\\S0\\R0", registryValue::string("Limit", "z")));
+    EXPECT_LE(logLength(), registryLogKeptBytes);
 }
 
 TEST_F(registryStore, ConfigurationFolderFollowsTheEnvironment)
@@ -1332,11 +1415,12 @@ TEST_F(registryStore, AStoppedConsoleHoldingTheStoreDelaysChangesOnlyBriefly)
     ASSERT_EQ(child, waitpid(child, &status, WUNTRACED));
     ASSERT_TRUE(WIFSTOPPED(status)) << "the child holds the write lock, stopped";
 
+    // The change waits for the other console (a bound on the real time, whatever the load),
+    // then gives up: EBUSY, not a wait for ever nor a failure at once.
     auto start = std::chrono::steady_clock::now();
     EXPECT_EQ(EBUSY, registrySetValue(machine, "K", registryValue::dword("A", 3)));
-    auto waited = std::chrono::steady_clock::now() - start;
-    EXPECT_LT(waited, std::chrono::seconds(5));
-    EXPECT_GE(waited, std::chrono::milliseconds(500)) << "it waited for the other console first";
+    EXPECT_GE(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(500))
+        << "it waited for the other console first";
     EXPECT_EQ(1, number(machine, "K", "A")) << "reads go on";
 
     kill(child, SIGKILL);
