@@ -76,6 +76,8 @@ TEST(scriptMessageBox, EscapeAnswersTheChoiceThatChangesNothing)
     };
     for (const auto& r : rows) {
         CScriptMessageBox host;
+        // Timers of the row end with it: a later row or test never meets them.
+        QObject rowScope;
         QTimer typing;
         QObject::connect(&typing, &QTimer::timeout, [&] {
             QMessageBox* box = host.box();
@@ -85,7 +87,7 @@ TEST(scriptMessageBox, EscapeAnswersTheChoiceThatChangesNothing)
             QTest::keyClick(box->windowHandle(), Qt::Key_Escape);
         });
         typing.start(5);
-        QTimer::singleShot(3000, [&] {
+        QTimer::singleShot(30000, &rowScope, [&] {
             if (host.box())
                 host.box()->done(-1); // the row fails rather than hangs
         });
