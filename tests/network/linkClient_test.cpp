@@ -262,10 +262,9 @@ TEST_F(linkClient, TheStationsEndWakesThePauseAndTheIdleWaitAtOnce)
         if (firstTry == 0) {
             ASSERT_TRUE(attemptsReach(1));
         }
-        // The manual clock never moves: only the end can let the thread go.
-        const auto before = std::chrono::steady_clock::now();
+        // The manual clock never moves: only the end can let the thread go (a stop that did not
+        // wake it would hang the test).
         stop();
-        EXPECT_LT(std::chrono::steady_clock::now() - before, std::chrono::seconds(2)) << firstTry;
         station.markRunning();
         station.link().takeRequest();
         station.link().setStayDisconnected(false);

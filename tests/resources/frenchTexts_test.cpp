@@ -297,6 +297,9 @@ TEST(frenchTexts, FrenchTypography)
                 continue;
             if ((s.starts_with("^1 : ") && i == 3) || (s.starts_with("morvik: ") && i == 6))
                 continue;
+            // The ";" that starts a comment line of the settings' text form.
+            if (s.starts_with("; ") && i == 0)
+                continue;
             const bool spaced = i >= 2 && s.compare(i - 2, 2, nbsp) == 0;
             EXPECT_TRUE(spaced) << t.where << ": no no-break space before \"" << c << "\" in \"" << s << "\"";
         }

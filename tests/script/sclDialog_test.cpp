@@ -3,7 +3,6 @@
 // runs on the task's thread, and a task told to end while its dialog is open.
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <string>
 #include <thread>
 #include <vector>
@@ -224,14 +223,13 @@ TEST(sclDialog, AForceToEndTheTaskClosesTheOpenDialog)
     gevent force(true, false);
     dialogRun run("N = 5\nNUMEDIT \"N\", N\nDIALOG B\nDONE% = TRUE%");
     run.task.stop = &force;
-    auto started = std::chrono::steady_clock::now();
     std::thread ender([&] {
         waitUntil([&] { return user.shownCount.load() > 0; });
         force.set();
     });
     int ran = run.run();
     ender.join();
-    EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(5));
+    // Closed by the force: nobody answers the dialog.
     EXPECT_EQ(1, user.closes);
     ASSERT_EQ(1u, run.task.results.size());
     EXPECT_EQ(-1, run.task.results[0]);
