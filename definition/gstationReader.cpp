@@ -24,14 +24,24 @@ gstationLoadProgress* loadProgress = nullptr;
 
 bool holdsNul(const gstr& s) { return s.length > 0 && std::memchr(s.data, 0, static_cast<size_t>(s.length)) != nullptr; }
 
-// The bound that a line passes before any object sees it: a title, or a text of a screen.
+// The characters of a text value as its object takes it: without its quotes, each escape one
+// character. A value that is no one text (a list) counts as it stands.
+int32_t textLength(const gstr& value)
+{
+    gstr text;
+    return text.interpret(value.c_str()) ? text.length : value.length;
+}
+
+// The bound that a line passes before any object sees it: a title, or a text of a screen. The
+// value's own length is never less than its text's, so only a longer one is read as a text.
 std::optional<gstationBound> boundPassedBy(int32_t token, const gstr& value, bool inScreen)
 {
-    if (token == kwTITLE && inScreen && value.length > stationBounds::longestScreenTitle)
+    const auto passes = [&value](int32_t longest) { return value.length > longest && textLength(value) > longest; };
+    if (token == kwTITLE && inScreen && passes(stationBounds::longestScreenTitle))
         return gstationBound::screenTitle;
-    if (token == kwTITLE && value.length > stationBounds::longestTitle)
+    if (token == kwTITLE && passes(stationBounds::longestTitle))
         return gstationBound::title;
-    if (!inScreen || value.length <= stationBounds::longestScreenText)
+    if (!inScreen || !passes(stationBounds::longestScreenText))
         return std::nullopt;
     switch (token) {
     case kwTEXT:

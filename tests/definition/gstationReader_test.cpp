@@ -227,8 +227,10 @@ TEST_F(stationReader, ValuesBeyondWhatAWindowShowsAreRefusedWithTheBound)
                           ", LEFT, 00-00-00\nEND\n");
     };
     const std::string title(stationBounds::longestScreenTitle, 'T');
-    const std::string registerTitle(stationBounds::longestTitle - 2, 'T'); // and its quotes
+    const std::string registerTitle(stationBounds::longestTitle, 'T');
     const std::string text(stationBounds::longestScreenText, 'x');
+    // A bound counts the characters a window shows: quotes and escapes are not among them.
+    const std::string escaped = "\\x41" + std::string(stationBounds::longestScreenText - 1, 'x'); // \x41: one A
     struct row {
         const char* what;
         std::string station;
@@ -240,11 +242,25 @@ TEST_F(stationReader, ValuesBeyondWhatAWindowShowsAreRefusedWithTheBound)
         {"screen title at its bound", "SCREEN A\nTITLE " + title + "\nBOUNDS 0,0,1,1\nEND\n", stationResult::opened, 0, "", {}},
         {"screen title past it", "SCREEN A\nTITLE " + title + "T\nBOUNDS 0,0,1,1\nEND\n", stationResult::badValue, 2, "TITLE",
          gstationBound::screenTitle},
+        {"quoted screen title at its bound",
+         "SCREEN A\nTITLE \"" + title + "\"\nBOUNDS 0,0,1,1\nEND\n",
+         stationResult::opened,
+         0,
+         "",
+         {}},
+        {"quoted screen title past it", "SCREEN A\nTITLE \"" + title + "T\"\nBOUNDS 0,0,1,1\nEND\n", stationResult::badValue, 2,
+         "TITLE", gstationBound::screenTitle},
         {"register title at its bound", "ANALOG_REG R\nTITLE \"" + registerTitle + "\"\nEND\n", stationResult::opened, 0, "", {}},
         {"register title past it", "ANALOG_REG R\nTITLE \"" + registerTitle + "T\"\nEND\n", stationResult::badValue, 2, "TITLE",
          gstationBound::title},
         {"screen text at its bound", textWith(text, 10), stationResult::opened, 0, "", {}},
         {"screen text past it", textWith(text + "x", 10), stationResult::badValue, 5, "TEXT", gstationBound::screenText},
+        {"quoted screen text at its bound", textWith("\"" + text + "\"", 10), stationResult::opened, 0, "", {}},
+        {"quoted screen text past it", textWith("\"" + text + "x\"", 10), stationResult::badValue, 5, "TEXT",
+         gstationBound::screenText},
+        {"screen text with an escape at its bound", textWith("\"" + escaped + "\"", 10), stationResult::opened, 0, "", {}},
+        {"screen text with an escape past it", textWith("\"" + escaped + "x\"", 10), stationResult::badValue, 5, "TEXT",
+         gstationBound::screenText},
         {"suffix past it", screenWith("LABEL\nBOUNDS 0,0,9,9\nSUFFIX " + text + "x\n"), stationResult::badValue, 5, "SUFFIX",
          gstationBound::screenText},
         {"font at its bound", textWith("x", stationBounds::largestFontSize), stationResult::opened, 0, "", {}},
