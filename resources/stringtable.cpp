@@ -530,6 +530,13 @@ constexpr entry entries[] = {
     {60200, "Le réglage ^1 vaut ^2, hors de ses bornes (^3 à ^4)\u00a0: la valeur ^5 est utilisée à la place."},
     {60201, "Le réglage ^1 vaut «\u00a0^2\u00a0», qui n'est pas un nombre (il en faut un de ^3 à ^4)\u00a0: la valeur ^5 "
             "est utilisée à la place."},
+    // Why a path was refused as a station file: what it names is no file to read.
+    {60220, "c'est un dossier, pas un fichier"},
+    {60221, "c'est un périphérique, pas un fichier"},
+    {60222, "c'est un tube nommé, pas un fichier"},
+    {60223, "ce n'est pas un fichier ordinaire"},
+    // The box of a station file refused as a whole, with why.
+    {60224, "Le fichier ^1 n'est pas un fichier de station M.O.R.V.I.K. valide\u00a0: ^2."},
 };
 
 // A second text under a number already taken would be dropped without a word, and the first

@@ -3,6 +3,7 @@
 #include <atomic>
 #include <cmath>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -34,6 +35,12 @@
 #include "support/noteRequest.h"
 #include "support/recordingJournal.h"
 #include "support/tempdir.h"
+#include "platform/textcodec.h"
+
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 namespace {
 
@@ -355,6 +362,58 @@ TEST_F(stationReader, AFilePastTheSizeBoundIsRefusedFromItsSize)
     settings.deleteValue(gstr("StationFileSize"));
     loadStationFileSizeSetting();
     EXPECT_EQ(stationBounds::defaultFileBytes, largestStationFile());
+}
+
+// A path that names no file is refused for what it is, before a byte of it is read: a device
+// may never end, and a named pipe waits for a writer or ends at once. Each read runs in a child
+// process whose processor time is bounded, so that a read that never ends fails its row rather
+// than holding the tests.
+TEST_F(stationReader, APathThatNamesNoFileIsRefusedForWhatItIs)
+{
+    const std::string pipe = dir.file("tube.stn");
+    ASSERT_EQ(0, mkfifo(pipe.c_str(), 0600));
+    const struct {
+        const char* what;
+        std::string path;
+        const char* meaning; // UTF-8
+    } rows[] = {
+        {"a folder", dir.path(), "c'est un dossier, pas un fichier"},
+        {"a device that never ends", "/dev/zero", "c'est un périphérique, pas un fichier"},
+        {"a device that ends at once", "/dev/null", "c'est un périphérique, pas un fichier"},
+        {"a named pipe", pipe, "c'est un tube nommé, pas un fichier"},
+    };
+    const std::function<int(const gstr&)> readers[] = {[](const gstr& path) { return checkStationFile(path); },
+                                                       [](const gstr& path) { return readStationFile(path); }};
+    for (const auto& r : rows) {
+        for (const auto& reader : readers) {
+            SCOPED_TRACE(r.what);
+            int out[2];
+            ASSERT_EQ(0, ::pipe(out));
+            const pid_t child = fork();
+            ASSERT_NE(-1, child);
+            if (child == 0) {
+                ::close(out[0]);
+                const rlimit cpu{10, 10};
+                setrlimit(RLIMIT_CPU, &cpu);
+                const int result = reader(gstr(r.path.c_str()));
+                const gstationReadFault& fault = lastStationReadFault();
+                const std::string said = std::to_string(result) + " " + std::to_string(fault.line) + " " +
+                                         cp1252ToUtf8(stationFaultMeaning(fault).c_str());
+                [[maybe_unused]] ssize_t written = ::write(out[1], said.data(), said.size());
+                _exit(0);
+            }
+            ::close(out[1]);
+            std::string said;
+            char buffer[256];
+            for (ssize_t n; (n = ::read(out[0], buffer, sizeof buffer)) > 0;)
+                said.append(buffer, static_cast<size_t>(n));
+            ::close(out[0]);
+            int status = 0;
+            ASSERT_EQ(child, waitpid(child, &status, 0));
+            EXPECT_TRUE(WIFEXITED(status)) << "the read did not end";
+            EXPECT_EQ(std::to_string(stationResult::badValue) + " 0 " + r.meaning, said);
+        }
+    }
 }
 
 TEST_F(stationReader, ObjectsBuiltAndNestedBlocksRouted)
