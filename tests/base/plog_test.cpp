@@ -962,6 +962,8 @@ TEST_F(plogTest, FaultsCaughtElsewhereReachTheOpenJournal)
 TEST_F(plogTest, SettingsGiveTheFileAndTheSizeLimit)
 {
     isolatedEnvironment env;
+    // The sizes refused are journaled here, not held for a later test's journal.
+    testJournal journal;
     registryClose();
     gregistryKey settings(gstr("Settings"));
     EXPECT_TRUE(journalFileSetting().isNull());
@@ -975,7 +977,8 @@ TEST_F(plogTest, SettingsGiveTheFileAndTheSizeLimit)
         int32_t kilobytes;
         uint32_t bytes;
     };
-    const sizeCase cases[] = {{1, 1024}, {0, 0}, {-5, 0}, {4194303, 4294966272u}, {4194304, 0xFFFFFFFFu}};
+    // 0: no limit; outside 0 to 4194303 (what 32 bits of bytes hold), the default holds.
+    const sizeCase cases[] = {{1, 1024}, {0, 0}, {-5, 2048u * 1024u}, {4194303, 4294966272u}, {4194304, 2048u * 1024u}};
     for (const sizeCase& c : cases) {
         settings.writeInt(gstr("LogFileSize"), c.kilobytes);
         settings.writeInt(gstr("LogSizeWarning"), 1);
