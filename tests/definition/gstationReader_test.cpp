@@ -3,6 +3,7 @@
 #include <atomic>
 #include <cmath>
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -362,6 +363,38 @@ TEST_F(stationReader, AFilePastTheSizeBoundIsRefusedFromItsSize)
     settings.deleteValue(gstr("StationFileSize"));
     loadStationFileSizeSetting();
     EXPECT_EQ(stationBounds::defaultFileBytes, largestStationFile());
+}
+
+// A file that grows while it is read is read no further than one byte past the bound, however
+// long its line: its size was within the bound when the read began, and the line it grows is
+// refused as past the bound, not read whole.
+TEST_F(stationReader, AFileThatGrowsWhileItIsReadIsReadNoFurtherThanTheBound)
+{
+    // Grows the file by a line of three megabytes without an end once its read has begun.
+    class growing : public gstationLoadProgress {
+    public:
+        explicit growing(std::string path) : path(std::move(path)) {}
+        void setLoadingProgressRange(uint32_t) override
+        {
+            std::ofstream(path, std::ios::app) << std::string(size_t(3) << 20, 'x');
+        }
+        void setLoadingProgressPos(uint32_t) override {}
+        std::string path;
+    };
+    gregistryKey settings(gstr("Settings"));
+    settings.writeInt(gstr("StationFileSize"), 1);
+    loadStationFileSizeSetting();
+    const std::string path = dir.write("grows.stn", "# a station that grows\n");
+    growing progress(path);
+    publishStationLoadProgress(&progress);
+    EXPECT_EQ(stationResult::badValue, readStationFile(gstr(path.c_str())));
+    publishStationLoadProgress(nullptr);
+    const gstationReadFault& fault = lastStationReadFault();
+    EXPECT_EQ(gstationBound::fileSize, fault.bound);
+    EXPECT_EQ(2, fault.line) << "the line that passed the bound";
+    EXPECT_STREQ("fichier trop grand (au plus 1048576 octets)", stationFaultMeaning(fault).c_str());
+    settings.deleteValue(gstr("StationFileSize"));
+    loadStationFileSizeSetting();
 }
 
 // A path that names no file is refused for what it is, before a byte of it is read: a device
