@@ -6,6 +6,7 @@
 // asked (status 0). The exit steps run in either case, each undoing what was done, except
 // after a start that found another console running: that one started nothing.
 #include <atomic>
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <span>
@@ -80,6 +81,9 @@ public:
     static void setFontFaces();
     // The settings read at start-up, each with its default.
     static void readSettings();
+    // How long the orderly end may take after a termination signal, as readSettings read it
+    // (ms; 0xFFFFFFFF: as long as it takes).
+    static uint32_t exitTimeLimit();
 
 private:
     struct shellServing;

@@ -40,13 +40,12 @@ gstr journalFileSetting() { return settingsKey().readString(gstr("LogFile"), gst
 void applyJournalSizeSettings()
 {
     gregistryKey settings = settingsKey();
-    int32_t kilobytes = settings.readInt(gstr("LogFileSize"), 2048);
-    // A negative size means no limit, like 0; a size past 32 bits is the largest limit.
-    uint32_t bytes = 0;
-    if (kilobytes > 0)
-        bytes = kilobytes > int32_t(0xFFFFFFFFu / 1024u) ? 0xFFFFFFFFu : uint32_t(kilobytes) * 1024u;
-    plog::setSizeLimit(bytes);
-    plog::setSizeWarning(settings.readInt(gstr("LogSizeWarning"), 0) != 0);
+    // 0: no limit; at most what 32 bits of bytes hold, as the preferences allow.
+    constexpr int32_t mostKilobytes = int32_t(0xFFFFFFFFu / 1024u);
+    const int32_t kilobytes =
+        readRangedSetting(settings, gstr("LogFileSize"), int32_t(plog::defaultSizeLimit / 1024u), {0, mostKilobytes});
+    plog::setSizeLimit(uint32_t(kilobytes) * 1024u);
+    plog::setSizeWarning(readRangedSetting(settings, gstr("LogSizeWarning"), 0, {0, 1}) != 0);
 }
 
 int askForJournalFile(gfileName& file)

@@ -26,7 +26,10 @@ int32_t ticksUntil(uint32_t deadline) { return static_cast<int32_t>(deadline - g
 void setSlowPolling(bool on) { slowPolling = on; }
 bool isSlowPolling() { return slowPolling; }
 
-void loadSlowPollingSetting() { setSlowPolling(gregistryKey(gstr("Settings")).readInt(gstr("SlowPolling"), 0) != 0); }
+void loadSlowPollingSetting()
+{
+    setSlowPolling(readRangedSetting(gregistryKey(gstr("Settings")), gstr("SlowPolling"), 0, {0, 1}) != 0);
+}
 
 void jserialPort::journal(int stringId, plogKind kind, const gstr& second) const
 {

@@ -78,6 +78,8 @@ struct registryValue {
     // True (and the text without its terminator) when the value is a string that ends with
     // its terminating zero byte.
     bool asString(std::string& out) const;
+    // The bytes that registryValueSizeLimit bounds: a text's, without its terminating zero byte.
+    size_t boundedSize() const;
 };
 
 bool registryNamesEqual(std::string_view a, std::string_view b);

@@ -156,7 +156,7 @@ public:
                 return fail(error, problem);
             if (value.name.size() > registryValueNameLimit)
                 return fail(error, "nom de valeur de plus de " + std::to_string(registryValueNameLimit) + " octets");
-            if (value.data.size() > registryValueSizeLimit)
+            if (value.boundedSize() > registryValueSizeLimit)
                 return fail(error, "valeur de plus de " + std::to_string(registryValueSizeLimit) + " octets");
             // A name given twice: the later line holds, as an import would have it.
             auto [at, added] = currentValues->try_emplace(foldedName(value.name), current->values.size());

@@ -551,6 +551,13 @@ constexpr entry entries[] = {
             "sans identification prises, adresse non admise ou branchements interdits)\u00a0; les essais continuent"},
     {60282, "^1 : Le branchement à l'ordinateur ^2 a été rompu pendant le chargement de la station\u00a0; les essais "
             "continuent"},
+    // Why a path was refused as a station file: what it names is no file to read.
+    {60220, "c'est un dossier, pas un fichier"},
+    {60221, "c'est un périphérique, pas un fichier"},
+    {60222, "c'est un tube nommé, pas un fichier"},
+    {60223, "ce n'est pas un fichier ordinaire"},
+    // The box of a station file refused as a whole, with why.
+    {60224, "Le fichier ^1 n'est pas un fichier de station M.O.R.V.I.K. valide\u00a0: ^2."},
 };
 
 // A second text under a number already taken would be dropped without a word, and the first

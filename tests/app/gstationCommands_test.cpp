@@ -19,6 +19,9 @@
 #include "support/testJournal.h"
 #include "support/waitUntil.h"
 #include "ui/windows/mainFrame.h"
+#include "platform/textcodec.h"
+
+#include <sys/stat.h>
 
 namespace {
 const char goodStation[] = "BISTATE_REG Pompe\nEND\n";
@@ -268,11 +271,61 @@ TEST_F(stationCommands, AFilePastTheSizeBoundLeavesTheRunningStationAsItWas)
     EXPECT_STREQ("Nord.stn", gstationPath::fileName().c_str());
     EXPECT_EQ(std::vector<std::string>{}, windows.calls) << "nothing closed, nothing read";
     ASSERT_FALSE(answers.questions().empty());
-    EXPECT_EQ(refusalBox(big, stationKept), answers.questions().back().text);
+    EXPECT_EQ("Le fichier " + big +
+                  " n'est pas un fichier de station M.O.R.V.I.K. valide\xA0: fichier trop grand (au plus "
+                  "67108864 octets).\n\n" +
+                  stationKept,
+              answers.questions().back().text);
     const std::vector<std::string> refused = journalLinesWith("Fichier de station " + big + " refus");
     ASSERT_EQ(1u, refused.size());
     EXPECT_EQ("Fichier de station " + big + " refusé\u00a0: fichier trop grand (au plus 67108864 octets)",
               refused.back().substr(refused.back().find(" - ") + 3));
+}
+
+// A path that names no file (a folder, a device, a named pipe) is refused for what it is, with
+// its reason in the box and the journal, before anything closes; with no station running too.
+TEST_F(stationCommands, APathThatNamesNoFileIsRefusedWithWhyAndTheStationStays)
+{
+    const std::string pipe = journal.folder().file("tube.stn");
+    ASSERT_EQ(0, mkfifo(pipe.c_str(), 0600));
+    const std::string folder = journal.folder().file("Stations");
+    std::filesystem::create_directory(folder);
+    const struct {
+        const char* what;
+        std::string path;
+        const char* why; // UTF-8
+    } rows[] = {
+        {"a folder", folder, "c'est un dossier, pas un fichier"},
+        {"a device", "/dev/null", "c'est un périphérique, pas un fichier"},
+        {"a named pipe", pipe, "c'est un tube nommé, pas un fichier"},
+    };
+    for (bool running : {false, true}) {
+        if (running) {
+            ASSERT_EQ(gstationCommands::opened, open(station("Nord.stn")));
+        }
+        for (const auto& r : rows) {
+            SCOPED_TRACE(std::string(r.what) + (running ? ", a station running" : ""));
+            answers.answer(messageAnswer::ok);
+            const size_t asked = answers.questions().size();
+            windows.forget();
+            EXPECT_EQ(gstationCommands::notOpened, open(r.path));
+            EXPECT_EQ(running ? 1 : 0, gstationIsOpen.load());
+            if (running) {
+                EXPECT_STREQ("Nord.stn", gstationPath::fileName().c_str());
+                EXPECT_EQ(std::vector<std::string>{}, windows.calls) << "nothing closed, nothing read";
+            }
+            const auto questions = answers.questions();
+            ASSERT_EQ(asked + 1, questions.size()) << "one box, no Retry/Cancel question";
+            EXPECT_EQ("Le fichier " + r.path + " n'est pas un fichier de station M.O.R.V.I.K. valide\xA0: " +
+                          utf8ToCp1252(r.why) + "." + (running ? std::string("\n\n") + stationKept : std::string()),
+                      questions.back().text);
+            const std::vector<std::string> refused = journalLinesWith("Fichier de station " + r.path + " refus");
+            ASSERT_FALSE(refused.empty());
+            EXPECT_EQ("Fichier de station " + r.path + " refusé\u00a0: " + r.why,
+                      refused.back().substr(refused.back().find(" - ") + 3));
+        }
+    }
+    EXPECT_TRUE(commands.recentStations().size() == 1) << "only the station that opened";
 }
 
 TEST_F(stationCommands, AStationThatCannotComeBackIsSaidToBeLost)
@@ -401,8 +454,7 @@ TEST_F(stationCommands, ARefusedFileIsJournaledWithWhyWhereAndOnWhatAndStillShow
 TEST_F(stationCommands, AFileThatCannotBeReadIsSaidSoAndOpensNothing)
 {
     const std::string missing = journal.folder().file("Absent.stn");
-    const std::string folder = journal.folder().path();
-    for (const std::string& path : {missing, folder}) {
+    for (const std::string& path : {missing}) {
         SCOPED_TRACE(path);
         answers.answer(messageAnswer::cancel); // the file's own Retry/Cancel box
         answers.answer(messageAnswer::ok);

@@ -295,7 +295,7 @@ TEST_F(registryStore, NamesAndValuesUpToTheBoundsAreKeptWholeAndBeyondRefused)
         registryValue value;
     } values[] = {
         {"a name too long", registryValue::dword(longName + "n", 1)},
-        {"a text too long", registryValue::string("Text", std::string(registryValueSizeLimit, 't'))},
+        {"a text too long", registryValue::string("Text", std::string(registryValueSizeLimit + 1, 't'))},
         {"bytes too many", registryValue::binary("Data", big + "z")},
     };
     for (const auto& c : values) {
@@ -304,6 +304,35 @@ TEST_F(registryStore, NamesAndValuesUpToTheBoundsAreKeptWholeAndBeyondRefused)
         EXPECT_EQ(EINVAL, registrySetValue(machine, "New\\Key", c.value));
     }
     EXPECT_EQ(before, exported());
+}
+
+// A text's bound counts its bytes, not the zero byte that ends it in the store: the bound that
+// the refusal names is the one that holds, from an import and from any caller.
+TEST_F(registryStore, AValueOfItsBoundIsTakenAndOneByteMoreRefused)
+{
+    const std::string head = "M.O.R.V.I.K. Registry Version 1\n[HKEY_LOCAL_MACHINE\\K]\n";
+    const std::string reason = "valeur de plus de " + std::to_string(registryValueSizeLimit) + " octets";
+    struct row {
+        const char* what;
+        size_t size;
+        bool imported;
+    } rows[] = {
+        {"a text of the bound", registryValueSizeLimit, true},
+        {"a text one byte over", registryValueSizeLimit + 1, false},
+    };
+    for (const row& r : rows) {
+        SCOPED_TRACE(r.what);
+        const std::string bytes(r.size, 't');
+        registryParseError error;
+        EXPECT_EQ(r.imported ? 0 : EINVAL, registryImportText(head + "\"A\"=\"" + bytes + "\"\n", error));
+        EXPECT_EQ(r.imported ? "" : reason, error.reason);
+        EXPECT_EQ(r.imported ? 0 : EINVAL, registrySetValue(machine, "Set", registryValue::string("A", bytes)));
+        EXPECT_EQ(r.imported ? 0 : EINVAL, registrySetValue(machine, "Set", registryValue::binary("B", bytes)));
+        if (r.imported) {
+            EXPECT_TRUE(bytes == text(machine, "K", "A")) << "kept whole";
+            EXPECT_TRUE(bytes == text(machine, "Set", "A")) << "kept whole";
+        }
+    }
 }
 
 TEST_F(registryStore, ChangesOfOtherProcessesAreSeen)
@@ -478,7 +507,8 @@ TEST_F(registryStore, ABadImportLineChangesNothing)
         {"a key path too long", head + "[HKEY_CURRENT_USER\\" + std::string(registryKeyPathLimit + 1, 'k') + "]\n", 2},
         {"a value name too long",
          head + "[HKEY_LOCAL_MACHINE\\K]\n\"" + std::string(registryValueNameLimit + 1, 'n') + "\"=dword:1\n", 3},
-        {"a value too long", head + "[HKEY_LOCAL_MACHINE\\K]\n\"A\"=\"" + std::string(registryValueSizeLimit, 'v') + "\"\n", 3},
+        {"a value too long", head + "[HKEY_LOCAL_MACHINE\\K]\n\"A\"=\"" + std::string(registryValueSizeLimit + 1, 'v') + "\"\n",
+         3},
     };
     ASSERT_EQ(0, registrySetValue(machine, "Kept", registryValue::dword("A", 1)));
     std::string before = exported();
