@@ -530,6 +530,9 @@ constexpr entry entries[] = {
     {60200, "Le réglage ^1 vaut ^2, hors de ses bornes (^3 à ^4)\u00a0: la valeur ^5 est utilisée à la place."},
     {60201, "Le réglage ^1 vaut «\u00a0^2\u00a0», qui n'est pas un nombre (il en faut un de ^3 à ^4)\u00a0: la valeur ^5 "
             "est utilisée à la place."},
+    // A port's link left naming a terminal that another program took after the device went.
+    {60350, "Le port ^1 n'est pas rouvert\u00a0: son lien désigne toujours ^2, qui est maintenant le terminal d'un autre "
+            "programme\u00a0; le port reste en défaut jusqu'à ce que son lien soit refait"},
 };
 
 // A second text under a number already taken would be dropped without a word, and the first
