@@ -34,6 +34,9 @@ public:
     virtual void runInitialisation() {}
     // The text for the device in journal lines.
     virtual gstr fullName() const { return name; }
+    // The device's name where its port is known already (the hardware control dialog's list):
+    // its TITLE, else its name.
+    virtual gstr displayName() const { return title.isNull() ? name : title; }
     // What the device's fields and time-out listeners must hear when it is disabled (1) or
     // enabled (0). Disabled, what the device gave is no longer read: its registers go into
     // error and read as unknown, as when it stops answering, on this console and on those that
