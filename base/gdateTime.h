@@ -106,8 +106,9 @@ void initDateTimeFormats();
 int32_t dateTimeTextWidth(int formatNumber);
 // The format filled with its widest values (99, 9999 for the year, 999 for milliseconds).
 gstr dateTimeSampleText(int formatNumber);
-// The current time of day (universal with "UseGMT"), padded with blanks to its full width.
-void formatTimeOfDay(gstr& text);
+// The current time of day (universal with "UseGMT"), padded with blanks to its full width;
+// with date, also the day it is, as format 0 writes it.
+void formatTimeOfDay(gstr& text, gstr* date = nullptr);
 // As many blanks as the time of day is wide.
 void blankTimeOfDay(gstr& text);
 // Hours, minutes and seconds ("1:02:05"), or minutes and seconds ("62:05"). The seconds are
