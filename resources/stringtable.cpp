@@ -27,7 +27,7 @@ constexpr entry entries[] = {
     {118, "Voulez-vous vraiment cesser de contrôler %s et quitter M.O.R.V.I.K.\u00a0?"},
     {119, "%s (à distance)"},
     {121, "Vous avez déjà branché une station sous ce nom."},
-    {123, "Veuillez indiquer un délai entre 0 et 2147483\u00a0s."},
+    {123, "Veuillez indiquer un délai entre 0 et 2\u00a0147\u00a0483\u00a0s."},
     {127, "Personne"},
     {128, "M.O.R.V.I.K."},
     {132, "Le mot de passe que vous avez indiqué dans la case «\u00a0Vérifier mot de passe\u00a0» ne correspond pas à celui "
@@ -55,15 +55,16 @@ constexpr entry entries[] = {
     {164, "manuel.html"},
     {172, "État de stations à distance"},
     // The data configuration dialog.
-    {139,
-     "Veuillez indiquer une précision entre 0 et 4294967295 décimales ou décocher la case «\u00a0Configurer précision\u00a0»."},
+    {139, "Veuillez indiquer une précision entre 0 et 4\u00a0294\u00a0967\u00a0295 décimales ou décocher la case "
+          "«\u00a0Configurer précision\u00a0»."},
     {141, "Veuillez indiquer un nom ou décocher la case «\u00a0Configurer nom\u00a0»."},
     {156, "Veuillez indiquer l'unité ou décocher la case «\u00a0Configurer unité\u00a0»."},
     {157, "Veuillez indiquer un message à écrire au journal ou décocher la case «\u00a0Message pour le journal\u00a0»."},
-    {33010, "Veuillez indiquer une précision entre 0 et 32767 décimales ou décocher la case «\u00a0Configurer précision\u00a0»."},
+    {33010,
+     "Veuillez indiquer une précision entre 0 et 32\u00a0767 décimales ou décocher la case «\u00a0Configurer précision\u00a0»."},
     // The preferences sheet.
     {41124, "Préférences"},
-    {41125, "Veuillez indiquer une capacité entre 1 et 4194303\u00a0ko pour le fichier de journal."},
+    {41125, "Veuillez indiquer une capacité entre 1 et 4\u00a0194\u00a0303\u00a0ko pour le fichier de journal."},
     {41128, "Veuillez indiquer une capacité entre 1 et 400 lignes pour la fenêtre de journal."},
     // The buttons of a screen's dialog.
     {41126, "OK"},
