@@ -254,6 +254,7 @@ TEST(frenchTexts, NoMisspellingComesBack)
         {"\\bEchelle", "Échelle"},
         {"^(\\^1 )?(re)?mis$", "words an operator reads: ^1 : actif, ^1 : inactif"},
         {"non sécuritaire", "non sécurisées"},
+        {"PgHaut|PgBas", "Pg préc. and Pg suiv., as the keys read"},
     };
     // One search a text finds those with a fault; only they are searched fault by fault.
     std::vector<std::regex> patterns;
@@ -264,8 +265,9 @@ TEST(frenchTexts, NoMisspellingComesBack)
     }
     const std::regex anyFault(any);
     // The faults are found in UTF-8 texts as they were once written.
-    for (const char* old : {"Écran précédant", "La tétécommande ^1 n'éxiste pas.", "Ok", "&Edition", "^1 désactivé",
-                            "Le port ^1 est en défaut\u00a0; il est rouvert", "&Echelle\u00a0:", "^1 remis", "mis"})
+    for (const char* old :
+         {"Écran précédant", "La tétécommande ^1 n'éxiste pas.", "Ok", "&Edition", "^1 désactivé",
+          "Le port ^1 est en défaut\u00a0; il est rouvert", "&Echelle\u00a0:", "^1 remis", "mis", "Écran &précédent\tPgHaut"})
         EXPECT_TRUE(std::regex_search(std::string(old), anyFault)) << old;
     for (const userText& t : allTexts()) {
         if (!std::regex_search(t.text, anyFault))
