@@ -54,6 +54,7 @@
 #include "ui/windows/portDiagnosticsDialog.h"
 #include "ui/windows/remoteStationsCommand.h"
 #include "ui/windows/screenDoc.h"
+#include "ui/windows/screenView.h"
 #include "ui/windows/securityCommands.h"
 #include "ui/windows/signOnCommands.h"
 #include "ui/windows/communicationPane.h"
@@ -409,6 +410,10 @@ void CMainFrame::bindCommands()
     // front; a screen window in front takes them for its own screen first.
     onCommand(idAcknowledgeAlarms, [] { acknowledgeOpenStationAlarms(); });
     onUpdate(idAcknowledgeAlarms, [](gcommandUi& ui) { ui.enable(openStationMayAcknowledge()); });
+    // «Fermer toutes» closes the screen windows whichever window is in front (the remote
+    // stations' state window too), while there are any.
+    onCommand(idCloseAll, [] { screenDocumentTemplate.closeAllDocuments(); });
+    onUpdate(idCloseAll, [](gcommandUi& ui) { ui.enable(!screenDocumentTemplate.documents().empty()); });
     bindRemoteConnectCommand(*this, this);
     bindRemoteStationsCommand(*this, [] {
         CRemoteStationsDialog dialog;
