@@ -240,6 +240,8 @@ void CMainFrame::loadMenu()
     setMenu(withRecentStationItems(*menu, placeholder));
     recentPlaceholder = gstr(utf8ToCp1252(placeholder).c_str());
     setAccelerators({std::begin(frameAccelerators), std::end(frameAccelerators)});
+    // An alarm is acknowledged whatever dialog the operator has open over the window.
+    setModalAccelerators({{0, vkF1 + 3, 32771}});
 }
 
 int CMainFrame::OnCreate()
