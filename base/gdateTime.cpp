@@ -246,6 +246,16 @@ void gdateTime::setToSystemTime()
         *this = fromCount(now);
 }
 
+gdateTime gdateTime::fromFileTimeOrNow(uint64_t count)
+{
+    gdateTime t;
+    if (count == 0 || count > static_cast<uint64_t>(INT64_MAX))
+        t.setToSystemTime();
+    else
+        t = fromCount(static_cast<int64_t>(count));
+    return t;
+}
+
 void gdateTime::toLocalTime()
 {
     if (!isConvertible(*this))

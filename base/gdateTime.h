@@ -39,6 +39,9 @@ public:
 
     // The current universal time, milliseconds included.
     void setToSystemTime();
+    // The universal time of a count of 100 ns units since 1601; the current time for 0, the
+    // count of a moment never noted (as the counts that record when something last changed).
+    static gdateTime fromFileTimeOrNow(uint64_t count);
     // Takes the value as universal time and makes it local time (milliseconds kept); an
     // invalid date is left as it is.
     void toLocalTime();

@@ -61,6 +61,9 @@ public:
 
     // The port that declared the device; set by the port.
     jserialPort* port = nullptr;
+    // When the device was last enabled or disabled (100 ns counts since 1601, universal; 0
+    // while it has not been): the line sent at a computer's log-on carries that time.
+    std::atomic<uint64_t> enabledSince{0};
     // Set by the request queue's thread, read by the port's.
     std::atomic<int32_t> enabled{1};
     // The programs run when the device is enabled, disabled, or sends a message (the port's
