@@ -84,6 +84,15 @@ const char classesKey[] = "SOFTWARE\\Classes\\";
 // The console's own sound scheme, under the name the sound events are looked up by.
 const char soundSchemeKey[] = "AppEvents\\Schemes\\Apps\\morvik";
 const char soundLabelsKey[] = "AppEvents\\EventLabels";
+// What earlier versions labelled the link's sound events, before the journal's words were theirs.
+const struct {
+    int32_t event;
+    const char* utf8;
+} earlierSoundLabels[] = {
+    {soundConnect, "Connexion à distance établie"},
+    {soundDisconnect, "Connexion à distance terminée"},
+    {soundLoseConnection, "Connexion à distance rompue"},
+};
 
 CConsoleApp* theApp = nullptr;
 
@@ -484,8 +493,17 @@ void CConsoleApp::registerLongFileExtension(const char* shortExtension, const ch
 
 void CConsoleApp::registerSoundEvents()
 {
-    if (registryKeyExists(registryHive::user, soundSchemeKey))
+    if (registryKeyExists(registryHive::user, soundSchemeKey)) {
+        // Offered before: a label in an earlier version's words takes today's; one the user
+        // changed or removed stays so.
+        for (const auto& earlier : earlierSoundLabels) {
+            gregistryKey key = keyAt(std::string(soundLabelsKey) + "\\" + soundEventName(earlier.event), registryHive::user);
+            gstr stored;
+            if (key.queryString(gstr(""), stored) && stored == gstr(utf8ToCp1252(earlier.utf8).c_str()))
+                key.writeString(gstr(""), gstr::loaded(soundEventLabel(earlier.event)));
+        }
         return;
+    }
     gstr name;
     name.loadString(textApplicationName);
     keyAt(soundSchemeKey, registryHive::user).writeString(gstr(""), name);

@@ -74,8 +74,8 @@ public:
     // The file-type step for one pair: a long extension that has no file type takes the short
     // one's, with its value's type and bytes. Nothing when the long one is known.
     static void registerLongFileExtension(const char* shortExtension, const char* longExtension);
-    // The six sound events are offered to the sound settings, once: nothing when the
-    // console's scheme key exists.
+    // The six sound events are offered to the sound settings, once: when the console's scheme
+    // key exists, only the labels still in an earlier version's words are given today's.
     static void registerSoundEvents();
     // The faces that draw the screens' eight font families.
     static void setFontFaces();

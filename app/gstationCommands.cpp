@@ -277,7 +277,8 @@ bool gstationCommands::askToCloseStation(int quit)
     commandScope scope(*this);
     gstr path = gstationPath::get();
     gstr question = fillPlaceholder(quit ? textCloseStationAndQuit : textCloseStation, "%s", fileTitle(path));
-    return showMessage(question.c_str(), messageStyle::okCancel | messageStyle::iconExclamation) == messageAnswer::ok;
+    // A yes-or-no question, answered Oui or Non.
+    return showMessage(question.c_str(), messageStyle::yesNo | messageStyle::iconExclamation) == messageAnswer::yes;
 }
 
 void gstationCommands::closeStationUnasked()

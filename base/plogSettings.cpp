@@ -8,6 +8,7 @@
 #include "base/gstrBytes.h"
 #include "base/plog.h"
 #include "platform/messagebox.h"
+#include "platform/registry.h"
 
 namespace {
 enum : int {
@@ -33,6 +34,8 @@ bool sameFile(const gstr& a, const gstr& b)
 }
 
 gregistryKey settingsKey() { return gregistryKey(gstr("Settings")); }
+
+const char proposedJournalName[] = "journal.log";
 }
 
 gstr journalFileSetting() { return settingsKey().readString(gstr("LogFile"), gstr()); }
@@ -69,8 +72,13 @@ int openJournal()
         text.loadString(textNoJournalFile);
         showMessage(text.c_str(), messageStyle::ok);
     }
+    const bool none = file.path.length == 0;
+    // The chooser first offers a file beside the console's settings, not wherever the console
+    // was started from.
+    if (const std::string folder = registryConfigFolder(); none && !folder.empty())
+        file = gfileName(gstr(utf8ToCp1252(folder + "/" + proposedJournalName).c_str()));
     // A file that does not open leads to the chooser, which offers it again.
-    for (bool ask = file.path.length == 0;; ask = true) {
+    for (bool ask = none;; ask = true) {
         if (ask && !askForJournalFile(file))
             return 0;
         if (plog::open(file)) {

@@ -202,7 +202,11 @@ void gremoteLink::handleLinkFailure(fsocketError failure)
             if (operatorRequest)
                 journal("^1 : Débranchée de l'ordinateur ^2", station.name, station.entryName(was), plogKind::station);
             else if (failure == fsocketError::linkEnded)
-                journal("^1 : Débranchée à partir de l'ordinateur ^2", station.name, station.entryName(was), plogKind::station);
+                // In order, but the station is no longer supervised here: a loss the next shift
+                // must see, in the fault's colour, in words that say it was no break.
+                journal("^1 : L'ordinateur ^2 a fermé la station ou cessé de la servir\u00a0; elle n'est plus suivie ici "
+                        "jusqu'à son retour",
+                        station.name, station.entryName(was), plogKind::fault);
             else
                 journal("^1 : Le branchement à l'ordinateur ^2 a été rompu", station.name, station.entryName(was),
                         plogKind::fault);

@@ -103,7 +103,7 @@ struct messageTable {
         rows[linkCode::stationClosing] = {messageKind::userInterfaceOff, false};
         rows[linkCode::localSignOnTookOver] = {
             messageKind::warning, true,
-            "Quelqu'un vient d'entrer à ^1 à partir de l'ordinateur local. Vous avez été forcé de sortir."};
+            "Quelqu'un vient d'entrer à ^1 sur l'ordinateur même de ^1. Vous avez été forcé de sortir."};
         rows[linkCode::informationMessage] = {messageKind::message, false};
         rows[linkCode::plainMessage] = {messageKind::message, false};
         rows[linkCode::stopMessage] = {messageKind::message, false};

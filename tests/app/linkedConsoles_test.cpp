@@ -42,9 +42,9 @@ const char connected[] = "B : Branch\xC3\xA9"
 const char pumpAlarm[] = "B : Alarme D\xC3\xA9"
                          "faut pompe";
 // The server said it stops (81): the link ends as asked, and the first entry is tried again.
-const char endedByServer[] = "B : D\xC3\xA9"
-                             "branch\xC3\xA9"
-                             "e \xC3\xA0 partir de l'ordinateur B";
+const char endedByServer[] = "B : L'ordinateur B a ferm\xC3\xA9"
+                             " la station ou cess\xC3\xA9"
+                             " de la servir";
 
 std::string lastModified(const std::string& path)
 {

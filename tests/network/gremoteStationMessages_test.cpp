@@ -311,7 +311,7 @@ TEST_F(remoteStationMessages, WarningsAndSignOnAnswersGoToTheMainWindow)
     const row rows[] = {
         {17, 601, "Quelqu'un avec une autorisation supérieure vient d'entrer à NORD. Vous avez été forcé de sortir.", none},
         {18, 601, "Votre poste sur NORD s'est terminé. Vous avez été sorti automatiquement.", none},
-        {36, 601, "Quelqu'un vient d'entrer à NORD à partir de l'ordinateur local. Vous avez été forcé de sortir.", none},
+        {36, 601, "Quelqu'un vient d'entrer à NORD sur l'ordinateur même de NORD. Vous avez été forcé de sortir.", none},
         {27, 511, "Le nom d'usager et le mot de passe pour NORD ne sont pas valides.", 0},
         {27, 510, "Le nom d'usager et le mot de passe pour NORD ne sont pas valides.", none},
         {29, 511, "Quelqu'un avec une autorisation égale ou supérieure est déjà entré à NORD.", 0},

@@ -407,7 +407,8 @@ TEST_F(linkClient, ADropMovesToTheNextEntryAndTheServersEndBackToTheFirst)
         cp1252("Usine : Branchée à l'ordinateur Poste1"),
         cp1252("Usine : Le branchement à l'ordinateur Poste1 a été rompu"),
         cp1252("Usine : Branchée à l'ordinateur Poste1"),
-        cp1252("Usine : Débranchée à partir de l'ordinateur Poste1"),
+        cp1252("Usine : L'ordinateur Poste1 a fermé la station ou cessé de la servir\u00a0; elle n'est plus suivie ici "
+               "jusqu'à son retour"),
     };
     std::vector<std::string> texts;
     for (const std::string& line : journalTexts())
@@ -417,7 +418,7 @@ TEST_F(linkClient, ADropMovesToTheNextEntryAndTheServersEndBackToTheFirst)
     ASSERT_EQ(4u, lines.size());
     EXPECT_EQ('B', lines[0][0]);
     EXPECT_EQ('R', lines[1][0]) << "a loss is a fault";
-    EXPECT_EQ('B', lines[3][0]);
+    EXPECT_EQ('R', lines[3][0]) << "the station is no longer supervised here: a loss too";
     EXPECT_EQ((std::vector<std::string>{"son1", "son3", "son1", "son2"}), sounds.all());
 }
 
@@ -803,7 +804,9 @@ TEST_F(linkClient, EachEndOfTheLinkIsJournaledWithTheStationLockReleased)
         {cp1252("Usine : Branchée à l'ordinateur Poste0"), true},
         {cp1252("Usine : Le branchement à l'ordinateur Poste0 a été rompu"), true},
         {cp1252("Usine : Branchée à l'ordinateur Poste0"), true},
-        {cp1252("Usine : Débranchée à partir de l'ordinateur Poste0"), true},
+        {cp1252("Usine : L'ordinateur Poste0 a fermé la station ou cessé de la servir\u00a0; elle n'est plus suivie ici "
+                "jusqu'à son retour"),
+         true},
         {cp1252("Usine : Branchée à l'ordinateur Poste0"), true},
         {cp1252("Usine : Débranchée de l'ordinateur Poste0"), true},
     };

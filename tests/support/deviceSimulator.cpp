@@ -368,3 +368,19 @@ void pointLinkAt(const std::string& link, const std::string& target)
     if (symlink(target.c_str(), made.c_str()) != 0 || ::rename(made.c_str(), link.c_str()) != 0)
         throw std::runtime_error("pointLinkAt: cannot point " + link + " at " + target);
 }
+
+std::vector<std::unique_ptr<deviceSimulator>> takeTerminalNumber(const std::string& terminalPath)
+{
+    // The numbers below it that are free are taken on the way; a number past it means that
+    // another program holds it.
+    const auto number = [](const std::string& path) { return std::atoi(path.c_str() + path.rfind('/') + 1); };
+    std::vector<std::unique_ptr<deviceSimulator>> made;
+    for (;;) {
+        made.push_back(std::make_unique<deviceSimulator>());
+        const std::string& got = made.back()->terminalPath();
+        if (got == terminalPath)
+            return made;
+        if (number(got) > number(terminalPath) || made.size() > 4096)
+            return {};
+    }
+}

@@ -29,6 +29,7 @@
 #include <condition_variable>
 #include <cstdint>
 #include <deque>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -144,3 +145,8 @@ private:
 // Points the symbolic link at target in one step (a link made beside it and renamed over it), as
 // a device that comes back on another terminal moves its link while a port may look at it.
 void pointLinkAt(const std::string& link, const std::string& target);
+
+// Devices on new pseudo-terminals, made until one takes the number of terminalPath again (the
+// kernel hands out the lowest free number), as another program takes the terminal of a device
+// that went: that one is the last. Empty when the number stayed taken by another program.
+std::vector<std::unique_ptr<deviceSimulator>> takeTerminalNumber(const std::string& terminalPath);
