@@ -204,12 +204,13 @@ TEST(gserialDevice, ALinkLeftAsItWasIsNotFollowedToAnotherProgramsTerminal)
             port.close();
         } else {
             // Killed, it left its link as it was; the port closes as its reads fail.
+            heldTerminalNumber held(terminal);
             device.reset();
             port.close();
             if (row.then == after::deviceWentLinkMadeAgain) {
                 device = std::make_unique<deviceSimulator>(link);
             } else {
-                others = takeTerminalNumber(terminal);
+                others = held.take();
                 ASSERT_FALSE(others.empty()) << "another program took " << terminal;
             }
         }

@@ -667,9 +667,10 @@ TEST_F(portThread, APortWhoseDeviceWentNeverPollsTheTerminalThatTookItsNumber)
     ASSERT_TRUE(waitUntil([&] { return r.lastNotified == exchangeOutcome::validReply; }));
 
     // Killed, the device leaves its link naming its terminal, whose number another program takes.
+    heldTerminalNumber held(terminal);
     device.reset();
     ASSERT_TRUE(waitUntil([&] { return port.snapshot().status == jserialPort::statusClosed; }));
-    std::vector<std::unique_ptr<deviceSimulator>> others = takeTerminalNumber(terminal);
+    std::vector<std::unique_ptr<deviceSimulator>> others = held.take();
     ASSERT_FALSE(others.empty()) << "another program took " << terminal;
     deviceSimulator& stranger = *others.back();
     const int notified = r.notified;

@@ -146,7 +146,22 @@ private:
 // a device that comes back on another terminal moves its link while a port may look at it.
 void pointLinkAt(const std::string& link, const std::string& target);
 
-// Devices on new pseudo-terminals, made until one takes the number of terminalPath again (the
-// kernel hands out the lowest free number), as another program takes the terminal of a device
-// that went: that one is the last. Empty when the number stayed taken by another program.
-std::vector<std::unique_ptr<deviceSimulator>> takeTerminalNumber(const std::string& terminalPath);
+// Keeps a line of a device's terminal open while the device goes, so that the kernel keeps its
+// number (the lowest free one is handed out next) until take() lets it go and at once makes
+// devices on new pseudo-terminals until one has that number again, as another program takes the
+// terminal of a device that went: that one is the last. Other processes that open terminals
+// meanwhile (tests running beside this one) take other numbers. take() is empty when the number
+// was taken all the same in the instant between.
+class heldTerminalNumber {
+public:
+    explicit heldTerminalNumber(const std::string& terminalPath);
+    ~heldTerminalNumber();
+    heldTerminalNumber(const heldTerminalNumber&) = delete;
+    heldTerminalNumber& operator=(const heldTerminalNumber&) = delete;
+
+    std::vector<std::unique_ptr<deviceSimulator>> take();
+
+private:
+    std::string terminal;
+    int line = -1;
+};
