@@ -91,10 +91,11 @@ private:
     int64_t drawn = 0; // from the console
     const int64_t limit = bound();
 };
+
 // Reads the bound of all programs together from "ScriptMemoryTotal" (megabytes) under
 // "Settings", at start-up; a value outside 16 .. 1048576 keeps the default and is journaled.
 void loadScriptMemoryTotalSetting();
 
 // Reads the bound from the setting "ScriptMemory" (megabytes) under "Settings", at start-up;
-// a value outside 16 .. 1048576 keeps the default, and says so on the standard error stream.
+// a value outside 16 .. 1048576 keeps the default and is journaled.
 void loadScriptMemorySetting();
