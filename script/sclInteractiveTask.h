@@ -9,6 +9,7 @@ public:
 
     // The error report, shown on the task's own thread until the user closes it.
     void reportError(const sclError& error, sclSource& program) override;
+    bool reportWaitsForTheUser() const override { return true; }
     // Kind 0 information, 1 plain, 2 stop.
     int doPrint(int32_t kind, const gstr& text) override;
     // Yes/No with a flag, else OK/Cancel; 1 for Yes or OK.

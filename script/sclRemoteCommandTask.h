@@ -45,6 +45,7 @@ public:
     sclLinkSession* getLinkSession() override { return &session; }
     // The local report without waiting, and the error's text to the asking computer.
     void reportError(const sclError& error, sclSource& erring) override;
+    bool reportWaitsForTheUser() const override { return false; }
     // A reply (status 0), or an error reply (status 5); a broken link loses it.
     int doRtsMessage(const gstr& text, int32_t error) override;
     // Empty outside the parameters.

@@ -197,6 +197,17 @@ void sclTask::reportScriptError(const sclError& error, sclSource& erring)
     reportError(error, erring);
 }
 
+void sclTask::releaseVariablesBeforeReport()
+{
+    // A called program's caller still uses its own variables (its arguments name them), and
+    // the kinds whose report does not wait read results after the run.
+    if (&rootTask() != this || !reportWaitsForTheUser())
+        return;
+    // The kept forms name the variables: they go first.
+    tokenMemo.clear();
+    variables.deleteAllEntries();
+}
+
 void sclTask::journalFaultOncePerSpell(const gstr& line)
 {
     if (rootTask().program.errorSpellBegins())
@@ -235,10 +246,12 @@ int sclTask::run()
             program.endErrorSpell();
         return 1;
     } catch (const sclError& error) {
+        releaseVariablesBeforeReport();
         reportScriptError(error, program);
     } catch (const std::bad_alloc&) {
         // The machine refused memory (an address-space limit, say) before the accounts' bounds
         // were reached: the program ends as at its bound, where it stood.
+        releaseVariablesBeforeReport();
         reportScriptError(sclError(tokenStart, sclError::outOfMemory), program);
     } catch (const sclMissingKeyword& missing) {
         journalMissingKeyword(missing.word);

@@ -88,6 +88,9 @@ public:
     // How the kind tells of a script error raised in program (this task's, or one it CALLed);
     // reportScriptError calls it, after the journal.
     virtual void reportError(const sclError& error, sclSource& program) = 0;
+    // Whether the kind's report waits for the user: such a task gives its variables back before
+    // it reports, as nothing reads them once the run is over.
+    virtual bool reportWaitsForTheUser() const { return false; }
     // The task whose run this one is part of: itself, or for a CALLed program its caller's.
     virtual sclTask& rootTask() { return *this; }
     // The user: kind 0 information, 1 plain, 2 error; a Yes/No question (kind 1) or OK/Cancel
@@ -139,6 +142,10 @@ public:
     // A fault line for a run that a statement had to end without a script error, journaled on
     // the same terms: once per spell of the root task's program.
     void journalFaultOncePerSpell(const gstr& line);
+    // Before a run's error is reported: the variables of a task that no caller goes on from,
+    // whose report waits for the user, are given back, so that what they held does not count
+    // against the bound of all programs while the report shows.
+    void releaseVariablesBeforeReport();
 
     // Waits for an event on behalf of a statement: true once it is signalled, false when the
     // task was told to stop first (the statement then releases what it holds and answers

@@ -11,6 +11,7 @@
 #include "platform/programerror.h"
 #include "script/sclErrorReport.h"
 #include "script/sclInteractiveTask.h"
+#include "script/sclMemoryAccount.h"
 #include "script/sclThreadTask.h"
 #include "support/recordingReports.h"
 #include "support/scriptedAnswers.h"
@@ -84,6 +85,44 @@ TEST(programErrorReport, AnInteractiveTaskWaitsForItsReportUntilTheTasksEnd)
     // The bookkeeping stays closed, as after a station close: the tests that follow start
     // from the state of a console with no station open.
     EXPECT_EQ(0, sclThreadTask::mayStart());
+}
+
+// While its report waits for the user, a program that ended holds nothing of the bound of all
+// programs together: eight programs that each ended past a share of it would otherwise keep
+// the others from their room for as long as no one closes the reports.
+TEST(programErrorReport, AWaitingReportLeavesNothingCharged)
+{
+    constexpr int64_t megabyte = int64_t{1} << 20;
+    const char* const keeping = "B$ = \"x\"\nFOR I = 1 TO 20 : B$ = B$ + B$ : NEXT\n" // 1 MiB
+                                "FOR I = 1 TO 30\nA$[I] = B$ + STR$(I)\nNEXT\n";
+    struct row {
+        const char* name;
+        std::string text;
+        int64_t bound;
+    } rows[] = {
+        {"another error", std::string(keeping) + "N = 1 / 0", sclMemoryAccount::bound()},
+        {"the program's bound passed", keeping, 16 * megabyte},
+    };
+    const int64_t bound = sclMemoryAccount::bound();
+    for (const row& r : rows) {
+        SCOPED_TRACE(r.name);
+        recordingReports reports;
+        reports.hold();
+        sclThreadTask::resetBookkeeping();
+        sclMemoryAccount::setBound(r.bound);
+        const int64_t before = sclMemoryAccount::consoleBytes();
+        testProgram program(r.text.c_str(), "CUVE");
+        sclThreadTask::start(new sclInteractiveTask(program, nullptr, 0));
+        const bool shown = waitUntil([&] { return reports.shownCount() == 1; });
+        sclMemoryAccount::setBound(bound);
+        ASSERT_TRUE(shown);
+        EXPECT_LT(sclMemoryAccount::consoleBytes() - before, megabyte) << "while the report shows";
+        std::thread closer([] { sclThreadTask::endTasks(); });
+        reports.release();
+        closer.join();
+        EXPECT_TRUE(sclThreadTask::runningTaskCount().waitForZero(gtimeout(10000)));
+        EXPECT_EQ(before, sclMemoryAccount::consoleBytes());
+    }
 }
 
 // Posted reports go to the main window while it is there and are dropped once it went; before
