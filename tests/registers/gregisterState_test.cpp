@@ -57,7 +57,7 @@ TEST_F(gregisterState, JournalTexts)
     } rows[] = {
         {"alarm", "LEVEL ALARM\n", {"1 Alarme X", "3 Alarme X acquittée", "2 Alarme X normale"}},
         {"alarm with new texts", "LEVEL ALARM\nNEW_LOG_STRINGS YES\n", {"1 X", "3 X acquittée", "2 X normale"}},
-        {"status", "LEVEL STATUS\n", {"0 X\u00a0: actif", "0 X\u00a0: inactif"}},
+        {"status", "LEVEL STATUS\n", {"0 Signalisation X apparue", "0 Signalisation X disparue"}},
         {"none without texts", "LEVEL NONE\n", {}},
         {"none with an ON text", "ON_LOG_STR \"^1 en marche\"\n", {"0 X en marche"}},
         {"the title is the display name",
