@@ -11,4 +11,9 @@ constexpr int alarmAck = 59106;      // "Alarme ^1 acquittée"
 constexpr int alarmAckShort = 59107; // "^1 acquittée"
 constexpr int masked = 59108;        // "^1 masqué"
 constexpr int unmasked = 59109;      // "^1 démasqué"
+
+// The acknowledgement naming who made it (^2); ownAckBy follows the register's own ACK_LOG_STR.
+constexpr int alarmAckBy = 60325;      // "Alarme ^1 acquittée par ^2"
+constexpr int alarmAckShortBy = 60326; // "^1 acquittée par ^2"
+constexpr int ownAckBy = 60327;        // "^1 (acquittement par ^2)"
 }
