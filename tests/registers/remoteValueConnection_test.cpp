@@ -135,3 +135,47 @@ TEST_F(remoteValueConnection, ClosingWaitsForTheThreadsAndAnUnknownNameIsALoss)
     EXPECT_EQ(0, remoteValueThreadCount());
     EXPECT_TRUE(listRemoteValueConnections().empty());
 }
+
+// A remote value of a server that hangs (stopped, its connection still open) stayed current as
+// long as it hung. A server silent for the bound is asked whether it is alive: one that answers
+// keeps its values, one that does not has them read as unknown until it speaks again.
+TEST_F(remoteValueConnection, AQuietServerThatAnswersKeepsItsValuesAndOneThatHangsLosesThemUntilItSpeaks)
+{
+    const glinkClientBounds saved = linkClientBounds();
+    linkClientBounds().silenceMs = 300;
+    linkClientBounds().probeMs = 300;
+    connection->setAddresses({testLinkAddress(45), testLinkAddress(46)});
+    scriptedServer server(testLinkAddress(45));
+    ASSERT_TRUE(server.bound);
+    ASSERT_EQ(1, startRemoteValueConnections());
+    auto peer = acceptSubscriber(server);
+    ASSERT_TRUE(peer);
+    sendState(*peer, linkCode::registerValue, 1);
+    EXPECT_TRUE(waitUntil([&] { return seen(&gregister::state) == 1 && seen(&gregister::error) == 0; }));
+
+    // Quiet, and alive: it answers the version on a connection of its own.
+    for (int i = 0; i < 2; ++i) {
+        auto probe = server.accept();
+        ASSERT_TRUE(probe) << i;
+        EXPECT_EQ((std::vector<uint8_t>{6, 0, 0, 2, 0x59}), probe->read(5)) << i;
+        probe->send({0, 0, 2, 0x59});
+        EXPECT_TRUE(probe->closedByClient()) << i;
+    }
+    EXPECT_EQ(0, seen(&gregister::error));
+    EXPECT_EQ(1u, entriesTried().size()) << "the same connection all along";
+
+    // Hung: its probe is taken by the system but never answered.
+    auto unanswered = server.accept();
+    ASSERT_TRUE(unanswered);
+    EXPECT_TRUE(waitUntil([&] { return seen(&gregister::error) == 1; })) << "the value is not current";
+    EXPECT_TRUE(peer->closedByClient());
+
+    // It speaks again: the next connection subscribes and the value comes back.
+    ASSERT_TRUE(waitUntil([&] { return connection->link().isPausing(); })) << "the second address tried, in vain";
+    clock.advance(gremoteStation::linkPassPause);
+    peer = acceptSubscriber(server);
+    ASSERT_TRUE(peer);
+    sendState(*peer, linkCode::registerValue, 1);
+    EXPECT_TRUE(waitUntil([&] { return seen(&gregister::error) == 0 && seen(&gregister::state) == 1; }));
+    linkClientBounds() = saved;
+}
