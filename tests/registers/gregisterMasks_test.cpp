@@ -7,6 +7,7 @@
 
 #include "registerFixture.h"
 #include "registers/gregisterBistateSupplement.h"
+#include "registers/registerData.h"
 #include "registers/gregisterRequests.h"
 #include "stationobjects/gprogramDefinition.h"
 #include "stationobjects/gprogramTable.h"
@@ -124,6 +125,8 @@ TEST_F(gregisterMasks, AMaskTheStoreRefusesHoldsAndItsLineSaysItIsNotStored)
     EXPECT_EQ("4 X masqué\u00a0; ce réglage n'a pas pu être enregistré\u00a0: il ne vaut que jusqu'à la fermeture de "
               "la station.",
               journalLines().back());
+    // The refusal is told once per station session: the next test's session starts afresh.
+    forgetRegisterSettingFailures();
 }
 
 TEST_F(gregisterMasks, OperatorMaskOverAnAutomaticMaskChangesNothingElse)
