@@ -2,12 +2,13 @@
 // Sign-on here or at a linked computer (dialog 163 "Entrer"), opened by the main frame's
 // sign-on command while a remote station exists. "(Locale)" signs on here as dialog 162 does,
 // except that a refusal empties the password and selects the name, and that the built-in
-// administrator's first password is asked for when someone signs on as it while it has none. A remote station gets the
-// request over its link: a peer below 511 answers nothing, so the dialog says the request was
-// sent and ends; from 511 on the dialog waits, disabled under the wait cursor, for the
-// answer that the main frame hands it (WM_USER+15), and every 500 ms checks that the link is
-// still the one it asked on. A link that dropped or came up again meanwhile, a station that
-// is not connected and a write that fails all show string 109 and give the fields back.
+// administrator's first password is asked for when someone signs on as it while it has none.
+// A remote station gets the request over its link: a peer below 511 answers nothing, so the
+// dialog says the request was sent and ends; from 511 on the dialog waits, disabled under the
+// wait cursor, for the answer that the main frame hands it (WM_USER+15), and every 500 ms
+// checks that the link is still the one it asked on. A link that dropped or came up again
+// meanwhile, a station that is not connected and a write that fails all show string 109 and
+// give the fields back.
 //
 // While waiting the dialog is the main frame's waiting sign-on dialog; every way out of the
 // wait clears that, so an answer that comes later finds nobody and changes nothing.
