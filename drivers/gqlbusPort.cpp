@@ -1,6 +1,7 @@
 #include "drivers/gqlbusPort.h"
 
 #include <algorithm>
+#include <utility>
 
 #include "base/grequest.h"
 #include "base/gthread.h"
@@ -12,6 +13,7 @@
 #include "drivers/gqlbusPorts.h"
 #include "platform/charclass.h"
 #include "platform/clock.h"
+#include "registers/gacknowledgementAuthor.h"
 #include "registers/gregister.h"
 #include "registers/gregisterTable.h"
 
@@ -22,16 +24,23 @@ using namespace qlbusRefusal;
 // A failed device (hung up, unplugged) is looked at again after this pause.
 constexpr uint32_t failedDevicePauseMs = 1000;
 
-// Every register of the station acknowledged, on the request-queue thread.
+constexpr int textFromSerialPort = 60329; // "^1 (à partir du port série ^2)"
+
+// Every register of the station acknowledged, on the request-queue thread, by the bus's user.
 class acknowledgeEveryRegister : public grequest {
 public:
+    explicit acknowledgeEveryRegister(gstr who) : who(std::move(who)) {}
     void execute() override
     {
+        gacknowledgementAuthor author(who);
         jhashIterator walk(gregisterTable);
         gregister* r = nullptr;
         while (walk.get(r))
             r->acknowledge();
     }
+
+private:
+    gstr who;
 };
 
 }
@@ -269,16 +278,18 @@ void gqlbusPort::acknowledgeAlarms(const gstr& payload)
         return;
     }
     int32_t level = 0;
+    gstr who;
     {
         gmutexLock hold(localSecurityLevels().signOnLock);
         level = session.user.level;
+        who.appendFormat(gstr::loaded(textFromSerialPort), session.user.name, session.portName);
     }
     if (!busPortHoldsSignOn(session) || level < localSecurityLevels().actionLevel(actionAcknowledge)) {
         sendReply(refusal, opcode, gstr(notAllowed));
         return;
     }
     // Without a station there is nothing to acknowledge: the queue does not run then.
-    (new acknowledgeEveryRegister())->queue(true);
+    (new acknowledgeEveryRegister(std::move(who)))->queue(true);
     sendReply(acknowledgement, opcode, gstr(""));
 }
 
