@@ -7,20 +7,14 @@
 #include "base/gbyteStream.h"
 #include "script/gargument.h"
 #include "stationobjects/gargumentList.h"
+#include "support/numberedArguments.h"
 
 namespace {
 void programCallArguments(benchmark::State& state)
 {
     const int32_t count = static_cast<int32_t>(state.range(0));
     gmemoryStream bytes;
-    gargument a;
-    a.value.setNumber(2);
-    for (int32_t i = 0; i < count; ++i) {
-        a.name = "V";
-        a.name.appendInteger(i);
-        bytes.writeByte(1);
-        a.writeTo(bytes);
-    }
+    writeNumberedArguments(bytes, count);
     bytes.writeByte(0);
     bytes.flush();
     for (auto _ : state) {

@@ -7,6 +7,10 @@
 #include "base/glockOrder.h"
 #include "base/gregistryKey.h"
 
+namespace {
+constexpr int textLevelNames = 57752; // + the level: 1 "Aucune" to 4 "Administrateur"
+}
+
 const char* const gsignOnState::settingNames[actionCount] = {
     "AcknowledgeLevel", "ControlLevel",         "DiagnosticsLevel", "DisableDriverLevel", "MaskLevel",       "CalibrateLevel",
     "SetLimitsLevel",   "SetResponseTimeLevel", "SetNameLevel",     "LogFileLevel",       "UplinkPortLevel",
@@ -88,6 +92,15 @@ void gsignOnState::readNameOnly(gbyteStream& stream)
     userLevel = 0;
     signOffTime = gdateTime::invalid;
     signOffSeconds = -HUGE_VAL;
+}
+
+gstr userLevelName(int32_t level)
+{
+    if (level >= userLevelNone && level <= userLevelAdministrator)
+        return gstr::loaded(textLevelNames + level);
+    gstr number;
+    number.appendInteger(level);
+    return number;
 }
 
 int32_t gsignOnState::actionLevel(int32_t action) const

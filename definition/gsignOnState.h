@@ -26,6 +26,10 @@ enum guserLevelNumber : int32_t {
     userLevelAdministrator = 4,
 };
 
+// A level as the dialogs name it ("Aucune", "Opérateur", "Surveillant", "Administrateur"); a
+// level outside them as its number.
+gstr userLevelName(int32_t level);
+
 // The actions, in the order of the record (and of the USER_LEVEL action words, which name
 // entries 0 to 8).
 enum gaction : int32_t {

@@ -1,6 +1,7 @@
 #include "drivers/gqlbusPort.h"
 
 #include <algorithm>
+#include <utility>
 
 #include "base/grequest.h"
 #include "base/gthread.h"
@@ -12,6 +13,7 @@
 #include "drivers/gqlbusPorts.h"
 #include "platform/charclass.h"
 #include "platform/clock.h"
+#include "registers/gacknowledgementAuthor.h"
 #include "registers/gregister.h"
 #include "registers/gregisterTable.h"
 
@@ -22,16 +24,23 @@ using namespace qlbusRefusal;
 // A failed device (hung up, unplugged) is looked at again after this pause.
 constexpr uint32_t failedDevicePauseMs = 1000;
 
-// Every register of the station acknowledged, on the request-queue thread.
+constexpr int textFromSerialPort = 60329; // "^1 (à partir du port série ^2)"
+
+// Every register of the station acknowledged, on the request-queue thread, by the bus's user.
 class acknowledgeEveryRegister : public grequest {
 public:
+    explicit acknowledgeEveryRegister(gstr who) : who(std::move(who)) {}
     void execute() override
     {
+        gacknowledgementAuthor author(who);
         jhashIterator walk(gregisterTable);
         gregister* r = nullptr;
         while (walk.get(r))
             r->acknowledge();
     }
+
+private:
+    gstr who;
 };
 
 }
@@ -135,9 +144,10 @@ void gqlbusPort::threadMain(void* port) { static_cast<gqlbusPort*>(port)->run();
 void gqlbusPort::run()
 {
     gqlbusFrameReader reader(address.load());
+    uint32_t lastByteAt = 0;
     while (!stop.load()) {
         uint8_t byte = 0;
-        const int got = nextByte(byte, reader.insideFrame());
+        const int got = nextByte(byte, reader.insideFrame(), lastByteAt);
         if (got < 0) {
             reader.timedOut();
             if (!stop.load() && lastReadEnd() == serialEnd::failed)
@@ -151,6 +161,9 @@ void gqlbusPort::run()
         // The byte came after the gap: the frame under way is gone, the byte may start another.
         if (got == 2)
             reader.timedOut();
+        // Stamped before the byte is counted: a test that moves the clock once it sees the count
+        // must find the gap running from this byte, not from whenever the loop comes round.
+        lastByteAt = getTickCount();
         ++taken;
         if (reader.take(byte))
             dispatch(reader.payload());
@@ -161,12 +174,12 @@ void gqlbusPort::run()
     --busPortThreads();
 }
 
-int gqlbusPort::nextByte(uint8_t& byte, bool insideFrame)
+int gqlbusPort::nextByte(uint8_t& byte, bool insideFrame, uint32_t lastByteAt)
 {
     if (!insideFrame)
         return readByte(byte, 0) ? 1 : -1;
     // The gap is measured on the clock facade, which a test moves by hand.
-    const uint32_t deadline = getTickCount() + gqlbusFrameReader::byteGapMs;
+    const uint32_t deadline = lastByteAt + gqlbusFrameReader::byteGapMs;
     for (;;) {
         const int32_t left = static_cast<int32_t>(deadline - getTickCount());
         if (left <= 0)
@@ -265,16 +278,18 @@ void gqlbusPort::acknowledgeAlarms(const gstr& payload)
         return;
     }
     int32_t level = 0;
+    gstr who;
     {
         gmutexLock hold(localSecurityLevels().signOnLock);
         level = session.user.level;
+        who.appendFormat(gstr::loaded(textFromSerialPort), session.user.name, session.portName);
     }
     if (!busPortHoldsSignOn(session) || level < localSecurityLevels().actionLevel(actionAcknowledge)) {
         sendReply(refusal, opcode, gstr(notAllowed));
         return;
     }
     // Without a station there is nothing to acknowledge: the queue does not run then.
-    (new acknowledgeEveryRegister())->queue(true);
+    (new acknowledgeEveryRegister(std::move(who)))->queue(true);
     sendReply(acknowledgement, opcode, gstr(""));
 }
 

@@ -31,6 +31,7 @@ namespace {
 // From these versions on, a peer signs on with digests and names program entries by an int32.
 constexpr int32_t digestSignOnVersion = 511;
 constexpr int32_t entryNumberVersion = 514;
+constexpr int textFromComputer = 60328; // "^1 (à partir de l'ordinateur ^2)"
 
 bool clearTextSignOnAllowed()
 {
@@ -166,8 +167,14 @@ void acknowledgeScreen(glinkSession& session)
     gscreen* screen = screenTable.findElement(name);
     if (!screen)
         throw fsocketError::badData;
-    if (signOnLevelOf(session) >= localSecurityLevels().levels[actionAcknowledge].load())
-        (new gacknowledgeScreenRequest(*screen))->queue(false);
+    if (signOnLevelOf(session) < localSecurityLevels().levels[actionAcknowledge].load())
+        return;
+    // The journal names who acknowledged, and from which computer.
+    const gstr user = signOnNameOf(session);
+    gstr who;
+    if (!user.isEmpty())
+        who.appendFormat(gstr::loaded(textFromComputer), user, session.peerName());
+    (new gacknowledgeScreenRequest(*screen, who))->queue(false);
 }
 
 }

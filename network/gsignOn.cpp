@@ -471,6 +471,13 @@ int32_t signOnLevelOf(gsignOnSession& session)
     return s.user && s.owner == &session ? s.user->level : 0;
 }
 
+gstr signOnNameOf(gsignOnSession& session)
+{
+    gmutexLock hold(localSecurityLevels().signOnLock);
+    signOnState& s = state();
+    return s.user && s.owner == &session ? s.user->name : gstr();
+}
+
 int32_t accountLevel(const gstr& name)
 {
     gmutexLock hold(localSecurityLevels().signOnLock);

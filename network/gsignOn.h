@@ -88,6 +88,9 @@ uint32_t challengeWordFor(const gstr& name);
 // The signed-on user's level while the session owns the current sign-on, else 0 (takes the
 // sign-on lock).
 int32_t signOnLevelOf(gsignOnSession& session);
+// The signed-on user's name while the session owns the current sign-on, else null (takes the
+// sign-on lock).
+gstr signOnNameOf(gsignOnSession& session);
 // The level of the account of that name, 0 for none (takes the sign-on lock).
 int32_t accountLevel(const gstr& name);
 // A bus port's device: refused (the bus's NAK "USR") while another owner outranks the port;

@@ -368,7 +368,7 @@ bool gregisterAnalogSupplement::setLowLimit(double limit, bool* stored) { return
 
 bool gregisterAnalogSupplement::setHighLimit(double limit, bool* stored) { return setLimit(1, limit, stored); }
 
-void gregisterAnalogSupplement::setCalibration(const gcalibration& calibration)
+bool gregisterAnalogSupplement::setCalibration(const gcalibration& calibration)
 {
     bool fileOne = false;
     {
@@ -381,6 +381,7 @@ void gregisterAnalogSupplement::setCalibration(const gcalibration& calibration)
     const bool stored = fileOne ? gcalibration::deletePoints(owner.name) : calibration.savePoints(owner.name);
     if (!stored && !fileOne)
         noteRegisterSettingNotStored(owner.name, "CalPoint");
+    return stored;
 }
 
 void gregisterAnalogSupplement::recalibrate()

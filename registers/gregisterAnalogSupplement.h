@@ -106,8 +106,8 @@ public:
     bool setHighLimit(double limit, bool* stored = nullptr);
     // The operator's calibration (from the calibration window's thread): in force for the next
     // values, stored, or its stored points deleted when it is the station file's. The present
-    // values wait for recalibrate, which the caller queues.
-    void setCalibration(const gcalibration& calibration);
+    // values wait for recalibrate, which the caller queues. True when the store now holds it.
+    bool setCalibration(const gcalibration& calibration);
     // The calibrated values again from the raw ones; a register in error is left alone.
     void recalibrate();
     // The part of a summary's registers in alarm (active or latched), over all of them, masked

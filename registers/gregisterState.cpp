@@ -8,6 +8,7 @@
 #include "definition/gstationAlarms.h"
 #include "platform/clock.h"
 #include "script/sclSource.h"
+#include "registers/gacknowledgementAuthor.h"
 #include "registers/gregisterIndicator.h"
 #include "registers/gregisterNeighbours.h"
 #include "registers/gregisterSummaryInterface.h"
@@ -203,15 +204,26 @@ void gregister::getAckLogString(gstr& out)
     out = gstr();
     if (!isOfLocalStation() || isMasked() || error)
         return;
+    const gstr who = gacknowledgementAuthor::current();
     gmutexLock lock(dataMutex);
     if (!ackLogString.isNull()) {
-        if (ackLogString.length > 0)
+        if (ackLogString.length == 0)
+            return;
+        if (who.isEmpty()) {
             out.appendFormat(ackLogString, displayNameLocked());
+            return;
+        }
+        // The station file's own words stay whole; who acknowledged follows them.
+        gstr own;
+        own.appendFormat(ackLogString, displayNameLocked());
+        out.appendFormat(gstr::loaded(registerTexts::ownAckBy), own, who);
         return;
     }
-    gstr pattern;
-    pattern.loadString(isYes(newLogStrings) ? registerTexts::alarmAckShort : registerTexts::alarmAck);
-    out.appendFormat(pattern, displayNameLocked());
+    const bool newStrings = isYes(newLogStrings);
+    int id = newStrings ? registerTexts::alarmAckShort : registerTexts::alarmAck;
+    if (!who.isEmpty())
+        id = newStrings ? registerTexts::alarmAckShortBy : registerTexts::alarmAckBy;
+    out.appendFormat(gstr::loaded(id), displayNameLocked(), who);
 }
 
 void gregister::notifySummaries(int32_t newState)

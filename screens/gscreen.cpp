@@ -1,6 +1,7 @@
 #include "screens/gscreen.h"
 
 #include <algorithm>
+#include <utility>
 
 #include "base/glinkCode.h"
 #include "base/grequest.h"
@@ -8,6 +9,7 @@
 #include "definition/gkeywordTokens.h"
 #include "definition/gstationBounds.h"
 #include "network/gremoteStation.h"
+#include "registers/gacknowledgementAuthor.h"
 #include "registers/gregister.h"
 #include "registers/gregisterSupplement.h"
 #include "registers/gregisterTable.h"
@@ -31,17 +33,20 @@ namespace {
 // The request-queue thread hands the screens' areas to their windows after every request.
 [[maybe_unused]] const bool handOverInstalled = (setChangedScreensHook(&gscreen::postChangedScreens), true);
 
+// The operator at this console acknowledges the screen's alarms; who names them in the journal.
 class gscreenAcknowledgeRequest : public grequest {
 public:
-    explicit gscreenAcknowledgeRequest(gscreen& screen) : screen(screen) {}
+    gscreenAcknowledgeRequest(gscreen& screen, gstr who) : screen(screen), who(std::move(who)) {}
     void execute() override
     {
+        gacknowledgementAuthor author(who);
         for (gindBlinkableObject* i = screen.alarmIndicators; i; i = i->nextAlarm)
             i->acknowledge();
     }
 
 private:
     gscreen& screen;
+    gstr who;
 };
 
 std::unique_ptr<gwindowDefinition> createControl(int32_t kind, gscreen& owner)
@@ -395,7 +400,13 @@ void gscreen::acknowledgeAlarms()
         sendRemoteAcknowledge();
         return;
     }
-    (new gscreenAcknowledgeRequest(*this))->queue(false);
+    // The levels allowed it: the user they name, if any, is the operator at this console.
+    gstr who;
+    {
+        gmutexLock hold(levels->signOnLock);
+        who = levels->userName;
+    }
+    (new gscreenAcknowledgeRequest(*this, std::move(who)))->queue(false);
     if (acknowledgeProgram)
         startProgramTask(*acknowledgeProgram, 0);
 }

@@ -9,8 +9,10 @@
 
 namespace {
 
-constexpr int stringOnText = 59092;
-constexpr int stringOffText = 59093;
+// A bistate value is written as the bit the command carries: a word such as "actif" would read
+// as the equipment's state, which the command only asks for.
+constexpr int stringOnText = 59092;  // "1"
+constexpr int stringOffText = 59093; // "0"
 
 void appendValueText(gstr& out, const gtypedValue& value, const gparameterDeclaration& declaration)
 {

@@ -55,6 +55,21 @@ protected:
             out.push_back(l.substr(l.find(" - ") + 3));
         return out;
     }
+    // The text journaled right after the first line of that text, once there is one.
+    std::string textAfter(const std::string& text)
+    {
+        std::string next;
+        waitUntil([&] {
+            const std::vector<std::string> all = texts();
+            for (size_t i = 0; i + 1 < all.size(); ++i)
+                if (all[i] == text) {
+                    next = all[i + 1];
+                    return true;
+                }
+            return false;
+        });
+        return next;
+    }
     bool journaled(const std::string& text)
     {
         return waitUntil([&] {
@@ -235,10 +250,15 @@ TEST_F(exampleStationTest, PollsTheModeJournalsEachNewModeByItsNameAndShowsIt)
     });
     EXPECT_EQ("Automatique", text);
 
+    // Stopped is the status value (ALARM_VALUES 0): the line after each mode says whether the
+    // status signal came or went, in words a night operator cannot take for the pump's mode.
+    EXPECT_EQ("Signalisation Mode disparue", textAfter("Mode : Automatique"));
     pump.respond("M?\r", "M=0\r");
     ASSERT_TRUE(journaled("Mode : Arrêt")) << testing::PrintToString(texts());
+    EXPECT_EQ("Signalisation Mode apparue", textAfter("Mode : Arrêt"));
     pump.respond("M?\r", "M=1\r");
     ASSERT_TRUE(journaled("Mode : Manuel")) << testing::PrintToString(texts());
+    EXPECT_EQ("Signalisation Mode disparue", textAfter("Mode : Manuel"));
     onRequestQueue([&] {
         gstr first, second, third;
         shown->formatText(first, second, third);

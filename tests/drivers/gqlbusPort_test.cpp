@@ -3,6 +3,7 @@
 #include <string>
 
 #include "base/gregistryKey.h"
+#include "base/grequest.h"
 #include "definition/gsignOnState.h"
 #include "definition/gstationReader.h"
 #include "definition/gstationSequence.h"
@@ -14,6 +15,9 @@
 #include "network/guser.h"
 #include "platform/clock.h"
 #include "platform/registry.h"
+#include "registers/gregister.h"
+#include "registers/gregisterBistateSupplement.h"
+#include "registers/gregisterTable.h"
 #include "support/deviceSimulator.h"
 #include "support/testJournal.h"
 #include "support/waitUntil.h"
@@ -311,6 +315,10 @@ REQUEST AUTRE
         END
     END
 END
+BISTATE_REG DEFAUT
+    TITLE "Défaut ligne"
+    LEVEL ALARM
+END
 )";
 }
 
@@ -377,4 +385,28 @@ TEST_F(busService, AnswersTheStationsRequestsWhileItIsOpen)
     closeStation();
     EXPECT_EQ(station->usedByStation.load(), 0);
     EXPECT_EQ(exchange(request('B', "LABC"), nak("LOPC", 'B')), nak("LOPC", 'B')) << "closed";
+}
+
+// The bus master's acknowledgement names, in the journal, the user signed on through it and its
+// port.
+TEST_F(busService, AnAcknowledgementNamesTheBussUserAndPort)
+{
+    gregistryKey(gstr("Settings"))
+        .writeString(gstr("ExtraSerialPorts"), gstr((master.devicePath() + ";" + line.devicePath()).c_str()));
+    gbusPortSettings s;
+    s.address = 'B';
+    s.userLevel = userLevelOperator;
+    writeBusPortSettings(gstr(master.devicePath().c_str()), s, 1);
+    markBusPortClosed(gstr(line.devicePath().c_str()));
+    setUpBusPorts();
+    const std::string path = journal.folder().write("bus.stn", busStation(line.devicePath()));
+    ASSERT_EQ(stationResult::opened, openStationFile(gstr(path.c_str()))) << lastStationReadFault().line;
+    struct raise : grequest {
+        void execute() override { gregisterTable.findElement(gstr("DEFAUT"))->getBistateSupplement()->setState(1, 0, 1); }
+    };
+    (new raise())->queue(true);
+    ASSERT_EQ(exchange(request('B', "URPupitre"), ack("U", 'B')), ack("U", 'B'));
+    EXPECT_EQ(exchange(request('B', "A"), ack("A", 'B')), ack("A", 'B'));
+    const std::string expected = "Alarme Défaut ligne acquittée par Pupitre (à partir du port série " + master.devicePath() + ")";
+    EXPECT_TRUE(waitUntil([&] { return journal.text().find(expected) != std::string::npos; })) << journal.text();
 }

@@ -25,6 +25,7 @@
 #include "network/guser.h"
 #include "platform/clock.h"
 #include "platform/registry.h"
+#include "platform/textcodec.h"
 #include "registers/gregister.h"
 #include "registers/gregisterBistateSupplement.h"
 #include "registers/gregisterTable.h"
@@ -387,6 +388,12 @@ TEST_F(linkServerRequests, AcknowledgeActsOnlyAtTheAcknowledgeLevelAndAnswersNot
     signOnAs("Chef");
     acknowledge();
     EXPECT_TRUE(waitUntil([&] { return pompe.acknowledged.load() == 1; }));
+    // The journal, here and on the consoles that follow this one, says who acknowledged and
+    // from which computer.
+    drainRequests();
+    const std::string line = journal.lines().back();
+    EXPECT_NE(std::string::npos, line.find(" - Alarme POMPE acquittée par Chef (à partir de l'ordinateur ")) << line;
+    EXPECT_EQ(0u, journal.links.entries().back().message.find(utf8ToCp1252("Alarme POMPE acquittée par Chef (")));
 }
 
 TEST_F(linkServerRequests, MalformedOrMisplacedRequestsEndTheSessionAndItsSignOn)

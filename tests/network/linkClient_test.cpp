@@ -492,13 +492,8 @@ TEST_F(linkClient, AServerWhoseHeartbeatsStopIsALostLinkTriedAgainWhileOneThatNe
     ASSERT_TRUE(waitUntil([&] { return station.link().connectedEntry() == 0; }));
     // A computer that never said it sends heartbeats is asked, once silent for the bound,
     // whether it is alive; answering, it keeps its link however long it stays silent.
-    for (int i = 0; i < 2; ++i) {
-        auto probe = server.accept();
-        ASSERT_TRUE(probe) << i;
-        EXPECT_EQ((std::vector<uint8_t>{6, 0, 0, 2, 0x59}), probe->read(5)) << i;
-        probe->send({0, 0, 2, 0x59});
-        EXPECT_TRUE(probe->closedByClient()) << i;
-    }
+    for (int i = 0; i < 2; ++i)
+        ASSERT_TRUE(server.answerVersionProbe()) << i;
     EXPECT_EQ(0, station.link().connectedEntry());
     EXPECT_EQ(1u, journal.lines().size());
 

@@ -148,7 +148,7 @@ TEST_F(runningSource, TheRegisterFollowsTheObject)
     EXPECT_EQ(0, reg->error);
     deliver(0);
     EXPECT_EQ(0, reg->state);
-    EXPECT_EQ((strings{"0 R\u00a0: actif", "0 R\u00a0: inactif"}), journalLines());
+    EXPECT_EQ((strings{"0 Signalisation R apparue", "0 Signalisation R disparue"}), journalLines());
 
     // A lost value puts the register in error; the next value takes it out.
     leaf->state->setFlag(g2serialObjectSourceData::noValue, true);

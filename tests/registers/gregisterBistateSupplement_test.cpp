@@ -18,7 +18,7 @@ namespace {
 using strings = std::vector<std::string>;
 using gregisterBistateSupplement_ = registerTest;
 
-// A status register ("X : actif", "X : inactif") on a manual clock, with its first value received.
+// A status register ("Signalisation X apparue", "... disparue") on a manual clock, with its first value received.
 class bistateDelay : public registerTest {
 protected:
     bistateDelay() { gclock::install(&clock); }
@@ -54,7 +54,7 @@ TEST_F(gregisterBistateSupplement_, FirstValueLeavesTheErrorAndReportsTheState)
 
     b->setState(0, 0, 1);
     EXPECT_EQ(0, reg.error);
-    EXPECT_EQ((strings{"0 X\u00a0: inactif"}), journalLines()) << "the first value is reported even when it is the reset";
+    EXPECT_EQ((strings{"0 Signalisation X disparue"}), journalLines()) << "the first value is reported even when it is the reset";
     EXPECT_EQ((strings{"link 6 X", "task Valeur for X"}), calls.calls);
 
     calls.calls.clear();
@@ -179,7 +179,7 @@ TEST_F(gregisterBistateSupplement_, OperatorPolarityStoredThenAppliedByItsReques
     EXPECT_EQ(0, reg.state) << "applied by its request, not by the dialog";
     runQueuedRequests();
     EXPECT_EQ(1, reg.state);
-    EXPECT_EQ("0 P\u00a0: actif", journalLines().back());
+    EXPECT_EQ("0 Signalisation P apparue", journalLines().back());
     EXPECT_EQ((strings{"link 6 P"}), calls.calls) << "no VALUE_CONTROL for a polarity change";
 
     reg.dataMutex.lock();
@@ -204,7 +204,7 @@ TEST_F(bistateDelay, ChangeAppliedWhenItsDelayHasPassed)
     tick();
     EXPECT_EQ(1, reg.state);
     EXPECT_EQ(before + 1, lineCount());
-    EXPECT_EQ("0 X\u00a0: actif", journalLines().back());
+    EXPECT_EQ("0 Signalisation X apparue", journalLines().back());
     EXPECT_EQ(nullptr, b.pending.owner);
 }
 

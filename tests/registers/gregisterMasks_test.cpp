@@ -7,6 +7,7 @@
 
 #include "registerFixture.h"
 #include "registers/gregisterBistateSupplement.h"
+#include "registers/registerData.h"
 #include "registers/gregisterRequests.h"
 #include "stationobjects/gprogramDefinition.h"
 #include "stationobjects/gprogramTable.h"
@@ -39,7 +40,7 @@ TEST_F(gregisterMasks, OperatorMaskJournalAndStoredSetting)
         bool storedAfter;  // "Masked" after unmasking
     } rows[] = {
         {"alarm: kind 4", "LEVEL ALARM\n", {"4 X masqué", "4 X démasqué", "1 Alarme X"}, true, false},
-        {"status: kind 0", "LEVEL STATUS\n", {"0 X masqué", "0 X démasqué", "0 X\u00a0: actif"}, true, false},
+        {"status: kind 0", "LEVEL STATUS\n", {"0 X masqué", "0 X démasqué", "0 Signalisation X apparue"}, true, false},
         {"own texts, an empty one silent",
          "LEVEL ALARM\nMASK_LOG_STR \"\"\nUNMASK_LOG_STR \"^1 revu\"\n",
          {"4 X revu", "1 Alarme X"},
@@ -124,6 +125,8 @@ TEST_F(gregisterMasks, AMaskTheStoreRefusesHoldsAndItsLineSaysItIsNotStored)
     EXPECT_EQ("4 X masqué\u00a0; ce réglage n'a pas pu être enregistré\u00a0: il ne vaut que jusqu'à la fermeture de "
               "la station.",
               journalLines().back());
+    // The refusal is told once per station session: the next test's session starts afresh.
+    forgetRegisterSettingFailures();
 }
 
 TEST_F(gregisterMasks, OperatorMaskOverAnAutomaticMaskChangesNothingElse)
@@ -186,7 +189,7 @@ TEST_F(gregisterMasks, InterruptMaskIgnoresAutoMaskNo)
     EXPECT_TRUE(reg.isMasked());
     reg.setInterruptMasked(0);
     EXPECT_EQ(0, reg.error) << "a bistate register without a source has nothing stale";
-    EXPECT_EQ("0 X\u00a0: actif", journalLines().back()) << "unmasked, it says its state again";
+    EXPECT_EQ("0 Signalisation X apparue", journalLines().back()) << "unmasked, it says its state again";
     EXPECT_EQ((strings{"link 10 X", "link 10 X"}), calls.calls);
 }
 

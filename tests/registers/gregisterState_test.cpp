@@ -5,7 +5,9 @@
 #include "base/gregistryKey.h"
 #include "definition/gdatabaseTableType.h"
 #include "network/gremoteStation.h"
+#include "platform/textcodec.h"
 #include "registerFixture.h"
+#include "registers/gacknowledgementAuthor.h"
 #include "registers/gregisterSummaryInterface.h"
 #include "stationobjects/gprogramDefinition.h"
 #include "stationobjects/gprogramTable.h"
@@ -57,7 +59,7 @@ TEST_F(gregisterState, JournalTexts)
     } rows[] = {
         {"alarm", "LEVEL ALARM\n", {"1 Alarme X", "3 Alarme X acquittée", "2 Alarme X normale"}},
         {"alarm with new texts", "LEVEL ALARM\nNEW_LOG_STRINGS YES\n", {"1 X", "3 X acquittée", "2 X normale"}},
-        {"status", "LEVEL STATUS\n", {"0 X\u00a0: actif", "0 X\u00a0: inactif"}},
+        {"status", "LEVEL STATUS\n", {"0 Signalisation X apparue", "0 Signalisation X disparue"}},
         {"none without texts", "LEVEL NONE\n", {}},
         {"none with an ON text", "ON_LOG_STR \"^1 en marche\"\n", {"0 X en marche"}},
         {"the title is the display name",
@@ -78,6 +80,44 @@ TEST_F(gregisterState, JournalTexts)
         EXPECT_EQ(r.journal, strings(lines.begin() + static_cast<std::ptrdiff_t>(before), lines.end()));
         emptyStationTables();
     }
+}
+
+// An operator's acknowledgement names who made it; the words before stay those that peers and
+// the log window have always had.
+TEST_F(gregisterState, AnAcknowledgementNamesWhoMadeIt)
+{
+    struct row {
+        const char* what;
+        const char* lines;
+        const char* who; // the request's author; empty: none
+        const char* line;
+    } rows[] = {
+        {"an operator", "LEVEL ALARM\n", "Jean", "3 Alarme X acquittée par Jean"},
+        {"with new texts", "LEVEL ALARM\nNEW_LOG_STRINGS YES\n", "Jean", "3 X acquittée par Jean"},
+        {"the station file's own words kept whole", "LEVEL ALARM\nACK_LOG_STR \"Vu : ^1\"\n", "Jean",
+         "3 Vu : X (acquittement par Jean)"},
+        {"an operator at another computer", "LEVEL ALARM\n", "Jean (à partir de l'ordinateur poste-a)",
+         "3 Alarme X acquittée par Jean (à partir de l'ordinateur poste-a)"},
+        {"nobody named", "LEVEL ALARM\n", "", "3 Alarme X acquittée"},
+    };
+    for (const row& r : rows) {
+        SCOPED_TRACE(r.what);
+        gregister& reg = live("X", std::string(r.lines) + "END\n");
+        reg.setState(1, 0, 0);
+        {
+            gacknowledgementAuthor author(gstr(utf8ToCp1252(r.who).c_str()));
+            reg.acknowledge();
+        }
+        EXPECT_EQ(r.line, journalLines().back());
+        emptyStationTables();
+    }
+    gregister& reg = live("X", "LEVEL ALARM\nEND\n");
+    reg.setState(1, 0, 0);
+    {
+        gacknowledgementAuthor author(gstr("Jean"));
+    }
+    reg.acknowledge();
+    EXPECT_EQ("3 Alarme X acquittée", journalLines().back()) << "an author names nobody once its request has run";
 }
 
 TEST_F(gregisterState, SavedTextIsLoggedUnchangedAndFileOnlyModeKept)

@@ -73,7 +73,8 @@ TEST_F(gregisterStringSupplement_, NewTextsAndTheirLines)
     EXPECT_EQ((strings{"link 6 S", "task Texte for S"}), calls.calls);
     s.setValue(gstr("ALARM 3"), 1);
     s.setValue(gstr("OK"), 1);
-    EXPECT_EQ((strings{"0 Message : ALARM 3.", "0 Message\u00a0: actif", "0 Message\u00a0: inactif"}), journalLines())
+    EXPECT_EQ((strings{"0 Message : ALARM 3.", "0 Signalisation Message apparue", "0 Signalisation Message disparue"}),
+              journalLines())
         << "the same text twice journals once; OK is excluded";
 
     reg.setError(1, 1);

@@ -226,7 +226,7 @@ TEST_F(gregisterNames, LogTextsAtRunTime)
     r.getDefinedLogString(1, defined);
     EXPECT_EQ("R en marche", bytesOf(defined)) << "the defined text ignores the saved one";
     r.getDefinedLogString(0, defined);
-    EXPECT_EQ("R\xa0: inactif", bytesOf(defined));
+    EXPECT_EQ("Signalisation R disparue", bytesOf(defined));
     r.setOffLogText("");
     EXPECT_FALSE(r.savedOffLogString.isNull()) << "an empty saved text differs from none";
     r.clearOnLogText();

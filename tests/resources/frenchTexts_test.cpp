@@ -252,7 +252,8 @@ TEST(frenchTexts, NoMisspellingComesBack)
         {"^\\^1 (ouvert|fermé|activé|désactivé)$", "a noun that agrees: Port ^1 ouvert"},
         {"il est rouvert", "il va être rouvert (written before the reopening)"},
         {"\\bEchelle", "Échelle"},
-        {"^(\\^1 )?(re)?mis$", "words an operator reads: ^1 : actif, ^1 : inactif"},
+        {"^(\\^1 )?(re)?mis$", "words an operator reads: Signalisation ^1 apparue, a parameter's 1"},
+        {"^(\\^1.{1,2}: )?(in)?actif$", "words that cannot be read as the plant's state: Signalisation ^1 disparue"},
         {"non sécuritaire", "non sécurisées"},
         {"PgHaut|PgBas", "Pg préc. and Pg suiv., as the keys read"},
     };
@@ -265,9 +266,9 @@ TEST(frenchTexts, NoMisspellingComesBack)
     }
     const std::regex anyFault(any);
     // The faults are found in UTF-8 texts as they were once written.
-    for (const char* old :
-         {"Écran précédant", "La tétécommande ^1 n'éxiste pas.", "Ok", "&Edition", "^1 désactivé",
-          "Le port ^1 est en défaut\u00a0; il est rouvert", "&Echelle\u00a0:", "^1 remis", "mis", "Écran &précédent\tPgHaut"})
+    for (const char* old : {"Écran précédant", "La tétécommande ^1 n'éxiste pas.", "Ok", "&Edition", "^1 désactivé",
+                            "Le port ^1 est en défaut\u00a0; il est rouvert", "&Echelle\u00a0:", "^1 remis", "mis",
+                            "^1\u00a0: actif", "inactif", "Écran &précédent\tPgHaut"})
         EXPECT_TRUE(std::regex_search(std::string(old), anyFault)) << old;
     for (const userText& t : allTexts()) {
         if (!std::regex_search(t.text, anyFault))

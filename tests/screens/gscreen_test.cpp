@@ -371,11 +371,17 @@ TEST_F(gscreenAlarms, F4AcknowledgesOnTheRequestThreadAboveTheAcknowledgeLevel)
     door.close();
     s.setStation(localStation);
 
+    // The journal names the operator signed on here.
     localSecurityLevels().userLevel = 2;
+    localSecurityLevels().userName = gstr("Jean");
     s.acknowledgeAlarms();
     EXPECT_EQ(0, reg.acknowledged) << "queued, not run here";
     runQueuedRequests();
     EXPECT_EQ(1, reg.acknowledged);
+    const std::vector<std::string> lines = journal.lines();
+    ASSERT_FALSE(lines.empty());
+    EXPECT_TRUE(lines.back().ends_with(" - Alarme Pompe acquittée par Jean")) << lines.back();
+    localSecurityLevels().clear();
 }
 
 TEST_F(gscreenAlarms, ALinkedComputersAcknowledgeRunsOnTheRequestThreadForEveryIndicator)
@@ -388,11 +394,15 @@ TEST_F(gscreenAlarms, ALinkedComputersAcknowledgeRunsOnTheRequestThreadForEveryI
     first.getBistateSupplement()->setState(1, 0, 1);
     second.getBistateSupplement()->setState(1, 0, 1);
 
-    (new gacknowledgeScreenRequest(s))->queue(false);
+    (new gacknowledgeScreenRequest(s, gstr("Jean (poste-a)")))->queue(false);
     EXPECT_EQ(0, first.acknowledged) << "queued, not run here";
     runQueuedRequests();
     EXPECT_EQ(1, first.acknowledged);
     EXPECT_EQ(1, second.acknowledged);
+    const std::vector<std::string> lines = journal.lines();
+    ASSERT_LE(2u, lines.size());
+    EXPECT_TRUE(lines[lines.size() - 2].ends_with(" - Alarme Pompe acquittée par Jean (poste-a)")) << lines[lines.size() - 2];
+    EXPECT_TRUE(lines.back().ends_with(" - Alarme Vanne acquittée par Jean (poste-a)")) << lines.back();
 }
 
 // ---- drawing and operator actions ----

@@ -9,6 +9,7 @@
 #include "stationobjects/gdriver.h"
 #include "stationobjects/gprogramDefinition.h"
 #include "stationobjects/gprogramTable.h"
+#include "support/numberedArguments.h"
 
 namespace {
 
@@ -210,14 +211,9 @@ TEST_F(programCall, ManyArgumentsAreReadAndARepeatedNameFound)
 {
     const int32_t many = 100000;
     gmemoryStream stream;
+    writeNumberedArguments(stream, many);
     gargument a;
     a.value.setNumber(2);
-    for (int32_t i = 0; i < many; ++i) {
-        a.name = "V";
-        a.name.appendInteger(i);
-        stream.writeByte(1);
-        a.writeTo(stream);
-    }
     stream.writeByte(1);
     a.name = "v5";
     a.writeTo(stream);

@@ -83,6 +83,16 @@ void CStationComboBox::fill(int includeLocal, int onlyLocalSignOn)
     measureDropDown();
 }
 
+bool CStationComboBox::selectStation(const gremoteStation* station)
+{
+    for (int i = 0; i < entryCount(); ++i)
+        if (stationAt(i) == station) {
+            select(i);
+            return true;
+        }
+    return false;
+}
+
 void CStationComboBox::OnChoice()
 {
     if (choiceChanged)

@@ -24,6 +24,8 @@ public:
     // The selected entry's station, localStation for this computer; null when none.
     gremoteStation* getSelectedStation() const;
     gremoteStation* stationAt(int index) const;
+    // Selects the station's entry; false (the selection kept) when it has none.
+    bool selectStation(const gremoteStation* station);
 
     // The user chose another entry.
     std::function<void()> choiceChanged;

@@ -28,6 +28,12 @@ enum : int {
     textNotANumber = 57747,
     textPositiveOnly = 57757,
     textFarBeyondKnown = 59810,
+    textCalibrationChangedBy = 60300,
+    textCalibrationChanged = 60301,
+    textNoPoint = 60302,
+    textOnePoint = 60303,
+    textPoints = 60304,
+    textPoint = 60305,
 };
 // How far beyond what the register knows a calibrated value may lie before the operator is
 // asked whether it is a typing slip.
@@ -59,6 +65,32 @@ double knownMagnitude(gregisterAnalogSupplement& supplement, const gcalibration&
         if (std::isfinite(v) && std::fabs(v) < DBL_MAX)
             largest = std::max(largest, std::fabs(v));
     return largest;
+}
+
+gstr numberText(double v) { return gstr(formatUserNumber("%.10G", v).c_str()); }
+
+// The curve as the next shift reads it in the journal: what each raw value becomes. A single
+// point is said to hold every value at its own, which is what it does.
+gstr curveText(const gcalibration& calibration)
+{
+    const gregisterCalibrationPoint* first = calibration.points.first;
+    if (!first)
+        return gstr::loaded(textNoPoint);
+    gstr text;
+    if (!first->next) {
+        text.appendFormat(gstr::loaded(textOnePoint), numberText(first->raw()), numberText(first->calibrated));
+        return text;
+    }
+    gstr list;
+    for (const gregisterCalibrationPoint* p = first; p; p = p->next) {
+        if (p != first)
+            list.append("\xa0; ");
+        list.appendFormat(gstr::loaded(textPoint), numberText(p->raw()), numberText(p->calibrated));
+    }
+    gstr count;
+    count.appendInteger(calibration.pointCount());
+    text.appendFormat(gstr::loaded(textPoints), count, list);
+    return text;
 }
 
 // A point's entry: its raw and calibrated values as the user writes numbers, apart by a tab.
@@ -339,7 +371,16 @@ void CCalibrationDialog::deletePoints()
 void CCalibrationDialog::applyTo(gregisterAnalogSupplement& supplement)
 {
     copy.fitPolynomial();
-    supplement.setCalibration(copy);
+    gcalibration before;
+    {
+        gmutexLock lock(supplement.mutex);
+        before = supplement.active;
+    }
+    const bool stored = supplement.setCalibration(copy);
+    // Said before the values it changes, which the journal shows next.
+    if (!before.samePoints(copy))
+        journalRegisterChange(supplement.owner, textCalibrationChanged, textCalibrationChangedBy,
+                              {curveText(copy), curveText(before)}, stored);
     // The values follow the new curve before the dialog goes on; a closing station ends the
     // wait with the request not run.
     (new grequestRecalibrate(supplement))->queue(true);

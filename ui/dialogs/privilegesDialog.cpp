@@ -1,12 +1,39 @@
 #include "ui/dialogs/privilegesDialog.h"
 
+#include <string>
+
 #include "base/gsyncObjects.h"
+#include "network/gsignOn.h"
 #include "platform/qt/fieldcontrols.h"
+#include "platform/textcodec.h"
 #include "resources/dialogs.h"
+#include "ui/windows/applyChanges.h"
 
 namespace {
 constexpr int textFirstLevel = 57753; // "Aucune", then the levels 2 to 4
 constexpr int levelCount = 4;
+enum : int {
+    textLevelChangedBy = 60322,
+    textLevelChanged = 60323,
+};
+
+// The action as the dialog names it: the words of the label before its level list, without
+// the letter mark and the colon ("Acquitter alarmes").
+gstr actionWords(uint32_t listId)
+{
+    const gdialogTemplate& dialog = dialogTemplateOrEmpty(iddPrivileges);
+    std::string words;
+    for (size_t i = 1; i < dialog.controls.size(); ++i)
+        if (dialog.controls[i].id == listId) {
+            words = dialog.controls[i - 1].text;
+            break;
+        }
+    std::erase(words, '&');
+    for (const std::string end : {":", "\u00a0", " "})
+        while (words.size() >= end.size() && words.compare(words.size() - end.size(), end.size(), end) == 0)
+            words.erase(words.size() - end.size());
+    return gstr(utf8ToCp1252(words).c_str());
+}
 }
 
 CPrivilegesDialog::CPrivilegesDialog(gwindow* parent) : gdialog(dialogTemplateOrEmpty(iddPrivileges), parent) {}
@@ -46,14 +73,25 @@ bool CPrivilegesDialog::OnControlNotify(uint32_t controlId, uint32_t code)
 void CPrivilegesDialog::OnOK()
 {
     gsignOnState& record = localSecurityLevels();
+    // Read before the sign-on lock, which the name's reading takes.
+    const gstr operatorName = signedOnName();
+    std::array<int32_t, gsignOnState::actionCount> before{};
+    bool stored = false;
     {
         gmutexLock hold(record.signOnLock);
         for (size_t i = 0; i < levelLists.size(); ++i) {
+            before[i] = record.actionLevel(static_cast<int32_t>(i));
             const int chosen = comboCurrent(item(levelLists[i]));
             if (chosen >= 0 && chosen < levelCount)
                 record.levels[i] = chosen + 1;
         }
-        writeSecurityLevels(record);
+        stored = writeSecurityLevels(record);
+    }
+    for (size_t i = 0; i < levelLists.size(); ++i) {
+        const int32_t after = record.actionLevel(static_cast<int32_t>(i));
+        if (after != before[i])
+            journalChangeBy(operatorName, actionWords(levelLists[i]), textLevelChanged, textLevelChangedBy,
+                            {userLevelName(after), userLevelName(before[i])}, stored, changeScope::console);
     }
     endDialog(1);
 }

@@ -1,11 +1,14 @@
 #include "ui/dialogs/stationSignOnDialog.h"
 
 #include "network/gremoteStationView.h"
+#include "network/gsignOn.h"
+#include "network/guser.h"
 #include "platform/messagebox.h"
 #include "platform/textcodec.h"
 #include "resources/dialogs.h"
 #include "resources/stringIds.h"
 #include "ui/controls/stationComboBox.h"
+#include "ui/dialogs/administratorPasswordDialog.h"
 #include "ui/dialogs/signOnDialog.h"
 #include "ui/windows/mainFrame.h"
 #include "ui/windows/messageBoxes.h"
@@ -33,6 +36,8 @@ bool CStationSignOnDialog::OnInitDialog()
     if (replaceItem(idStation, made)) {
         stations = made;
         stations->fill(1, 0);
+        if (initialStation.station)
+            stations->selectStation(initialStation.station);
     } else {
         delete made;
     }
@@ -59,6 +64,14 @@ void CStationSignOnDialog::signOn()
         return;
     fields.setBusy(true);
     if (station.station == localStation) {
+        // Its default password cannot be typed: this console's administrator gets its first
+        // one here, the moment someone signs on as it at this console, and then signs on with it.
+        if (builtInUserNeedsPassword() && name == gstr(builtInUserName)) {
+            offerAdministratorPassword(this);
+            fields.setBusy(false);
+            fields.reset();
+            return;
+        }
         const bool signedOn = signOnHere(name, password, this);
         fields.setBusy(false);
         if (signedOn)

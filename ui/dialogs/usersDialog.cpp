@@ -1,5 +1,8 @@
 #include "ui/dialogs/usersDialog.h"
 
+#include <unordered_set>
+#include <vector>
+
 #include "base/gsyncObjects.h"
 #include "definition/gsignOnState.h"
 #include "network/gsignOn.h"
@@ -10,6 +13,7 @@
 #include "ui/dialogs/changePasswordDialog.h"
 #include "ui/dialogs/newPasswordDialog.h"
 #include "ui/dialogs/newUserDialog.h"
+#include "ui/windows/applyChanges.h"
 #include "ui/windows/messageBoxes.h"
 
 namespace {
@@ -18,9 +22,87 @@ constexpr int textThatIsYou = 112;
 constexpr int textDurationTooLong = 59487;
 constexpr int textMinutesPastHour = 59488;
 constexpr int textFirstLevel = 57753; // "Aucune", then the levels 2 to 4
+enum : int {
+    textCreatedBy = 60310,
+    textCreated = 60311,
+    textDeletedBy = 60312,
+    textDeleted = 60313,
+    textRenamedBy = 60314,
+    textRenamed = 60315,
+    textLevelChangedBy = 60316,
+    textLevelChanged = 60317,
+    textDurationChangedBy = 60318,
+    textDurationChanged = 60319,
+    textNoDuration = 60320,
+    textHoursMinutes = 60321,
+    textReallyDelete = 60324,
+};
 constexpr int levelCount = 4;
 constexpr uint32_t hourMs = 3600000;
 constexpr uint32_t minuteMs = 60000;
+
+gstr durationText(uint32_t ms)
+{
+    if (ms == 0)
+        return gstr::loaded(textNoDuration);
+    gstr hours, minutes, text;
+    hours.appendUnsigned(ms / hourMs);
+    const uint32_t m = ms / minuteMs % 60;
+    if (m < 10)
+        minutes.appendCharacter('0');
+    minutes.appendUnsigned(m);
+    text.appendFormat(gstr::loaded(textHoursMinutes), hours, minutes);
+    return text;
+}
+
+// One journal line of the accounts' changes, written once the table is in place.
+struct accountChange {
+    gstr subject;
+    int anonymous;
+    int by;
+    gstr first;
+    gstr second;
+    gstr third;
+};
+
+// What OK changes in the accounts, as the next shift reads it: the accounts deleted, then each
+// one created or changed (name, level, session duration). copy is the table to be put in
+// place, originals each of its records' account in the table now, self the copy whose level
+// OK raises to the administrator's.
+std::vector<accountChange> accountChanges(const guserTable& copy, const std::unordered_map<guser*, guser*>& originals,
+                                          const guser* self)
+{
+    std::vector<accountChange> changes;
+    std::unordered_set<const guser*> kept;
+    for (const auto& entry : originals)
+        kept.insert(entry.second);
+    for (const guser* real : userTable().all())
+        if (!kept.count(real))
+            changes.push_back({real->name, textDeleted, textDeletedBy, {}, {}, {}});
+    for (guser* entry : copy.all()) {
+        const int32_t level = entry == self ? userLevelAdministrator : entry->level;
+        const auto found = originals.find(entry);
+        if (found == originals.end()) {
+            changes.push_back(
+                {entry->name, textCreated, textCreatedBy, userLevelName(level), durationText(entry->sessionDuration), {}});
+            continue;
+        }
+        const guser& real = *found->second;
+        if (!(real.name == entry->name))
+            changes.push_back({real.name, textRenamed, textRenamedBy, entry->name, {}, {}});
+        if (real.level != level)
+            changes.push_back(
+                {entry->name, textLevelChanged, textLevelChangedBy, userLevelName(level), userLevelName(real.level), {}});
+        if (real.sessionDuration != entry->sessionDuration)
+            changes.push_back({entry->name,
+                               textDurationChanged,
+                               textDurationChangedBy,
+                               durationText(entry->sessionDuration),
+                               durationText(real.sessionDuration),
+                               {}});
+    }
+    return changes;
+}
 }
 
 CUsersDialog::CUsersDialog(gwindow* parent) : gdialog(dialogTemplateOrEmpty(iddUsers), parent) {}
@@ -171,6 +253,10 @@ void CUsersDialog::deleteAccount()
         gmessageBoxById(textThatIsYou, messageStyle::ok);
         return;
     }
+    gstr question;
+    question.appendFormat(gstr::loaded(textReallyDelete), current->name);
+    if (showMessage(question.c_str(), messageStyle::yesNo | messageStyle::iconQuestion) != messageAnswer::yes)
+        return;
     QWidget* list = item(idUsers);
     listRemove(list, currentIndex);
     copy.remove(current);
@@ -252,8 +338,13 @@ void CUsersDialog::OnOK()
 {
     if (!commitCurrent())
         return;
+    // Read before the sign-on lock, which the name's reading takes.
+    const gstr operatorName = signedOnName();
+    std::vector<accountChange> changes;
+    bool stored = false;
     {
         gmutexLock hold(localSecurityLevels().signOnLock);
+        changes = accountChanges(copy, originals, self);
         // The account signed on now, here or from a link, goes on with its new record; one
         // deleted here while it signed on is signed off.
         guser* successor = nullptr;
@@ -266,8 +357,10 @@ void CUsersDialog::OnOK()
             self->level = userLevelAdministrator;
         if (signedOn)
             replaceSignedOnAccount(successor);
-        saveUsers();
+        stored = saveUsers();
     }
+    for (const accountChange& c : changes)
+        journalChangeBy(operatorName, c.subject, c.anonymous, c.by, {c.first, c.second, c.third}, stored, changeScope::console);
     originals.clear();
     self = nullptr;
     current = nullptr;

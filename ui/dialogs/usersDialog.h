@@ -1,8 +1,10 @@
 #pragma once
 // Dialog 164 "Usagers": the accounts, with the name, level and session duration of the one
 // selected, its password, and accounts added and deleted. Every edit is made on a copy of the
-// table; OK puts the copy in place in one step under the sign-on lock and saves it, Cancel
-// drops it. The built-in account and that of the user signed on here keep level 4 (their
+// table; OK puts the copy in place in one step under the sign-on lock, saves it and journals
+// (and sends to the linked computers) each account created, deleted or renamed and each level
+// or session duration changed, with the operator who made it; Cancel drops it. "&Supprimer"
+// asks first. The built-in account and that of the user signed on here keep level 4 (their
 // level list shows "Administrateur", disabled) and cannot be deleted.
 //
 // The entry shown is committed before the selection moves, before "&Nouveau..." and at OK: a

@@ -20,8 +20,17 @@ messageAnswer askToApplyChanges(const gstr& entryText);
 // answer false, as does a close during the question.
 bool mayLeaveEntry(QWidget* list, int shown, const std::function<bool()>& apply, const std::function<bool()>& stationClosed);
 
-// Journals the operator's change of a register's setting, and sends it to the linked computers,
-// once the store answered (stored: as settingChangeLine says). The text anonymous gets the
-// register's name then the values; while someone is signed on, the text by gets the register's
-// name, the operator's, then the values (eight at most).
+// How long a change the store refused holds: until the station closes (a register's setting),
+// or until the console stops (the accounts, the action levels).
+enum class changeScope { station, console };
+
+// Journals an operator's change, and sends it to the linked computers, once the store answered
+// (stored: false adds that it holds only for its scope). The text anonymous gets the subject
+// then the values; with a name for who, the text by gets the subject, who, then the values
+// (eight at most).
+void journalChangeBy(const gstr& who, const gstr& subject, int anonymous, int by, std::initializer_list<gstr> values, bool stored,
+                     changeScope scope = changeScope::station);
+// The same, by the operator signed on now (anonymous while nobody is).
+void journalOperatorChange(const gstr& subject, int anonymous, int by, std::initializer_list<gstr> values, bool stored);
+// The same, with the register's display name as the subject.
 void journalRegisterChange(gregister& reg, int anonymous, int by, std::initializer_list<gstr> values, bool stored);

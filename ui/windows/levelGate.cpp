@@ -3,6 +3,10 @@
 #include <string>
 
 #include "definition/gsignOnState.h"
+#include "network/gremoteStation.h"
+#include "network/gremoteStationRef.h"
+#include "network/gremoteStationTable.h"
+#include "network/gremoteStationView.h"
 #include "network/gsignOn.h"
 #include "platform/messagebox.h"
 #include "platform/qt/window.h"
@@ -13,14 +17,53 @@
 
 namespace {
 enum : int {
-    textLevelNames = 57752, // + the level, 1 "Aucune" to 4 "Administrateur"
     textNeedsLevelNobody = 59800,
     textNeedsLevelSignedOn = 59801,
     textNeedsLevelElsewhere = 59802,
     textSignOnNow = 59803,
     textNoAdministratorPassword = 59804,
     textNeedsLevelAtPort = 59812,
+    textStationNobodyFromHere = 60330,
+    textStationSomeoneElse = 60331,
+    textStationSignedOnBelow = 60332,
+    textSignOnAtStation = 60333,
+    textSignOnAtStationNow = 60334,
 };
+
+// The followed station whose record is levels, held while the reference lives; null for this
+// computer's (or one gone).
+gremoteStationRef stationOfLevels(const gsignOnState& levels)
+{
+    if (&levels == &localSecurityLevels())
+        return {};
+    for (const gremoteStationRef& ref : remoteStationTable().stations())
+        if (&ref.station->levels() == &levels)
+            return ref;
+    return {};
+}
+
+// A followed station of that name, held while the reference lives; null when none is.
+gremoteStationRef stationNamed(const gstr& name)
+{
+    for (const gremoteStationRef& ref : remoteStationTable().stations())
+        if (gremoteStationView(*ref.station).name() == name)
+            return ref;
+    return {};
+}
+
+// The last refusal told for a followed station's record: running that command asks for a
+// sign-on there, not here. It keeps the station's name, not a reference: a reference would
+// keep a station the operator removes, and the console's end, waiting. User-interface thread.
+struct stationRefusal {
+    uint32_t commandId = 0;
+    gstr text;
+    gstr stationName; // null: this computer's record
+};
+stationRefusal& lastStationRefusal()
+{
+    static stationRefusal refusal;
+    return refusal;
+}
 
 constexpr uint32_t mainMenu = 128;
 constexpr int textThisCommand = 59813;
@@ -55,15 +98,6 @@ gstr commandWords(uint32_t id)
     return gstr(utf8ToCp1252("«\u00a0" + words + "\u00a0»").c_str());
 }
 
-gstr levelName(int32_t level)
-{
-    if (level >= userLevelNone && level <= userLevelAdministrator)
-        return gstr::loaded(textLevelNames + level);
-    gstr number;
-    number.appendInteger(level);
-    return number;
-}
-
 // Asked after the operator agreed to sign on: the command runs when the level now suffices,
 // else the refusal is told once more, without the offer.
 void runAfterSignOn(gwindowHandle from, uint32_t commandId)
@@ -80,8 +114,34 @@ void runAfterSignOn(gwindowHandle from, uint32_t commandId)
         showMessage(ui.refusal.c_str(), messageStyle::ok | messageStyle::iconExclamation);
 }
 
+// A followed station's command needs a sign-on at that station, with an account it knows: this
+// console's accounts, and its administrator's missing password, have nothing to do with it.
+void tellStationRefusal(gwindow& from, uint32_t commandId, const gstr& why, gremoteStation* station)
+{
+    const gstr stationName = gremoteStationView(*station).name();
+    gstr text = why;
+    text.append("\n\n");
+    text.appendFormat(gstr::loaded(textSignOnAtStation), stationName);
+    text.append("\n\n");
+    text.appendFormat(gstr::loaded(textSignOnAtStationNow), stationName);
+    if (showMessage(text.c_str(), messageStyle::yesNo | messageStyle::iconExclamation) != messageAnswer::yes)
+        return;
+    const gwindowHandle handle = from.handle();
+    if (runStationSignOnDialog(CMainFrame::getMainFrame(), station))
+        runAfterSignOn(handle, commandId);
+}
+
 void tellRefusal(gwindow& from, uint32_t commandId, const gstr& why)
 {
+    stationRefusal& told = lastStationRefusal();
+    if (!told.stationName.isNull() && told.commandId == commandId && told.text == why) {
+        const gremoteStationRef station = stationNamed(told.stationName);
+        told.stationName = gstr();
+        if (station.station) {
+            tellStationRefusal(from, commandId, why, station.station);
+            return;
+        }
+    }
     gstr text = why;
     if (builtInUserNeedsPassword()) {
         text.append("\n\n");
@@ -100,8 +160,16 @@ void tellRefusal(gwindow& from, uint32_t commandId, const gstr& why)
 void enableForLevel(gcommandUi& ui, bool possible, gsignOnState& levels, int32_t required)
 {
     ui.enable(possible);
-    if (possible && !levels.reaches(required))
-        ui.refuse(levelRefusalText(levels, required, ui.id));
+    if (!possible || levels.reaches(required))
+        return;
+    ui.refuse(levelRefusalText(levels, required, ui.id));
+    // Running the command asks the command's state just before it tells the refusal: the
+    // teller knows this way whose sign-on is missing.
+    stationRefusal& told = lastStationRefusal();
+    const gremoteStationRef station = stationOfLevels(levels);
+    told.commandId = ui.id;
+    told.text = ui.refusal;
+    told.stationName = station.station ? gremoteStationView(*station.station).name() : gstr();
 }
 
 void enableForAction(gcommandUi& ui, bool possible, gsignOnState& levels, int32_t action)
@@ -121,14 +189,28 @@ gstr levelRefusalText(gsignOnState& levels, int32_t required, uint32_t commandId
         signedOnLevel = levels.signedOnLevel;
     }
     gstr text;
+    if (const gremoteStationRef station = stationOfLevels(levels); station.station) {
+        // A followed station's record: its user level is this console's sign-on there (0 for
+        // none), its name whoever is signed on there, from here or not.
+        const gstr stationName = gremoteStationView(*station.station).name();
+        const int32_t here = levels.userLevel.load();
+        if (name.isNull())
+            text.appendFormat(gstr::loaded(textStationNobodyFromHere), command, userLevelName(required), stationName);
+        else if (here <= 0)
+            text.appendFormat(gstr::loaded(textStationSomeoneElse), command, userLevelName(required), stationName, name);
+        else
+            text.appendFormat(gstr::loaded(textStationSignedOnBelow), command, userLevelName(required), stationName, name,
+                              userLevelName(signedOnLevel > 0 ? signedOnLevel : here));
+        return text;
+    }
     if (name.isNull())
-        text.appendFormat(gstr::loaded(textNeedsLevelNobody), command, levelName(required));
+        text.appendFormat(gstr::loaded(textNeedsLevelNobody), command, userLevelName(required));
     else if (&levels == &localSecurityLevels() && levels.userLevel.load() < userLevelNone)
         text.appendFormat(gstr::loaded(place.isEmpty() ? textNeedsLevelElsewhere : textNeedsLevelAtPort), command,
-                          levelName(required), name, place);
+                          userLevelName(required), name, place);
     else
-        text.appendFormat(gstr::loaded(textNeedsLevelSignedOn), command, levelName(required), name,
-                          levelName(signedOnLevel > 0 ? signedOnLevel : levels.userLevel.load()));
+        text.appendFormat(gstr::loaded(textNeedsLevelSignedOn), command, userLevelName(required), name,
+                          userLevelName(signedOnLevel > 0 ? signedOnLevel : levels.userLevel.load()));
     return text;
 }
 

@@ -48,14 +48,22 @@ remoteSignOns lookAtRemoteStations()
 
 bool runSignOnDialogs(gwindow* parent)
 {
+    // A console that follows stations signs on at them with their accounts: its own
+    // administrator's first password waits until someone signs on here as it.
+    if (lookAtRemoteStations().stationsExist)
+        return runStationSignOnDialog(parent, nullptr);
     const bool firstPassword = builtInUserNeedsPassword() && offerAdministratorPassword(parent);
-    if (lookAtRemoteStations().stationsExist) {
-        CStationSignOnDialog dialog(parent);
-        return dialog.doModal() == 1;
-    }
     CSignOnDialog dialog(parent);
     if (firstPassword)
         dialog.presetName(gstr(builtInUserName));
+    return dialog.doModal() == 1;
+}
+
+bool runStationSignOnDialog(gwindow* parent, gremoteStation* station)
+{
+    CStationSignOnDialog dialog(parent);
+    if (station)
+        dialog.presetStation(station);
     return dialog.doModal() == 1;
 }
 

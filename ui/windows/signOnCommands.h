@@ -5,11 +5,13 @@
 // keyboard) or at a linked computer; while a remote station exists it opens the dialog that
 // chooses where ("&Sortir..."), otherwise it signs the user of this computer off at once
 // ("&Sortir"). While the built-in administrator still has its default password, which nobody
-// can type, sign-on first asks for its first password, and the dialog of this computer then
-// opens on its name. User-interface thread.
+// can type, sign-on at a console without remote stations first asks for its first password,
+// and the dialog of this computer then opens on its name; with remote stations the station
+// dialog asks for it only when someone signs on here as the administrator. User-interface thread.
 #include <cstdint>
 
 class gcommandTarget;
+class gremoteStation;
 class gwindow;
 
 constexpr uint32_t idSignOn = 32795;
@@ -19,3 +21,5 @@ void bindSignOnCommands(gcommandTarget& frame);
 
 // What "&Entrer..." does, over the parent given: true when the dialog ended signed on.
 bool runSignOnDialogs(gwindow* parent);
+// The sign-on at a station (dialog 163), opened on that station (null: the active screen's).
+bool runStationSignOnDialog(gwindow* parent, gremoteStation* station);

@@ -6,9 +6,11 @@
 
 #include "base/gsync.h"
 #include "drivers/jserialPort.h"
+#include "network/gsignOn.h"
 #include "platform/textcodec.h"
 #include "platform/uithread.h"
 #include "resources/dialogs.h"
+#include "ui/windows/applyChanges.h"
 
 namespace {
 // The dialogs shown, for findFor; user-interface thread.
@@ -17,6 +19,13 @@ std::vector<CTerminalDialog*>& shownDialogs()
     static std::vector<CTerminalDialog*> dialogs;
     return dialogs;
 }
+
+enum : int {
+    textPollingStoppedBy = 60306,
+    textPollingStopped = 60307,
+    textPollingResumedBy = 60308,
+    textPollingResumed = 60309,
+};
 
 const gdialogTemplate& terminalTemplate()
 {
@@ -208,8 +217,14 @@ int CTerminalThread::run()
             dialog = nullptr;
         }
         if (dialog) {
+            // The registers read DÉFAUT COMM. while the terminal keeps the port: the journal
+            // says why, who opened it, and when polling goes on again.
+            const gstr portName = port.displayName();
+            const gstr openedBy = signedOnName();
+            journalChangeBy(openedBy, portName, textPollingStopped, textPollingStoppedBy, {}, true);
             s->deviceFree.wait();
             hold.release();
+            journalChangeBy(openedBy, portName, textPollingResumed, textPollingResumedBy, {}, true);
             s->ended.wait();
             ui.call([dialog] { delete dialog; }, nullptr);
         }

@@ -293,6 +293,46 @@ TEST_F(calibrationDialog, ApplyStoresThePointsAndRecalibratesBeforeGoingOn)
     EXPECT_EQ(12.5, loaded.apply(4));
 }
 
+// One point makes every reading the same value: the next shift reads in the journal why, and
+// what the curve was before. A curve applied again unchanged says nothing.
+TEST_F(calibrationDialog, EachCurveAppliedIsJournaledWithTheOneBefore)
+{
+    separatorScope comma(",");
+    setRaw("DEB", 45.5);
+    CCalibrationDialog dialog(&reg("DEB"));
+    run(dialog, [&](CCalibrationDialog& d) {
+        QWidget* points = d.item(CCalibrationDialog::idPointList);
+        listSelect(points, 0, true);
+        listSelect(points, 1, true);
+        click(d, CCalibrationDialog::idDeletePoints);
+        typeNewValue(d, "55");
+        click(d, CCalibrationDialog::idSetPoint);
+        click(d, CCalibrationDialog::idApply);
+        EXPECT_EQ(55, calibratedOf("DEB"));
+        setRaw("DEB", 20);
+        EXPECT_EQ(55, calibratedOf("DEB")) << "whatever is read";
+        d.apply();
+        listSelect(points, 0, true);
+        click(d, CCalibrationDialog::idDeletePoints);
+        click(d, 1);
+    });
+    std::vector<std::string> texts;
+    for (const std::string& line : journal.lines())
+        if (line.find("Calibrage") != std::string::npos)
+            texts.push_back(line.substr(line.find(" - ") + 3));
+    EXPECT_EQ((std::vector<std::string>{
+                  "Calibrage de Débit d'entrée changé\u00a0: un seul point, 45,5 lu donne 55\u00a0: toute valeur lue devient "
+                  "55 (avant\u00a0: 2 points, 0 lu donne 0\u00a0; 10 lu donne 100)",
+                  "Calibrage de Débit d'entrée changé\u00a0: aucun point, la valeur lue est gardée telle quelle "
+                  "(avant\u00a0: un seul point, 45,5 lu donne 55\u00a0: toute valeur lue devient 55)",
+              }),
+              texts);
+    size_t sent = 0;
+    for (const auto& entry : journal.links.entries())
+        sent += entry.message.find("Calibrage") == 0 ? 1 : 0;
+    EXPECT_EQ(2u, sent) << "sent to the consoles that follow this one";
+}
+
 TEST_F(calibrationDialog, ChangingTheRegisterAsksAboutTheEdits)
 {
     separatorScope comma(",");

@@ -5,14 +5,21 @@
 
 #include <array>
 #include <atomic>
+#include <memory>
 #include <thread>
 
 #include "base/gregistryKey.h"
 #include "definition/gsignOnState.h"
+#include "network/gsignOn.h"
+#include "network/guser.h"
+#include "platform/textcodec.h"
+#include "support/heldSettingsStore.h"
 #include "ui/dialogs/privilegesDialog.h"
 #include "ui/windows/registerDialogFixture.h"
 
 namespace {
+std::string utf8Of(const std::string& cp1252) { return cp1252ToUtf8(cp1252.c_str()); }
+
 using levelArray = std::array<int32_t, gsignOnState::actionCount>;
 
 struct privilegesDialog : ::testing::Test {
@@ -23,6 +30,9 @@ struct privilegesDialog : ::testing::Test {
     }
     void TearDown() override
     {
+        resetSignOn();
+        localSecurityLevels().userLevel = userLevelNone;
+        userTable().clearAll();
         setLevels(gsignOnState::defaultLevels);
         registryClose();
     }
@@ -57,6 +67,7 @@ struct privilegesDialog : ::testing::Test {
     static void click(gdialog& d, uint32_t id) { qobject_cast<QAbstractButton*>(d.item(id))->click(); }
 
     isolatedEnvironment env;
+    testJournal journal;
 };
 }
 
@@ -93,6 +104,58 @@ TEST_F(privilegesDialog, OkSetsAndWritesEveryLevel)
     gsignOnState again(1);
     readSecurityLevels(again);
     EXPECT_EQ(chosen[actionUplinkPort], again.actionLevel(actionUplinkPort));
+}
+
+// The next shift reads which action's level changed, from what to what, and who changed it;
+// the consoles that follow this one read it too.
+TEST_F(privilegesDialog, EachLevelChangedIsJournaledWithWhoChangedIt)
+{
+    struct rowCase {
+        const char* who; // null: nobody signed on
+        bool refused;    // the settings store refuses the levels
+        const char* line;
+    } rows[] = {
+        {nullptr, false,
+         "Autorisation requise pour «\u00a0Changer délais de réaction\u00a0» changée\u00a0: «\u00a0Aucune\u00a0» "
+         "(avant\u00a0: «\u00a0Administrateur\u00a0»)"},
+        {"Chef", false,
+         "Autorisation requise pour «\u00a0Changer délais de réaction\u00a0» changée par Chef\u00a0: "
+         "«\u00a0Aucune\u00a0» (avant\u00a0: «\u00a0Administrateur\u00a0»)"},
+        {"Chef", true,
+         "Autorisation requise pour «\u00a0Changer délais de réaction\u00a0» changée par Chef\u00a0: "
+         "«\u00a0Aucune\u00a0» (avant\u00a0: «\u00a0Administrateur\u00a0»)\u00a0; ce changement n'a pas pu être "
+         "enregistré\u00a0: il ne vaut que jusqu'à l'arrêt de la console."},
+    };
+    loadUsers(gmachineBinding());
+    auto* chef = new guser(false);
+    chef->name = gstr("Chef");
+    chef->level = userLevelAdministrator;
+    chef->setPassword(gstr("secret"));
+    ASSERT_TRUE(userTable().enter(chef));
+    for (const rowCase& r : rows) {
+        SCOPED_TRACE(r.line);
+        setLevels({1, 2, 3, 4, 1, 2, 3, 4, 1, 2, 3});
+        if (r.who && !isSignedOn()) {
+            ASSERT_EQ(localSignOnResult::signedOn, signOnLocal(gstr(r.who), gstr("secret")));
+        }
+        const size_t before = journal.lines().size();
+        {
+            std::unique_ptr<heldSettingsStore> held;
+            if (r.refused) {
+                held = std::make_unique<heldSettingsStore>();
+                ASSERT_TRUE(held->holding());
+            }
+            CPrivilegesDialog dialog;
+            runModal(dialog, [&](gdialog& d) {
+                combo(d, CPrivilegesDialog::levelLists[actionSetResponseTime])->setCurrentIndex(0);
+                d.runCommand(1);
+            });
+        }
+        const std::vector<std::string> lines = journal.lines();
+        ASSERT_EQ(before + 1, lines.size()) << "one line, for the one level changed";
+        EXPECT_EQ(r.line, lines.back().substr(lines.back().find(" - ") + 3));
+        EXPECT_EQ(std::string(r.line), utf8Of(journal.links.entries().back().message));
+    }
 }
 
 // An action check takes the sign-on lock and sees the old levels or the new ones, never a mix.

@@ -23,6 +23,7 @@
 
 #include "base/gsocketStream.h"
 #include "base/gregistryKey.h"
+#include "definition/gsignOnState.h"
 #include "network/gremoteStation.h"
 #include "network/gremoteStationTable.h"
 #include "network/gnetworkSecurity.h"
@@ -50,6 +51,7 @@
 #include "ui/dialogs/signOnDialog.h"
 #include "ui/dialogs/stationSignOnDialog.h"
 #include "ui/dialogs/userVerificationDialog.h"
+#include "ui/windows/levelGate.h"
 #include "ui/windows/mainFrame.h"
 
 namespace {
@@ -593,6 +595,108 @@ TEST_F(signOnDialogs, TheFramesCommandsOpenTheDialogThatFitsTheRemoteStations)
     }
     gdialog::setModalHook(previous);
     EXPECT_EQ((std::vector<uint32_t>{162, 163, 208}), opened);
+}
+
+// ---- a console that follows a station ----
+
+// A follower needs no password of its own to follow: its sign-on goes to the station at once,
+// and a command the station's record refuses names that station and leads to its sign-on, one
+// dialog, not to this console's administrator.
+TEST_F(signOnDialogs, AtAFollowerSignOnAndAStationsCommandLeadToThatStation)
+{
+    ASSERT_TRUE(builtInUserNeedsPassword());
+    scriptedPeer peer("B", 601);
+    std::vector<uint32_t> opened;
+    std::string stationShown;
+    gdialog::modalHook previous = gdialog::setModalHook([&](gdialog& d) {
+        opened.push_back(d.dialogTemplate().id);
+        if (d.dialogTemplate().id == iddStationSignOn)
+            stationShown = qobject_cast<QComboBox*>(d.item(idStation))->currentText().toStdString();
+        d.runCommand(2);
+    });
+    frame->runCommand(32795);
+    EXPECT_EQ((std::vector<uint32_t>{iddStationSignOn}), opened) << "Fichier > Entrer...: no administrator's password first";
+
+    // F4 on one of B's screens, as its document gates it.
+    constexpr uint32_t idAcknowledge = 32771;
+    gsignOnState& atB = peer.station->levels();
+    int ran = 0;
+    frame->onCommand(idAcknowledge, [&] { ++ran; });
+    frame->onUpdate(idAcknowledge, [&](gcommandUi& ui) { enableForAction(ui, true, atB, actionAcknowledge); });
+    const std::string route = "\n\nIl faut entrer à la station B elle-même, sous un nom qu'elle connaît\u00a0: le compte de "
+                              "ce poste n'y sert pas.\n\nVoulez-vous entrer à la station B maintenant\u00a0?";
+    struct rowCase {
+        const char* what;
+        const char* name; // who is signed on at B; null: nobody
+        int32_t here;     // this console's level there (0: not signed on from here)
+        int32_t required; // B's acknowledge level
+        const char* refusal;
+    } rows[] = {
+        {"nobody at B", nullptr, 0, userLevelOperator,
+         "«\u00a0Acquitter alarmes\u00a0» demande le niveau «\u00a0Opérateur\u00a0» à la station B, où personne n'est entré "
+         "à partir de ce poste."},
+        {"B's own administrator, at B", "Administrateur du système", 0, userLevelOperator,
+         "«\u00a0Acquitter alarmes\u00a0» demande le niveau «\u00a0Opérateur\u00a0» à la station B\u00a0; «\u00a0Administrateur "
+         "du système\u00a0» y est entré, mais pas à partir de ce poste\u00a0: cela ne donne aucun droit ici."},
+        {"signed on from here below the level", "Jean", userLevelOperator, userLevelSupervisor,
+         "«\u00a0Acquitter alarmes\u00a0» demande le niveau «\u00a0Surveillant\u00a0» à la station B\u00a0; vous y êtes entré "
+         "comme «\u00a0Jean\u00a0» avec le niveau «\u00a0Opérateur\u00a0»."},
+    };
+    for (const rowCase& r : rows) {
+        SCOPED_TRACE(r.what);
+        {
+            gmutexLock hold(atB.signOnLock);
+            atB.clear();
+            if (r.name)
+                atB.setFromSession(cp(r.name), gstr(), r.here, gdateTime::invalid, false);
+            atB.userLevel = r.here;
+            atB.levels[actionAcknowledge] = r.required;
+        }
+        const gcommandUi ui = frame->queryCommand(idAcknowledge);
+        EXPECT_TRUE(ui.enabled);
+        EXPECT_EQ(r.refusal, cp1252ToUtf8(ui.refusal.c_str()));
+
+        opened.clear();
+        answers.answer(messageAnswer::yes);
+        EXPECT_TRUE(frame->runCommand(idAcknowledge));
+        ASSERT_FALSE(answers.questions().empty());
+        EXPECT_EQ(r.refusal + route, cp1252ToUtf8(answers.questions().back().text));
+        EXPECT_EQ((std::vector<uint32_t>{iddStationSignOn}), opened) << "Oui: the sign-on at B, and only it";
+        EXPECT_EQ("B", stationShown);
+        EXPECT_EQ(0, ran) << "no sign-on, no acknowledgement";
+    }
+    gdialog::setModalHook(previous);
+}
+
+// The console's own administrator gets its first password when someone signs on here as it,
+// from the station dialog of a console that follows stations.
+TEST_F(signOnDialogs, AFollowersOwnAdministratorGetsItsFirstPasswordWhenSignedOnHere)
+{
+    ASSERT_TRUE(builtInUserNeedsPassword());
+    scriptedPeer peer("B", 601);
+    std::vector<uint32_t> opened;
+    gdialog::modalHook previous = gdialog::setModalHook([&](gdialog& d) {
+        opened.push_back(d.dialogTemplate().id);
+        if (d.dialogTemplate().id == iddAdministratorPassword) {
+            type(d, CNewPasswordDialog::idNewPassword, "Premier1");
+            type(d, CNewPasswordDialog::idVerification, "Premier1");
+            d.runCommand(1);
+            return;
+        }
+        choose(d, "(Locale)");
+        fill(d, toQString(gstr(builtInUserName)), "quelconque");
+        press(d, idSignOn);
+        EXPECT_FALSE(d.ended()) << "the password is asked again, the new one now";
+        EXPECT_EQ(cp1252ToUtf8(builtInUserName), edit(d, idName)->text().toStdString());
+        type(d, idPassword, "Premier1");
+        press(d, idSignOn);
+        EXPECT_TRUE(d.ended());
+    });
+    frame->runCommand(32795);
+    gdialog::setModalHook(previous);
+    EXPECT_EQ((std::vector<uint32_t>{iddStationSignOn, iddAdministratorPassword}), opened);
+    EXPECT_FALSE(builtInUserNeedsPassword());
+    EXPECT_EQ(gstr(builtInUserName), signedOnName());
 }
 
 // ---- the built-in user's default password ----

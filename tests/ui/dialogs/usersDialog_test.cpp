@@ -6,6 +6,7 @@
 #include <QComboBox>
 #include <QListWidget>
 
+#include <algorithm>
 #include <cstring>
 #include <fstream>
 #include <iterator>
@@ -34,6 +35,10 @@ const std::string thatIsYou = cp1252("C'est votre propre compte\u00a0: vous ne p
 const std::string tooLong =
     cp1252("La durée de poste ne peut pas dépasser 1193 heures et 2 minutes. Veuillez entrer une durée plus courte.");
 const std::string tooShort = cp1252("Le mot de passe est trop court. Veuillez entrer au moins cinq caractères.");
+std::string reallyDelete(const char* name)
+{
+    return cp1252((std::string("Voulez-vous vraiment supprimer l'usager «\u00a0") + name + "\u00a0»\u00a0?").c_str());
+}
 const std::string minutesPastHour =
     cp1252("Les minutes de la durée de poste vont de 0 à 59. Veuillez compter les heures entières avec les heures.");
 
@@ -54,6 +59,8 @@ struct usersDialog : ::testing::Test {
         ASSERT_EQ(localSignOnResult::signedOn, signOnLocal(gstr("Chef"), gstr("secret")));
         ASSERT_TRUE(saveUsers());
         storedBefore = fileBytes(userStorePath());
+        journaledBefore = journal.lines().size();
+        sentBefore = journal.links.entries().size();
     }
     void TearDown() override
     {
@@ -153,9 +160,22 @@ struct usersDialog : ::testing::Test {
         pasteInto(lineEdit(d, CNewUserDialog::idVerification), verification);
     }
 
+    // The texts journaled since the set-up's sign-on, without their kind, date and time.
+    std::vector<std::string> journaled() const
+    {
+        const std::vector<std::string> lines = journal.lines();
+        std::vector<std::string> texts;
+        for (size_t i = journaledBefore; i < lines.size(); ++i)
+            texts.push_back(lines[i].substr(lines[i].find(" - ") + 3));
+        return texts;
+    }
+
     isolatedEnvironment env;
+    testJournal journal;
     scriptedAnswers answers;
     std::string storedBefore;
+    size_t journaledBefore = 0;
+    size_t sentBefore = 0;
 };
 }
 
@@ -215,12 +235,13 @@ TEST_F(usersDialog, AClickAndTheArrowKeysChooseTheHighlightedAccount)
             EXPECT_NE(nullptr, account(d, builtIn.c_str()));
 
             way.to(d, "Paul");
+            answers.answer(messageAnswer::yes);
             click(d, D::idDelete);
             EXPECT_EQ(nullptr, account(d, "Paul"));
             EXPECT_EQ((std::vector<std::string>{builtIn, "Chef", "Marion"}), lines(d));
         });
     }
-    EXPECT_TRUE(answers.questions().empty());
+    EXPECT_EQ((std::vector<std::string>{reallyDelete("Paul"), reallyDelete("Paul")}), messages());
 }
 
 TEST_F(usersDialog, RenamesAndDuplicateNames)
@@ -352,8 +373,16 @@ TEST_F(usersDialog, Deletions)
             EXPECT_NE(nullptr, account(d, r.name));
             EXPECT_EQ(r.name, selected(d));
         }
-        // The last line gone, the new last one is selected and shown.
+        // Supprimer asks first: Non keeps the account.
         select(d, "Paul");
+        answers.answer(messageAnswer::no);
+        click(d, D::idDelete);
+        EXPECT_EQ(reallyDelete("Paul"), answers.questions().back().text);
+        EXPECT_EQ(messageStyle::yesNo | messageStyle::iconQuestion, answers.questions().back().style);
+        EXPECT_NE(nullptr, account(d, "Paul"));
+        EXPECT_EQ("Paul", selected(d));
+        // The last line gone, the new last one is selected and shown.
+        answers.answer(messageAnswer::yes);
         click(d, D::idDelete);
         EXPECT_EQ((std::vector<std::string>{builtIn, "Chef", "Marie"}), lines(d));
         EXPECT_EQ("Marie", selected(d));
@@ -368,7 +397,7 @@ TEST_F(usersDialog, Deletions)
         select(d, "Chef");
         EXPECT_EQ("Chef", selected(d));
     });
-    EXPECT_EQ(3u, answers.questions().size());
+    EXPECT_EQ(5u, answers.questions().size());
 }
 
 TEST_F(usersDialog, NewAccounts)
@@ -440,6 +469,7 @@ TEST_F(usersDialog, CancelDropsEveryChange)
             n.runCommand(1);
         });
         select(d, "Paul");
+        answers.answer(messageAnswer::yes);
         click(d, D::idDelete);
         select(d, "Marie");
         gdialog::modalHook previous = gdialog::setModalHook([&](gdialog& p) {
@@ -460,6 +490,7 @@ TEST_F(usersDialog, CancelDropsEveryChange)
     EXPECT_NE(nullptr, userTable().find(gstr("Paul")));
     EXPECT_EQ(nullptr, userTable().find(gstr("Jean")));
     EXPECT_EQ(storedBefore, fileBytes(userStorePath()));
+    EXPECT_TRUE(journaled().empty()) << "nothing changed, nothing journaled";
 }
 
 // OK puts the copy in place and saves it; the user signed on goes on with the new record.
@@ -479,6 +510,7 @@ TEST_F(usersDialog, OkPutsTheCopyInPlaceAndSaves)
         click(d, D::idChangePassword);
         gdialog::setModalHook(previous);
         select(d, "Paul");
+        answers.answer(messageAnswer::yes);
         click(d, D::idDelete);
         d.runCommand(1);
     });
@@ -512,6 +544,7 @@ TEST_F(usersDialog, AnAccountDeletedWhileSignedOnIsSignedOff)
     CUsersDialog dialog;
     runModal(dialog, [&](gdialog& d) {
         select(d, "Paul");
+        answers.answer(messageAnswer::yes);
         click(d, D::idDelete);
         {
             gmutexLock hold(localSecurityLevels().signOnLock);
@@ -520,6 +553,43 @@ TEST_F(usersDialog, AnAccountDeletedWhileSignedOnIsSignedOff)
         d.runCommand(1);
     });
     EXPECT_FALSE(isSignedOn());
+}
+
+// The next shift reads in the journal, and the consoles that follow this one with it, every
+// account OK created, deleted or changed, and who did it.
+TEST_F(usersDialog, OkJournalsEachAccountChangeWithWhoMadeIt)
+{
+    CUsersDialog dialog;
+    runModal(dialog, [&](gdialog& d) {
+        withNewUserDialog(d, [&](gdialog& n) {
+            fillNewUser(n, "Jean", "abcdef", "abcdef");
+            n.runCommand(1);
+        });
+        level(d)->setCurrentIndex(1);
+        typeInto(lineEdit(d, D::idHours), "8");
+        select(d, "Paul");
+        answers.answer(messageAnswer::yes);
+        click(d, D::idDelete);
+        select(d, "Marie");
+        typeInto(lineEdit(d, D::idName), "Mariette");
+        level(d)->setCurrentIndex(2);
+        typeInto(lineEdit(d, D::idMinutes), "45");
+        d.runCommand(1);
+    });
+    std::vector<std::string> texts = journaled();
+    std::sort(texts.begin(), texts.end());
+    EXPECT_EQ((std::vector<std::string>{
+                  "Autorisation de l'usager «\u00a0Mariette\u00a0» changée par Chef\u00a0: «\u00a0Surveillant\u00a0» "
+                  "(avant\u00a0: «\u00a0Opérateur\u00a0»)",
+                  "Durée de poste de l'usager «\u00a0Mariette\u00a0» changée par Chef\u00a0: 0\u00a0h\u00a045 "
+                  "(avant\u00a0: illimitée)",
+                  "Usager «\u00a0Jean\u00a0» créé par Chef\u00a0: autorisation «\u00a0Opérateur\u00a0», durée de poste "
+                  "8\u00a0h\u00a000",
+                  "Usager «\u00a0Marie\u00a0» renommé «\u00a0Mariette\u00a0» par Chef",
+                  "Usager «\u00a0Paul\u00a0» supprimé par Chef",
+              }),
+              texts);
+    EXPECT_EQ(sentBefore + texts.size(), journal.links.entries().size()) << "sent to the consoles that follow this one";
 }
 
 TEST_F(usersDialog, Pictures)

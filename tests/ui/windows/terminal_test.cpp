@@ -18,13 +18,19 @@
 
 #include "base/gsync.h"
 #include "drivers/jserialPort.h"
+#include "definition/gsignOnState.h"
+#include "network/gsignOn.h"
+#include "network/guser.h"
 #include "platform/qt/clipboard.h"
 #include "platform/qt/painter.h"
+#include "platform/textcodec.h"
 #include "platform/uithread.h"
 #include "registers/gregisterDialogs.h"
 #include "support/deviceSimulator.h"
 #include "support/qt/testOutput.h"
 #include "support/qt/uiharness.h"
+#include "support/tempdir.h"
+#include "support/testJournal.h"
 #include "ui/windows/terminalDialog.h"
 
 namespace {
@@ -84,6 +90,9 @@ protected:
     {
         eventually([] { return CTerminalThread::running() == 0; });
         QCoreApplication::processEvents();
+        resetSignOn();
+        localSecurityLevels().userLevel = userLevelNone;
+        userTable().clearAll();
     }
 
     // A dialog shown without its thread, as the tests of its window use it.
@@ -103,6 +112,17 @@ protected:
         device.send(text);
     }
 
+    // The texts journaled, without their kind, date and time.
+    std::vector<std::string> journaled() const
+    {
+        std::vector<std::string> texts;
+        for (const std::string& line : journal.lines())
+            texts.push_back(line.substr(line.find(" - ") + 3));
+        return texts;
+    }
+
+    isolatedEnvironment env;
+    testJournal journal;
     deviceSimulator device;
     jserialPort port;
 };
@@ -274,6 +294,46 @@ TEST_F(terminal, TheThreadHoldsThePortWorkerWhileItsTerminalIsOpen)
     CTerminalDialog::findFor(port)->runCommand(2);
     ASSERT_TRUE(eventually([] { return CTerminalThread::running() == 0; }));
     EXPECT_TRUE(eventually([&] { return !worker.held() && worker.passes > passes; }));
+}
+
+// The registers of the port read DÉFAUT COMM. while a terminal keeps it: the journal says why,
+// who opened the terminal, and when polling goes on, here and on the consoles that follow.
+TEST_F(terminal, TheJournalSaysWhoseTerminalStoppedPollingAndWhenItWentOn)
+{
+    struct rowCase {
+        const char* who; // null: nobody signed on
+        std::vector<std::string> lines;
+    } rows[] = {
+        {nullptr,
+         {"Interrogation du port P1 arrêtée\u00a0: un terminal y est ouvert",
+          "Interrogation du port P1 reprise\u00a0: le terminal a rendu le port"}},
+        {"Chef",
+         {"Interrogation du port P1 arrêtée\u00a0: Chef y a ouvert un terminal",
+          "Interrogation du port P1 reprise\u00a0: le terminal ouvert par Chef a rendu le port"}},
+    };
+    loadUsers(gmachineBinding());
+    auto* chef = new guser(false);
+    chef->name = gstr("Chef");
+    chef->level = userLevelAdministrator;
+    chef->setPassword(gstr("secret"));
+    ASSERT_TRUE(userTable().enter(chef));
+    portWorker worker(port);
+    for (const rowCase& r : rows) {
+        SCOPED_TRACE(r.who ? r.who : "nobody");
+        if (r.who) {
+            ASSERT_EQ(localSignOnResult::signedOn, signOnLocal(gstr(r.who), gstr("secret")));
+        }
+        const size_t before = journal.lines().size();
+        ASSERT_TRUE(CTerminalThread::start(port));
+        ASSERT_TRUE(eventually([&] { return CTerminalDialog::findFor(port) != nullptr; }));
+        EXPECT_TRUE(eventually([&] { return journal.lines().size() == before + 1; }));
+        EXPECT_EQ(r.lines[0], journaled().back()) << "once the terminal has the port";
+        CTerminalDialog::findFor(port)->runCommand(2);
+        ASSERT_TRUE(eventually([] { return CTerminalThread::running() == 0; }));
+        ASSERT_EQ(before + 2, journal.lines().size());
+        EXPECT_EQ(r.lines[1], journaled().back());
+        EXPECT_EQ(utf8ToCp1252(r.lines[1]), journal.links.entries().back().message) << "sent to the followers";
+    }
 }
 
 TEST_F(terminal, ADeviceThatVanishesIsReportedAndTheHoldEnds)
