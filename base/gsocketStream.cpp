@@ -18,8 +18,8 @@ _fsocketStream::~_fsocketStream()
     const bool carriedMuch = sender && sender->postedBytes() >= gsocketOutbox::heapReturnBytes;
     stopOutbox();
     socket.close();
-    window.reset();
-    std::vector<unsigned char>().swap(message);
+    gsocketBuffer().swap(window);
+    gsocketBuffer().swap(message);
     if (carriedMuch)
         returnFreeHeapMemory();
 }
@@ -48,7 +48,7 @@ void _fsocketStream::readRaw(void* buffer, int32_t n)
     for (;;) {
         const int32_t k = n < windowEnd - windowStart ? n : windowEnd - windowStart;
         if (k > 0) {
-            std::memcpy(to, window.get() + windowStart, static_cast<size_t>(k));
+            std::memcpy(to, window.data() + windowStart, static_cast<size_t>(k));
             windowStart += k;
             to += k;
             n -= k;
@@ -61,9 +61,9 @@ void _fsocketStream::readRaw(void* buffer, int32_t n)
             socket.receive(to, n);
             return;
         }
-        if (!window)
-            window = std::make_unique<unsigned char[]>(windowSize);
-        windowEnd = socket.receiveSome(window.get(), windowSize);
+        if (window.empty())
+            window.resize(windowSize);
+        windowEnd = socket.receiveSome(window.data(), windowSize);
     }
 }
 
@@ -79,7 +79,7 @@ void _fsocketStream::postMessage()
     const bool taken = sender->post(message.data(), message.size());
     message.clear();
     if (message.capacity() > keptMessageBytes)
-        std::vector<unsigned char>().swap(message);
+        gsocketBuffer().swap(message);
     if (!taken)
         throw fsocketError::connectionLost;
 }

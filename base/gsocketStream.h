@@ -61,9 +61,9 @@ private:
     static constexpr int32_t windowSize = 64 * 1024;
 
     std::unique_ptr<gsocketOutbox> sender;
-    std::vector<unsigned char> message;
+    gsocketBuffer message;
     // Only the connection's reader touches these.
-    std::unique_ptr<unsigned char[]> window;
+    gsocketBuffer window;
     int32_t windowStart = 0;
     int32_t windowEnd = 0;
 };

@@ -4,6 +4,7 @@
 #include <sys/mman.h>
 
 #include <cstdint>
+#include <cstdlib>
 
 #if defined(__has_feature)
 #if __has_feature(address_sanitizer)
@@ -49,12 +50,26 @@ void unmapLargeBlock(void* block)
     munmap(block, largeBlockBytes);
 }
 
-namespace {
-// A thread's arena gives back its free top only past the trim threshold, which the allocator
-// raises past every large block it unmaps, and malloc_trim leaves those tops alone: a session's
-// arena kept its last megabyte after the session ended. Fixed at glibc's own default from the
-// start, before the first session's arena grows, each arena shrinks as its buffers go.
-[[maybe_unused]] const int trimThresholdFixed = mallopt(M_TRIM_THRESHOLD, 128 * 1024);
+// The allocator's thresholds are left to adapt (a threshold set once stops it from raising them):
+// blocks past 128 KB that come and go are then served again from the heap instead of mapped and
+// zeroed afresh at every use.
+void returnFreeHeapMemory() { malloc_trim(0); }
+
+#ifdef MORVIK_ASAN
+// The sanitizer's own heap gives its large blocks back and checks their bounds.
+void* mapBuffer(size_t bytes) { return std::malloc(bytes); }
+
+void unmapBuffer(void* memory, size_t) { std::free(memory); }
+#else
+void* mapBuffer(size_t bytes)
+{
+    void* memory = mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    return memory == MAP_FAILED ? nullptr : memory;
 }
 
-void returnFreeHeapMemory() { malloc_trim(0); }
+void unmapBuffer(void* memory, size_t bytes)
+{
+    if (memory)
+        munmap(memory, bytes);
+}
+#endif
