@@ -46,25 +46,29 @@ void _fsocketStream::readRaw(void* buffer, int32_t n)
     }
     auto* to = static_cast<unsigned char*>(buffer);
     for (;;) {
-        const int32_t k = n < windowEnd - windowStart ? n : windowEnd - windowStart;
-        if (k > 0) {
-            std::memcpy(to, window.data() + windowStart, static_cast<size_t>(k));
-            windowStart += k;
-            to += k;
-            n -= k;
-        }
+        const int32_t k = takeFromWindow(to, n);
+        to += k;
+        n -= k;
         if (n == 0)
             return;
-        windowStart = windowEnd = 0;
         // A read as large as the window goes straight to the caller's memory.
         if (n >= windowSize) {
             socket.receive(to, n);
             return;
         }
-        if (window.empty())
-            window.resize(windowSize);
-        windowEnd = socket.receiveSome(window.data(), windowSize);
+        fillWindow();
     }
+}
+
+bool _fsocketStream::fillWindow()
+{
+    if (windowNext != windowEnd)
+        return true;
+    if (window.empty())
+        window.resize(windowSize);
+    windowNext = windowEnd = window.data();
+    windowEnd += socket.receiveSome(window.data(), windowSize);
+    return windowNext != windowEnd;
 }
 
 void _fsocketStream::messageEnded()

@@ -34,6 +34,49 @@ void unmapBuffer(void* memory, size_t bytes);
 // thread that ever held one would keep its own. Smaller buffers stay in the heap.
 constexpr size_t systemBufferBytes = size_t{64} << 10;
 
+// Memory of that many bytes mapped from the system on a multiple of largeBlockBytes, which the
+// system is asked to back with huge pages; null when the system refuses. For a table read at
+// random (an index of a hundred thousand names): each look-up then misses the cache, not also
+// the translation of its page.
+void* mapHugeBuffer(size_t bytes);
+// Gives back memory that mapHugeBuffer gave for that many bytes.
+void unmapHugeBuffer(void* memory, size_t bytes);
+
+// The allocator of such a table: from largeBlockBytes on, in huge pages; smaller, in the heap.
+template <typename T>
+class hugeTableAllocator {
+public:
+    using value_type = T;
+    hugeTableAllocator() = default;
+    template <typename U>
+    hugeTableAllocator(const hugeTableAllocator<U>&) noexcept
+    {}
+
+    T* allocate(size_t count)
+    {
+        const size_t bytes = count * sizeof(T);
+        if (bytes < largeBlockBytes)
+            return static_cast<T*>(::operator new(bytes));
+        void* memory = mapHugeBuffer(bytes);
+        if (!memory)
+            throw std::bad_alloc();
+        return static_cast<T*>(memory);
+    }
+    void deallocate(T* memory, size_t count) noexcept
+    {
+        const size_t bytes = count * sizeof(T);
+        if (bytes < largeBlockBytes)
+            ::operator delete(memory);
+        else
+            unmapHugeBuffer(memory, bytes);
+    }
+    template <typename U>
+    bool operator==(const hugeTableAllocator<U>&) const noexcept
+    {
+        return true;
+    }
+};
+
 template <typename T>
 class systemBufferAllocator {
 public:
