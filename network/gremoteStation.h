@@ -12,6 +12,7 @@
 #include "base/glinkCode.h"
 #include "base/glockOrder.h"
 #include "base/gobject.h"
+#include "base/gobjectArena.h"
 #include "base/gqueue.h"
 #include "base/gsocketOutbox.h"
 #include "base/gstrArena.h"
@@ -341,9 +342,11 @@ private:
     // A control leaves the queue when it is deleted, so the queue is declared before the screens
     // and outlives them.
     gqueue programs{glockRank::remotePrograms};
-    // The texts of the objects its station image made (titles, indicator texts): they go when
-    // the linked objects go, so the arena is declared before the tables and outlives them.
+    // The texts of the objects its station image made (titles, indicator texts), and most of
+    // those objects themselves (indicators, their drawings and shapes, supplements): they go
+    // when the linked objects go, so the arenas are declared before the tables and outlive them.
     gstrArena imageTexts;
+    gobjectArena imageObjects;
     // Held by pointer, so that this header needs neither the screen nor the register type; made
     // with the station, never null.
     std::unique_ptr<jhashTypedTable<gscreen>> linkedScreens;

@@ -9,6 +9,7 @@
 #include "base/fsocketError.h"
 #include "base/gbyteStream.h"
 #include "base/gdigestStream.h"
+#include "base/gobjectArena.h"
 #include "base/gthroughStream.h"
 #include "base/glockOrder.h"
 #include "base/grankedMutex.h"
@@ -266,6 +267,7 @@ void gremoteStation::refuseImage(const std::string& bound)
 void gremoteStation::readStationImage(gbyteStream& stream, int withLibrary, uint8_t firstByte)
 {
     const gstrArenaInUse keptTexts(imageTexts);
+    const gobjectArenaInUse keptObjects(imageObjects);
     std::unique_ptr<libraryFileOpen> libraryFile;
     if (withLibrary) {
         if (firstByte != stationImage::libraryByte)
@@ -358,10 +360,12 @@ void gremoteStation::bindIndicatorsOnceRead()
     // screens: each look-up would wait for memory twice (the index's slot, the register) and
     // the binding once more (the register's list of indicators). So the slot of a look-up is
     // fetched slotsAhead look-ups before it, the register it holds elementsAhead before it,
-    // once the slot is there, and the register's list listAhead before it.
+    // once the slot is there, and the register's list listAhead before it. The look-ups go by
+    // runs under one hold of the station lock, short enough for the user-interface thread.
     constexpr size_t slotsAhead = 48;
     constexpr size_t elementsAhead = 16;
     constexpr size_t listAhead = 8;
+    constexpr size_t run = 256;
     const size_t count = pendingBindings.size();
     uint32_t hashes[slotsAhead + 1];
     auto hashOf = [&](size_t i) -> uint32_t& { return hashes[i % (slotsAhead + 1)]; };
@@ -369,23 +373,39 @@ void gremoteStation::bindIndicatorsOnceRead()
         hashOf(i) = table.hash(pendingBindings[i].registerName);
         table.prefetchSlot(hashOf(i));
     }
-    for (size_t i = 0; i < count; ++i) {
-        if (i + slotsAhead < count) {
-            hashOf(i + slotsAhead) = table.hash(pendingBindings[i + slotsAhead].registerName);
-            table.prefetchSlot(hashOf(i + slotsAhead));
+    gregister* found[run];
+    for (size_t first = 0; first < count; first += run) {
+        const size_t last = std::min(count, first + run);
+        const int32_t before = forwardReferenceCount;
+        {
+            gmutexLock hold(stationLock);
+            for (size_t i = first; i < last; ++i) {
+                if (i + slotsAhead < count) {
+                    hashOf(i + slotsAhead) = table.hash(pendingBindings[i + slotsAhead].registerName);
+                    table.prefetchSlot(hashOf(i + slotsAhead));
+                }
+                if (i + elementsAhead < count)
+                    table.prefetchElement(hashOf(i + elementsAhead));
+                if (i + listAhead < count) {
+                    const gregister* likely = jhashTypedTable<gregister>::elementOf(
+                        const_cast<jhashKeyedObject*>(table.likelyElement(hashOf(i + listAhead))));
+                    __builtin_prefetch(likely ? static_cast<const void*>(&likely->indicators) : nullptr, 1);
+                }
+                found[i - first] = table.crossReferenceElement(pendingBindings[i].registerName, hashOf(i), forwardReferenceCount);
+            }
         }
-        if (i + elementsAhead < count)
-            table.prefetchElement(hashOf(i + elementsAhead));
-        if (i + listAhead < count) {
-            const gregister* likely =
-                jhashTypedTable<gregister>::elementOf(const_cast<jhashKeyedObject*>(table.likelyElement(hashOf(i + listAhead))));
-            __builtin_prefetch(likely ? static_cast<const void*>(&likely->indicators) : nullptr, 1);
+        // A name that no record defined makes a register, counted as referTo counts it.
+        if (forwardReferenceCount > before) {
+            takeImageItems(forwardReferenceCount - before);
+            countImageMemory((forwardReferenceCount - before) * (static_cast<int64_t>(sizeof(gregister)) + indexSlotBytes));
         }
-        const pendingBinding& waiting = pendingBindings[i];
-        gregister* reg = referTo(table, waiting.registerName, hashOf(i));
-        if (!waiting.bind(*waiting.indicator, *reg))
-            throw fsocketError::badData;
-        reg->attachIndicator(waiting.indicator);
+        for (size_t i = first; i < last; ++i) {
+            const pendingBinding& waiting = pendingBindings[i];
+            gregister* reg = found[i - first];
+            if (!waiting.bind(*waiting.indicator, *reg))
+                throw fsocketError::badData;
+            reg->attachIndicator(waiting.indicator);
+        }
     }
     forgetPendingBindings();
 }
@@ -438,6 +458,7 @@ void gremoteStation::dropLinkedObjects()
     registers().deleteAllEntries();
     pictures.empty();
     imageTexts.clear();
+    imageObjects.clear();
     forwardReferenceCount = 0;
     stationLink.forgetReceivedItems();
 }

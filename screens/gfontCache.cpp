@@ -30,7 +30,16 @@ ggdiObjectCache<gbrushCache::key, gbrushObject>& brushes()
 const gfontObject* gfontCache::getFont(uint32_t height, uint32_t weight, uint32_t italic, const void* family,
                                        const std::string& face)
 {
-    return fonts().get(key{height, weight, italic, family}, [&face](const key& k) { return makeFont(k, face); });
+    // The styles of a station image ask for a few fonts thousands of times in a row: the last
+    // font this thread was given is given again without the cache's lock. Fonts never go.
+    thread_local key lastKey{};
+    thread_local const gfontObject* lastFont = nullptr;
+    const key asked{height, weight, italic, family};
+    if (lastFont && asked == lastKey)
+        return lastFont;
+    lastFont = fonts().get(asked, [&face](const key& k) { return makeFont(k, face); });
+    lastKey = asked;
+    return lastFont;
 }
 
 size_t gfontCache::size() { return fonts().size(); }
