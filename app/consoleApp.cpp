@@ -58,6 +58,8 @@ enum : int {
 // 0.01 to 0.03 s after the limit. The orderly end reaches its journal's close 0.02 to 0.1 s
 // after the signal on the example, on a machine loaded two to three times over.
 constexpr int32_t defaultExitTimeLimitMs = 700;
+// A minute: an end that takes longer is better waited for as long as it takes (0).
+constexpr int32_t longestExitTimeLimitMs = 60000;
 constexpr uint32_t noExitTimeLimit = 0xFFFFFFFF;
 std::atomic<uint32_t> exitTimeLimitMs{defaultExitTimeLimitMs};
 
@@ -82,6 +84,15 @@ const char classesKey[] = "SOFTWARE\\Classes\\";
 // The console's own sound scheme, under the name the sound events are looked up by.
 const char soundSchemeKey[] = "AppEvents\\Schemes\\Apps\\morvik";
 const char soundLabelsKey[] = "AppEvents\\EventLabels";
+// What earlier versions labelled the link's sound events, before the journal's words were theirs.
+const struct {
+    int32_t event;
+    const char* utf8;
+} earlierSoundLabels[] = {
+    {soundConnect, "Connexion à distance établie"},
+    {soundDisconnect, "Connexion à distance terminée"},
+    {soundLoseConnection, "Connexion à distance rompue"},
+};
 
 CConsoleApp* theApp = nullptr;
 
@@ -482,8 +493,17 @@ void CConsoleApp::registerLongFileExtension(const char* shortExtension, const ch
 
 void CConsoleApp::registerSoundEvents()
 {
-    if (registryKeyExists(registryHive::user, soundSchemeKey))
+    if (registryKeyExists(registryHive::user, soundSchemeKey)) {
+        // Offered before: a label in an earlier version's words takes today's; one the user
+        // changed or removed stays so.
+        for (const auto& earlier : earlierSoundLabels) {
+            gregistryKey key = keyAt(std::string(soundLabelsKey) + "\\" + soundEventName(earlier.event), registryHive::user);
+            gstr stored;
+            if (key.queryString(gstr(""), stored) && stored == gstr(utf8ToCp1252(earlier.utf8).c_str()))
+                key.writeString(gstr(""), gstr::loaded(soundEventLabel(earlier.event)));
+        }
         return;
+    }
     gstr name;
     name.loadString(textApplicationName);
     keyAt(soundSchemeKey, registryHive::user).writeString(gstr(""), name);
@@ -520,6 +540,8 @@ void CConsoleApp::setFontFaces()
         setFontFamilyFace(gstr(f.family), f.face);
 }
 
+uint32_t CConsoleApp::exitTimeLimit() { return exitTimeLimitMs.load(); }
+
 void CConsoleApp::readSettings()
 {
     loadNetworkSecuritySettings();
@@ -531,12 +553,12 @@ void CConsoleApp::readSettings()
     loadStationFileSizeSetting();
     applyListenAddressSetting();
     installLinkServer();
-    useGMT = gregistryKey(gstr("Settings")).readInt(gstr("UseGMT"), 0) != 0;
+    const gregistryKey settings(gstr("Settings"));
+    useGMT = readRangedSetting(settings, gstr("UseGMT"), 0, {0, 1}) != 0;
     loadScriptMemorySetting();
-    const int32_t exitLimit = gregistryKey(gstr("Settings")).readInt(gstr("ExitTimeLimit"), defaultExitTimeLimitMs);
-    exitTimeLimitMs = exitLimit < 0    ? defaultExitTimeLimitMs
-                      : exitLimit == 0 ? noExitTimeLimit
-                                       : static_cast<uint32_t>(exitLimit);
+    const int32_t exitLimit =
+        readRangedSetting(settings, gstr("ExitTimeLimit"), defaultExitTimeLimitMs, {0, longestExitTimeLimitMs});
+    exitTimeLimitMs = exitLimit == 0 ? noExitTimeLimit : static_cast<uint32_t>(exitLimit);
     setTerminationGrace(exitTimeLimitMs);
     loadEventSoundSettings();
     // "ActivateOnAlarm" is read where an alarm asks for it. "ResizeWindow", "RedundantConnect"

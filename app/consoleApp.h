@@ -6,6 +6,7 @@
 // asked (status 0). The exit steps run in either case, each undoing what was done, except
 // after a start that found another console running: that one started nothing.
 #include <atomic>
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <span>
@@ -73,13 +74,16 @@ public:
     // The file-type step for one pair: a long extension that has no file type takes the short
     // one's, with its value's type and bytes. Nothing when the long one is known.
     static void registerLongFileExtension(const char* shortExtension, const char* longExtension);
-    // The six sound events are offered to the sound settings, once: nothing when the
-    // console's scheme key exists.
+    // The six sound events are offered to the sound settings, once: when the console's scheme
+    // key exists, only the labels still in an earlier version's words are given today's.
     static void registerSoundEvents();
     // The faces that draw the screens' eight font families.
     static void setFontFaces();
     // The settings read at start-up, each with its default.
     static void readSettings();
+    // How long the orderly end may take after a termination signal, as readSettings read it
+    // (ms; 0xFFFFFFFF: as long as it takes).
+    static uint32_t exitTimeLimit();
 
 private:
     struct shellServing;

@@ -34,6 +34,7 @@ enum : int {
     textStationReopened = 59947,
     textStationLost = 59948,
     textFileDefinesNothing = 59949,
+    textNotAStationBecause = 60224,
 };
 
 // A whole line given as a name must not flood the journal line; its start says enough.
@@ -56,6 +57,14 @@ gstr fillPlaceholder(int textId, const char* placeholder, const gstr& value)
     }
     text.append(p);
     return text;
+}
+
+// What the box says of a refused file: why, when the file is refused as a whole (what the path
+// names, its size), which its reader cannot mend; a fault at a line is for the journal.
+gstr refusalReason(int result)
+{
+    const gstationReadFault& fault = lastStationReadFault();
+    return result != stationResult::cannotOpen && fault.concernsTheWholeFile() ? stationFaultMeaning(fault) : gstr();
 }
 
 // The box only says that the file is refused; the journal keeps why, for whoever wrote it.
@@ -160,7 +169,7 @@ int gstationCommands::openStation(const gfileName& file, closing how)
         int32_t blocks = 0;
         if (int result = checkStationFile(path, &blocks); result != stationResult::opened) {
             journalRefusal(path, result);
-            return tellRefusal(path, file, result, running, supervision::kept);
+            return tellRefusal(path, file, result, refusalReason(result), running, supervision::kept);
         }
         // A file that defines nothing would leave nothing supervised: that question is the
         // close question, and the running station stays unless the operator says Yes.
@@ -188,13 +197,15 @@ int gstationCommands::openStation(const gfileName& file, closing how)
     if (result != stationResult::cannotOpen)
         destroyStationModel();
     journalRefusal(path, result);
+    // Taken before the station that closed for the file is read again.
+    const gstr why = refusalReason(result);
     loading.reset();
     // The station closed for a file that failed deeper than its look comes back at once,
     // before the operator is told: supervision never waits for a box to be answered.
     supervision after = supervision::none;
     if (!previous.isEmpty())
         after = !(previous == path) && reopenStation(previous) ? supervision::reopened : supervision::lost;
-    return tellRefusal(path, file, result, previous, after);
+    return tellRefusal(path, file, result, why, previous, after);
 }
 
 bool gstationCommands::reopenStation(const gstr& previous)
@@ -234,7 +245,8 @@ void gstationCommands::journalRefusal(const gstr& path, int result)
         journalReadFault(path, lastStationReadFault());
 }
 
-int gstationCommands::tellRefusal(const gstr& path, const gfileName& file, int result, const gstr& station, supervision after)
+int gstationCommands::tellRefusal(const gstr& path, const gfileName& file, int result, const gstr& why, const gstr& station,
+                                  supervision after)
 {
     gstr text;
     uint32_t style = messageStyle::ok;
@@ -242,6 +254,8 @@ int gstationCommands::tellRefusal(const gstr& path, const gfileName& file, int r
         // The reader's own box said why the file did not open; this one says what it means.
         text.appendFormat(gstr::loaded(textStationNotFound), path);
         style |= messageStyle::iconExclamation;
+    } else if (!why.isEmpty()) {
+        text.appendFormat(gstr::loaded(textNotAStationBecause), file.path, why);
     } else {
         text = fillPlaceholder(textNotAStation, "%1", file.path);
     }
@@ -263,7 +277,8 @@ bool gstationCommands::askToCloseStation(int quit)
     commandScope scope(*this);
     gstr path = gstationPath::get();
     gstr question = fillPlaceholder(quit ? textCloseStationAndQuit : textCloseStation, "%s", fileTitle(path));
-    return showMessage(question.c_str(), messageStyle::okCancel | messageStyle::iconExclamation) == messageAnswer::ok;
+    // A yes-or-no question, answered Oui or Non.
+    return showMessage(question.c_str(), messageStyle::yesNo | messageStyle::iconExclamation) == messageAnswer::yes;
 }
 
 void gstationCommands::closeStationUnasked()

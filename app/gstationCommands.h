@@ -95,7 +95,9 @@ private:
     // Journals why the file was refused (nothing for a file that did not open: its box said).
     void journalRefusal(const gstr& path, int result);
     // Tells the operator that the file was refused, and what became of the station: notOpened.
-    int tellRefusal(const gstr& path, const gfileName& file, int result, const gstr& station, supervision after);
+    // why: the reason the box gives, for a file refused as a whole; empty for one refused at a
+    // line, which the journal explains.
+    int tellRefusal(const gstr& path, const gfileName& file, int result, const gstr& why, const gstr& station, supervision after);
     void addRecent(const gstr& path);
     void removeRecent(const gstr& path);
     void saveRecent() const;

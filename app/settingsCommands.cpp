@@ -41,9 +41,18 @@ int importSettingsFromFile(const char* file, std::FILE* messages)
     const std::vector<registryValuePlace> kept = {
         {registryHive::machine, std::string(saltPath.c_str(), static_cast<size_t>(saltPath.length)), userSaltValueName}};
     registryParseError error;
-    int rc = registryImportText(text, error, kept);
+    registryTextSummary summary;
+    int rc = registryImportText(text, error, kept, &summary);
     registryClose();
-    if (rc == EINVAL) {
+    if (rc == 0 && !summary.exported) {
+        // Nothing tells whether such a text is whole: the person who imports it is told what it
+        // held.
+        std::fprintf(messages,
+                     "morvik: %s n'a pas les lignes de début et de fin d'un export (texte écrit à la main, ou exporté par une "
+                     "version antérieure)\u00a0: importé tel quel, %zu %s et %zu %s\u00a0; vérifiez qu'il n'y manque rien\n",
+                     file, summary.keys, summary.keys > 1 ? "clés" : "clé", summary.values,
+                     summary.values > 1 ? "valeurs" : "valeur");
+    } else if (rc == EINVAL) {
         std::fprintf(messages, "morvik: %s, ligne %d\u00a0: %s\u00a0; les réglages n'ont pas été modifiés\n", file, error.line,
                      error.reason.c_str());
     } else if (rc == EBUSY) {

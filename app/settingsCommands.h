@@ -4,9 +4,12 @@
 // said in French on the given stream (standard error); the exit status is 0 done, 1 not.
 //
 // An import replaces the settings whole or changes nothing. A file without its header line (an
-// empty one is what a failed copy leaves), larger than settingsImportLimit or with a line the
-// store cannot take is refused, with the line and the reason. The users' salt that the store
-// holds stays whatever the text says: without it every account's password would be refused.
+// empty one is what a failed copy leaves), an export cut short (without its last line), a file
+// larger than settingsImportLimit or with a line the store cannot take is refused, with the
+// line and the reason. A text without an export's first and last lines (written by hand, or
+// exported by an earlier version) is imported as it stands, with a note of what it held. The
+// users' salt that the store holds stays whatever the text says: without it every account's
+// password would be refused.
 #include <cstddef>
 #include <cstdio>
 

@@ -127,6 +127,7 @@ std::string literal(const gstr& text)
 struct dateTimeTexts {
     std::string format[2];
     std::string placeholder[2];
+    std::string date[2]; // the date part of format
     int order[2] = {2, 2};
     int32_t width[2] = {0, 0};
     std::string timeOfDay;
@@ -166,6 +167,7 @@ void buildDateTime(int n, int order, const gstr& dateSeparator, const gstr& time
         dateShown = std::string("????") + dshown + monthShown + dshown + dayShown;
         break;
     }
+    texts.date[n] = date;
     texts.format[n] = date + " " + (hourZero ? "%02d" : "%2d") + tsep + "%02d" + tsep + "%02d.%03d";
     texts.placeholder[n] = dateShown + " " + (hourZero ? "??" : " ?") + tshown + "??" + tshown + "??.???";
     texts.order[n] = order;
@@ -242,6 +244,16 @@ void gdateTime::setToSystemTime()
     gfileTime now = getSystemFileTime();
     if (now >= 0)
         *this = fromCount(now);
+}
+
+gdateTime gdateTime::fromFileTimeOrNow(uint64_t count)
+{
+    gdateTime t;
+    if (count == 0 || count > static_cast<uint64_t>(INT64_MAX))
+        t.setToSystemTime();
+    else
+        t = fromCount(static_cast<int64_t>(count));
+    return t;
 }
 
 void gdateTime::toLocalTime()
@@ -486,15 +498,20 @@ gstr dateTimeSampleText(int formatNumber)
     return text;
 }
 
-void formatTimeOfDay(gstr& text)
+void formatTimeOfDay(gstr& text, gstr* date)
 {
     const dateTimeTexts& t = builtTexts();
-    int32_t hour, minute, second, millisecond;
-    getTimeOfDay(hour, minute, second, millisecond, useGMT.load());
-    std::string s = formatted(t.timeOfDay.c_str(), hour, minute, second, millisecond);
+    // One reading of the clock for both: a line made at midnight has its own day.
+    const gdateTime now = fromCount(currentCount(useGMT.load()));
+    std::string s = formatted(t.timeOfDay.c_str(), now.hour, now.minute, now.second, now.millisecond);
     if (s.size() < static_cast<size_t>(t.timeOfDayWidth))
         s.append(static_cast<size_t>(t.timeOfDayWidth) - s.size(), ' ');
     assign(text, s);
+    if (date) {
+        int32_t fields[3];
+        dateFields(t.order[0], now.month, now.day, now.year, fields);
+        assign(*date, formatted(t.date[0].c_str(), fields[0], fields[1], fields[2]));
+    }
 }
 
 void blankTimeOfDay(gstr& text) { assign(text, std::string(static_cast<size_t>(builtTexts().timeOfDayWidth), ' ')); }

@@ -39,6 +39,9 @@ public:
 
     // The current universal time, milliseconds included.
     void setToSystemTime();
+    // The universal time of a count of 100 ns units since 1601; the current time for 0, the
+    // count of a moment never noted (as the counts that record when something last changed).
+    static gdateTime fromFileTimeOrNow(uint64_t count);
     // Takes the value as universal time and makes it local time (milliseconds kept); an
     // invalid date is left as it is.
     void toLocalTime();
@@ -106,8 +109,9 @@ void initDateTimeFormats();
 int32_t dateTimeTextWidth(int formatNumber);
 // The format filled with its widest values (99, 9999 for the year, 999 for milliseconds).
 gstr dateTimeSampleText(int formatNumber);
-// The current time of day (universal with "UseGMT"), padded with blanks to its full width.
-void formatTimeOfDay(gstr& text);
+// The current time of day (universal with "UseGMT"), padded with blanks to its full width;
+// with date, also the day it is, as format 0 writes it.
+void formatTimeOfDay(gstr& text, gstr* date = nullptr);
 // As many blanks as the time of day is wide.
 void blankTimeOfDay(gstr& text);
 // Hours, minutes and seconds ("1:02:05"), or minutes and seconds ("62:05"). The seconds are

@@ -114,12 +114,20 @@ int gfile::close()
     return file.close() ? 1 : fail();
 }
 
+uint32_t gfile::withinReadLimit(uint32_t count)
+{
+    uint64_t offset = 0;
+    if (readLimit == UINT64_MAX || !file.getPosition(offset))
+        return count;
+    return offset >= readLimit ? 0 : static_cast<uint32_t>(std::min<uint64_t>(count, readLimit - offset));
+}
+
 uint32_t gfile::read(void* destination, uint32_t count)
 {
     char* to = static_cast<char*>(destination);
     uint32_t got = 0;
     if (!buffer) {
-        if (!file.read(to, count, got))
+        if (!file.read(to, withinReadLimit(count), got))
             fail();
         return got;
     }
@@ -138,7 +146,7 @@ uint32_t gfile::read(void* destination, uint32_t count)
     b.empty();
     uint32_t rest = count - copied;
     if (rest >= bufferSize) {
-        if (!file.read(to + copied, rest, got))
+        if (!file.read(to + copied, withinReadLimit(rest), got))
             fail();
         return copied + got;
     }
@@ -152,7 +160,7 @@ uint32_t gfile::read(void* destination, uint32_t count)
     b.startOffset = offset;
     // What a failing refill delivered before the fault is kept and handed out.
     uint32_t filled = 0;
-    if (!file.read(b.data.get(), bufferSize, filled))
+    if (!file.read(b.data.get(), withinReadLimit(bufferSize), filled))
         fail();
     b.end = filled;
     uint32_t taken = std::min(rest, filled);

@@ -47,6 +47,9 @@ public:
 
     // The bytes delivered, also when a failure stopped the read part way.
     uint32_t read(void* destination, uint32_t count);
+    // Reads deliver no byte at or past this offset of the file, as if it ended there: a file
+    // that grows while it is read is read no further. None until it is set.
+    void setReadLimit(uint64_t offset) { readLimit = offset; }
     // Steps the logical position back by one byte.
     int unread();
     // Writes at the file's own position; the read buffer is not consulted (seek first).
@@ -91,8 +94,11 @@ private:
     int fail();
     int fail(fileCause cause);
     bool readCharacter(char& c);
+    // Of count bytes from the file's own position, those the read limit lets through.
+    uint32_t withinReadLimit(uint32_t count);
 
     platformFile file;
     std::unique_ptr<readBuffer> buffer;
     fileCause lastCause = fileCause::none;
+    uint64_t readLimit = UINT64_MAX;
 };

@@ -315,6 +315,14 @@ void startSettingsJournal()
         writeJournalEntry(line, journalFaultKind);
 }
 
+void forgetSettingRefusals()
+{
+    settingsJournalState& s = settingsJournal();
+    std::lock_guard<std::mutex> lock(s.mutex);
+    s.held.clear();
+    s.refusalsSaid.clear();
+}
+
 void stopSettingsJournal()
 {
     settingsJournalState& s = settingsJournal();

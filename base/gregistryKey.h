@@ -96,6 +96,8 @@ int32_t readRangedSetting(const gregistryKey& key, const gstr& name, int32_t def
 // it when it closes.
 void startSettingsJournal();
 void stopSettingsJournal();
+// Forgets the refusals held and said, so that a test sees its own (the journal's reset calls it).
+void forgetSettingRefusals();
 // The journal text of a damage report.
 gstr registryDamageText(const registryDamage& damage);
 

@@ -238,35 +238,75 @@ const utf8Bytes& utf8Table()
 
 // A journal line as it is built in the journal's buffer. Within its room every byte goes in;
 // beyond it bytes are only counted, so that the line can end with how many it left out. A
-// character's UTF-8 form and an escape go in whole or not at all.
+// character's UTF-8 form and an escape go in whole or not at all. The mark of a line that left
+// bytes out stands within the room too: the kept part gives way to it at the end of a character.
 class journalLine {
 public:
     static constexpr size_t unbounded = SIZE_MAX;
 
-    journalLine(std::string& buffer, size_t room) : buffer(buffer), end(room == unbounded ? unbounded : buffer.size() + room) {}
+    journalLine(std::string& buffer, size_t room) : buffer(buffer), end(room == unbounded ? unbounded : buffer.size() + room)
+    {
+        noteEnd(buffer.size());
+    }
     // Bytes of which any first part stands alone (printable ASCII).
     void appendRun(const char* bytes, size_t count)
     {
+        const size_t from = buffer.size();
         if (leftOut == 0 && count <= end - buffer.size()) {
             buffer.append(bytes, count);
-            return;
+        } else {
+            size_t taken = leftOut == 0 ? end - buffer.size() : 0;
+            buffer.append(bytes, taken);
+            leftOut += count - taken;
         }
-        size_t taken = leftOut == 0 ? end - buffer.size() : 0;
-        buffer.append(bytes, taken);
-        leftOut += count - taken;
+        for (size_t at = std::max(from + 1, end - std::min(end, markWindow - 1)); at <= buffer.size(); ++at)
+            noteEnd(at);
     }
     void appendWhole(const char* bytes, size_t count)
     {
-        if (leftOut == 0 && count <= end - buffer.size())
+        if (leftOut == 0 && count <= end - buffer.size()) {
             buffer.append(bytes, count);
-        else
+            noteEnd(buffer.size());
+        } else {
             leftOut += count;
+        }
+    }
+    // Ends a line that left bytes out with its mark, within the room where the room holds one.
+    void appendMark()
+    {
+        if (leftOut == 0)
+            return;
+        const uint64_t whole = buffer.size() + leftOut; // where the whole line would have ended
+        for (size_t back = 0; back < markWindow && back <= end; ++back) {
+            if ((ends & (uint64_t{1} << back)) == 0)
+                continue;
+            const size_t at = end - back;
+            std::string mark = cp1252ToUtf8(shortenedTextMark(whole - at));
+            if (at + mark.size() <= end) {
+                leftOut = whole - at;
+                buffer.resize(at);
+                buffer += mark;
+                return;
+            }
+        }
+        buffer += cp1252ToUtf8(shortenedTextMark(leftOut));
     }
     uint64_t leftOut = 0;
 
 private:
+    // The longest mark (20 digits: 48 bytes) and the longest character or escape (4) end within
+    // this many bytes of the room's end.
+    static constexpr size_t markWindow = 64;
+
+    void noteEnd(size_t at)
+    {
+        if (end != unbounded && at <= end && end - at < markWindow)
+            ends |= uint64_t{1} << (end - at);
+    }
+
     std::string& buffer;
-    size_t end; // the buffer's size never passes it
+    size_t end;        // the buffer's size never passes it
+    uint64_t ends = 0; // bit n: a character or an escape ends n bytes before the room's end
 };
 
 // Windows-1252 bytes appended to a UTF-8 line; with oneLineOnly, control bytes are shown as
@@ -556,7 +596,7 @@ struct lineDate {
     gstrView text{bytes, gdateTime::fixedTextLength};
 };
 
-// The most bytes of an entry's line before its mark: a quarter of the size limit, so that a cut
+// The most bytes of an entry's line, its mark included: a quarter of the size limit, so that a cut
 // (which keeps the newest half) finds the newest lines whole. A program may log a text of
 // megabytes; the journal keeps its beginning and says how much it left out.
 size_t entryRoom(const journalState& s) { return s.sizeLimit == 0 ? journalLine::unbounded : s.sizeLimit / 4; }
@@ -570,8 +610,7 @@ void appendJournalLine(std::string& lines, size_t room, plogKind kind, const tex
     const char start[2] = {kindLetters[plogKindNumber(knownKind(kind))], ' '};
     line.appendRun(start, sizeof start);
     appendText(line);
-    if (line.leftOut > 0)
-        lines += cp1252ToUtf8(shortenedTextMark(line.leftOut));
+    line.appendMark();
     lines += '\n';
 }
 
@@ -937,6 +976,7 @@ void plog::setLogPortDevice(std::unique_ptr<plogPortDevice> device)
 void plog::reset()
 {
     stopSettingsJournal();
+    forgetSettingRefusals();
     journalState& s = state();
     guard lock(s.mutex);
     closeJournalFile(s);

@@ -8,6 +8,7 @@
 #include "base/gstrBytes.h"
 #include "base/plog.h"
 #include "platform/messagebox.h"
+#include "platform/registry.h"
 
 namespace {
 enum : int {
@@ -33,6 +34,8 @@ bool sameFile(const gstr& a, const gstr& b)
 }
 
 gregistryKey settingsKey() { return gregistryKey(gstr("Settings")); }
+
+const char proposedJournalName[] = "journal.log";
 }
 
 gstr journalFileSetting() { return settingsKey().readString(gstr("LogFile"), gstr()); }
@@ -40,13 +43,12 @@ gstr journalFileSetting() { return settingsKey().readString(gstr("LogFile"), gst
 void applyJournalSizeSettings()
 {
     gregistryKey settings = settingsKey();
-    int32_t kilobytes = settings.readInt(gstr("LogFileSize"), 2048);
-    // A negative size means no limit, like 0; a size past 32 bits is the largest limit.
-    uint32_t bytes = 0;
-    if (kilobytes > 0)
-        bytes = kilobytes > int32_t(0xFFFFFFFFu / 1024u) ? 0xFFFFFFFFu : uint32_t(kilobytes) * 1024u;
-    plog::setSizeLimit(bytes);
-    plog::setSizeWarning(settings.readInt(gstr("LogSizeWarning"), 0) != 0);
+    // 0: no limit; at most what 32 bits of bytes hold, as the preferences allow.
+    constexpr int32_t mostKilobytes = int32_t(0xFFFFFFFFu / 1024u);
+    const int32_t kilobytes =
+        readRangedSetting(settings, gstr("LogFileSize"), int32_t(plog::defaultSizeLimit / 1024u), {0, mostKilobytes});
+    plog::setSizeLimit(uint32_t(kilobytes) * 1024u);
+    plog::setSizeWarning(readRangedSetting(settings, gstr("LogSizeWarning"), 0, {0, 1}) != 0);
 }
 
 int askForJournalFile(gfileName& file)
@@ -70,8 +72,13 @@ int openJournal()
         text.loadString(textNoJournalFile);
         showMessage(text.c_str(), messageStyle::ok);
     }
+    const bool none = file.path.length == 0;
+    // The chooser first offers a file beside the console's settings, not wherever the console
+    // was started from.
+    if (const std::string folder = registryConfigFolder(); none && !folder.empty())
+        file = gfileName(gstr(utf8ToCp1252(folder + "/" + proposedJournalName).c_str()));
     // A file that does not open leads to the chooser, which offers it again.
-    for (bool ask = file.path.length == 0;; ask = true) {
+    for (bool ask = none;; ask = true) {
         if (ask && !askForJournalFile(file))
             return 0;
         if (plog::open(file)) {

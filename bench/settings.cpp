@@ -2,7 +2,9 @@
 // stored one change at a time, as operators make them, then read back as a station open
 // reads them. Each figure is set beside the same work done directly with SQLite's C
 // interface (one table, one prepared statement per change or read, WAL, synchronous NORMAL):
-// "ratio" is the store's time over SQLite's.
+// "ratio" is the store's time over SQLite's. settingsFromSeveralConsoles: three processes
+// changing settings as fast as they can at once, the longest their log file grew and the time
+// a change took.
 #include <benchmark/benchmark.h>
 
 #include "base/gstationPath.h"
@@ -10,12 +12,16 @@
 #include "registers/registerData.h"
 #include "support/tempdir.h"
 
+#include <algorithm>
+#include <cerrno>
 #include <chrono>
 #include <cstring>
 #include <filesystem>
 #include <string>
+#include <vector>
 
 #include <sqlite3.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -160,6 +166,57 @@ figures measure(int count)
     return f;
 }
 
+// Three consoles changing settings at a high rate at once (a fold then waits for the others):
+// the longest the log file grew, as each writer saw it after each of its changes, and the
+// time a change took.
+struct sharedFigures {
+    double logMostKb = 0;
+    double changeUs = 0;
+};
+
+sharedFigures measureSeveralWriters(int changesEach)
+{
+    isolatedEnvironment env;
+    registryClose();
+    const std::string log = registryHiveFile(registryHive::machine) + "-wal";
+    registryCreateKey(registryHive::machine, "Register Data");
+    registryClose();
+    int report[2];
+    if (pipe(report) != 0)
+        return {};
+    auto start = clockType::now();
+    std::vector<pid_t> writers;
+    for (int w = 0; w < 3; ++w) {
+        pid_t child = fork();
+        if (child == 0) {
+            off_t most = 0;
+            for (int i = 0; i < changesEach; ++i) {
+                std::string path = "Register Data\\S" + std::to_string(w) + "\\R" + std::to_string(i % 50);
+                registryValue v = registryValue::string("Limit", std::string(900, 'x') + std::to_string(i));
+                while (registrySetValue(registryHive::machine, path, v) == EBUSY) {
+                }
+                struct stat st {};
+                if (stat(log.c_str(), &st) == 0)
+                    most = std::max(most, st.st_size);
+            }
+            ssize_t written = write(report[1], &most, sizeof most);
+            _exit(written == sizeof most ? 0 : 1);
+        }
+        writers.push_back(child);
+    }
+    off_t most = 0;
+    for (pid_t child : writers) {
+        off_t seen = 0;
+        if (read(report[0], &seen, sizeof seen) == sizeof seen)
+            most = std::max(most, seen);
+        waitpid(child, nullptr, 0);
+    }
+    double seconds = secondsSince(start);
+    close(report[0]);
+    close(report[1]);
+    return {static_cast<double>(most) / 1024, seconds / (3.0 * changesEach) * 1e6};
+}
+
 void settingsStore(benchmark::State& state)
 {
     int count = static_cast<int>(state.range(0));
@@ -179,8 +236,20 @@ void settingsStore(benchmark::State& state)
     state.counters["sqlite_readAll_ms"] = f.sqliteReadAll * 1e3;
     state.counters["sqlite_readAfterOther_ms"] = f.sqliteReadAfterOther * 1e3;
 }
+
+void settingsFromSeveralConsoles(benchmark::State& state)
+{
+    sharedFigures f;
+    for (auto _ : state) {
+        f = measureSeveralWriters(static_cast<int>(state.range(0)));
+        state.SetIterationTime(f.changeUs * 3 * static_cast<double>(state.range(0)) / 1e6);
+    }
+    state.counters["change_us"] = f.changeUs;
+    state.counters["log_most_kb"] = f.logMostKb;
+}
 }
 
 BENCHMARK(settingsStore)->Arg(1000)->Arg(10000)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(settingsFromSeveralConsoles)->Arg(3000)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 BENCHMARK_MAIN();

@@ -42,17 +42,19 @@ int64_t largestScreenPixels() { return screenPixels.load(); }
 
 void loadScreenSizeSetting()
 {
-    const int32_t pixels = gregistryKey(gstr("Settings")).readInt(gstr("MaxScreenPixels"), 0);
-    screenPixels = pixels <= 0 ? stationBounds::defaultScreenPixels : std::min<int64_t>(pixels, mostScreenPixels);
+    screenPixels =
+        readRangedSetting(gregistryKey(gstr("Settings")), gstr("MaxScreenPixels"),
+                          static_cast<int32_t>(stationBounds::defaultScreenPixels), {1, static_cast<int32_t>(mostScreenPixels)});
 }
 
 int64_t largestStationFile() { return stationFileBytes.load(); }
 
 void loadStationFileSizeSetting()
 {
-    const int32_t megabytes = gregistryKey(gstr("Settings")).readInt(gstr("StationFileSize"), 0);
-    stationFileBytes = megabytes >= fewestFileMegabytes && megabytes <= mostFileMegabytes ? int64_t{megabytes} << 20
-                                                                                          : stationBounds::defaultFileBytes;
+    const int32_t megabytes =
+        readRangedSetting(gregistryKey(gstr("Settings")), gstr("StationFileSize"),
+                          static_cast<int32_t>(stationBounds::defaultFileBytes >> 20), {fewestFileMegabytes, mostFileMegabytes});
+    stationFileBytes = int64_t{megabytes} << 20;
 }
 
 bool isScreenSizeAcceptable(const grectangle& bounds)

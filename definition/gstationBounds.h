@@ -41,12 +41,13 @@ constexpr int64_t defaultFileBytes = int64_t{64} << 20;
 
 // The most pixels a screen may have, as loadScreenSizeSetting last read them.
 int64_t largestScreenPixels();
-// Reads "Settings\MaxScreenPixels" (0 or less: the default).
+// Reads "Settings\MaxScreenPixels" (1 to 268435456); a value outside keeps the default, with a
+// journal line.
 void loadScreenSizeSetting();
 // The most bytes a station file may have, as loadStationFileSizeSetting last read them.
 int64_t largestStationFile();
 // Reads "Settings\StationFileSize" (megabytes, 1 to 1024); a value missing or out of range keeps
-// the default.
+// the default, one out of range with a journal line.
 void loadStationFileSizeSetting();
 // Whether a screen of those bounds (corners in either order) stays within both bounds.
 bool isScreenSizeAcceptable(const grectangle& bounds);

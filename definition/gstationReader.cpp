@@ -19,19 +19,36 @@
 gmutex stationLock;
 
 namespace {
+enum : int {
+    textFolder = 60220,
+    textDevice = 60221,
+    textPipe = 60222,
+    textNotARegularFile = 60223,
+};
+
 gstationReadFault lastFault;
 gstationLoadProgress* loadProgress = nullptr;
 
 bool holdsNul(const gstr& s) { return s.length > 0 && std::memchr(s.data, 0, static_cast<size_t>(s.length)) != nullptr; }
 
-// The bound that a line passes before any object sees it: a title, or a text of a screen.
+// The characters of a text value as its object takes it: without its quotes, each escape one
+// character. A value that is no one text (a list) counts as it stands.
+int32_t textLength(const gstr& value)
+{
+    gstr text;
+    return text.interpret(value.c_str()) ? text.length : value.length;
+}
+
+// The bound that a line passes before any object sees it: a title, or a text of a screen. The
+// value's own length is never less than its text's, so only a longer one is read as a text.
 std::optional<gstationBound> boundPassedBy(int32_t token, const gstr& value, bool inScreen)
 {
-    if (token == kwTITLE && inScreen && value.length > stationBounds::longestScreenTitle)
+    const auto passes = [&value](int32_t longest) { return value.length > longest && textLength(value) > longest; };
+    if (token == kwTITLE && inScreen && passes(stationBounds::longestScreenTitle))
         return gstationBound::screenTitle;
-    if (token == kwTITLE && value.length > stationBounds::longestTitle)
+    if (token == kwTITLE && passes(stationBounds::longestTitle))
         return gstationBound::title;
-    if (!inScreen || value.length <= stationBounds::longestScreenText)
+    if (!inScreen || !passes(stationBounds::longestScreenText))
         return std::nullopt;
     switch (token) {
     case kwTEXT:
@@ -106,6 +123,8 @@ public:
             if (inBlock && findDefinitionKeyword(word) >= 0) {
                 ended = findDefinitionKeyword(word) == kwEND;
                 file.readLine();
+                if (readPastBound())
+                    return refuseSize();
                 continue;
             }
             if (!findBlockType(word))
@@ -120,10 +139,12 @@ public:
     }
 
 private:
-    // A file past the bound is refused from its size, before a byte of it is read; one that
-    // grows meanwhile is refused at the line where its read passes the bound.
+    // A file past the bound is refused from its size, before a byte of it is read; one that grows
+    // meanwhile is refused at the line where its read passes the bound, and no read goes further
+    // than one byte past it, however long the line.
     int checkSize()
     {
+        file.setReadLimit(static_cast<uint64_t>(largestStationFile()) + 1);
         uint64_t length = 0;
         if (file.platform().getLength(length) && length > static_cast<uint64_t>(largestStationFile()))
             return refuseSize();
@@ -190,8 +211,15 @@ private:
         if (loadProgress)
             loadProgress->setLoadingProgressPos(position);
         ++line;
-        pastBound = position > largestStationFile();
-        return !pastBound;
+        return !readPastBound();
+    }
+
+    // Whether what was read so far passed the bound on the file's size: the read limit ends a
+    // line there, which is then no line of the file.
+    bool readPastBound()
+    {
+        pastBound = pastBound || file.getPosition() > largestStationFile();
+        return pastBound;
     }
 
     // The first word of the next line that is neither blank nor a comment (those lines are
@@ -202,6 +230,8 @@ private:
             if (!nextLine())
                 return gstr();
             gstr word = file.readWord();
+            if (readPastBound())
+                return gstr();
             if (word.isNull() || !(word.isEmpty() || word.data[0] == '#'))
                 return word;
             file.skipUntil('\n', nullptr, true);
@@ -212,6 +242,8 @@ private:
     int readBlockName(const gstr& word, gstr& name)
     {
         gstr rest = systemText(file.readLine());
+        if (readPastBound())
+            return refuseSize();
         if (rest.isEmpty())
             return fail(stationResult::noName, word);
         // A NUL byte would end the name early and leave the rest of the line unseen.
@@ -254,7 +286,10 @@ private:
                 return refuseSize();
             int32_t token = -1;
             gstr value;
-            switch (readDefinitionKeyword(file, token, value)) {
+            const int read = readDefinitionKeyword(file, token, value);
+            if (readPastBound())
+                return refuseSize();
+            switch (read) {
             case 0: value = systemText(value); break;
             case 1: line = headLine; return fail(stationResult::endInsideBlock, object.name);
             case 2: continue;
@@ -302,6 +337,45 @@ int readOpenFile(gfile& file)
     lastFault = gstationReadFault();
     return stationFileReader(file).read();
 }
+
+int refuseKind(fileKind kind)
+{
+    lastFault = gstationReadFault();
+    lastFault.result = stationResult::badValue;
+    lastFault.kind = kind;
+    return stationResult::badValue;
+}
+
+// Opens a station file to read it: a path that names no regular file is refused for what it
+// is without being opened, and again when the open finds something else in its place.
+int openToRead(gfile& file, const gstr& path, bool askOnFailure)
+{
+    // A name with a NUL byte is the open's to refuse: the look would see a shorter one.
+    const fileKind named = holdsNul(path) ? fileKind::missing : platformFile::kindOf(path.c_str());
+    if (named != fileKind::regular && named != fileKind::missing)
+        return refuseKind(named);
+    if (!file.open(gfileName(path), gfile::modeRead, 0, askOnFailure ? 1 : 0)) {
+        lastFault = gstationReadFault();
+        lastFault.result = stationResult::cannotOpen;
+        lastFault.text = path;
+        return stationResult::cannotOpen;
+    }
+    if (const fileKind opened = file.platform().kind(); opened != fileKind::regular) {
+        file.close();
+        return refuseKind(opened);
+    }
+    return stationResult::opened;
+}
+
+gstr kindText(fileKind kind)
+{
+    switch (kind) {
+    case fileKind::folder: return gstr::loaded(textFolder);
+    case fileKind::device: return gstr::loaded(textDevice);
+    case fileKind::pipe: return gstr::loaded(textPipe);
+    default: return gstr::loaded(textNotARegularFile);
+    }
+}
 }
 
 const gstationReadFault& lastStationReadFault() { return lastFault; }
@@ -311,12 +385,8 @@ void publishStationLoadProgress(gstationLoadProgress* progress) { loadProgress =
 int openStationFile(const gstr& path)
 {
     gfile file;
-    if (!file.open(gfileName(path), gfile::modeRead, 0, 1)) {
-        lastFault = gstationReadFault();
-        lastFault.result = stationResult::cannotOpen;
-        lastFault.text = path;
-        return stationResult::cannotOpen;
-    }
+    if (int result = openToRead(file, path, true); result != stationResult::opened)
+        return result;
     // Objects read their stored settings under the file's name while they are defined.
     gstationPath::set(path);
     int result = readOpenFile(file);
@@ -329,12 +399,8 @@ int openStationFile(const gstr& path)
 int readStationFile(const gstr& path)
 {
     gfile file;
-    if (!file.open(gfileName(path), gfile::modeRead, 0, 0)) {
-        lastFault = gstationReadFault();
-        lastFault.result = stationResult::cannotOpen;
-        lastFault.text = path;
-        return stationResult::cannotOpen;
-    }
+    if (int result = openToRead(file, path, false); result != stationResult::opened)
+        return result;
     int result = readOpenFile(file);
     file.close();
     return result;
@@ -342,16 +408,13 @@ int readStationFile(const gstr& path)
 
 int checkStationFile(const gstr& path, int32_t* blocks)
 {
-    lastFault = gstationReadFault();
     int32_t seen = 0;
     if (blocks)
         *blocks = 0;
     gfile file;
-    if (!file.open(gfileName(path), gfile::modeRead, 0, 1)) {
-        lastFault.result = stationResult::cannotOpen;
-        lastFault.text = path;
-        return stationResult::cannotOpen;
-    }
+    if (int result = openToRead(file, path, true); result != stationResult::opened)
+        return result;
+    lastFault = gstationReadFault();
     int result = stationFileReader(file).checkShape(seen);
     if (blocks)
         *blocks = seen;
@@ -361,6 +424,8 @@ int checkStationFile(const gstr& path, int32_t* blocks)
 
 gstr stationFaultMeaning(const gstationReadFault& fault)
 {
+    if (fault.kind != fileKind::regular)
+        return kindText(fault.kind);
     return fault.bound ? stationBoundReason(*fault.bound) : stationResultMeaning(fault.result);
 }
 

@@ -7,12 +7,16 @@
 // UTF-8 and holds non-ASCII characters is taken in the system's code page (Windows-1252); any
 // other file is read as the bytes it holds. A file of more than largestStationFile() bytes is
 // refused from its size before it is read (badValue, line 0, bound fileSize), and one that grows
-// past it is refused at the line where the read passes it.
+// past it is refused at the line where the read passes it: nothing past the bound is read. A
+// path that names no regular file (a folder, a device, a named pipe, a socket) is refused for
+// what it is before it is opened or read (badValue, line 0, its kind): a device may never end,
+// and a named pipe waits for a writer.
 #include <cstdint>
 #include <optional>
 
 #include "base/gstr.h"
 #include "definition/gstationBounds.h"
+#include "platform/file.h"
 
 namespace stationResult {
 constexpr int opened = 0;               // read, checked and started
@@ -35,19 +39,25 @@ constexpr int incompletePorts = 14;     // a serial port cannot complete its dev
 // Where and on what the last read stopped: the line (from 1; the block's head line when the
 // file ended inside it, 0 for the checks after the last block) and the word, name or value
 // concerned. The result is 0 after a good read. A value refused for passing one of the
-// reader's bounds (badValue, or incomplete for a picture) names the bound.
+// reader's bounds (badValue, or incomplete for a picture) names the bound; a path refused for
+// what it names (badValue) names its kind.
 struct gstationReadFault {
     int result = 0;
     int32_t line = 0;
     gstr text;
     std::optional<gstationBound> bound;
+    fileKind kind = fileKind::regular;
+
+    // Whether the fault is the file's as a whole (what it is, or its size), not one of its lines'.
+    bool concernsTheWholeFile() const { return kind != fileKind::regular || bound == gstationBound::fileSize; }
 };
 const gstationReadFault& lastStationReadFault();
 
 // What a result means, in French (Windows-1252), for the line that tells the file's author why
 // the file was refused; empty for 0 and for a number that is no result.
 gstr stationResultMeaning(int result);
-// The same for a fault: the bound it passed when it names one, else its result's meaning.
+// The same for a fault: what the path named when it was no file, the bound it passed when it
+// names one, else its result's meaning.
 gstr stationFaultMeaning(const gstationReadFault& fault);
 
 // The loading window's progress bar, published while that window exists.

@@ -123,9 +123,9 @@ int g2portRequest::execute(int32_t sequence)
             drainLeftOverInput();
 
             const bool capture = port.capturing.load() != 0;
-            gstr timeOfDay;
+            gstr timeOfDay, date;
             if (capture)
-                formatTimeOfDay(timeOfDay);
+                formatTimeOfDay(timeOfDay, &date);
             frameWrite written = toSend.writeTo(port);
             if (written == frameWrite::failed) {
                 port.reportDeviceFault();
@@ -134,7 +134,7 @@ int g2portRequest::execute(int32_t sequence)
             } else {
                 port.reportDeviceWorks();
                 if (capture)
-                    postExchange(timeOfDay, toSend, replyExpected);
+                    postExchange(timeOfDay, date, toSend, replyExpected);
                 if (written == frameWrite::aborted)
                     return finish(exchangeOutcome::aborted, sequence, jserialPort::statusReady);
                 if (!replyExpected) {
@@ -195,9 +195,10 @@ void g2portRequest::drainLeftOverInput()
         port.postTraceEntry(buffer.data(), held, gstr::loaded(stringLeftOverInput));
 }
 
-void g2portRequest::postExchange(const gstr& timeOfDay, const gframeList& sent, bool replyExpected)
+void g2portRequest::postExchange(const gstr& timeOfDay, const gstr& date, const gframeList& sent, bool replyExpected)
 {
     auto entry = std::make_unique<gcaptureEntry>(3);
+    entry->lines[0].date = date;
     gstr head = timeOfDay;
     head.append(" - ");
     gstr label;

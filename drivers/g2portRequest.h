@@ -99,7 +99,7 @@ protected:
 
 private:
     void drainLeftOverInput();
-    void postExchange(const gstr& timeOfDay, const gframeList& sent, bool replyExpected);
+    void postExchange(const gstr& timeOfDay, const gstr& date, const gframeList& sent, bool replyExpected);
     int finish(exchangeOutcome code, int32_t sequence, int32_t newStatus);
     void markReady();
 };

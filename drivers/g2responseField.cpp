@@ -23,8 +23,10 @@ bool nearest(std::string& text, int64_t exponent, double& value)
 {
     if (text.empty() || text == "-")
         text += '0';
-    if (exponent != 0)
-        text += "e" + std::to_string(exponent);
+    if (exponent != 0) {
+        text += 'e';
+        text += std::to_string(exponent);
+    }
     double v = cStrtod(text.c_str(), nullptr);
     if (std::isinf(v))
         return false;

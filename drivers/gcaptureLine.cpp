@@ -68,4 +68,5 @@ void gcaptureLine::clear()
     selected = 0;
     length = 0;
     hexadecimal = 0;
+    date = gstr();
 }

@@ -30,6 +30,9 @@ public:
     int32_t length = 0;
     // How the byte pieces are rendered: 1 as hexadecimal numbers, 0 as text.
     int32_t hexadecimal = 0;
+    // The first line of an entry: the day of its time, which the view leaves out and a saved
+    // capture gives; empty on the other lines.
+    gstr date;
 
     // Device bytes as hexadecimal numbers ("41 0D ") or as text with escapes ("A\r").
     static gstr& formatBytes(gstr& out, const char* data, int32_t count, bool asNumbers);

@@ -6,6 +6,7 @@
 #include "definition/gkeywordTokens.h"
 #include "drivers/g2portRequest.h"
 #include "drivers/jserialPort.h"
+#include "platform/clock.h"
 #include "registers/gsoundEvents.h"
 #include "script/sclDriverMessageTask.h"
 
@@ -55,6 +56,7 @@ void gdevice::setEnabled(int32_t flag, int32_t save)
         return;
     notifyActivity(flag ? 0 : 1);
     enabled = flag;
+    enabledSince = static_cast<uint64_t>(getSystemFileTime());
     // Stored before it is journaled: the journal's last word on the device is what the console
     // holds when it starts again.
     const bool stored = !save || saveEnableState();

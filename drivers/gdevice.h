@@ -34,6 +34,9 @@ public:
     virtual void runInitialisation() {}
     // The text for the device in journal lines.
     virtual gstr fullName() const { return name; }
+    // The device's name where its port is known already (the hardware control dialog's list):
+    // its TITLE, else its name.
+    virtual gstr displayName() const { return title.isNull() ? name : title; }
     // What the device's fields and time-out listeners must hear when it is disabled (1) or
     // enabled (0). Disabled, what the device gave is no longer read: its registers go into
     // error and read as unknown, as when it stops answering, on this console and on those that
@@ -58,6 +61,9 @@ public:
 
     // The port that declared the device; set by the port.
     jserialPort* port = nullptr;
+    // When the device was last enabled or disabled (100 ns counts since 1601, universal; 0
+    // while it has not been): the line sent at a computer's log-on carries that time.
+    std::atomic<uint64_t> enabledSince{0};
     // Set by the request queue's thread, read by the port's.
     std::atomic<int32_t> enabled{1};
     // The programs run when the device is enabled, disabled, or sends a message (the port's

@@ -135,9 +135,10 @@ void gqlbusPort::threadMain(void* port) { static_cast<gqlbusPort*>(port)->run();
 void gqlbusPort::run()
 {
     gqlbusFrameReader reader(address.load());
+    uint32_t lastByteAt = 0;
     while (!stop.load()) {
         uint8_t byte = 0;
-        const int got = nextByte(byte, reader.insideFrame());
+        const int got = nextByte(byte, reader.insideFrame(), lastByteAt);
         if (got < 0) {
             reader.timedOut();
             if (!stop.load() && lastReadEnd() == serialEnd::failed)
@@ -151,6 +152,9 @@ void gqlbusPort::run()
         // The byte came after the gap: the frame under way is gone, the byte may start another.
         if (got == 2)
             reader.timedOut();
+        // Stamped before the byte is counted: a test that moves the clock once it sees the count
+        // must find the gap running from this byte, not from whenever the loop comes round.
+        lastByteAt = getTickCount();
         ++taken;
         if (reader.take(byte))
             dispatch(reader.payload());
@@ -161,12 +165,12 @@ void gqlbusPort::run()
     --busPortThreads();
 }
 
-int gqlbusPort::nextByte(uint8_t& byte, bool insideFrame)
+int gqlbusPort::nextByte(uint8_t& byte, bool insideFrame, uint32_t lastByteAt)
 {
     if (!insideFrame)
         return readByte(byte, 0) ? 1 : -1;
     // The gap is measured on the clock facade, which a test moves by hand.
-    const uint32_t deadline = getTickCount() + gqlbusFrameReader::byteGapMs;
+    const uint32_t deadline = lastByteAt + gqlbusFrameReader::byteGapMs;
     for (;;) {
         const int32_t left = static_cast<int32_t>(deadline - getTickCount());
         if (left <= 0)

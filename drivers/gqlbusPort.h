@@ -75,7 +75,7 @@ private:
     void stopThread();
     // 1 a byte, 2 a byte that came after the gap allowed inside a frame, 0 the gap passed
     // without one, -1 the read ended (stop, or a device that failed).
-    int nextByte(uint8_t& byte, bool insideFrame);
+    int nextByte(uint8_t& byte, bool insideFrame, uint32_t lastByteAt);
     void userFunctions(const gstr& payload);
     void acknowledgeAlarms(const gstr& payload);
     void stationRequest(const gstr& payload);

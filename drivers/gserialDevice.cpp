@@ -32,6 +32,8 @@ bool gserialDevice::pathLeadsElsewhere(gstr& target) const
     return true;
 }
 
+gstr gserialDevice::refusedTarget() const { return gstr(utf8ToCp1252(port.refusedTarget()).c_str()); }
+
 void gserialDevice::close()
 {
     port.close();

@@ -32,6 +32,8 @@ public:
     bool isOpen() const { return port.isOpen(); }
     // Why the last open failed (opened after a successful one).
     serialOpenResult openResult() const { return lastOpen; }
+    // After serialOpenResult::anotherTerminal: the terminal that the port's link names now.
+    gstr refusedTarget() const;
     // The path it was opened by now names another device (a link moved while it held the old
     // one): target is where the path leads now. serialPort::pathLeadsElsewhere; the owner's.
     bool pathLeadsElsewhere(gstr& target) const;

@@ -56,7 +56,7 @@ public:
     int handleMessage(const char* bytes, int32_t length, gdriverResponse& message);
     int handleErrorMessage(const char* bytes, int32_t length, const gbytePatternList& errorPattern);
     // The TITLE, else the driver's TITLE, else the driver's name.
-    gstr displayName() const;
+    gstr displayName() const override;
     // Whether any MESSAGE entry was bound: such a device listens on its port.
     bool hasMessages = false;
 

@@ -29,10 +29,10 @@ void jport::addData(gcaptureLine& line, const char* from, const char* to, int32_
     line.addBytes(from, static_cast<int32_t>(to - from), kind, hexadecimal.load() != 0);
 }
 
-gstr jport::entryHeader()
+gstr jport::entryHeader(gstr& date)
 {
     gstr header;
-    formatTimeOfDay(header);
+    formatTimeOfDay(header, &date);
     header.append(" - ");
     return header;
 }
@@ -44,7 +44,7 @@ void jport::postTraceEntry(const char* data, int32_t dataLength, const gstr& lab
     if (dataLength < 0 || label.length < 0)
         return;
     auto entry = std::make_unique<gcaptureEntry>(2);
-    entry->lines[0].addPart(entryHeader(), captureKind::header);
+    entry->lines[0].addPart(entryHeader(entry->lines[0].date), captureKind::header);
     entry->lines[0].addPart(label, labelKind);
     int32_t lines = 1;
     if (dataLength > 0) {
@@ -57,7 +57,7 @@ void jport::postTraceEntry(const char* data, int32_t dataLength, const gstr& lab
 void jport::postMatchEntry(const char* data, const char* matchStart, const char* matchEnd, const gstr& label)
 {
     auto entry = std::make_unique<gcaptureEntry>(2);
-    entry->lines[0].addPart(entryHeader(), captureKind::header);
+    entry->lines[0].addPart(entryHeader(entry->lines[0].date), captureKind::header);
     entry->lines[0].addPart(label, captureKind::label);
     if (data < matchStart)
         addData(entry->lines[1], data, matchStart, captureKind::data);
@@ -68,7 +68,7 @@ void jport::postMatchEntry(const char* data, const char* matchStart, const char*
 void jport::postSearchEntry(const char* data, const char* const p[4], bool hasPrefix, bool hasSuffix, const gstr& label)
 {
     auto entry = std::make_unique<gcaptureEntry>(2);
-    gstr header = entryHeader();
+    gstr header = entryHeader(entry->lines[0].date);
     header.append(label);
     entry->lines[0].addPart(std::move(header), captureKind::header);
     auto add = [&](const char* from, const char* to, int32_t kind) { addData(entry->lines[1], from, to, kind); };
@@ -87,10 +87,10 @@ void jport::postElementsEntry(const gmatchRecord& match, const gstr& label, bool
 {
     auto entry = std::make_unique<gcaptureEntry>(2);
     if (separateLabel) {
-        entry->lines[0].addPart(entryHeader(), captureKind::header);
+        entry->lines[0].addPart(entryHeader(entry->lines[0].date), captureKind::header);
         entry->lines[0].addPart(label, labelKind);
     } else {
-        gstr header = entryHeader();
+        gstr header = entryHeader(entry->lines[0].date);
         header.append(label);
         entry->lines[0].addPart(std::move(header), captureKind::header);
     }
@@ -304,22 +304,26 @@ bool jport::hasUnselectedLines() const
     return false;
 }
 
-void jport::copyLines(gstr& out, const gstr& separator, bool selectedOnly) const
+void jport::copyLines(gstr& out, const gstr& separator, bool selectedOnly, bool dated) const
 {
     out = "";
     for (int32_t n = 0; n < used; ++n) {
         const gcaptureLine& l = line(n);
         if (selectedOnly && !l.selected)
             continue;
+        if (dated && l.date.length > 0) {
+            out.append(l.date);
+            out.append(" ");
+        }
         for (const gstr& p : l.parts)
             out.append(p);
         out.append(separator);
     }
 }
 
-void jport::copySelectedLines(gstr& out, const gstr& separator) const { copyLines(out, separator, true); }
+void jport::copySelectedLines(gstr& out, const gstr& separator, bool dated) const { copyLines(out, separator, true, dated); }
 
-void jport::copyAllLines(gstr& out, const gstr& separator) const { copyLines(out, separator, false); }
+void jport::copyAllLines(gstr& out, const gstr& separator, bool dated) const { copyLines(out, separator, false, dated); }
 
 void jport::suspend()
 {

@@ -53,8 +53,8 @@ public:
                            int32_t labelKind = captureKind::label);
     // Hands a composed entry to the window link (consumed either way).
     void postEntry(std::unique_ptr<gcaptureEntry> entry, int32_t lineCount);
-    // The first line of every entry: the time of day and " - ".
-    static gstr entryHeader();
+    // The first line of every entry: the time of day and " - "; date: the day of that time.
+    static gstr entryHeader(gstr& date);
 
     // The ring, on the view's thread.
     void allocateRing(int32_t capacity);
@@ -69,8 +69,10 @@ public:
     void selectAll();
     bool hasSelectedLines() const;
     bool hasUnselectedLines() const;
-    void copySelectedLines(gstr& out, const gstr& separator) const;
-    void copyAllLines(gstr& out, const gstr& separator) const;
+    // The lines as shown; dated: each entry's first line begins with its day, as a capture
+    // saved to a file is read later.
+    void copySelectedLines(gstr& out, const gstr& separator, bool dated = false) const;
+    void copyAllLines(gstr& out, const gstr& separator, bool dated = false) const;
     const gcaptureLine& line(int32_t n) const { return ring[ringIndex(n)]; }
     int32_t lineCount() const { return used; }
     int32_t capacity() const { return static_cast<int32_t>(ring.size()); }
@@ -109,7 +111,7 @@ private:
     size_t ringIndex(int32_t n) const { return static_cast<size_t>((first + n) % capacity()); }
     void setLines(int32_t from, int32_t to, int32_t value);
     void selectRange(int32_t a, int32_t b);
-    void copyLines(gstr& out, const gstr& separator, bool selectedOnly) const;
+    void copyLines(gstr& out, const gstr& separator, bool selectedOnly, bool dated) const;
 
     std::vector<gcaptureLine> ring;
     int32_t first = 0;

@@ -23,6 +23,10 @@
 // for where its path leads, once per turn in which a reply did not come in time: when the path
 // (a link) now names another device, the port closes the one it holds, which may be another
 // program's terminal by now, and the thread reopens it through the path at its next attempt.
+// A pseudo-terminal opened through a link is never reopened through that link once the link,
+// left as it was, names another terminal (its number taken by another program after the device
+// went: serialPort::open): journaled once, the port stays in fault and polling fails as above,
+// until the link is made again (the device back on a terminal of its own).
 //
 // Threads: what the station file set is fixed before the thread starts. The port thread owns
 // `device` (other threads only call abort and isDeviceOpen), the requests of its chains and the
@@ -251,6 +255,8 @@ private:
     std::atomic<faultSeries> faultState{faultSeries::none};
 
     // Run time.
+    // The thread's: the refusal of another program's terminal was journaled since the last open.
+    bool anotherTerminalJournaled = false;
     std::atomic<uint32_t> replyDeadline{0};
     // Whoever runs the exchange (the thread, or the holder) reads and writes it.
     bool replyAborted = false;

@@ -90,10 +90,9 @@ void sendDisabledDeviceEntries(gregisterLinkSession& session)
                 continue;
             gstr text;
             text.appendFormat(pattern, device->fullName());
-            gdateTime now;
-            now.setToSystemTime();
+            const gdateTime since = gdateTime::fromFileTimeOrNow(device->enabledSince);
             session.post(gregisterLinkSession::loggedOn,
-                         [&](gbyteStream& stream) { plog::sendEntry(stream, now, text, plogKind::ordinary, false); });
+                         [&](gbyteStream& stream) { plog::sendEntry(stream, since, text, plogKind::ordinary, false); });
         }
     });
 }

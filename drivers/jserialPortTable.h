@@ -27,7 +27,7 @@ int32_t startPortThreads();
 // timeoutMs. False when some were still running.
 bool stopAllPorts(uint32_t timeoutMs = 300000);
 // A linked computer that logs on hears which devices are disabled: one journal entry each,
-// stamped now, while the session stays logged on.
+// stamped when the device was disabled, while the session stays logged on.
 void sendDisabledDeviceEntries(gregisterLinkSession& session);
 // Closes every port's capture window (user sign-on and sign-off, and the station's close).
 void closePortWindows();

@@ -16,6 +16,7 @@ constexpr int stringOpenFailed = 59302;
 constexpr int stringUnknownMessage = 59303;
 constexpr int stringDeviceFault = 59304;
 constexpr int stringDeviceMoved = 59305;
+constexpr int stringAnotherTerminal = 60350;
 
 std::atomic<bool> slowPolling{false};
 
@@ -26,7 +27,10 @@ int32_t ticksUntil(uint32_t deadline) { return static_cast<int32_t>(deadline - g
 void setSlowPolling(bool on) { slowPolling = on; }
 bool isSlowPolling() { return slowPolling; }
 
-void loadSlowPollingSetting() { setSlowPolling(gregistryKey(gstr("Settings")).readInt(gstr("SlowPolling"), 0) != 0); }
+void loadSlowPollingSetting()
+{
+    setSlowPolling(readRangedSetting(gregistryKey(gstr("Settings")), gstr("SlowPolling"), 0, {0, 1}) != 0);
+}
 
 void jserialPort::journal(int stringId, plogKind kind, const gstr& second) const
 {
@@ -163,6 +167,7 @@ int jserialPort::open(int first, int announce)
     if (device.isOpen())
         throw gtextException("port already open in jserialPort::open()");
     if (device.open(devicePath, static_cast<int32_t>(baudRate), dataBits, parity, stopBits, flowControl)) {
+        anotherTerminalJournaled = false;
         // The first open after the thread starts is the expected one; later opens are news, but
         // once per failure series: a device that opens and fails at once is not news each time.
         faultSeries expected = faultSeries::reported;
@@ -172,6 +177,14 @@ int jserialPort::open(int first, int announce)
             journal(stringOpened, announce ? plogKind::ordinary : plogKind::recovered);
         nextSendTime = getTickCount();
         return 1;
+    }
+    if (device.openResult() == serialOpenResult::anotherTerminal) {
+        // Said once until the port opens again: the refusal holds at every attempt meanwhile,
+        // and the port stays in fault.
+        if (!anotherTerminalJournaled)
+            journal(stringAnotherTerminal, plogKind::fault, device.refusedTarget());
+        anotherTerminalJournaled = true;
+        return 0;
     }
     if (announce)
         journal(stringOpenFailed, plogKind::fault, devicePath);

@@ -1,7 +1,8 @@
 #pragma once
-// Deadlines for what a peer of the link server owes as a whole: its part of the opening, and a
-// remote request once begun. A bound on each read alone let a peer that sends one byte at a
-// time, or says nothing after its kind byte, hold its place for as long as it liked.
+// Deadlines for what a peer owes as a whole: a link server's peer its part of the opening, and a
+// remote request once begun; a follower's server its opening (network/gremoteLink.h). A bound on
+// each read alone let a peer that sends one byte at a time, or says nothing after its kind byte,
+// hold the other side for as long as it liked.
 //
 // One thread, started at the first deadline, watches them all on the one clock and shuts the
 // socket of a peer whose deadline passed; the reader blocked on it then ends its session as for
@@ -42,5 +43,6 @@ private:
     bool started = false;
 };
 
-// The link server's watch. Never destroyed: sessions may disarm while the program exits.
+// The watch of the link server and of the followers' links. Never destroyed: sessions may disarm
+// while the program exits.
 glinkDeadlineWatch& linkDeadlines();

@@ -49,12 +49,16 @@ std::string computerShown(const gremoteStation& station)
     return addressInUse(station, address) ? addressText(address) : std::string();
 }
 
-// One sign-on packet: '5', the challenge answered, and the server's verdict.
-bool trySignOn(gbyteStream& link, const gstr& name, const gstr& password)
+// One sign-on packet: '5', the challenge answered, and the server's verdict, which it may hold
+// a while after a refusal; bounds is the link whose reads wait for it.
+bool trySignOn(gremoteLink& bounds, gbyteStream& link, const gstr& name, const gstr& password)
 {
     link.writeByte(handshakeByte::signOnPacket);
     answerSignOnChallenge(name, password, link);
+    const gremoteLink::serverOwes before = bounds.owing();
+    bounds.owes(gremoteLink::serverOwes::verdict);
     uint8_t answer = link.readByte();
+    bounds.owes(before);
     if (answer == handshakeByte::signOnAccepted)
         return true;
     if (answer != linkCode::signOnRefused)
@@ -97,6 +101,9 @@ void takeStampedOffer(gremoteStation& station, gbyteStream& link)
     const bool digestOffered = link.readByte() == handshakeByte::imageDigest;
     uint8_t stamp[gfile::stampSize];
     link.readRaw(stamp, sizeof stamp);
+    // The offer is whole: what follows is the cache file's read here, then the image, which
+    // takes as long as it must while it moves.
+    station.link().owes(gremoteLink::serverOwes::stream);
     const bool useCache = station.settings().useCachedStation != 0;
     const bool fromCache = useCache && digestOffered && station.loadCacheFile(stamp);
     link.writeByte(fromCache ? 0 : 1);
@@ -142,6 +149,7 @@ void takeOlderOffer(gremoteStation& station, gbyteStream& link, uint8_t byte)
     } else {
         link.version = linkVersion::withoutOffer;
     }
+    station.link().owes(gremoteLink::serverOwes::stream);
     station.receiveStationData(link, withLibrary, byte);
 }
 
@@ -166,7 +174,7 @@ void openServiceLink(gremoteStation& connection, gbyteStream& link, linkKind kin
         const bool sameComputer = station->hasAddress(address);
         gstr name, password;
         if (sameComputer && station->rememberedUser(name, password)) {
-            if (trySignOn(link, name, password))
+            if (trySignOn(connection.link(), link, name, password))
                 return;
             break;
         }
@@ -200,8 +208,11 @@ linkVersionRules linkRulesFor(int32_t peerVersion)
 void signOnAtComputer(gremoteStation& station, gbyteStream& link)
 {
     gstr name, password;
-    if (station.rememberedUser(name, password) && trySignOn(link, name, password))
+    if (station.rememberedUser(name, password) && trySignOn(station.link(), link, name, password))
         return;
+    // The server waits for the person here as long as it lets one type; it owes nothing
+    // meanwhile, and its opening is owed again in full once the person is signed on.
+    station.link().owes(gremoteLink::serverOwes::nothing);
     gmutexLock hold(verificationLock());
     guserVerificationRequest request;
     request.title = std::string(station.name.c_str()) + french(" - Vérification d'usager");
@@ -220,7 +231,7 @@ void signOnAtComputer(gremoteStation& station, gbyteStream& link)
         secureWipe(typedPassword.data(), typedPassword.size());
         bool accepted = false;
         try {
-            accepted = trySignOn(link, userName, userPassword);
+            accepted = trySignOn(station.link(), link, userName, userPassword);
         } catch (fsocketError e) {
             // The dialog ends with the link's error; the connect loop deals with it as ever.
             exchange.answerOffer(guserVerificationExchange::answer::failed, static_cast<int32_t>(e));
@@ -229,6 +240,7 @@ void signOnAtComputer(gremoteStation& station, gbyteStream& link)
         if (accepted) {
             station.rememberUser(userName, userPassword);
             exchange.answerOffer(guserVerificationExchange::answer::accepted);
+            station.link().owes(gremoteLink::serverOwes::opening);
             return;
         }
         gstr text;

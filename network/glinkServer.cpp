@@ -126,15 +126,15 @@ void loadLinkServerSettings()
     glinkServerLimits& limits = linkServerLimits();
     const glinkServerLimits defaults;
     gregistryKey security(gstr("Security"));
-    const int32_t idleSeconds = security.readInt(gstr("IdleSeconds"), defaults.idleMs / 1000);
-    limits.idleMs = idleSeconds >= 0 && idleSeconds <= 86400 ? idleSeconds * 1000 : defaults.idleMs;
-    const int32_t openingSeconds = security.readInt(gstr("OpeningSeconds"), defaults.openingMs / 1000);
-    limits.openingMs = openingSeconds >= 1 && openingSeconds <= 600 ? openingSeconds * 1000 : defaults.openingMs;
-    const int32_t perAddress = security.readInt(gstr("AnonymousPerAddress"), defaults.anonymousFromOneAddress);
-    limits.anonymousFromOneAddress = perAddress >= 1 ? perAddress : defaults.anonymousFromOneAddress;
-    const int32_t anonymous = security.readInt(gstr("AnonymousSessions"), defaults.anonymousSessions);
-    limits.anonymousSessions = anonymous >= 1 ? anonymous : defaults.anonymousSessions;
-    limits.heartbeatMs = security.readInt(gstr("Heartbeat"), 1) != 0 ? defaults.heartbeatMs : 0;
+    // A day of silence at most (0: never closed); the opening within ten minutes; the anonymous
+    // shares within the sessions that the server serves from one address and in all.
+    limits.idleMs = readRangedSetting(security, gstr("IdleSeconds"), defaults.idleMs / 1000, {0, 86400}) * 1000;
+    limits.openingMs = readRangedSetting(security, gstr("OpeningSeconds"), defaults.openingMs / 1000, {1, 600}) * 1000;
+    limits.anonymousFromOneAddress =
+        readRangedSetting(security, gstr("AnonymousPerAddress"), defaults.anonymousFromOneAddress, {1, defaults.fromOneAddress});
+    limits.anonymousSessions =
+        readRangedSetting(security, gstr("AnonymousSessions"), defaults.anonymousSessions, {1, defaults.sessions});
+    limits.heartbeatMs = readRangedSetting(security, gstr("Heartbeat"), 1, {0, 1}) != 0 ? defaults.heartbeatMs : 0;
     limits.followers = parseAddressList(security.readString(gstr("Followers"), gstr("")));
 }
 

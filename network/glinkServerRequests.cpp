@@ -32,7 +32,10 @@ namespace {
 constexpr int32_t digestSignOnVersion = 511;
 constexpr int32_t entryNumberVersion = 514;
 
-bool clearTextSignOnAllowed() { return gregistryKey(gstr("Security")).readInt(gstr("AllowClearTextSignOn"), 0) == 1; }
+bool clearTextSignOnAllowed()
+{
+    return readRangedSetting(gregistryKey(gstr("Security")), gstr("AllowClearTextSignOn"), 0, {0, 1}) == 1;
+}
 
 // A program entry number as older peers send it: a string of exactly its four bytes, low first.
 int32_t readEntryNumber(gbyteStream& stream)

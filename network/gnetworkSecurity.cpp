@@ -10,12 +10,13 @@ std::atomic<int32_t> AuthenticateAllKinds{1};
 
 void loadNetworkSecuritySettings()
 {
+    // Switches: 0 or 1.
     gregistryKey security(gstr("Security"));
-    AllowConnect = security.readInt(gstr("AllowConnect"), 1);
-    ConnectAuthentication = security.readInt(gstr("ConnectAuthentication"), 0);
-    AllowSignOn = security.readInt(gstr("AllowSignOn"), 1);
-    AllowRtsRequests = security.readInt(gstr("AllowRtsRequests"), 0);
-    AuthenticateAllKinds = security.readInt(gstr("AuthenticateAllKinds"), 1);
+    AllowConnect = readRangedSetting(security, gstr("AllowConnect"), 1, {0, 1});
+    ConnectAuthentication = readRangedSetting(security, gstr("ConnectAuthentication"), 0, {0, 1});
+    AllowSignOn = readRangedSetting(security, gstr("AllowSignOn"), 1, {0, 1});
+    AllowRtsRequests = readRangedSetting(security, gstr("AllowRtsRequests"), 0, {0, 1});
+    AuthenticateAllKinds = readRangedSetting(security, gstr("AuthenticateAllKinds"), 1, {0, 1});
 }
 
 gnetworkSecuritySwitches currentNetworkSecurity()

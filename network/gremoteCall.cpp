@@ -175,9 +175,10 @@ gstr readText(gbyteStream& stream)
 
 }
 
-void gremoteCall::begin(sclTask* task)
+void gremoteCall::begin(sclTask* task, const gstr& command)
 {
     gmutexLock hold(callerLock);
+    commandName = command;
     callingTask = task;
     startedTask = task;
     relayHandler = task ? task->getLinkSession() : nullptr;

@@ -28,8 +28,10 @@ class sclTask;
 class gremoteCall {
 public:
     // Before the link's thread runs: the task the command runs for (null: none), which is
-    // told of the command's end, and the session that task answers to, if any.
-    void begin(sclTask* task);
+    // told of the command's end, and the session that task answers to, if any; and the
+    // command's name, as it was asked for.
+    void begin(sclTask* task, const gstr& command = gstr());
+    const gstr& command() const { return commandName; }
     // The task the command was started for (null for none), kept after the task left.
     sclTask* startedFor() const { return startedTask.load(); }
     // True while the task is there to be told (it has not left, nor been told the end).
@@ -75,6 +77,7 @@ private:
     std::atomic<sclTask*> startedTask{nullptr};
     // Set once before the link's thread runs; used while callingTask is set.
     sclLinkSession* relayHandler = nullptr;
+    gstr commandName; // set once before the link's thread runs
     gmutex relayedDialogsLock{glockRank::relayedDialogs};
     std::vector<std::pair<int32_t, int32_t>> relayedDialogs;
 };

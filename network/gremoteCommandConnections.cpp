@@ -1,6 +1,8 @@
 #include "network/gremoteCommandConnections.h"
 
+#include <algorithm>
 #include <memory>
+#include <string>
 
 #include "base/fsocketError.h"
 #include "base/gthread.h"
@@ -71,7 +73,7 @@ sclRemoteCommands::startAnswer runRemoteCommand(uint32_t address, const gstr& co
     gremoteStation* running = connection.get();
     running->markRunning();
     running->allowUserInterface(all.mayRun);
-    running->call().begin(callingTask);
+    running->call().begin(callingTask, command);
     if (!running->startLinkOutbox())
         return sclRemoteCommands::failed;
     running->markLinkUp(0);
@@ -93,6 +95,27 @@ sclRemoteCommands::startAnswer runRemoteCommand(uint32_t address, const gstr& co
         return sclRemoteCommands::failed;
     }
     return sclRemoteCommands::started;
+}
+
+bool remoteCommandFailureIsNews(uint32_t address, const gstr& command)
+{
+    gremoteCommandConnections& list = remoteCommandConnections();
+    gmutexLock hold(list.lock);
+    std::pair<uint32_t, std::string> key{address, command.c_str()};
+    if (std::find(list.failing.begin(), list.failing.end(), key) != list.failing.end())
+        return false;
+    // Names come from programs' expressions: the oldest spell goes, and may be news again.
+    if (list.failing.size() >= gremoteCommandConnections::failingBound)
+        list.failing.erase(list.failing.begin());
+    list.failing.push_back(std::move(key));
+    return true;
+}
+
+void remoteCommandEndedWell(uint32_t address, const gstr& command)
+{
+    gremoteCommandConnections& list = remoteCommandConnections();
+    gmutexLock hold(list.lock);
+    std::erase(list.failing, std::pair<uint32_t, std::string>{address, command.c_str()});
 }
 
 gremoteCommandConnections& remoteCommandConnections()

@@ -11,7 +11,10 @@
 // A connection (a gremoteStation with one address and no name) is made and entered by
 // runRemoteCommand, served by its own receive thread (gremoteStation::runRemoteCommandLink)
 // and deleted at idle time once ended and no reference is left.
+#include <cstddef>
 #include <cstdint>
+#include <string>
+#include <utility>
 #include <vector>
 
 #include "base/garray.h"
@@ -30,6 +33,10 @@ struct gremoteCommandConnections {
     std::vector<gremoteStation*> connections;
     bool mayStart = false;
     bool mayRun = false;
+    // The commands (computer and name) whose last end was a failure, oldest first, at most
+    // failingBound: a command that fails at every call is journaled once for the spell.
+    std::vector<std::pair<uint32_t, std::string>> failing;
+    static constexpr size_t failingBound = 64;
 };
 gremoteCommandConnections& remoteCommandConnections();
 
@@ -61,6 +68,12 @@ void closeRemoteCommandConnections();
 int32_t deleteFinishedRemoteCommandConnections();
 // The connections from the oldest (for the network window and tests).
 std::vector<gremoteStation*> listRemoteCommandConnections();
+
+// A command's failure on the computer at address (its script error, or one passed on from a
+// third computer): true when it begins a spell, false while the last end of that command there
+// was a failure too. remoteCommandEndedWell ends the spell.
+bool remoteCommandFailureIsNews(uint32_t address, const gstr& command);
+void remoteCommandEndedWell(uint32_t address, const gstr& command);
 
 // The task leaves its call early (told to stop): every connection it waits on lets go of it
 // and has its link shut.

@@ -3,6 +3,8 @@
 #include <algorithm>
 
 #include "base/fsocketError.h"
+#include "network/glinkDeadlineWatch.h"
+#include "network/glinkHandshake.h"
 #include "network/gremoteStation.h"
 #include "platform/clock.h"
 
@@ -35,14 +37,98 @@ bool gremoteLink::writeMessage(const std::function<void(gbyteStream&)>& write)
     }
 }
 
+glinkClientBounds& linkClientBounds()
+{
+    static glinkClientBounds bounds;
+    return bounds;
+}
+
+bool gremoteLink::serverAnswers(uint32_t address)
+{
+    const glinkClientBounds& bounds = linkClientBounds();
+    // Closed under the station lock, as the link's socket is.
+    struct closing {
+        gremoteLink& link;
+        ~closing()
+        {
+            gmutexLock hold(link.station.lock());
+            link.probe.close();
+        }
+    } closedAfter{*this};
+    try {
+        probe.bind(0, true);
+        // A request raised before the bind found nothing to shut.
+        if (requestRaised())
+            return true;
+        if (!probe.connect(address, linkPort, static_cast<int32_t>(bounds.connectMs)))
+            return requestRaised();
+        probe.setReceiveTimeout(static_cast<int32_t>(bounds.probeMs));
+        gmemoryStream opening;
+        opening.writeByte(static_cast<uint8_t>(linkKind::remoteValues));
+        opening.writeInt32(gbyteStream::ownVersion);
+        opening.flush();
+        probe.send(opening.bytes(), static_cast<int32_t>(opening.size()));
+        uint8_t answer[4];
+        probe.receiveSome(answer, sizeof answer);
+        return true;
+    } catch (fsocketError failure) {
+        // Its close is an answer: only a process that runs closes a connection it accepted.
+        return failure == fsocketError::connectionLost || requestRaised();
+    }
+}
+
 void gremoteLink::connectTo(uint32_t address)
 {
+    // Disarmed before the socket goes: the watch never shuts the next connection for this one.
+    linkDeadlines().disarm(socket);
+    openingDeadline = false;
     stopOutbox();
     socket.close();
     forgetInput();
     socket.bind(0, true);
-    if (!socket.connect(address, linkPort))
+    if (!socket.connect(address, linkPort, static_cast<int32_t>(linkClientBounds().connectMs)))
         throw fsocketError::cannotConnect;
+    owes(serverOwes::opening);
+}
+
+void gremoteLink::owes(serverOwes what)
+{
+    const glinkClientBounds& bounds = linkClientBounds();
+    if (!socket.isOpen())
+        return;
+    owed = what;
+    // Each read's bound, and the deadline of what is owed whole (0: none).
+    struct owedBounds {
+        uint32_t read;
+        uint32_t whole;
+    };
+    owedBounds owedNow{0, 0};
+    switch (what) {
+    case serverOwes::opening: owedNow = {bounds.silenceMs, bounds.openingMs}; break;
+    case serverOwes::verdict: owedNow = {bounds.signOnVerdictMs, bounds.signOnVerdictMs}; break;
+    case serverOwes::stream: owedNow = {bounds.silenceMs, 0}; break;
+    case serverOwes::nothing:
+    case serverOwes::whenItLikes: break;
+    }
+    if (owedNow.whole > 0) {
+        openingDue = gclock::current().tickCount() + owedNow.whole;
+        openingDeadline = linkDeadlines().arm(socket, owedNow.whole);
+    } else {
+        linkDeadlines().disarm(socket);
+        openingDeadline = false;
+    }
+    if (what == serverOwes::nothing)
+        return;
+    try {
+        socket.setReceiveTimeout(static_cast<int32_t>(owedNow.read));
+    } catch (fsocketError) {
+        // The socket is already gone: the next read says so.
+    }
+}
+
+bool gremoteLink::openingOverran() const
+{
+    return openingDeadline && static_cast<int32_t>(gclock::current().tickCount() - openingDue) >= 0;
 }
 
 bool gremoteLink::moveToNextEntry(bool requested)
@@ -71,6 +157,7 @@ void gremoteLink::closeSocket()
 {
     // Whatever a writer left unsent belonged to the link that is gone.
     gmutexLock hold(station.lock());
+    linkDeadlines().disarm(socket);
     stopOutbox();
     socket.close();
     forgetInput();
@@ -81,6 +168,7 @@ void gremoteLink::raiseRequest()
 {
     requestFlag = true;
     shut();
+    probe.shutdown();
     linkWake.set();
 }
 
@@ -116,17 +204,5 @@ bool gremoteLink::waitForRequest(const std::atomic<bool>& ended)
         linkWake.wait(gtimeout(100));
         if (requestFlag)
             return !ended;
-    }
-}
-
-void gremoteLink::heartbeatCame(uint32_t silenceMs)
-{
-    if (heartbeatsSeen)
-        return;
-    heartbeatsSeen = true;
-    try {
-        socket.setReceiveTimeout(static_cast<int32_t>(silenceMs));
-    } catch (fsocketError) {
-        // The socket is already gone: the next read says so.
     }
 }

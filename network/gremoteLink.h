@@ -22,6 +22,19 @@
 class glinkEvent;
 class gremoteStation;
 
+// What a follower waits for of its server, in ms, from the connect on; past any of them the server
+// hangs, and the link takes the loss as for a server that went away. The server owes all of it
+// at once: only a person typing a sign-on here, the follower reading its own cache file, and a
+// quiet server between messages are waited for without these bounds. Tests make them small.
+struct glinkClientBounds {
+    uint32_t connectMs = 5000;        // the connect's answer
+    uint32_t openingMs = 30000;       // the opening whole, up to the station's offer, however it is sent
+    uint32_t signOnVerdictMs = 40000; // a sign-on packet's verdict: a server may hold a refusal 30 s
+    uint32_t silenceMs = 10000;       // no byte: an opening or an image that stops moving, a heartbeat that does not come
+    uint32_t probeMs = 5000;          // a quiet server's answer, on a connection of its own, to a version sent
+};
+glinkClientBounds& linkClientBounds();
+
 class gremoteLink : public _fsocketStream {
 public:
     // The link of the station that holds it.
@@ -105,10 +118,30 @@ public:
 
     // ---- the socket ----
     void shut() { socket.shutdown(); }
-    // A new socket connected to the address's link port (fsocketError::cannotConnect when it
-    // cannot be),
-    // with nothing of the previous connection left in it; its outbox is not started yet.
+    // A new socket connected to the address's link port within connectMs (fsocketError::
+    // cannotConnect when it cannot be), with nothing of the previous connection left in it and
+    // the server owing its opening; its outbox is not started yet.
     void connectTo(uint32_t address);
+
+    // ---- what the server owes (linkClientBounds) ----
+    enum class serverOwes {
+        opening,     // the opening: each read within silenceMs, the whole within openingMs from now
+        verdict,     // a sign-on packet's verdict: within signOnVerdictMs
+        nothing,     // a person types here: no deadline (no read waits meanwhile)
+        stream,      // an image, messages: each read within silenceMs
+        whenItLikes, // a remote command's server, silent while its task runs: no bound
+    };
+    // Sets the bounds of the connection's reads from now on; nothing happens without a socket.
+    void owes(serverOwes what);
+    serverOwes owing() const { return owed; }
+    // True when the opening's deadline passed: the link was shut for it.
+    bool openingOverran() const;
+    // A server that may be quiet (one that never sent a heartbeat, or one serving remote values)
+    // is asked whether it is alive once silent for the silence bound: a connection of its own, a
+    // remote-value opening's kind and version, and any answer within probeMs (its version, or
+    // its close: a refusal is an answer too). False when it does not answer: it hangs. A request
+    // ends the wait, true: the link's next read meets the request.
+    bool serverAnswers(uint32_t address);
     // The socket closed, and whatever a writer left unsent dropped with it. Takes the station
     // lock.
     void closeSocket();
@@ -142,9 +175,10 @@ public:
     bool watchdogLookedAt(uint32_t tick) const { return watchdogLooked.load() && watchdogSeenTick.load() == tick; }
     // A new connection: no heartbeat seen yet.
     void forgetHeartbeats() { heartbeatsSeen = false; }
-    // The first heartbeat bounds the link's reads by silenceMs (link thread): a computer that
-    // never sends them is never taken for hung.
-    void heartbeatCame(uint32_t silenceMs);
+    // From the first heartbeat on, a link silent for silenceMs is lost: the computer hangs.
+    // Before it, the computer may be one that never sends them: silent that long, it is asked
+    // whether it is alive (serverAnswers) and lost only when it does not answer.
+    void heartbeatCame() { heartbeatsSeen = true; }
 
 private:
     // One attempt at the entry tried; leaves only by throwing the failure that ended it.
@@ -155,11 +189,25 @@ private:
     // or the loss of the link. Until the link comes up or a request starts anew, nothing more
     // is journaled of it. The link thread's own.
     bool failureJournaled = false;
+    // The entries whose server closed or hung in its opening, told once each until the link
+    // comes up or a request starts anew (bit i: entry i; the last bit stands for the others).
+    uint64_t refusalsJournaled = 0;
+    uint64_t hangsJournaled = 0;
+    // Journals, once for the entry, that its server closed the opening or hung in it.
+    void journalOpeningFailure(fsocketError failure, int32_t entry);
 
     // ---- the receive loop's handlers (network/gremoteStationMessages.cpp) ----
+    // The next message's code: a server that never sent a heartbeat and is silent for the bound
+    // is waited for again while it answers for itself.
+    uint8_t readMessageCode(gbyteStream& in);
     enum signedOnUser { signedOnElsewhere, signedOnHere, nobodySignedOn };
     // A box posted to the main window with the text, ^1 the station's name.
     void warn(const char* utf8Text);
+    // Beside the box of a remote program's error (where: the station's name, or an address)
+    // and of a refused screen program: a fault line, so the journal holds what the box says.
+    void journalProgramFailure(int32_t line, const gstr& program, const gstr& where, bool byAddress, uint8_t errorCode,
+                               int32_t remoteCommandMode);
+    void journalRefusal();
     // Reads the event; posts it while the station shows what the computer asks, else answers
     // at once as not shown.
     void forwardEvent(std::unique_ptr<glinkEvent> event);
@@ -169,6 +217,8 @@ private:
     void releaseProgramControl(int32_t number);
 
     gremoteStation& station;
+    // The connection that asks a quiet server whether it is alive; a request shuts it too.
+    _fsocket probe;
     std::atomic<bool> connected{false};
     gbyteStream* linkStream = nullptr;
     std::atomic<bool> requestFlag{false};
@@ -182,4 +232,8 @@ private:
     std::atomic<int32_t> tryIndex{0};
     std::atomic<int32_t> totalItems{-1};
     std::atomic<int32_t> receivedItems{0};
+    // The opening's deadline on the one clock, while it runs (the link thread's own).
+    bool openingDeadline = false;
+    uint32_t openingDue = 0;
+    serverOwes owed = serverOwes::whenItLikes;
 };

@@ -262,7 +262,7 @@ gremoteStation::signOnSent gremoteStation::sendSignOnRequest(const gstr& userNam
         return posted ? signOnSent::written : signOnSent::notConnected;
     }
     // An older peer takes the password in clear: only where this computer allows it.
-    if (gregistryKey(gstr("Security")).readInt(gstr("AllowClearTextSignOn"), 0) != 1)
+    if (readRangedSetting(gregistryKey(gstr("Security")), gstr("AllowClearTextSignOn"), 0, {0, 1}) != 1)
         return signOnSent::refusedHere;
     const bool posted = stationLink.post([&](gbyteStream& out) {
         out.writeByte(linkCode::signOn);

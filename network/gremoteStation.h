@@ -274,13 +274,14 @@ public:
     // That thread's reading once subscribed: the answers (registerValue, registerError and
     // operatorMask with the register's name) go to the references of that name until the stream
     // fails; serverStopped is
-    // fsocketError::linkEnded, another code or a name nobody follows fsocketError::badData.
+    // fsocketError::linkEnded, another code or a name nobody follows fsocketError::badData. A
+    // server silent for the silence bound is asked whether it is alive (serverAnswers): one that
+    // does not answer hangs (fsocketError::timedOut), and its values are lost until it speaks.
     [[noreturn]] void receiveRemoteValues(gbyteStream& stream);
     // A serving console of this kind says it is alive on an idle viewer link with the end of a
     // program that no control runs (programEnded and -1), which any viewer takes as nothing. Once one came,
-    // a link silent for silenceBoundMs is lost: the computer hangs.
+    // a link silent for the silence bound (linkClientBounds) is lost: the computer hangs.
     static constexpr int32_t heartbeatNumber = -1;
-    static inline uint32_t silenceBoundMs = 10000;
     // The link's two alarm counts: a register of the station reports its two flags (in alarm,
     // unacknowledged) before and after a change.
     void updateAlarmCounts(bool oldInAlarm, bool oldUnacknowledged, bool newInAlarm, bool newUnacknowledged);

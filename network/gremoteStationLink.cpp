@@ -21,6 +21,7 @@
 #include "network/gremoteStationTable.h"
 #include "network/gremoteValueConnections.h"
 #include "platform/clock.h"
+#include "platform/cnumber.h"
 #include "platform/messagebox.h"
 #include "platform/socket.h"
 #include "platform/textcodec.h"
@@ -97,6 +98,7 @@ void gremoteLink::run()
                 continue;
             setTryEntry(0);
             failureJournaled = false;
+            refusalsJournaled = hangsJournaled = 0;
         }
         try {
             connectAndServe();
@@ -124,6 +126,7 @@ void gremoteLink::connectAndServe()
         station.markLinkUp(index);
     }
     failureJournaled = false;
+    refusalsJournaled = hangsJournaled = 0;
     playEventSound(soundConnect, 0);
     journal("^1 : Branchée à l'ordinateur ^2", station.name, station.entryName(index), plogKind::station);
     redrawRegisterIndicators(&station);
@@ -166,6 +169,8 @@ void gremoteLink::handleLinkFailure(fsocketError failure)
                 plogKind::fault);
         failureJournaled = true;
     }
+    if (!operatorRequest && connectedEntry() == -1)
+        journalOpeningFailure(failure, tried);
     if (failure != fsocketError::cannotConnect) {
         station.closeScreenWindows();
         // Journaled once the station lock is released: the journal's lock and the log window's
@@ -197,7 +202,11 @@ void gremoteLink::handleLinkFailure(fsocketError failure)
             if (operatorRequest)
                 journal("^1 : Débranchée de l'ordinateur ^2", station.name, station.entryName(was), plogKind::station);
             else if (failure == fsocketError::linkEnded)
-                journal("^1 : Débranchée à partir de l'ordinateur ^2", station.name, station.entryName(was), plogKind::station);
+                // In order, but the station is no longer supervised here: a loss the next shift
+                // must see, in the fault's colour, in words that say it was no break.
+                journal("^1 : L'ordinateur ^2 a fermé la station ou cessé de la servir\u00a0; elle n'est plus suivie ici "
+                        "jusqu'à son retour",
+                        station.name, station.entryName(was), plogKind::fault);
             else
                 journal("^1 : Le branchement à l'ordinateur ^2 a été rompu", station.name, station.entryName(was),
                         plogKind::fault);
@@ -206,6 +215,36 @@ void gremoteLink::handleLinkFailure(fsocketError failure)
     closeSocket();
     if (passEnded)
         pause(gremoteStation::linkPassPause, station.endedMark());
+}
+
+void gremoteLink::journalOpeningFailure(fsocketError failure, int32_t entry)
+{
+    constexpr int hungText = 60280;
+    constexpr int refusedText = 60281;
+    constexpr int cutWhileLoadingText = 60282;
+    const bool hung = failure == fsocketError::timedOut || (failure == fsocketError::connectionLost && openingOverran());
+    const bool closed = !hung && failure == fsocketError::connectionLost;
+    if (!hung && !closed)
+        return;
+    // Closed before its offer was whole: the server would not have this follower.
+    const bool refused = closed && owing() == serverOwes::opening;
+    // Told once for the entry until the link comes up or a request starts anew.
+    const uint64_t bit = uint64_t{1} << std::min(entry, 63);
+    uint64_t& told = refused ? refusalsJournaled : hangsJournaled;
+    if (entry < 0 || (told & bit) != 0)
+        return;
+    told |= bit;
+    gstr pattern;
+    pattern.loadString(hung ? hungText : refused ? refusedText : cutWhileLoadingText);
+    const glinkClientBounds& bounds = linkClientBounds();
+    const uint32_t waited = failure == fsocketError::timedOut
+                                ? (owing() == serverOwes::verdict ? bounds.signOnVerdictMs : bounds.silenceMs)
+                                : bounds.openingMs;
+    char seconds[16];
+    cFormat(seconds, sizeof seconds, "%u", (waited + 999) / 1000);
+    gstr line;
+    line.appendFormat(pattern, station.name, station.entryName(entry), gstr(seconds));
+    plog::write(line, plogKind::fault, false, false);
 }
 
 bool gremoteStation::startLinkOutbox()
@@ -244,6 +283,7 @@ void gremoteStation::runRemoteValueConnection()
                 stationLink.flush();
                 markLinkUp(index);
             }
+            stationLink.owes(gremoteLink::serverOwes::stream);
             receiveRemoteValues(stationLink);
         } catch (fsocketError failure) {
             {
@@ -262,7 +302,17 @@ void gremoteStation::runRemoteValueConnection()
 void gremoteStation::receiveRemoteValues(gbyteStream& stream)
 {
     for (;;) {
-        const uint8_t code = stream.readByte();
+        uint8_t code = 0;
+        try {
+            code = stream.readByte();
+        } catch (fsocketError failure) {
+            // Its values change when they change: a quiet server is asked whether it is alive.
+            const int32_t entry = stationLink.connectedEntry();
+            if (failure == fsocketError::timedOut && entry >= 0 &&
+                stationLink.serverAnswers(addresses[static_cast<size_t>(entry)]))
+                continue;
+            throw;
+        }
         if (code == linkCode::serverStopped)
             throw fsocketError::linkEnded;
         if (code != linkCode::registerValue && code != linkCode::registerError && code != linkCode::operatorMask)

@@ -6,8 +6,10 @@
 #include "base/fsocketError.h"
 #include "base/gqueue.h"
 #include "base/gexception.h"
+#include "base/gjournalSink.h"
 #include "base/plog.h"
 #include "network/glinkEvent.h"
+#include "network/gremoteCommandConnections.h"
 #include "network/gremoteDialog.h"
 #include "network/gmainWindowMessages.h"
 #include "network/gremoteStation.h"
@@ -101,7 +103,7 @@ struct messageTable {
         rows[linkCode::stationClosing] = {messageKind::userInterfaceOff, false};
         rows[linkCode::localSignOnTookOver] = {
             messageKind::warning, true,
-            "Quelqu'un vient d'entrer à ^1 à partir de l'ordinateur local. Vous avez été forcé de sortir."};
+            "Quelqu'un vient d'entrer à ^1 sur l'ordinateur même de ^1. Vous avez été forcé de sortir."};
         rows[linkCode::informationMessage] = {messageKind::message, false};
         rows[linkCode::plainMessage] = {messageKind::message, false};
         rows[linkCode::stopMessage] = {messageKind::message, false};
@@ -162,6 +164,11 @@ gstr dottedAddress(uint32_t address)
     return gstr(text);
 }
 
+constexpr int refusedText = 60263;
+constexpr int refusedUnsignedText = 60264;
+constexpr int failureText = 60265;
+constexpr int failureByAddressText = 60266;
+
 gstr programErrorMessage(int32_t line, const gstr& program, const gstr& where, bool byAddress, uint8_t errorCode)
 {
     gstr message;
@@ -174,6 +181,21 @@ gstr programErrorMessage(int32_t line, const gstr& program, const gstr& where, b
 }
 }
 
+uint8_t gremoteLink::readMessageCode(gbyteStream& in)
+{
+    for (;;) {
+        try {
+            return in.readByte();
+        } catch (fsocketError failure) {
+            // Silent between two messages for the bound: a server that sends heartbeats hangs;
+            // one that never did may only be quiet, and is lost only once it does not answer.
+            const int32_t entry = connectedEntry();
+            if (failure != fsocketError::timedOut || heartbeatsSeen || entry < 0 || !serverAnswers(station.address(entry)))
+                throw;
+        }
+    }
+}
+
 void gremoteLink::receiveMessages(int32_t remoteCommandMode)
 {
     for (;;) {
@@ -182,7 +204,7 @@ void gremoteLink::receiveMessages(int32_t remoteCommandMode)
             throw fsocketError::connectionLost;
         gbyteStream& in = *from;
         // A signed byte: the codes above 127 are negative, and no message.
-        const int32_t code = static_cast<int8_t>(in.readByte());
+        const int32_t code = static_cast<int8_t>(readMessageCode(in));
         if (remoteCommandMode && station.call().relays() && station.call().relay(station, in, code))
             continue;
         const messageRow& row = rowOf(code);
@@ -232,16 +254,21 @@ void gremoteLink::receiveMessages(int32_t remoteCommandMode)
         }
         case messageKind::signOnAccepted: postToMainWindow(msgSignOnAnswer, 1); break;
         case messageKind::signOnChallenge: answerSignOnChallenge(in); break;
-        case messageKind::programRefused: warn(row.text); [[fallthrough]];
+        case messageKind::programRefused:
+            warn(row.text);
+            journalRefusal();
+            [[fallthrough]];
         case messageKind::programEnded: {
             const int32_t number = in.readInt32();
+            if (remoteCommandMode && code == linkCode::programEnded)
+                remoteCommandEndedWell(station.firstAddress(), station.call().command());
             if (remoteCommandMode) {
                 // Whatever number it carries: this link runs one command.
                 station.call().complete(1);
                 throw fsocketError::linkEnded;
             }
             if (code == linkCode::programEnded && number == gremoteStation::heartbeatNumber) {
-                heartbeatCame(gremoteStation::silenceBoundMs);
+                heartbeatCame();
                 break;
             }
             releaseProgramControl(number);
@@ -253,9 +280,9 @@ void gremoteLink::receiveMessages(int32_t remoteCommandMode)
             const gstr program = readText(in);
             const uint8_t errorCode = in.readByte();
             const bool named = !station.name.isNull();
-            postBox(programErrorMessage(line, program, named ? station.name : dottedAddress(station.firstAddress()), !named,
-                                        errorCode),
-                    messageStyle::iconStop);
+            const gstr where = named ? station.name : dottedAddress(station.firstAddress());
+            postBox(programErrorMessage(line, program, where, !named, errorCode), messageStyle::iconStop);
+            journalProgramFailure(line, program, where, !named, errorCode, remoteCommandMode);
             if (remoteCommandMode)
                 throw fsocketError::linkEnded;
             releaseProgramControl(number);
@@ -268,6 +295,7 @@ void gremoteLink::receiveMessages(int32_t remoteCommandMode)
             const uint32_t address = in.readUInt32();
             const uint8_t errorCode = in.readByte();
             postBox(programErrorMessage(line, program, dottedAddress(address), true, errorCode), messageStyle::iconStop);
+            journalProgramFailure(line, program, dottedAddress(address), true, errorCode, remoteCommandMode);
             break;
         }
         case messageKind::userInterfaceOff:
@@ -296,6 +324,37 @@ void gremoteLink::receiveMessages(int32_t remoteCommandMode)
         case messageKind::none: throw fsocketError::badData;
         }
     }
+}
+
+void gremoteLink::journalProgramFailure(int32_t line, const gstr& program, const gstr& where, bool byAddress, uint8_t errorCode,
+                                        int32_t remoteCommandMode)
+{
+    // A command that a program here runs may fail at every call: once per spell. A program
+    // run by a press on a screen is journaled at each failure, as the operator asked.
+    if (remoteCommandMode && !remoteCommandFailureIsNews(station.firstAddress(), station.call().command()))
+        return;
+    gstr number("");
+    number.appendInteger(line);
+    gstr message("");
+    message.appendFormat(gstr::loaded(byAddress ? failureByAddressText : failureText), program, where, number,
+                         scriptErrorText(errorCode));
+    writeJournalEntry(message, journalFaultKind);
+}
+
+void gremoteLink::journalRefusal()
+{
+    gstr who;
+    {
+        gmutexLock hold(station.levels().signOnLock);
+        if (station.levels().signedOnLevel > 0)
+            who = station.levels().userName;
+    }
+    gstr message("");
+    if (who.isEmpty())
+        message.appendFormat(gstr::loaded(refusedUnsignedText), station.name);
+    else
+        message.appendFormat(gstr::loaded(refusedText), station.name, who);
+    writeJournalEntry(message, journalFaultKind);
 }
 
 void gremoteLink::warn(const char* utf8Text)

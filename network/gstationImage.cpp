@@ -126,8 +126,7 @@ imageDigest& keptDigest()
 constexpr int64_t indexSlotBytes = 32;
 
 // The bound on memory as the operator may set it, in megabytes.
-constexpr int32_t fewestMegabytes = 16;
-constexpr int32_t mostMegabytes = 1 << 20;
+constexpr gsettingRange memoryMegabytes{16, 65536};
 
 gstr french(const char* utf8) { return gstr(utf8ToCp1252(utf8).c_str()); }
 
@@ -142,10 +141,9 @@ gstationImageLimits& stationImageLimits()
 void loadStationImageSettings()
 {
     const gstationImageLimits defaults;
-    const int32_t megabytes =
-        gregistryKey(gstr("Settings")).readInt(gstr("RemoteStationMemory"), static_cast<int32_t>(defaults.memory >> 20));
-    stationImageLimits().memory =
-        megabytes >= fewestMegabytes && megabytes <= mostMegabytes ? int64_t{megabytes} << 20 : defaults.memory;
+    const int32_t megabytes = readRangedSetting(gregistryKey(gstr("Settings")), gstr("RemoteStationMemory"),
+                                                static_cast<int32_t>(defaults.memory >> 20), memoryMegabytes);
+    stationImageLimits().memory = int64_t{megabytes} << 20;
 }
 
 void transmitStationData(gbyteStream& stream, int withLibrary)

@@ -30,13 +30,15 @@ constexpr uint8_t endByte = 2;
 // hold is bounded too, each object counted as it is made. Past any bound the image is refused
 // (fsocketError::badData) and journaled once.
 struct gstationImageLimits {
-    int64_t items = 1000000;              // pictures, screens' items and registers
-    int64_t bytes = 256LL * 1024 * 1024;  // room for a library of large pictures
-    int64_t memory = 256LL * 1024 * 1024; // the largest real station, made whole, counts 140 MB
+    int64_t items = 1000000;             // pictures, screens' items and registers
+    int64_t bytes = 256LL * 1024 * 1024; // room for a library of large pictures
+    // Room for the most items the reader takes, as registers: a bistate register with its title
+    // counts 1,098 bytes, so 1,000,000 of them 1,047 MB (and cost the follower as much).
+    int64_t memory = 1280LL * 1024 * 1024;
 };
 gstationImageLimits& stationImageLimits();
-// Reads "Settings\RemoteStationMemory" (megabytes, 16 at least) into the bound on memory; a
-// value missing or out of range keeps the default.
+// Reads "Settings\RemoteStationMemory" (megabytes, 16 to 65536) into the bound on memory; a
+// value missing keeps the default, one out of range too, journaled (readRangedSetting).
 void loadStationImageSettings();
 
 // Writes the open station's image; the program-wide library (withLibrary) under stationLock.

@@ -121,6 +121,37 @@ void platformFile::removeOwnFiles(const std::string& folder, const std::function
     closedir(dir);
 }
 
+namespace {
+fileKind kindOfMode(mode_t mode)
+{
+    if (S_ISREG(mode))
+        return fileKind::regular;
+    if (S_ISDIR(mode))
+        return fileKind::folder;
+    if (S_ISCHR(mode) || S_ISBLK(mode))
+        return fileKind::device;
+    if (S_ISFIFO(mode))
+        return fileKind::pipe;
+    return fileKind::other;
+}
+}
+
+fileKind platformFile::kindOf(const std::string& path)
+{
+    struct stat info;
+    if (::stat(cp1252ToUtf8(path).c_str(), &info) != 0)
+        return fileKind::missing;
+    return kindOfMode(info.st_mode);
+}
+
+fileKind platformFile::kind()
+{
+    struct stat info;
+    if (fd < 0 || fstat(fd, &info) != 0)
+        return fileKind::missing;
+    return kindOfMode(info.st_mode);
+}
+
 bool platformFile::open(const char* name, fileOpenMode mode, uint32_t permissions)
 {
     if (fd >= 0)

@@ -34,6 +34,10 @@ enum class fileOpenMode { read = 0, write = 1, readWrite = 2, createNew = 3 };
 
 enum class fileOrigin { begin, current, end };
 
+// What a path names. Only a regular file ends where its size says: a device may never end, and
+// a named pipe waits for a writer.
+enum class fileKind { missing, regular, folder, device, pipe, other };
+
 class platformFile {
 public:
     platformFile() = default;
@@ -66,6 +70,8 @@ public:
     // The permission bits (those of chmod) of the open file.
     bool getPermissions(uint32_t& permissions);
     bool setPermissions(uint32_t permissions);
+    // What the open file is (missing when it cannot be looked at).
+    fileKind kind();
     // Whether path names this very file, without following a symbolic link as its last part.
     bool isAt(const std::string& path);
     // Creation time (the birth time where the file system keeps one, else the change time) and
@@ -83,6 +89,8 @@ public:
     static std::string absolutePath(const std::string& path);
     // Whether the path names a folder (links followed).
     static bool isDirectory(const std::string& path);
+    // What the path names, links followed (missing when nothing, or when it cannot be looked at).
+    static fileKind kindOf(const std::string& path);
     // Removes from the folder the regular files that this user owns, that have no other name and
     // whose name isLeftover accepts; symbolic links and everything else stay. Names are in the
     // system's code page.

@@ -57,6 +57,12 @@ bool registryValue::asString(std::string& out) const
     return true;
 }
 
+size_t registryValue::boundedSize() const
+{
+    const bool text = (type == registryString || type == registryExpandString) && !data.empty() && data.back() == '\0';
+    return text ? data.size() - 1 : data.size();
+}
+
 bool registryNamesEqual(std::string_view a, std::string_view b)
 {
     if (a.size() != b.size())

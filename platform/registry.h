@@ -8,9 +8,12 @@
 // - Every change is one transaction (WAL mode, synchronous NORMAL): a change answered 0
 //   survives the death of the process at any moment; a power cut may lose the last changes
 //   but never leaves one half made. The log (settings.db-wal) is folded into the database
-//   and emptied once it holds registryLogFoldBytes, whatever the rate of changes and the
-//   number of writers. Several processes may share the folder: a change waits at most about a
-//   second for another process's transaction, then answers EBUSY.
+//   once it holds registryLogFoldBytes, after waiting for the other processes' transactions
+//   as a change does, and the next change writes it from its start again: its file stays
+//   near that length whatever the rate of changes and the number of writers, and one that
+//   grew longer (a large change, or a fold that others held up) is cut back to
+//   registryLogKeptBytes. Several processes may share the folder: a change waits at most
+//   about a second for another process's transaction, then answers EBUSY.
 // - Each process keeps the store in memory; a read is answered from it while no other process
 //   has committed a change since, and otherwise after reading what changed.
 // - settings.lock beside the database: every process with the store open holds a share of
@@ -47,7 +50,10 @@ constexpr size_t registryKeyDepthLimit = 64;
 constexpr size_t registryKeyPathLimit = 4096;
 constexpr size_t registryValueNameLimit = 16383;
 constexpr size_t registryValueSizeLimit = 16 << 20;
-constexpr int64_t registryLogFoldBytes = 512 * 1024;
+// As SQLite's own checkpoints: folding a shorter log more often costs each change more.
+constexpr int64_t registryLogFoldBytes = 4 << 20;
+// Above a fold's length and a usual change, so that the file is not cut at every fold.
+constexpr int64_t registryLogKeptBytes = 5 << 20;
 
 // Value types, numbered as the export format numbers them ("hex(N):").
 enum : uint32_t {
@@ -72,6 +78,8 @@ struct registryValue {
     // True (and the text without its terminator) when the value is a string that ends with
     // its terminating zero byte.
     bool asString(std::string& out) const;
+    // The bytes that registryValueSizeLimit bounds: a text's, without its terminating zero byte.
+    size_t boundedSize() const;
 };
 
 bool registryNamesEqual(std::string_view a, std::string_view b);
@@ -121,7 +129,8 @@ void registryClose();
 int registryHoldAlone();
 
 // Called at each step of a change: "began" (the write lock is held), "written" (not yet
-// committed), "committed". Lets a test stop a writer at a chosen point; null removes it.
+// committed), "committed", then "folded" or "fold waited" when it folded the log; and in an
+// export to a file after each part but the last is written: "exported part". Lets a test stop a writer at a chosen point; null removes it.
 void setRegistryWriteStepHook(void (*hook)(const char* step));
 
 // The configuration folder and the database of a hive (both hives share one), as the store

@@ -205,8 +205,10 @@ void openConnection(storeState& s, bool immutable)
         // WAL with NORMAL: a commit survives the death of the process; a power cut may lose
         // the last commits but never leaves the store half changed.
         execute(s, "PRAGMA synchronous = NORMAL");
-        // In place of SQLite's own checkpoints (foldLongLog).
+        // In place of SQLite's own checkpoints (foldLongLog); a log that grew past what its
+        // file keeps is cut back when it is written from its start again.
         sqlite3_wal_hook(s.db, logCommitted, &s);
+        execute(s, ("PRAGMA journal_size_limit = " + std::to_string(registryLogKeptBytes)).c_str());
         query q(s, "PRAGMA page_size");
         if (q.next() && q.integer(0) > 0)
             s.pageSize = static_cast<int>(q.integer(0));
@@ -257,8 +259,11 @@ void foldLongLog(storeState& s)
     s.walPages = 0;
     // Waits (busyWait) for the readers and the writer of other processes, whose transactions
     // are short: a fold that waits for nobody never finds the log free while others write.
-    // The next commit tries again when they kept it longer.
-    sqlite3_wal_checkpoint_v2(s.db, nullptr, SQLITE_CHECKPOINT_TRUNCATE, nullptr, nullptr);
+    // The next change then writes the log from its start, in the file as long as it is: an
+    // emptied file cost a truncation and a growth at every fold. The next commit tries again
+    // when the others kept the log longer.
+    int rc = sqlite3_wal_checkpoint_v2(s.db, nullptr, SQLITE_CHECKPOINT_RESTART, nullptr, nullptr);
+    writeStep(rc == SQLITE_OK ? "folded" : "fold waited");
 }
 
 // A byte of the lock file, taken as an open-file-description lock; with a wait, tried until

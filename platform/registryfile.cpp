@@ -10,6 +10,12 @@
 namespace {
 const char header[] = "M.O.R.V.I.K. Registry Version ";
 const char version[] = "1";
+// An export's first line, before the header, and its last: a text cut short (a copy to a full
+// disk, an interrupted transfer, an export killed while it wrote in place) keeps the first and
+// loses the last. Comments to every other reader of the form.
+const char exportFirstLine[] =
+    "; Réglages de M.O.R.V.I.K. exportés par morvik --export-settings, jusqu'à la ligne «\u00a0; fin de l'export\u00a0»";
+const char exportLastLine[] = "; fin de l'export";
 
 bool isBlank(char c) { return c == ' ' || c == '\t' || c == '\r'; }
 
@@ -90,11 +96,15 @@ public:
         : lines(text), roots(rootNames), rootCount(rootCount)
     {}
 
-    bool run(registryNode* trees, registryParseError& error)
+    bool run(registryNode* trees, registryParseError& error, registryTextSummary* summary)
     {
         std::vector<registryNode> results(rootCount);
         registryNode* current = nullptr;
         bool headerSeen = false, commented = false;
+        // The export whose last line is still to come (its first line's number, 0 for none),
+        // whether its header came, and whether a header came outside every export.
+        int openExport = 0;
+        bool exportHeaderSeen = false, exportsSeen = false, handWritten = false;
         std::string_view line;
         while (lines.next(line)) {
             size_t start = 0;
@@ -102,12 +112,28 @@ public:
                 ++start;
             std::string_view text = line.substr(start);
             commented |= !text.empty() && text[0] == ';';
+            if (text == exportFirstLine) {
+                if (openExport)
+                    return fail(error, cutBefore(openExport));
+                openExport = lines.number;
+                exportHeaderSeen = false;
+                exportsSeen = true;
+                continue;
+            }
+            if (text == exportLastLine) {
+                openExport = 0;
+                continue;
+            }
             if (text.empty() || text[0] == ';')
                 continue;
             if (text.substr(0, sizeof header - 1) == header) {
                 // Texts joined one after the other repeat it; a key line must follow it anew.
                 if (text.substr(sizeof header - 1) != version)
                     return fail(error, "version inconnue");
+                if (openExport && exportHeaderSeen)
+                    return fail(error, cutBefore(openExport));
+                exportHeaderSeen = openExport != 0;
+                handWritten |= openExport == 0;
                 headerSeen = true;
                 current = nullptr;
                 continue;
@@ -130,7 +156,7 @@ public:
                 return fail(error, problem);
             if (value.name.size() > registryValueNameLimit)
                 return fail(error, "nom de valeur de plus de " + std::to_string(registryValueNameLimit) + " octets");
-            if (value.data.size() > registryValueSizeLimit)
+            if (value.boundedSize() > registryValueSizeLimit)
                 return fail(error, "valeur de plus de " + std::to_string(registryValueSizeLimit) + " octets");
             // A name given twice: the later line holds, as an import would have it.
             auto [at, added] = currentValues->try_emplace(foldedName(value.name), current->values.size());
@@ -144,6 +170,18 @@ public:
             return fail(error, std::string(commented ? "texte" : "texte vide,") + " sans la ligne d'en-tête «\u00a0" +
                                    headerLine() + "\u00a0»");
         }
+        if (openExport) {
+            ++lines.number;
+            return fail(error, "export coupé\u00a0: sa dernière ligne «\u00a0" + std::string(exportLastLine) +
+                                   "\u00a0» manque (l'export commence ligne " + std::to_string(openExport) + ")");
+        }
+        if (summary) {
+            *summary = registryTextSummary{};
+            summary->exported = exportsSeen && !handWritten;
+            for (const registryNode& root : results)
+                count(root, *summary);
+            summary->keys -= rootCount;
+        }
         for (size_t i = 0; i < rootCount; ++i)
             trees[i] = std::move(results[i]);
         return true;
@@ -156,6 +194,20 @@ private:
         for (char& c : out)
             c = static_cast<char>(asciiToUpper(static_cast<unsigned char>(c)));
         return out;
+    }
+
+    static std::string cutBefore(int exportLine)
+    {
+        return "export coupé avant cette ligne\u00a0: la dernière ligne «\u00a0" + std::string(exportLastLine) +
+               "\u00a0» de l'export commencé ligne " + std::to_string(exportLine) + " manque";
+    }
+
+    static void count(const registryNode& node, registryTextSummary& summary)
+    {
+        ++summary.keys;
+        summary.values += node.values.size();
+        for (const registryNode& child : node.children)
+            count(child, summary);
     }
 
     bool fail(registryParseError& error, const std::string& reason)
@@ -480,40 +532,52 @@ const char* registryRootName(registryHive hive)
     return hive == registryHive::machine ? "HKEY_LOCAL_MACHINE" : "HKEY_CURRENT_USER";
 }
 
-bool parseRegistryText(std::string_view text, const char* rootName, registryNode& root, registryParseError& error)
+bool parseRegistryText(std::string_view text, const char* rootName, registryNode& root, registryParseError& error,
+                       registryTextSummary* summary)
 {
     parser p(text, &rootName, 1);
-    return p.run(&root, error);
+    return p.run(&root, error, summary);
 }
 
-bool parseRegistryExport(std::string_view text, registryNode& machine, registryNode& user, registryParseError& error)
+bool parseRegistryExport(std::string_view text, registryNode& machine, registryNode& user, registryParseError& error,
+                         registryTextSummary* summary)
 {
     const char* roots[2] = {registryRootName(registryHive::machine), registryRootName(registryHive::user)};
     registryNode trees[2];
     parser p(text, roots, 2);
-    if (!p.run(trees, error))
+    if (!p.run(trees, error, summary))
         return false;
     machine = std::move(trees[0]);
     user = std::move(trees[1]);
     return true;
 }
 
-std::string formatRegistryText(const registryNode& root, const char* rootName)
+std::string registryExportStart()
 {
-    std::string out = header;
+    std::string out = exportFirstLine;
+    out += '\n';
+    out += header;
     out += version;
     out += "\n\n";
+    return out;
+}
+
+std::string formatRegistryText(const registryNode& root, const char* rootName)
+{
+    std::string out = registryExportStart();
     formatNode(out, root, rootName, true);
+    out += exportLastLine;
+    out += '\n';
     return out;
 }
 
 std::string formatRegistryExport(const registryNode& machine, const registryNode& user)
 {
-    std::string out = header;
-    out += version;
-    out += "\n\n";
+    std::string out = registryExportStart();
     formatNode(out, machine, registryRootName(registryHive::machine), true);
     formatNode(out, user, registryRootName(registryHive::user), true);
+    out += exportLastLine;
+    out += '\n';
     return out;
 }
 

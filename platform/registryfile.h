@@ -2,6 +2,7 @@
 // The text form of the settings store, in the style of a registry export: how a person reads
 // and edits settings (morvik --export-settings / --import-settings).
 //
+//   ; Réglages de M.O.R.V.I.K. exportés par morvik --export-settings, jusqu'à la ligne « ; fin de l'export »
 //   M.O.R.V.I.K. Registry Version 1
 //
 //   [HKEY_LOCAL_MACHINE\SOFTWARE\MORVIK Communications Inc.\M.O.R.V.I.K.\Settings]
@@ -9,6 +10,8 @@
 //   "LogFile"="/home/op/journal.log"
 //   "Salt"=hex:0a,1b,2c
 //   @="the key's unnamed value"
+//
+//   ; fin de l'export
 //
 // Keys appear parent first, in creation order; a key's values follow its line in creation
 // order. Texts are Windows-1252 bytes: in the file, "\\", "\"" and control bytes are
@@ -19,6 +22,13 @@
 // (texts joined one after the other); a key line must then follow. Lines starting with ";"
 // are comments; a hex list continues on the next line after a trailing "\". What the store
 // cannot hold (registry.h's bounds) is refused with its line.
+//
+// The first and the last comment lines above are an export's: a text cut short (a copy to a
+// full disk, an interrupted transfer, an export killed while it wrote in place) keeps the
+// first and loses the last, so a text that has the first line is refused unless the last one
+// follows it ("export coupé"), also where texts are joined. A text without them (written by
+// hand, or exported by an earlier version) is read as it stands: nothing tells whether it is
+// whole.
 #include "platform/registry.h"
 
 #include <string>
@@ -42,21 +52,35 @@ struct registryParseError {
 // The root name of a hive's key lines: "HKEY_LOCAL_MACHINE" or "HKEY_CURRENT_USER".
 const char* registryRootName(registryHive hive);
 
+// What a text that was read holds.
+struct registryTextSummary {
+    bool exported = false; // exports only, each with its last line: known to be whole
+    size_t keys = 0;       // below the roots
+    size_t values = 0;
+};
+
 // Parses the text of one hive into root (replaced only on success).
-bool parseRegistryText(std::string_view text, const char* rootName, registryNode& root, registryParseError& error);
+bool parseRegistryText(std::string_view text, const char* rootName, registryNode& root, registryParseError& error,
+                       registryTextSummary* summary = nullptr);
 std::string formatRegistryText(const registryNode& root, const char* rootName);
 
 // Both hives in one text: key lines under HKEY_LOCAL_MACHINE go to machine, those under
 // HKEY_CURRENT_USER to user (both replaced only on success).
-bool parseRegistryExport(std::string_view text, registryNode& machine, registryNode& user, registryParseError& error);
+bool parseRegistryExport(std::string_view text, registryNode& machine, registryNode& user, registryParseError& error,
+                         registryTextSummary* summary = nullptr);
 std::string formatRegistryExport(const registryNode& machine, const registryNode& user);
+// How every text that the two above write begins: the export's first line and the header.
+std::string registryExportStart();
 
 // The whole store in the export form.
 int registryExportText(std::string& out);
 // The export written to a file, readable by its owner alone (0600, whatever the umask). A new
-// file, or one of the owner's, is written beside it (PATH.XXXXXX) and renamed over it, so that
-// a failed export leaves the earlier file whole; another user's file, a link or a device is
-// written in place and keeps its permissions. 0, or the error of the store or of the file.
+// file, or one of the owner's, is written beside it (PATH.morvik-export-XXXXXX, locked while
+// it is written) and renamed over it, so that a failed export leaves the earlier file whole;
+// another user's file, a link or a device is written in place and keeps its permissions. What
+// an export to the same path that was killed left beside it is removed first: plain files of
+// the owner's of that name, that no export holds and that begin as an export does; nothing
+// else. 0, or the error of the store or of the file.
 int registryExportFile(const std::string& path);
 
 // A value by its place in the store.
@@ -70,7 +94,9 @@ struct registryValuePlace {
 // another process (a running console) has the store open; otherwise the error that kept the
 // store from changing. A value of kept that the store holds stays as it is, whatever the text
 // says of it (another value, or none); one that the store lacks is taken from the text.
-int registryImportText(std::string_view text, registryParseError& error, const std::vector<registryValuePlace>& kept = {});
+// summary, when given, tells what the text held.
+int registryImportText(std::string_view text, registryParseError& error, const std::vector<registryValuePlace>& kept = {},
+                       registryTextSummary* summary = nullptr);
 
 // Splits a key path at its backslashes; false for an empty name or one that holds a
 // control byte (such names could not be written back).

@@ -78,7 +78,7 @@ cachedKey* makeKeys(storeState& s, registryHive hive, std::string_view path, boo
 bool withinBounds(const std::vector<registryValue>& values)
 {
     for (const auto& v : values)
-        if (v.name.size() > registryValueNameLimit || v.data.size() > registryValueSizeLimit)
+        if (v.name.size() > registryValueNameLimit || v.boundedSize() > registryValueSizeLimit)
             return false;
     return true;
 }

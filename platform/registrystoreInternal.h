@@ -214,11 +214,13 @@ void closeStore(storeState& s);
 // Throws on failure.
 void openStore(storeState& s, bool create);
 bool lockByte(int fd, int byte, short type, int waitMs);
-// After a commit: folds a log longer than registryLogFoldBytes into the database and empties
-// it. SQLite's own checkpoints wait for nobody: one process fills 4 MB of log between two,
-// and while several processes write at a high rate one of them is always in the log, which
-// then grows until the disk is full. A log that others keep in use past the busy wait stays
-// until a later commit; the commit stands either way.
+// After a commit: folds a log longer than registryLogFoldBytes into the database, after
+// waiting (within the busy bound) for the transactions of other processes, so that the next
+// change writes the log from its start. SQLite's own checkpoints wait for nobody: while
+// several processes write at a high rate one of them is always in the log, which then grows
+// until the disk is full. A log that others keep in use past the busy wait is folded at a
+// later commit; the commit stands either way. Each fold is a step of the write hook:
+// "folded", or "fold waited" when the others kept the log past the wait.
 void foldLongLog(storeState& s);
 int openLockFile(const std::string& file);
 

@@ -5,11 +5,15 @@
 
 #include "platform/registryfile.h"
 
+#include <algorithm>
+#include <cctype>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 
+#include <dirent.h>
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -64,17 +68,69 @@ int registryExportText(std::string& out)
 }
 
 namespace {
+// Written in parts, each a step of the write hook: a test stops an export in the middle.
+constexpr size_t exportPart = 64 << 10;
+
 int writeAll(int fd, const std::string& text)
 {
     for (size_t done = 0; done < text.size();) {
-        ssize_t n = write(fd, text.data() + done, text.size() - done);
+        ssize_t n = write(fd, text.data() + done, std::min(text.size() - done, exportPart));
         if (n < 0 && errno == EINTR)
             continue;
         if (n < 0)
             return errno;
         done += static_cast<size_t>(n);
+        if (done < text.size())
+            writeStep("exported part");
     }
     return 0;
+}
+
+const char temporaryMark[] = ".morvik-export-";
+
+// The name of a temporary file of an export to path, from mkostemp's six letters and digits.
+bool isTemporaryName(const std::string& name, const std::string& target)
+{
+    const size_t stem = target.size() + sizeof temporaryMark - 1;
+    if (name.size() != stem + 6 || name.compare(0, target.size(), target) != 0 ||
+        name.compare(target.size(), sizeof temporaryMark - 1, temporaryMark) != 0)
+        return false;
+    for (size_t i = stem; i < name.size(); ++i)
+        if (!std::isalnum(static_cast<unsigned char>(name[i])))
+            return false;
+    return true;
+}
+
+// Removes what exports to path that were killed left beside it: each file of the temporary
+// files' name that is a plain file of ours with no other name, that no export at work holds
+// (its writer locks it from its first byte to its renaming) and that begins as an export does.
+void removeKilledExports(const std::string& path)
+{
+    const size_t slash = path.rfind('/');
+    const std::string folder = slash == std::string::npos ? "." : (slash == 0 ? "/" : path.substr(0, slash));
+    const std::string target = slash == std::string::npos ? path : path.substr(slash + 1);
+    const std::string start = registryExportStart();
+    DIR* dir = opendir(folder.c_str());
+    if (!dir)
+        return;
+    const int folderFd = dirfd(dir);
+    while (const dirent* entry = readdir(dir)) {
+        if (!isTemporaryName(entry->d_name, target))
+            continue;
+        int fd = openat(folderFd, entry->d_name, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+        if (fd < 0)
+            continue;
+        struct stat opened, named;
+        std::string begins(start.size(), '\0');
+        bool leftover = fstat(fd, &opened) == 0 && S_ISREG(opened.st_mode) && opened.st_uid == geteuid() &&
+                        opened.st_nlink == 1 && flock(fd, LOCK_EX | LOCK_NB) == 0 &&
+                        pread(fd, begins.data(), begins.size(), 0) == static_cast<ssize_t>(begins.size()) && begins == start &&
+                        fstatat(folderFd, entry->d_name, &named, AT_SYMLINK_NOFOLLOW) == 0 && sameInode(opened, named);
+        if (leftover)
+            unlinkat(folderFd, entry->d_name, 0);
+        close(fd);
+    }
+    closedir(dir);
 }
 
 // Written beside the file and renamed over it: an export that fails (a full disk) leaves the
@@ -82,21 +138,25 @@ int writeAll(int fd, const std::string& text)
 // them. false when no file can be made beside it.
 bool replaceWhole(const std::string& path, const std::string& text, int& rc)
 {
-    std::string temporary = path + ".XXXXXX";
+    removeKilledExports(path);
+    std::string temporary = path + temporaryMark + "XXXXXX";
     int fd = mkostemp(temporary.data(), O_CLOEXEC);
     if (fd < 0)
         return false;
-    rc = writeAll(fd, text);
+    // Held until the file is renamed or removed: a later export leaves it alone meanwhile.
+    rc = flock(fd, LOCK_EX) == 0 ? 0 : errno;
+    if (rc == 0)
+        rc = writeAll(fd, text);
     if (rc == 0 && fchmod(fd, 0600) != 0)
         rc = errno;
     if (rc == 0 && fsync(fd) != 0)
-        rc = errno;
-    if (close(fd) != 0 && rc == 0 && errno != EINTR)
         rc = errno;
     if (rc == 0 && rename(temporary.c_str(), path.c_str()) != 0)
         rc = errno;
     if (rc != 0)
         unlink(temporary.c_str());
+    if (close(fd) != 0 && rc == 0 && errno != EINTR)
+        rc = errno;
     return true;
 }
 }
@@ -180,10 +240,11 @@ void keepStoredValue(storeState& s, const registryValuePlace& place, registryNod
 }
 }
 
-int registryImportText(std::string_view text, registryParseError& error, const std::vector<registryValuePlace>& kept)
+int registryImportText(std::string_view text, registryParseError& error, const std::vector<registryValuePlace>& kept,
+                       registryTextSummary* summary)
 {
     registryNode machine, user;
-    if (!parseRegistryExport(text, machine, user, error))
+    if (!parseRegistryExport(text, machine, user, error, summary))
         return EINVAL;
     storeState& s = store();
     std::vector<registryDamage> reports;

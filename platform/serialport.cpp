@@ -15,6 +15,7 @@
 #include <sys/file.h>
 #include <sys/ioctl.h>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <termios.h>
 #include <unistd.h>
 
@@ -100,6 +101,18 @@ private:
     std::atomic<bool> woken{false};
 };
 
+// The kernel numbers pseudo-terminals' far ends from major 136 on, over eight majors.
+constexpr unsigned firstPtyMajor = 136;
+constexpr unsigned ptyMajorCount = 8;
+
+bool isPseudoTerminal(dev_t device)
+{
+    const unsigned m = major(device);
+    return m >= firstPtyMajor && m < firstPtyMajor + ptyMajorCount;
+}
+
+int64_t nanoseconds(const timespec& t) { return int64_t(t.tv_sec) * 1000000000 + t.tv_nsec; }
+
 int remainingMs(steady::time_point deadline)
 {
     // Rounded up, so that a wait never ends before its time.
@@ -123,6 +136,7 @@ const char* serialPort::describe(serialOpenResult result)
     case serialOpenResult::busy: return "device in use";
     case serialOpenResult::notSerial: return "not a serial device";
     case serialOpenResult::badSettings: return "settings refused by the device";
+    case serialOpenResult::anotherTerminal: return "another program's terminal behind the port's link";
     case serialOpenResult::failed: break;
     }
     return "device failure";
@@ -131,6 +145,24 @@ const char* serialPort::describe(serialOpenResult result)
 serialOpenResult serialPort::open(const std::string& path, const serialSettings& settings)
 {
     close();
+    // The link left as it was, naming a terminal other than the one it named: looked at before
+    // the open, which would set the line of whatever terminal it is.
+    struct stat named {};
+    bool looked = false;
+    if (lastTerminal.known && lastTerminal.path == path) {
+        struct stat link {};
+        if (::lstat(path.c_str(), &link) == 0 && S_ISLNK(link.st_mode) && uint64_t(link.st_dev) == lastTerminal.linkFile[0] &&
+            uint64_t(link.st_ino) == lastTerminal.linkFile[1] && nanoseconds(link.st_ctim) == lastTerminal.linkChanged &&
+            ::stat(path.c_str(), &named) == 0 && S_ISCHR(named.st_mode)) {
+            looked = true;
+            if (lastTerminal.gone || uint64_t(named.st_rdev) != lastTerminal.device ||
+                nanoseconds(named.st_ctim) != lastTerminal.terminalChanged) {
+                char resolved[PATH_MAX];
+                refused = ::realpath(path.c_str(), resolved) ? resolved : path;
+                return serialOpenResult::anotherTerminal;
+            }
+        }
+    }
     int handle = ::open(path.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
     if (handle < 0) {
         switch (errno) {
@@ -148,6 +180,14 @@ serialOpenResult serialPort::open(const std::string& path, const serialSettings&
         ::close(handle);
         return r;
     };
+    struct stat opened {};
+    if (fstat(handle, &opened) != 0)
+        return fail(serialOpenResult::failed);
+    // The terminal looked at was let go, and its number taken, between the look and the open.
+    if (looked && (opened.st_rdev != named.st_rdev || nanoseconds(opened.st_ctim) != nanoseconds(named.st_ctim))) {
+        refused = path;
+        return fail(serialOpenResult::anotherTerminal);
+    }
 
     termios t;
     if (!isatty(handle) || tcgetattr(handle, &t) != 0)
@@ -186,13 +226,31 @@ serialOpenResult serialPort::open(const std::string& path, const serialSettings&
             (void)!::write(abortPipe[1], &one, 1);
         }
     }
-    struct stat opened {};
     openedPath = path;
-    openedDevice = fstat(handle, &opened) == 0 ? static_cast<uint64_t>(opened.st_rdev) : 0;
+    openedDevice = static_cast<uint64_t>(opened.st_rdev);
+    rememberTerminal(path, opened);
     fd.store(handle, std::memory_order_release);
     if (settings.flowControl == serialFlowControl::dtrDsr)
         startDsrWatch();
     return serialOpenResult::opened;
+}
+
+void serialPort::rememberTerminal(const std::string& path, const struct stat& opened)
+{
+    lastTerminal = linkedTerminal{};
+    struct stat link {};
+    if (!S_ISCHR(opened.st_mode) || !isPseudoTerminal(opened.st_rdev) || ::lstat(path.c_str(), &link) != 0 ||
+        !S_ISLNK(link.st_mode))
+        return;
+    lastTerminal.known = true;
+    lastTerminal.path = path;
+    lastTerminal.linkFile[0] = uint64_t(link.st_dev);
+    lastTerminal.linkFile[1] = uint64_t(link.st_ino);
+    lastTerminal.linkChanged = nanoseconds(link.st_ctim);
+    lastTerminal.device = uint64_t(opened.st_rdev);
+    lastTerminal.terminalChanged = nanoseconds(opened.st_ctim);
+    char resolved[PATH_MAX];
+    lastTerminal.terminal = ::realpath(path.c_str(), resolved) ? resolved : std::string();
 }
 
 bool serialPort::pathLeadsElsewhere(std::string& target) const
@@ -216,6 +274,13 @@ void serialPort::close()
     if (handle >= 0) {
         (void)ioctl(handle, TIOCNXCL);
         ::close(handle);
+        // A pseudo-terminal's node goes as its far end closes; its number is free once this
+        // end closed too.
+        struct stat node {};
+        if (lastTerminal.known)
+            lastTerminal.gone = lastTerminal.terminal.empty() || ::stat(lastTerminal.terminal.c_str(), &node) != 0 ||
+                                uint64_t(node.st_rdev) != lastTerminal.device ||
+                                nanoseconds(node.st_ctim) != lastTerminal.terminalChanged;
     }
     modem.reset();
     std::lock_guard<std::mutex> lock(readState);

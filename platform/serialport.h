@@ -18,6 +18,8 @@
 #include <thread>
 #include <vector>
 
+struct stat;
+
 // The numbers are the codes that the settings store and the journal printer's interface carry;
 // a code that names none of these keeps the device's own setting.
 enum class serialParity : int32_t {
@@ -54,6 +56,9 @@ enum class serialOpenResult {
     notSerial,    // not a terminal device
     badSettings,  // the device refused the baud rate, data bits or other settings
     failed,       // any other failure
+    // The link the port last opened through, left as it was, now names a pseudo-terminal made
+    // since: the device's terminal went, and another program took its number. Not opened.
+    anotherTerminal,
 };
 
 // How a read or write ended.
@@ -132,7 +137,17 @@ public:
 
     // Opens the device for reading and writing, not shared with other programs, in raw mode with
     // the given line settings. An open port is closed first.
+    // A pseudo-terminal that the port opened through a symbolic link is remembered after the
+    // close: a pseudo-terminal never comes back once its far end went, and its number goes to
+    // the next program that asks for one. So while that link stays as it was (the same link, not
+    // made again), a terminal it names that is not the one remembered (its node gone when the
+    // port closed, another device number, or a node made since) is another program's:
+    // anotherTerminal, and nothing touches it (a stat before the open, and one after it for a
+    // terminal made in between). A link made again (a device that came back on a terminal of its
+    // own) and every other device open as usual.
     serialOpenResult open(const std::string& path, const serialSettings& settings);
+    // After anotherTerminal: where the path led (the terminal refused).
+    const std::string& refusedTarget() const { return refused; }
     void close();
     // Any thread.
     bool isOpen() const { return fd.load(std::memory_order_acquire) >= 0; }
@@ -180,6 +195,8 @@ public:
 
 private:
     serialTransfer transfer(void* buffer, int32_t count, int32_t timeoutMs, bool whole);
+    // Keeps what the open reached through path when that is a pseudo-terminal behind a link.
+    void rememberTerminal(const std::string& path, const struct stat& opened);
     void drainAbort();
     void startDsrWatch();
     void stopDsrWatch();
@@ -195,6 +212,21 @@ private:
     // The owner's: the path given to the open and the device it led to then (st_rdev).
     std::string openedPath;
     uint64_t openedDevice = 0;
+    // The owner's: the pseudo-terminal last opened through a link, kept after the close.
+    struct linkedTerminal {
+        bool known = false;
+        std::string path;              // the link's own path, as given to the open
+        uint64_t linkFile[2] = {0, 0}; // the link's file system and inode
+        int64_t linkChanged = 0;       // the link's change time (ns): a link made again differs
+        uint64_t device = 0;           // st_rdev of the terminal
+        int64_t terminalChanged = 0;   // the terminal node's change time (ns): when it was made
+        std::string terminal;          // the terminal's own path (/dev/pts/3)
+        // Its node was gone when the port closed: its far end had closed, and whatever terminal
+        // takes its number next is another.
+        bool gone = false;
+    };
+    linkedTerminal lastTerminal;
+    std::string refused;
     // Owner's; changed under readState, read by other threads under readState.
     int abortPipe[2] = {-1, -1};
     std::mutex readState;

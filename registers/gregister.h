@@ -81,6 +81,10 @@ public:
     gyesNo askMask = gyesNo::notGiven;        // default of the stored mask state
     gyesNo keepLogStrings = gyesNo::notGiven; // SET_LOG_STRINGS
     std::atomic<int32_t> operatorMasked{0}, autoMasked{0}, interruptMasked{0};
+    // When the state, the value and the operator's mask last changed (100 ns counts since 1601,
+    // universal; 0 while they have not): the journal lines sent at a computer's log-on carry
+    // the time of what they tell, not the log-on's.
+    std::atomic<uint64_t> stateSince{0}, valueSince{0}, maskSince{0};
     std::atomic<int32_t> error{1};                // no valid value yet
     std::atomic<gyesNo> hidden{gyesNo::notGiven}; // NO after END; changes while windows paint
     int32_t nameChanged = 0, onLogChanged = 0, offLogChanged = 0, supplementChanged = 0;

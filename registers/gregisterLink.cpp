@@ -326,8 +326,6 @@ bool sendAllRegisters(gregisterLinkSession& session, int32_t withJournal, int32_
             reg.writeFullState(stream);
             if (!withJournal || (alarmsOnly && !(reg.level >= gregister::levelAlarm && reg.isActive())))
                 return;
-            gdateTime now;
-            now.setToSystemTime();
             const bool logOnly = reg.logMode == 1;
             gstr text;
             plogKind kind = plogKind::ordinary;
@@ -337,15 +335,15 @@ bool sendAllRegisters(gregisterLinkSession& session, int32_t withJournal, int32_
                 if (reg.operatorMasked) {
                     reg.getMaskLogString(text, 1);
                     if (text.length > 0)
-                        plog::sendEntry(stream, now, text, plogKind::ordinary, logOnly);
+                        plog::sendEntry(stream, gdateTime::fromFileTimeOrNow(reg.maskSince), text, plogKind::ordinary, logOnly);
                 }
             } else if (!reg.error) {
                 reg.supplement->getValueLogText(text, kind);
                 if (text.length > 0)
-                    plog::sendEntry(stream, now, text, kind, logOnly);
+                    plog::sendEntry(stream, gdateTime::fromFileTimeOrNow(reg.valueSince), text, kind, logOnly);
                 reg.getOnOffLogString(text, kind, -1);
                 if (text.length > 0)
-                    plog::sendEntry(stream, now, text, kind, logOnly);
+                    plog::sendEntry(stream, gdateTime::fromFileTimeOrNow(reg.stateSince), text, kind, logOnly);
             }
         });
         if (!sent)

@@ -4,6 +4,7 @@
 #include "registers/gregister.h"
 
 #include "base/gregistryKey.h"
+#include "platform/clock.h"
 #include "registers/gregisterIndicator.h"
 #include "registers/gregisterSupplement.h"
 #include "registers/gregisterTexts.h"
@@ -45,6 +46,7 @@ void gregister::setOperatorMask(int32_t mask, int32_t quiet)
     const int32_t oldActive = isActive() ? 1 : 0;
     const int32_t oldUnacknowledged = isUnacknowledgedAlarm() ? 1 : 0;
     operatorMasked = mask;
+    maskSince = static_cast<uint64_t>(getSystemFileTime());
     // Stored before it is journaled, so that the journal's last word on the register is what
     // the console holds after a restart. The mask restored at the station's open is stored
     // already: nothing to write.

@@ -6,6 +6,7 @@
 #include "base/gregistryKey.h"
 #include "base/plog.h"
 #include "definition/gstationAlarms.h"
+#include "platform/clock.h"
 #include "script/sclSource.h"
 #include "registers/gregisterIndicator.h"
 #include "registers/gregisterNeighbours.h"
@@ -125,6 +126,7 @@ int gregister::setState(int32_t newState, int32_t force, int32_t reportReset)
     const int32_t oldActive = isActive() ? 1 : 0;
     const bool news = latch != 2 || force || (reportReset && !newState) || (acknowledged && (retrigger || newState != state));
     state = newState;
+    stateSince = static_cast<uint64_t>(getSystemFileTime());
     if (newState) {
         if (latch == 1)
             latch = 2;

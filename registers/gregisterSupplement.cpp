@@ -1,6 +1,7 @@
 #include "registers/gregisterSupplement.h"
 
 #include "base/gexception.h"
+#include "platform/clock.h"
 #include "registers/gregister.h"
 
 namespace {
@@ -33,6 +34,10 @@ void gregisterSupplement::receiveState(gbyteStream&, int32_t)
     throw gtextException("illegal opcode in gregisterSupplement::receiveState()");
 }
 
-void gregisterSupplement::sendValueToLinks() { owner.broadcastChange(linkCode::registerValue); }
+void gregisterSupplement::sendValueToLinks()
+{
+    owner.valueSince = static_cast<uint64_t>(getSystemFileTime());
+    owner.broadcastChange(linkCode::registerValue);
+}
 
 void gregisterSupplement::startValueControlProgram() { owner.startTask(owner.valueControl); }

@@ -39,8 +39,9 @@ gstr soundEventKeyPath(int32_t event)
 void loadEventSoundSettings()
 {
     gregistryKey settings = gregistryKey::profileSection("Settings");
-    setEventSoundSettings(settings.readInt("UseSpeaker", 0),
-                          static_cast<uint32_t>(settings.readInt("BlinkInterval", defaultBlinkInterval)));
+    setEventSoundSettings(readRangedSetting(settings, "UseSpeaker", 0, {0, 1}),
+                          static_cast<uint32_t>(readRangedSetting(settings, "BlinkInterval", defaultBlinkInterval,
+                                                                  {shortestBlinkInterval, longestBlinkInterval})));
 }
 
 void setEventSoundSettings(int32_t speaker, uint32_t interval)

@@ -333,7 +333,11 @@ bool saveRegisterCalibrationPoints(const gcalibrationPoints& points, const gstr&
                                uint32_t previous = storedPointCount(key);
                                for (int32_t i = 0; i < count; ++i) {
                                    const auto& p = points[static_cast<size_t>(i)];
-                                   std::string text = "(" + cFormatReal(p.first) + "; " + cFormatReal(p.second) + ")";
+                                   std::string text = "(";
+                                   text += cFormatReal(p.first);
+                                   text += "; ";
+                                   text += cFormatReal(p.second);
+                                   text += ')';
                                    key.set(registryValue::string(calibrationPointName(i), text));
                                }
                                key.set(registryValue::dword("nCalPoints", static_cast<uint32_t>(count)));

@@ -27,7 +27,7 @@ constexpr entry entries[] = {
     {118, "Voulez-vous vraiment cesser de contrôler %s et quitter M.O.R.V.I.K.\u00a0?"},
     {119, "%s (à distance)"},
     {121, "Vous avez déjà branché une station sous ce nom."},
-    {123, "Veuillez indiquer un délai entre 0 et 2147483\u00a0s."},
+    {123, "Veuillez indiquer un délai entre 0 et 2\u00a0147\u00a0483\u00a0s."},
     {127, "Personne"},
     {128, "M.O.R.V.I.K."},
     {132, "Le mot de passe que vous avez indiqué dans la case «\u00a0Vérifier mot de passe\u00a0» ne correspond pas à celui "
@@ -42,9 +42,9 @@ constexpr entry entries[] = {
     {143, "Station sans écran"},
     {144, "Barre d'outils"},
     {145, "Alarme"},
-    {146, "Connexion à distance établie"},
-    {147, "Connexion à distance terminée"},
-    {148, "Connexion à distance rompue"},
+    {146, "Station à distance branchée"},
+    {147, "Station à distance débranchée"},
+    {148, "Branchement à distance rompu"},
     {149, "Défaut de communication sur port série"},
     {150, "Rétablissement des communications sur port série"},
     {151, "Fenêtre de journal"},
@@ -55,15 +55,16 @@ constexpr entry entries[] = {
     {164, "manuel.html"},
     {172, "État de stations à distance"},
     // The data configuration dialog.
-    {139,
-     "Veuillez indiquer une précision entre 0 et 4294967295 décimales ou décocher la case «\u00a0Configurer précision\u00a0»."},
+    {139, "Veuillez indiquer une précision entre 0 et 4\u00a0294\u00a0967\u00a0295 décimales ou décocher la case "
+          "«\u00a0Configurer précision\u00a0»."},
     {141, "Veuillez indiquer un nom ou décocher la case «\u00a0Configurer nom\u00a0»."},
     {156, "Veuillez indiquer l'unité ou décocher la case «\u00a0Configurer unité\u00a0»."},
     {157, "Veuillez indiquer un message à écrire au journal ou décocher la case «\u00a0Message pour le journal\u00a0»."},
-    {33010, "Veuillez indiquer une précision entre 0 et 32767 décimales ou décocher la case «\u00a0Configurer précision\u00a0»."},
+    {33010,
+     "Veuillez indiquer une précision entre 0 et 32\u00a0767 décimales ou décocher la case «\u00a0Configurer précision\u00a0»."},
     // The preferences sheet.
     {41124, "Préférences"},
-    {41125, "Veuillez indiquer une capacité entre 1 et 4194303\u00a0ko pour le fichier de journal."},
+    {41125, "Veuillez indiquer une capacité entre 1 et 4\u00a0194\u00a0303\u00a0ko pour le fichier de journal."},
     {41128, "Veuillez indiquer une capacité entre 1 et 400 lignes pour la fenêtre de journal."},
     // The buttons of a screen's dialog.
     {41126, "OK"},
@@ -530,6 +531,37 @@ constexpr entry entries[] = {
     {60200, "Le réglage ^1 vaut ^2, hors de ses bornes (^3 à ^4)\u00a0: la valeur ^5 est utilisée à la place."},
     {60201, "Le réglage ^1 vaut «\u00a0^2\u00a0», qui n'est pas un nombre (il en faut un de ^3 à ^4)\u00a0: la valeur ^5 "
             "est utilisée à la place."},
+    // A program stopped by a script error, journaled once per spell of errors, and what follows.
+    {60260, "Le programme SCL «\u00a0^1\u00a0» s'est arrêté sur une erreur à la ligne ^2\u00a0: ^3"},
+    {60261, "Le programme SCL «\u00a0^1\u00a0», appelé par «\u00a0^2\u00a0», s'est arrêté sur une erreur à la ligne "
+            "^3\u00a0: ^4"},
+    {60262, "Le programme SCL «\u00a0^1\u00a0» n'est pas relancé à son intervalle tant que le rapport de son erreur "
+            "reste ouvert."},
+    {60263, "La station ^1 a refusé d'exécuter la télécommande demandée d'ici par «\u00a0^2\u00a0»\u00a0: cet usager n'en a "
+            "pas la permission."},
+    {60264, "La station ^1 a refusé d'exécuter la télécommande demandée d'ici\u00a0: personne n'y est entré."},
+    {60265, "La télécommande «\u00a0^1\u00a0» sur ^2 s'est arrêtée sur une erreur à la ligne ^3\u00a0: ^4"},
+    {60266, "La télécommande «\u00a0^1\u00a0» sur l'ordinateur à l'adresse ^2 s'est arrêtée sur une erreur à la ligne "
+            "^3\u00a0: ^4"},
+    {60267, "Le programme SCL «\u00a0^1\u00a0» s'est arrêté\u00a0: l'ordinateur qui l'a demandé a une version de "
+            "M.O.R.V.I.K. trop ancienne pour montrer son dialogue."},
+    // A follower's opening that its server refused, or in which its server stopped answering.
+    {60280, "^1 : L'ordinateur ^2 ne répond plus pendant l'ouverture du branchement (après ^3 s "
+            "d'attente)\u00a0; branchement abandonné, les essais continuent"},
+    {60281, "^1 : L'ordinateur ^2 refuse le branchement\u00a0: il le ferme dès l'ouverture, sans dire pourquoi (places "
+            "sans identification prises, adresse non admise ou branchements interdits)\u00a0; les essais continuent"},
+    {60282, "^1 : Le branchement à l'ordinateur ^2 a été rompu pendant le chargement de la station\u00a0; les essais "
+            "continuent"},
+    // Why a path was refused as a station file: what it names is no file to read.
+    {60220, "c'est un dossier, pas un fichier"},
+    {60221, "c'est un périphérique, pas un fichier"},
+    {60222, "c'est un tube nommé, pas un fichier"},
+    {60223, "ce n'est pas un fichier ordinaire"},
+    // The box of a station file refused as a whole, with why.
+    {60224, "Le fichier ^1 n'est pas un fichier de station M.O.R.V.I.K. valide\u00a0: ^2."},
+    // A port's link left naming a terminal that another program took after the device went.
+    {60350, "Le port ^1 n'est pas rouvert\u00a0: son lien désigne toujours ^2, qui est maintenant le terminal d'un autre "
+            "programme\u00a0; le port reste en défaut jusqu'à ce que son lien soit refait"},
 };
 
 // A second text under a number already taken would be dropped without a word, and the first

@@ -15,6 +15,7 @@ public:
     int32_t defaultInstructionLimit() override { return parent.defaultInstructionLimit(); }
     int isStopRequested(gtimeout timeout) override { return parent.isStopRequested(timeout); }
     void reportError(const sclError& error, sclSource& erring) override { parent.reportError(error, erring); }
+    sclTask& rootTask() override { return parent.rootTask(); }
     int doPrint(int32_t kind, const gstr& text) override { return parent.doPrint(kind, text); }
     int doConfirm(int32_t kind, const gstr& text) override { return parent.doConfirm(kind, text); }
     int doInput(const gstr& prompt, gstr& text) override { return parent.doInput(prompt, text); }

@@ -6,7 +6,6 @@
 #include <string>
 
 #include "base/gstrBytes.h"
-#include "base/plog.h"
 #include "platform/thread.h"
 #include "script/sclError.h"
 #include "script/sclSource.h"
@@ -57,17 +56,42 @@ int32_t sclErrorLine(const sclSource& program, const char* position)
     return line;
 }
 
+namespace {
+
+// The error's offset in the program's text; a place outside the text counts as its end.
+int32_t errorOffset(const sclSource& erring, const sclError& error)
+{
+    const char* start = erring.code.data;
+    const auto length = static_cast<int32_t>(erring.code.length);
+    return start && error.position >= start && error.position <= start + length ? static_cast<int32_t>(error.position - start)
+                                                                                : length;
+}
+
+constexpr int journalLineText = 60260;
+constexpr int calledJournalLineText = 60261;
+
+}
+
 gprogramErrorReport sclProgramErrorReport(const sclSource& erring, const sclError& error)
 {
     gprogramErrorReport report;
     report.message = bytesOf(scriptErrorMessage(erring.getName(), error.number));
     report.programText = bytesOf(erring.code);
-    const char* start = erring.code.data;
-    const auto length = static_cast<int32_t>(report.programText.size());
-    report.errorPosition = start && error.position >= start && error.position <= start + length
-                               ? static_cast<int32_t>(error.position - start)
-                               : length;
+    report.errorPosition = errorOffset(erring, error);
     return report;
+}
+
+gstr sclErrorJournalLine(const sclSource& erring, const sclError& error, const sclSource& program)
+{
+    gstr line("");
+    line.appendInteger(sclErrorLine(erring, erring.code.data ? erring.code.data + errorOffset(erring, error) : nullptr));
+    gstr message("");
+    if (&erring == &program)
+        message.appendFormat(gstr::loaded(journalLineText), erring.getName(), line, scriptErrorText(error.number));
+    else
+        message.appendFormat(gstr::loaded(calledJournalLineText), erring.getName(), program.getName(), line,
+                             scriptErrorText(error.number));
+    return message;
 }
 
 void showProgramErrorReport(const sclSource& erring, const sclError& error)
@@ -87,11 +111,8 @@ void postProgramErrorReport(const sclSource& erring, const sclError& error)
     std::unique_lock<std::mutex> hold(r.lock);
     if (!r.running) {
         r.running = startThread([&r] { r.serve(); }, threadPriority::belowNormal, false);
-        if (!r.running) {
-            hold.unlock();
-            plog::write(scriptErrorMessage(erring.getName(), error.number), plogKind::programNotice, false, true);
+        if (!r.running)
             return;
-        }
     }
     r.reports.push_back(std::move(report));
     r.queued.notify_one();

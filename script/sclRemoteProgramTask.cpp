@@ -17,6 +17,7 @@ constexpr int32_t remoteDialogVersion = 511;
 // Peers before this version know the script errors below 104 only.
 constexpr int32_t allErrorsVersion = 510;
 constexpr uint8_t oldPeerError = sclError::syntaxError;
+constexpr int dialogNotShownText = 60267;
 
 // A message box or a question on the caller: the program's name and the text; the answer of
 // a question is one byte, 0 for Yes or OK.
@@ -211,5 +212,9 @@ int32_t sclRemoteProgramTask::doDialog(sclDialog& dialog)
     // A box that peers of any version show: an old peer cannot show the dialog itself.
     textRequest request(linkCode::olderMessage, name, refusal, false);
     session.execute(request, callNumber);
+    // The program ends here; only the box over there would say why.
+    gstr line("");
+    line.appendFormat(gstr::loaded(dialogNotShownText), rootTask().program.getName());
+    journalFaultOncePerSpell(line);
     return -2;
 }

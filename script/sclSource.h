@@ -62,7 +62,20 @@ public:
     // long as its station is open. word is the keyword table's own text.
     bool firstMeetingOfMissingKeyword(const char* word);
 
+    // A spell of errors lasts from a script error of a run of this program to the next run of
+    // it that ends well; only its first error is journaled, whichever errors follow, so that a
+    // program that fails at every tick of its INTERVAL or at every reply it decodes is news
+    // once. errorSpellBegins is true for the error that starts one. Any thread.
+    bool errorSpellBegins() { return !inErrorSpell.exchange(true); }
+    void endErrorSpell()
+    {
+        if (inErrorSpell.load(std::memory_order_relaxed))
+            inErrorSpell.store(false);
+    }
+    bool isInErrorSpell() const { return inErrorSpell.load(); }
+
 private:
+    std::atomic<bool> inErrorSpell{false};
     std::mutex missingKeywordsLock; // runs of one program on several threads
     std::vector<const char*> missingKeywords;
 };

@@ -12,6 +12,7 @@
 #include "stationobjects/g2device.h"
 #include "script/gargument.h"
 #include "script/sclDialog.h"
+#include "script/sclErrorReport.h"
 #include "script/sclFile.h"
 #include "script/sclKeyword.h"
 #include "script/sclLinkSession.h"
@@ -189,14 +190,16 @@ void sclTask::journalInternalFault(const gstr& what)
     writeJournalEntry(message, journalFaultKind);
 }
 
-void sclTask::reportRunError(const sclError& error)
+void sclTask::reportScriptError(const sclError& error, sclSource& erring)
 {
-    // A program stopped at a bound of the run (nesting, a text's size) most likely came from a
-    // station file that would stop it again: the maintainer finds it in the journal, whatever
-    // route the task kind gives its errors.
-    if (error.number == sclError::nestingTooDeep || error.number == sclError::outOfMemory)
-        writeJournalEntry(scriptErrorMessage(getProgramName(), error.number), journalFaultKind);
-    reportError(error, program);
+    journalFaultOncePerSpell(sclErrorJournalLine(erring, error, rootTask().program));
+    reportError(error, erring);
+}
+
+void sclTask::journalFaultOncePerSpell(const gstr& line)
+{
+    if (rootTask().program.errorSpellBegins())
+        writeJournalEntry(line, journalFaultKind);
 }
 
 void sclTask::journalMissingKeyword(const char* word)
@@ -225,9 +228,13 @@ int sclTask::run()
         readPosition = program.startPosition;
         tokenStart = readPosition;
         prepareRun();
-        return execute(lineStart) == stopped ? 0 : 1;
+        if (execute(lineStart) == stopped)
+            return 0;
+        if (&rootTask() == this)
+            program.endErrorSpell();
+        return 1;
     } catch (const sclError& error) {
-        reportRunError(error);
+        reportScriptError(error, program);
     } catch (const sclMissingKeyword& missing) {
         journalMissingKeyword(missing.word);
     } catch (...) {
@@ -300,7 +307,7 @@ int32_t sclTask::runSubroutine(const char* position)
         readPosition = saved;
         return state;
     } catch (const sclError& error) {
-        reportRunError(error);
+        reportScriptError(error, program);
     } catch (const sclMissingKeyword& missing) {
         journalMissingKeyword(missing.word);
     } catch (...) {

@@ -5,7 +5,7 @@
 // it and override its virtual operations.
 //
 // A task runs on one thread; nothing in it is locked. Script errors (sclError) unwind to run
-// or runSubroutine, which hand them to reportError. An internal failure (a text exception or
+// or runSubroutine, which hand them to reportScriptError. An internal failure (a text exception or
 // any other) also ends the run there: it is journaled with the program's name, as a fault
 // entry, and never leaves the task, so neither a task thread nor a synchronous caller falls.
 //
@@ -83,7 +83,11 @@ public:
     virtual gstr getProgramName();
     virtual int32_t defaultInstructionLimit() = 0;
     virtual int isStopRequested(gtimeout timeout) = 0;
+    // How the kind tells of a script error raised in program (this task's, or one it CALLed);
+    // reportScriptError calls it, after the journal.
     virtual void reportError(const sclError& error, sclSource& program) = 0;
+    // The task whose run this one is part of: itself, or for a CALLed program its caller's.
+    virtual sclTask& rootTask() { return *this; }
     // The user: kind 0 information, 1 plain, 2 error; a Yes/No question (kind 1) or OK/Cancel
     // (kind 0), 1 for Yes or OK; a text input, 1 and the edited text when confirmed. The base
     // has no user: each throws.
@@ -124,6 +128,15 @@ public:
     virtual gstr getRtsParameter(int32_t index);
     // The event that tells the task to stop at once; none for a task that has no thread.
     virtual gevent* getForceEvent() { return nullptr; }
+
+    // The one way of every script error raised in erring during a run of this task: journaled
+    // as a fault, once per spell of the root task's program (sclSource::errorSpellBegins),
+    // then handed to the kind's reportError. The journal comes first because a report may wait
+    // for a person who is not there, or go where this computer keeps nothing of it.
+    void reportScriptError(const sclError& error, sclSource& erring);
+    // A fault line for a run that a statement had to end without a script error, journaled on
+    // the same terms: once per spell of the root task's program.
+    void journalFaultOncePerSpell(const gstr& line);
 
     // Waits for an event on behalf of a statement: true once it is signalled, false when the
     // task was told to stop first (the statement then releases what it holds and answers
@@ -653,7 +666,6 @@ private:
     void prepareRun();
     void journalInternalFault(const gstr& what);
     void journalMissingKeyword(const char* word);
-    void reportRunError(const sclError& error);
 };
 
 // One level of the interpreter's recursion for as long as it lives: raises 147 at the task's

@@ -11,6 +11,7 @@
 
 namespace {
 constexpr int intervalOverrunText = 59296;
+constexpr int awaitingReportText = 60262;
 }
 
 gdatabaseTableType* gprogramDefinition::getClass() const { return &programType; }
@@ -24,6 +25,15 @@ sclSource* gdriverProgram::findLocalProgram(const gstr& programName)
 
 void gprogramTimer::fire()
 {
+    if (program.waitsForItsErrorReport()) {
+        if (!reportWaitJournaled) {
+            reportWaitJournaled = true;
+            gstr message("");
+            message.appendFormat(gstr::loaded(awaitingReportText), program.getName());
+            plog::write(message, plogKind::programNotice, false, true);
+        }
+        return;
+    }
     if (program.isRunningOnItsOwn()) {
         ++skippedInRun;
         if (!overrunJournaled) {
@@ -38,6 +48,8 @@ void gprogramTimer::fire()
     if (skippedInRun == 0)
         overrunJournaled = false;
     skippedInRun = 0;
+    if (!program.isInErrorSpell())
+        reportWaitJournaled = false;
     program.start();
 }
 
@@ -98,7 +110,14 @@ int gdriverProgram::setAttribute(int32_t token, const gstr& value)
 class gprogramDefinition::ownRun : public sclInteractiveTask {
 public:
     explicit ownRun(gprogramDefinition& program) : sclInteractiveTask(program, nullptr, 0), owner(program) {}
-    ~ownRun() override { owner.runningOnItsOwn.store(false); }
+    ~ownRun() override { owner.ownRunState.store(ownRunIdle); }
+
+    // The report ends the run; from here until the task goes, a tick is no overrun.
+    void reportError(const sclError& error, sclSource& erring) override
+    {
+        owner.ownRunState.store(ownRunAwaitingReport);
+        sclInteractiveTask::reportError(error, erring);
+    }
 
 private:
     gprogramDefinition& owner;
@@ -108,7 +127,7 @@ void gprogramDefinition::start()
 {
     if (!defined || !sclThreadTask::mayStart())
         return;
-    runningOnItsOwn.store(true);
+    ownRunState.store(ownRunGoing);
     sclThreadTask::start(new ownRun(*this));
 }
 

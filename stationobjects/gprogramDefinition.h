@@ -19,7 +19,9 @@ class gscheduleEntry;
 // started on its own (at a firing, or at the station open) still goes. A firing that finds it
 // running is skipped: a program slower than its interval runs back to back rather than piling
 // up a thread per tick. The first skip of a spell of overruns is journaled; the spell ends once
-// a run ended before the next firing.
+// a run ended before the next firing. A run that ended on a script error whose report is still
+// open is no overrun: the first firing that finds one is journaled as such, once per spell of
+// the program's errors (sclSource::errorSpellBegins), and none of them counts as a skip.
 class gprogramTimer : public gintervalTimer {
 public:
     explicit gprogramTimer(gprogramDefinition& program) : program(program) {}
@@ -31,6 +33,7 @@ private:
     // The timer service's thread alone reads and writes them.
     int32_t skippedInRun = 0;
     bool overrunJournaled = false;
+    bool reportWaitJournaled = false;
 };
 
 class gprogramDefinition : public gdefinitionObject, public sclSource {
@@ -58,11 +61,15 @@ public:
     void start();
     // True from a start until the task of that run is gone (its program ended, or it never
     // ran).
-    bool isRunningOnItsOwn() const { return runningOnItsOwn.load(); }
+    bool isRunningOnItsOwn() const { return ownRunState.load() != ownRunIdle; }
+    // True while the run that the program started on its own ended on a script error whose
+    // report the task waits for.
+    bool waitsForItsErrorReport() const { return ownRunState.load() == ownRunAwaitingReport; }
 
 private:
     class ownRun;
-    std::atomic<bool> runningOnItsOwn{false};
+    enum ownRunState_t : int32_t { ownRunIdle, ownRunGoing, ownRunAwaitingReport };
+    std::atomic<ownRunState_t> ownRunState{ownRunIdle};
 };
 
 // A driver's own program. Its parse interface comes first; the driver's table holds it by its

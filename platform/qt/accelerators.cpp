@@ -37,20 +37,25 @@ bool acceleratorFilter::eventFilter(QObject* watched, QEvent* e)
     gwindow* frame = windowOf(top);
     if (!frame || frame->accelerators().empty())
         return false;
-    uint32_t vk = virtualKeyFromQt(key->key());
-    uint32_t modifiers = 0;
-    if (key->modifiers() & Qt::ShiftModifier)
-        modifiers |= accShift;
-    if (key->modifiers() & Qt::ControlModifier)
-        modifiers |= accControl;
-    if (key->modifiers() & Qt::AltModifier)
-        modifiers |= accAlt;
-    for (const gaccelerator& a : frame->accelerators())
-        if (a.key == vk && a.modifiers == modifiers)
-            return frame->runCommand(a.command);
-    return false;
+    return runAccelerator(*frame, frame->accelerators(), *key);
 }
 
+}
+
+bool runAccelerator(gwindow& window, const std::vector<gaccelerator>& table, const QKeyEvent& key)
+{
+    uint32_t vk = virtualKeyFromQt(key.key());
+    uint32_t modifiers = 0;
+    if (key.modifiers() & Qt::ShiftModifier)
+        modifiers |= accShift;
+    if (key.modifiers() & Qt::ControlModifier)
+        modifiers |= accControl;
+    if (key.modifiers() & Qt::AltModifier)
+        modifiers |= accAlt;
+    for (const gaccelerator& a : table)
+        if (a.key == vk && a.modifiers == modifiers)
+            return window.runCommand(a.command);
+    return false;
 }
 
 QObject* makeAcceleratorFilter() { return new acceleratorFilter; }

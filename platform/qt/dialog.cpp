@@ -10,6 +10,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPointer>
 #include <QListWidget>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -130,6 +131,8 @@ public:
     dialogKeys(gdialog* d, QObject* parent) : QObject(parent), dialog(d) {}
     bool eventFilter(QObject* watched, QEvent* e) override
     {
+        if (e->type() == QEvent::MouseButtonPress)
+            dialog->clickedInside();
         if (e->type() != QEvent::KeyPress)
             return false;
         if (gwidgetLink* l = linkOf(qobject_cast<QWidget*>(watched)); l && l->wantsAllKeys)
@@ -419,6 +422,35 @@ bool gdialog::createModeless()
     return widget != nullptr;
 }
 
+namespace {
+// Raises the dialog again each time the window it is kept above is clicked or becomes active:
+// a window manager may raise a modal window over its transients (openbox does), and a dialog
+// covered so takes the clicks and the keys meant for the one beneath. The window manager
+// raises the window on the press before the program gets it: this raise comes after.
+class keptAbove : public QObject {
+public:
+    static constexpr const char* name = "keptAbove";
+    keptAbove(QWidget* dialog, QWidget* over) : QObject(dialog), dialog(dialog), over(over) { setObjectName(name); }
+    bool eventFilter(QObject* watched, QEvent* e) override
+    {
+        const QEvent::Type type = e->type();
+        const bool pressed = type == QEvent::MouseButtonPress || type == QEvent::NonClientAreaMouseButtonPress;
+        if (!pressed && type != QEvent::WindowActivate)
+            return false;
+        if (!over || !dialog->isVisible() || !watched->isWidgetType())
+            return false;
+        // A press that reaches the widget under it and then its parents raises each time: no harm.
+        if (type == QEvent::WindowActivate ? watched == over : static_cast<QWidget*>(watched)->window() == over)
+            dialog->raise();
+        return false;
+    }
+
+private:
+    QWidget* dialog;
+    QPointer<QWidget> over;
+};
+}
+
 void gdialog::keepAboveWindow()
 {
     if (!ownWindow || !widget)
@@ -427,6 +459,18 @@ void gdialog::keepAboveWindow()
     widget->winId();
     if (QWindow* own = widget->windowHandle())
         own->setTransientParent(over ? over->windowHandle() : nullptr);
+    // Every press of the application's is looked at: one in a child of that window is the
+    // window's too.
+    if (over && !widget->findChild<QObject*>(QString::fromLatin1(keptAbove::name), Qt::FindDirectChildrenOnly))
+        QCoreApplication::instance()->installEventFilter(new keptAbove(widget, over));
+}
+
+void gdialog::clickedInside()
+{
+    // A window of its own takes the keys on a click anywhere in it, as its title bar gives
+    // them, whatever the window manager does with a click in a window's client area.
+    if (ownWindow && widget && !(source.style & dlgChild) && !widget->isActiveWindow())
+        widget->activateWindow();
 }
 
 void gdialog::endDialog(int64_t r)

@@ -82,6 +82,9 @@ public:
         above = window;
     }
 
+    // The dialog's or a control's mouse press: a window of its own becomes the active one.
+    void clickedInside();
+
     // Tests answer modal dialogs: while a hook is set, doModal shows the dialog, calls the
     // hook and returns the result the hook ended the dialog with (2 when it did not).
     using modalHook = std::function<void(gdialog&)>;
@@ -110,6 +113,7 @@ private:
     bool parentOnly = false;
     bool ownWindow = false;
     gwindow* above = nullptr;
-    // The window's transient parent: the window it is kept above, if it shows.
+    // The window's transient parent: the window it is kept above, if it shows; raised again
+    // whenever that one becomes active.
     void keepAboveWindow();
 };

@@ -22,7 +22,9 @@
 #include "platform/uithread.h"
 #include "platform/windowpost.h"
 
+class QKeyEvent;
 class gwindow;
+struct gaccelerator;
 
 namespace qtlayer {
 const QEvent::Type itemEvent = static_cast<QEvent::Type>(QEvent::User + 401);
@@ -91,6 +93,8 @@ void waitFor(completion& c);
 QObject* makeDispatcher();
 // The key filter: the watch of typed characters, then the frames' shortcuts.
 QObject* makeAcceleratorFilter();
+// Runs the command of the table's entry for the key through the window: true when it ran.
+bool runAccelerator(gwindow& window, const std::vector<gaccelerator>& table, const QKeyEvent& key);
 void runIdleTasks();
 gwindowPoster* windowPoster();
 guiThread* uiBridge();

@@ -51,6 +51,11 @@ public:
     void accept() override;
     void done(int result) override;
     bool allowDone = false;
+
+protected:
+    // A key that the dialog and its controls leave alone, while the dialog is modal, is one of
+    // the main window's modal accelerators, if it is.
+    void keyPressEvent(QKeyEvent* e) override;
 };
 
 // Counts the widget as busy in its own events, so that destroying its window meanwhile

@@ -23,6 +23,7 @@
 #include "platform/messagebox.h"
 #include "platform/qt/dialog.h"
 #include "platform/qt/dispatch.h"
+#include "platform/qt/layerqueue.h"
 #include "platform/qt/painter.h"
 #include "platform/qt/qtext.h"
 #include "platform/qt/qtlayer.h"
@@ -413,6 +414,16 @@ bool deliverDroppedFiles(QWidget* widget, const QMimeData* data)
 
 template class gwidgetFor<QWidget>;
 template class gwidgetFor<QDialog>;
+
+void gdialogWidget::keyPressEvent(QKeyEvent* e)
+{
+    gwidgetFor<QDialog>::keyPressEvent(e);
+    if (e->isAccepted() || (!isModal() && windowModality() == Qt::NonModal))
+        return;
+    gwindow* main = applicationMainWindow();
+    if (main && main != owner && qtlayer::runAccelerator(*main, main->modalAccelerators(), *e))
+        e->accept();
+}
 
 void gdialogWidget::reject()
 {

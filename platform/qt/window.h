@@ -334,6 +334,12 @@ public:
     gcommandUi queryCommand(uint32_t commandId);
     void setAccelerators(std::vector<gaccelerator> table);
     const std::vector<gaccelerator>& accelerators() const { return acceleratorTable; }
+    // Keys of the window's commands that still work while a modal dialog is in front of it,
+    // when the dialog and its controls leave the key alone (F4 acknowledges alarms whatever
+    // dialog the operator has open); each command's state decides as ever. The application's
+    // main window's are the ones the dialogs look at.
+    void setModalAccelerators(std::vector<gaccelerator> table) { modalAcceleratorTable = std::move(table); }
+    const std::vector<gaccelerator>& modalAccelerators() const { return modalAcceleratorTable; }
 
     // The window rectangle that gives this client rectangle; a window without borders of the
     // platform's (all but top-level windows here) needs nothing around its client area.
@@ -407,6 +413,7 @@ private:
     gwindowHandle windowHandle = noWindow;
     std::map<uint32_t, int> timers; // id -> Qt timer id
     std::vector<gaccelerator> acceleratorTable;
+    std::vector<gaccelerator> modalAcceleratorTable;
     std::unique_ptr<gscrollBars> bars;
     // While maximised beyond the work area: where the window went, and its normal place.
     struct enlargement {

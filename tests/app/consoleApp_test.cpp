@@ -382,7 +382,7 @@ TEST_F(consoleApp, TheSoundEventsAreOfferedOnce)
     auto user = [](const std::string& path) { return gregistryKey::atPath(gstr(path.c_str()), registryHive::user); };
     EXPECT_STREQ("M.O.R.V.I.K.", user("AppEvents\\Schemes\\Apps\\morvik").readString(gstr(""), gstr()).c_str());
     EXPECT_STREQ("Alarme", user("AppEvents\\EventLabels\\MORVIK_Alarm").readString(gstr(""), gstr()).c_str());
-    EXPECT_STREQ("Connexion \xE0 distance rompue",
+    EXPECT_STREQ("Branchement \xE0 distance rompu",
                  user("AppEvents\\EventLabels\\MORVIK_LoseConnection").readString(gstr(""), gstr()).c_str());
     EXPECT_TRUE(registryKeyExists(registryHive::user, "AppEvents\\Schemes\\Apps\\morvik\\MORVIK_TimeoutClear"));
     EXPECT_STREQ("/usr/share/sounds/alarme.wav",
@@ -392,6 +392,40 @@ TEST_F(consoleApp, TheSoundEventsAreOfferedOnce)
     user("AppEvents\\EventLabels\\MORVIK_Alarm").deleteKey();
     CConsoleApp::registerSoundEvents();
     EXPECT_FALSE(registryKeyExists(registryHive::user, "AppEvents\\EventLabels\\MORVIK_Alarm"));
+}
+
+TEST_F(consoleApp, SoundLabelsInAnEarlierVersionsWordsTakeTheJournalsWords)
+{
+    auto label = [](const char* event) {
+        return gregistryKey::atPath(gstr((std::string("AppEvents\\EventLabels\\") + event).c_str()), registryHive::user);
+    };
+    CConsoleApp::registerSoundEvents();
+    // Settings written by an earlier version, one label since changed by the user.
+    label("MORVIK_Connect").writeString(gstr(""), gstr("Connexion \xE0 distance \xE9tablie"));
+    label("MORVIK_Disconnect")
+        .writeString(gstr(""), gstr("Connexion \xE0 distance termin\xE9"
+                                    "e"));
+    label("MORVIK_LoseConnection")
+        .writeString(gstr(""), gstr("Ma ligne est tomb\xE9"
+                                    "e"));
+    const gstr sound("/usr/share/sounds/branche.wav");
+    gregistryKey::atPath(gstr("AppEvents\\Schemes\\Apps\\morvik\\MORVIK_Connect\\.current"), registryHive::user)
+        .writeString(gstr(""), sound);
+    CConsoleApp::registerSoundEvents();
+    EXPECT_STREQ("Station \xE0 distance branch\xE9"
+                 "e",
+                 label("MORVIK_Connect").readString(gstr(""), gstr()).c_str());
+    EXPECT_STREQ("Station \xE0 distance d\xE9"
+                 "branch\xE9"
+                 "e",
+                 label("MORVIK_Disconnect").readString(gstr(""), gstr()).c_str());
+    EXPECT_STREQ("Ma ligne est tomb\xE9"
+                 "e",
+                 label("MORVIK_LoseConnection").readString(gstr(""), gstr()).c_str());
+    EXPECT_STREQ(sound.c_str(),
+                 gregistryKey::atPath(gstr("AppEvents\\Schemes\\Apps\\morvik\\MORVIK_Connect\\.current"), registryHive::user)
+                     .readString(gstr(""), gstr())
+                     .c_str());
 }
 
 TEST_F(consoleApp, TheCommandLinesStationOpensAndExitClosesItBeforeTheJournal)

@@ -19,6 +19,9 @@
 #include "support/testJournal.h"
 #include "support/waitUntil.h"
 #include "ui/windows/mainFrame.h"
+#include "platform/textcodec.h"
+
+#include <sys/stat.h>
 
 namespace {
 const char goodStation[] = "BISTATE_REG Pompe\nEND\n";
@@ -162,16 +165,15 @@ TEST_F(stationCommands, OpeningOverAnOpenStationAsksFirst)
     ASSERT_EQ(gstationCommands::opened, open(station("Nord.stn")));
     std::string sud = station("Sud.stn");
 
-    answers.answer(messageAnswer::cancel);
+    answers.answer(messageAnswer::no);
     EXPECT_EQ(gstationCommands::keptOpen, open(sud));
     EXPECT_EQ(1, gstationIsOpen.load());
     EXPECT_STREQ("Nord.stn", gstationPath::fileName().c_str());
     auto asked = answers.questions();
     ASSERT_EQ(1u, asked.size());
     EXPECT_EQ(std::string(closeQuestion) + "Nord.stn\xa0?", asked[0].text);
-    EXPECT_EQ(messageStyle::okCancel | messageStyle::iconExclamation, asked[0].style);
 
-    answers.answer(messageAnswer::ok);
+    answers.answer(messageAnswer::yes);
     EXPECT_EQ(gstationCommands::opened, open(sud));
     EXPECT_STREQ("Sud.stn", gstationPath::fileName().c_str());
     EXPECT_EQ(1u, journalLinesWith("Op\xC3\xA9rations termin\xC3\xA9"
@@ -213,8 +215,8 @@ TEST_F(stationCommands, AFileThatIsNoStationLeavesTheRunningOneAsItWas)
         const std::string bad = station("Faux.md", r.text.c_str());
         watchingAnswers watching;
         if (!r.refusedFirst)
-            watching.answer(messageAnswer::ok); // the close question
-        watching.answer(messageAnswer::ok);     // the refusal
+            watching.answer(messageAnswer::yes); // the close question
+        watching.answer(messageAnswer::ok);      // the refusal
         windows.forget();
         EXPECT_EQ(gstationCommands::notOpened, open(bad));
         EXPECT_EQ(1, gstationIsOpen.load()) << "a station is supervised";
@@ -268,11 +270,61 @@ TEST_F(stationCommands, AFilePastTheSizeBoundLeavesTheRunningStationAsItWas)
     EXPECT_STREQ("Nord.stn", gstationPath::fileName().c_str());
     EXPECT_EQ(std::vector<std::string>{}, windows.calls) << "nothing closed, nothing read";
     ASSERT_FALSE(answers.questions().empty());
-    EXPECT_EQ(refusalBox(big, stationKept), answers.questions().back().text);
+    EXPECT_EQ("Le fichier " + big +
+                  " n'est pas un fichier de station M.O.R.V.I.K. valide\xA0: fichier trop grand (au plus "
+                  "67108864 octets).\n\n" +
+                  stationKept,
+              answers.questions().back().text);
     const std::vector<std::string> refused = journalLinesWith("Fichier de station " + big + " refus");
     ASSERT_EQ(1u, refused.size());
     EXPECT_EQ("Fichier de station " + big + " refusé\u00a0: fichier trop grand (au plus 67108864 octets)",
               refused.back().substr(refused.back().find(" - ") + 3));
+}
+
+// A path that names no file (a folder, a device, a named pipe) is refused for what it is, with
+// its reason in the box and the journal, before anything closes; with no station running too.
+TEST_F(stationCommands, APathThatNamesNoFileIsRefusedWithWhyAndTheStationStays)
+{
+    const std::string pipe = journal.folder().file("tube.stn");
+    ASSERT_EQ(0, mkfifo(pipe.c_str(), 0600));
+    const std::string folder = journal.folder().file("Stations");
+    std::filesystem::create_directory(folder);
+    const struct {
+        const char* what;
+        std::string path;
+        const char* why; // UTF-8
+    } rows[] = {
+        {"a folder", folder, "c'est un dossier, pas un fichier"},
+        {"a device", "/dev/null", "c'est un périphérique, pas un fichier"},
+        {"a named pipe", pipe, "c'est un tube nommé, pas un fichier"},
+    };
+    for (bool running : {false, true}) {
+        if (running) {
+            ASSERT_EQ(gstationCommands::opened, open(station("Nord.stn")));
+        }
+        for (const auto& r : rows) {
+            SCOPED_TRACE(std::string(r.what) + (running ? ", a station running" : ""));
+            answers.answer(messageAnswer::ok);
+            const size_t asked = answers.questions().size();
+            windows.forget();
+            EXPECT_EQ(gstationCommands::notOpened, open(r.path));
+            EXPECT_EQ(running ? 1 : 0, gstationIsOpen.load());
+            if (running) {
+                EXPECT_STREQ("Nord.stn", gstationPath::fileName().c_str());
+                EXPECT_EQ(std::vector<std::string>{}, windows.calls) << "nothing closed, nothing read";
+            }
+            const auto questions = answers.questions();
+            ASSERT_EQ(asked + 1, questions.size()) << "one box, no Retry/Cancel question";
+            EXPECT_EQ("Le fichier " + r.path + " n'est pas un fichier de station M.O.R.V.I.K. valide\xA0: " +
+                          utf8ToCp1252(r.why) + "." + (running ? std::string("\n\n") + stationKept : std::string()),
+                      questions.back().text);
+            const std::vector<std::string> refused = journalLinesWith("Fichier de station " + r.path + " refus");
+            ASSERT_FALSE(refused.empty());
+            EXPECT_EQ("Fichier de station " + r.path + " refusé\u00a0: " + r.why,
+                      refused.back().substr(refused.back().find(" - ") + 3));
+        }
+    }
+    EXPECT_TRUE(commands.recentStations().size() == 1) << "only the station that opened";
 }
 
 TEST_F(stationCommands, AStationThatCannotComeBackIsSaidToBeLost)
@@ -281,8 +333,8 @@ TEST_F(stationCommands, AStationThatCannotComeBackIsSaidToBeLost)
     ASSERT_EQ(gstationCommands::opened, open(nord));
     // Its own file was damaged meanwhile: it closes for the file, which then fails whole.
     station("Nord.stn", "PROGRAM P\n  EXEC_AT_STARTUP PEUT-ETRE\nEND\n");
-    answers.answer(messageAnswer::ok); // the close question
-    answers.answer(messageAnswer::ok); // the refusal
+    answers.answer(messageAnswer::yes); // the close question
+    answers.answer(messageAnswer::ok);  // the refusal
     EXPECT_EQ(gstationCommands::notOpened, open(nord));
     EXPECT_EQ(0, gstationIsOpen.load());
     EXPECT_EQ(refusalBox(nord, "La station Nord.stn n'a pas pu \xEAtre ouverte de nouveau\xA0: aucune station n'est "
@@ -305,7 +357,7 @@ TEST_F(stationCommands, AFileThatDefinesNothingReplacesTheStationOnlyWhenTheOper
         SCOPED_TRACE(r.what);
         if (!gstationIsOpen || !(gstationPath::get() == gstr(nord.c_str()))) {
             if (gstationIsOpen)
-                answers.answer(messageAnswer::ok);
+                answers.answer(messageAnswer::yes);
             ASSERT_EQ(gstationCommands::opened, open(nord));
         }
         const std::string empty = station("Vide.stn", r.text);
@@ -331,7 +383,7 @@ TEST_F(stationCommands, AFileThatDefinesNothingReplacesTheStationOnlyWhenTheOper
         EXPECT_EQ(asked + 2, answers.questions().size()) << "no close question after the Yes";
     }
     // The shell's test command closes without asking anything, this question included.
-    answers.answer(messageAnswer::ok);
+    answers.answer(messageAnswer::yes);
     ASSERT_EQ(gstationCommands::opened, open(nord));
     const size_t asked = answers.questions().size();
     EXPECT_TRUE(shell("[test(\"" + station("Vide.stn", "") + "\")]"));
@@ -401,8 +453,7 @@ TEST_F(stationCommands, ARefusedFileIsJournaledWithWhyWhereAndOnWhatAndStillShow
 TEST_F(stationCommands, AFileThatCannotBeReadIsSaidSoAndOpensNothing)
 {
     const std::string missing = journal.folder().file("Absent.stn");
-    const std::string folder = journal.folder().path();
-    for (const std::string& path : {missing, folder}) {
+    for (const std::string& path : {missing}) {
         SCOPED_TRACE(path);
         answers.answer(messageAnswer::cancel); // the file's own Retry/Cancel box
         answers.answer(messageAnswer::ok);
@@ -422,10 +473,10 @@ TEST_F(stationCommands, KeepsTheFourMostRecentStationsAndForgetsOneThatFails)
     for (const char* name : {"A.stn", "B.stn", "C.stn", "D.stn", "E.stn"}) {
         paths.push_back(station(name));
         if (gstationIsOpen)
-            answers.answer(messageAnswer::ok); // closes the one before
+            answers.answer(messageAnswer::yes); // closes the one before
         ASSERT_EQ(gstationCommands::opened, open(paths.back()));
     }
-    answers.answer(messageAnswer::ok);
+    answers.answer(messageAnswer::yes);
     ASSERT_EQ(gstationCommands::opened, open(paths[2])); // C again goes to the top
     auto names = [](const std::vector<gstr>& list) {
         std::vector<std::string> out;
@@ -464,10 +515,10 @@ TEST_F(stationCommands, ShellCommandsFollowTheirTable)
     EXPECT_STREQ("Nord.stn", gstationPath::fileName().c_str());
 
     // open asks; a refusal is still an accepted command.
-    answers.answer(messageAnswer::cancel);
+    answers.answer(messageAnswer::no);
     EXPECT_TRUE(shell("[open(\"" + sud + "\")]"));
     EXPECT_STREQ("Nord.stn", gstationPath::fileName().c_str());
-    answers.answer(messageAnswer::ok);
+    answers.answer(messageAnswer::yes);
     EXPECT_TRUE(shell("[open(\"" + sud + "\")]"));
     EXPECT_STREQ("Sud.stn", gstationPath::fileName().c_str());
     EXPECT_EQ(2u, answers.questions().size());
@@ -486,15 +537,53 @@ TEST_F(stationCommands, ShellCommandsFollowTheirTable)
     EXPECT_EQ(2u, answers.questions().size());
 }
 
+TEST_F(stationCommands, TheCloseQuestionsAreAnsweredYesOrNo)
+{
+    // Each asks whether the operator really means it: Oui closes, Non keeps the station.
+    static const struct {
+        const char* what;
+        int quit;
+        bool opening; // the question before another station opens
+        const char* text;
+    } rows[] = {
+        {"closing", 0, false, "Nord.stn\xa0?"},
+        {"leaving", 1, false, "Nord.stn et quitter M.O.R.V.I.K.\xa0?"},
+        {"opening another station", 0, true, "Nord.stn\xa0?"},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.what);
+        ASSERT_EQ(gstationCommands::opened, open(station("Nord.stn")));
+        const size_t before = answers.questions().size();
+        auto ask = [&] {
+            return row.opening ? open(station("Sud.stn")) == gstationCommands::opened
+                               : commands.confirmAndCloseStation(row.quit) != 0;
+        };
+        answers.answer(messageAnswer::no);
+        EXPECT_FALSE(ask());
+        EXPECT_STREQ("Nord.stn", gstationPath::fileName().c_str());
+        answers.answer(messageAnswer::yes);
+        EXPECT_TRUE(ask());
+        EXPECT_EQ(row.opening ? 1 : 0, gstationIsOpen.load());
+        const auto asked = answers.questions();
+        ASSERT_EQ(before + 2, asked.size());
+        for (size_t i = before; i < asked.size(); ++i) {
+            EXPECT_EQ(std::string(closeQuestion) + row.text, asked[i].text);
+            EXPECT_EQ(messageStyle::yesNo | messageStyle::iconExclamation, asked[i].style);
+        }
+        if (gstationIsOpen)
+            closeStation();
+    }
+}
+
 TEST_F(stationCommands, ClosingAsksWithTheQuitWordsWhenLeaving)
 {
     ASSERT_EQ(gstationCommands::opened, open(station("Nord.stn")));
-    answers.answer(messageAnswer::cancel);
+    answers.answer(messageAnswer::no);
     EXPECT_EQ(0, commands.confirmAndCloseStation(1));
     EXPECT_EQ(1, gstationIsOpen.load());
 
     windows.forget();
-    answers.answer(messageAnswer::ok);
+    answers.answer(messageAnswer::yes);
     EXPECT_EQ(1, commands.confirmAndCloseStation(1));
     EXPECT_EQ(0, gstationIsOpen.load());
     auto asked = answers.questions();
@@ -509,8 +598,8 @@ TEST_F(stationCommands, TasksThatOutliveTheClosingWindowLeadToTheForceQuitQuesti
     windows.closingWait = gtimeout(50);
     startEndlessProgram();
 
-    answers.answer(messageAnswer::ok); // close
-    answers.answer(messageAnswer::no); // do not force
+    answers.answer(messageAnswer::yes); // close
+    answers.answer(messageAnswer::no);  // do not force
     EXPECT_EQ(0, commands.confirmAndCloseStation(0));
     EXPECT_EQ(1, gstationIsOpen.load());
     EXPECT_EQ(1, sclThreadTask::mayStart()); // the quit request was withdrawn
@@ -519,7 +608,7 @@ TEST_F(stationCommands, TasksThatOutliveTheClosingWindowLeadToTheForceQuitQuesti
     EXPECT_NE(std::string::npos, asked[1].text.find("Boucle")) << asked[1].text;
     EXPECT_EQ(messageStyle::yesNo | messageStyle::iconQuestion, asked[1].style);
 
-    answers.answer(messageAnswer::ok);
+    answers.answer(messageAnswer::yes);
     answers.answer(messageAnswer::yes);
     EXPECT_EQ(1, commands.confirmAndCloseStation(0));
     EXPECT_EQ(0, gstationIsOpen.load());
@@ -546,7 +635,7 @@ TEST_F(stationCommands, ACommandThatArrivesDuringAnotherWaitsForItsEnd)
             order.push_back("first command");
             commands.whenIdle([&] {
                 order.push_back("waiting command");
-                answers.answer(messageAnswer::ok);
+                answers.answer(messageAnswer::yes);
                 shell("[open(\"" + sud + "\")]");
             });
         }
@@ -570,7 +659,7 @@ TEST_F(stationCommands, TheMainFramesHooksReachTheCommands)
 
     // Ouvrir station: the station file chooser, then the open (which asks to close first).
     answers.answerFile(station("Sud.stn"));
-    answers.answer(messageAnswer::ok);
+    answers.answer(messageAnswer::yes);
     hooks.openStation();
     EXPECT_STREQ("Sud.stn", gstationPath::fileName().c_str());
     auto asked = answers.questions();
@@ -579,12 +668,12 @@ TEST_F(stationCommands, TheMainFramesHooksReachTheCommands)
     EXPECT_EQ("morvik-station", asked[0].file.defaultExtension);
     EXPECT_FALSE(asked[0].file.mayCreate);
 
-    answers.answer(messageAnswer::ok);
+    answers.answer(messageAnswer::yes);
     hooks.openRecentStation(1);
     EXPECT_STREQ("Nord.stn", gstationPath::fileName().c_str());
 
     // The end of the desktop session: asked when it is queried, closed unasked when it ends.
-    answers.answer(messageAnswer::cancel);
+    answers.answer(messageAnswer::no);
     EXPECT_FALSE(hooks.askToCloseStation(1));
     size_t questions = answers.questions().size();
     hooks.closeStationUnasked();

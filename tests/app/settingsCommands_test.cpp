@@ -2,6 +2,7 @@
 // changes nothing and says why; no file takes the users' salt away.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <string>
@@ -117,7 +118,7 @@ TEST_F(settingsCommands, NoImportTakesTheUsersSaltAway)
     for (const std::string& text : {head, head + "[HKEY_LOCAL_MACHINE\\" + saltPath + "]\n\"Salt\"=dword:00000009\n"}) {
         SCOPED_TRACE(text);
         EXPECT_EQ(0, importing(text));
-        EXPECT_EQ("", message());
+        EXPECT_NE(std::string::npos, message().find("importé tel quel")) << message();
         EXPECT_EQ(1234, salt());
     }
 }
@@ -131,5 +132,42 @@ TEST_F(settingsCommands, AnExportImportedAgainGivesTheSameSettings)
     ASSERT_EQ(0, exportSettingsToFile(file.c_str(), stderr));
     ASSERT_EQ(0, registryDeleteKey(registryHive::machine, "Settings"));
     EXPECT_EQ(0, importing(tempDir::read(file)));
+    EXPECT_EQ(before, exported());
+}
+
+// An export cut at a line end in its middle (a copy to a full disk, an interrupted transfer)
+// is refused as cut; one of an earlier version, which nothing tells from a cut one, is imported
+// with what it held; a whole export, silently.
+TEST_F(settingsCommands, ACutExportIsRefusedAndAnEarlierVersionsIsImportedWithANote)
+{
+    for (int i = 0; i < 2000; ++i)
+        ASSERT_EQ(0, registrySetValue(registryHive::machine, "Register Data\\S\\R" + std::to_string(i / 10),
+                                      registryValue::dword("V" + std::to_string(i), static_cast<uint32_t>(i))));
+    const std::string file = env.dir().file("all.reg");
+    ASSERT_EQ(0, exportSettingsToFile(file.c_str(), stderr));
+    const std::string whole = tempDir::read(file);
+    const std::string before = exported();
+
+    const std::string half = whole.substr(0, whole.find('\n', whole.size() / 2) + 1);
+    EXPECT_EQ(1, importing(half));
+    const int lines = static_cast<int>(std::count(half.begin(), half.end(), '\n'));
+    EXPECT_EQ("morvik: " + env.dir().file("settings.reg") + ", ligne " + std::to_string(lines + 1) +
+                  "\u00a0: export coupé\u00a0: sa dernière ligne «\u00a0; fin de l'export\u00a0» manque (l'export commence "
+                  "ligne 1)\u00a0; les réglages n'ont pas été modifiés\n",
+              message());
+    EXPECT_EQ(before, exported());
+
+    // An earlier version wrote neither the first line nor the last.
+    const size_t first = whole.find('\n') + 1;
+    const std::string earlier = whole.substr(first, whole.rfind("; fin de l'export") - first);
+    EXPECT_EQ(0, importing(earlier));
+    EXPECT_EQ("morvik: " + env.dir().file("settings.reg") +
+                  " n'a pas les lignes de début et de fin d'un export (texte écrit à la main, ou exporté par une version "
+                  "antérieure)\u00a0: importé tel quel, 202 clés et 2000 valeurs\u00a0; vérifiez qu'il n'y manque rien\n",
+              message());
+    EXPECT_EQ(before, exported());
+
+    EXPECT_EQ(0, importingFrom(file));
+    EXPECT_EQ("", message());
     EXPECT_EQ(before, exported());
 }

@@ -145,6 +145,34 @@ TEST(gfile, ReadsAcrossTheBufferEnd)
     EXPECT_EQ("", readBytes(f, 10));
 }
 
+// A read limit ends every road of a read where it stands, as the file's end would: the text
+// readers, a read through the buffer, a large read around it, and a file without buffer.
+TEST(gfile, AReadLimitEndsTheFileThere)
+{
+    tempDir dir;
+    const std::string content(20000, 'x'); // one line without an end
+    const std::string path = dir.write("long.txt", content);
+    struct row {
+        const char* what;
+        int binary;
+        std::function<std::string(gfile&)> read;
+    } rows[] = {
+        {"a line", 0, [](gfile& f) { return std::string(f.readLine().c_str()); }},
+        {"a word", 0, [](gfile& f) { return std::string(f.readWord().c_str()); }},
+        {"bytes through the buffer", 0, [](gfile& f) { return readBytes(f, 3) + readBytes(f, 9000); }},
+        {"bytes without a buffer", 1, [](gfile& f) { return readBytes(f, 9000); }},
+    };
+    for (const row& r : rows) {
+        SCOPED_TRACE(r.what);
+        gfile f;
+        ASSERT_EQ(1, f.open(nameOf(path), gfile::modeRead, r.binary, 0));
+        f.setReadLimit(5000);
+        EXPECT_EQ(content.substr(0, 5000), r.read(f));
+        EXPECT_EQ(5000u, f.getPosition());
+        EXPECT_EQ("", readBytes(f, 10)) << "nothing past it";
+    }
+}
+
 TEST(gfile, UnreadSeekAndSkip)
 {
     tempDir dir;

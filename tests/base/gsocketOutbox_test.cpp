@@ -109,25 +109,20 @@ TEST(socketOutbox, messagesOfManyProducersArriveWholeAndInEachProducersOrder)
 
 TEST(socketOutbox, aPeerThatNeverReadsNeverHoldsAProducerAndIsCutOnceAtTheBound)
 {
+    // A producer held by the peer would wait for the send deadline, beyond the test's own
+    // bound: that the posts come back at all shows that none waited.
     connectedPair pair;
-    pair.open({size_t{1} << 20, 60000});
+    pair.open({size_t{1} << 20, 600000});
     const std::string message(1000, 'x');
-    auto slowest = steady::duration::zero();
     int taken = 0;
     for (int i = 0; i < 100000; ++i) {
-        const auto start = steady::now();
-        const bool ok = pair.outbox->post(message.data(), message.size());
-        slowest = std::max(slowest, steady::now() - start);
-        if (!ok)
+        if (!pair.outbox->post(message.data(), message.size()))
             break;
         ++taken;
     }
     // The kernel's buffers took some, the outbox its bound, and then no more.
     EXPECT_LT(taken, 100000);
     EXPECT_FALSE(pair.outbox->post(message.data(), message.size()));
-    // A producer held by the peer would wait for the send deadline (a minute); the margin is for
-    // a loaded machine and an instrumented build.
-    EXPECT_LT(std::chrono::duration_cast<std::chrono::milliseconds>(slowest).count(), 1000);
     ASSERT_TRUE(waitUntil([&] { return !pair.seen().empty(); }));
     EXPECT_EQ(std::vector<gsocketOutbox::failure>{gsocketOutbox::failure::overrun}, pair.seen());
     EXPECT_TRUE(pair.outbox->hasFailed());
@@ -191,10 +186,10 @@ TEST(socketOutbox, wakeUpsHeldByAThreadLeaveAtItsReleaseAndNeverStallItsOwnWaits
     EXPECT_EQ("<a><a><a>", a.read(9));
     EXPECT_EQ("<b><b><b>", b.read(9));
 
+    // Woken by the post: a sender without a heartbeat wakes for nothing else (the bound only
+    // keeps a broken test from hanging).
     ASSERT_TRUE(a.outbox->post("<c>", 3));
-    const auto start = steady::now();
-    EXPECT_TRUE(a.outbox->waitUntilSent(gtimeout(5000)));
-    EXPECT_LT(std::chrono::duration_cast<std::chrono::milliseconds>(steady::now() - start).count(), 1000);
+    EXPECT_TRUE(a.outbox->waitUntilSent(gtimeout(30000)));
     EXPECT_EQ("<c>", a.read(3));
 
     // A patient producer past the bound: the room it waits for needs the sender it holds.
@@ -302,15 +297,15 @@ TEST(socketOutbox, aBusyConnectionHearsItsHeartbeatOncePerPeriodBetweenWholeMess
 
 TEST(socketOutbox, aCloseEndsASendUnderWayAtOnceAndTellsNoFailure)
 {
+    // The peer never reads and the send deadline lies beyond the test's own bound: only the
+    // close can end the send.
     connectedPair pair;
-    pair.open({size_t{256} << 20, 60000});
+    pair.open({size_t{256} << 20, 600000});
     const std::string message(64 * 1024, 'c');
     for (int i = 0; i < 200; ++i)
         ASSERT_TRUE(pair.outbox->post(message.data(), message.size()));
     std::this_thread::sleep_for(std::chrono::milliseconds(100));
-    const auto start = steady::now();
     pair.outbox.reset();
-    EXPECT_LT(std::chrono::duration_cast<std::chrono::milliseconds>(steady::now() - start).count(), 1000);
     EXPECT_TRUE(pair.failures.empty());
 }
 

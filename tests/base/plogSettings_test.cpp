@@ -54,6 +54,7 @@ TEST_F(journalStartUp, NoLogFileExplainsOnceThenAsksAndRemembersTheChoice)
     EXPECT_EQ("Choisir le fichier de journal", asked[1].text);
     EXPECT_TRUE(asked[1].file.mayCreate);
     EXPECT_EQ("log", asked[1].file.defaultExtension);
+    EXPECT_EQ(registryConfigFolder() + "/journal.log", asked[1].file.initialPath) << "beside the settings, not here";
 
     EXPECT_STREQ(chosen.c_str(), logFileSetting().c_str());
     EXPECT_EQ(chosen, openJournalPath());

@@ -441,8 +441,9 @@ TEST_F(plogTest, SizeLimitKeepsTheNewestLinesWithinHalf)
 
 TEST_F(plogTest, AnEntryBeyondAQuarterOfTheLimitIsShortenedWithItsMark)
 {
-    // A line keeps a quarter of the limit, its letter and date included (28 bytes), then says
-    // how many bytes of the entry's UTF-8 form it left out. The lines around it stay whole.
+    // A line holds at most a quarter of the limit, its letter and date (28 bytes) and the mark
+    // that says how many bytes of the entry's UTF-8 form it left out included: the kept part
+    // gives way to the mark at the end of a character. The lines around it stay whole.
     struct row {
         const char* name;
         uint32_t limit;
@@ -454,11 +455,15 @@ TEST_F(plogTest, AnEntryBeyondAQuarterOfTheLimitIsShortenedWithItsMark)
     const std::string megabytes(size_t(4) << 20, 'm');
     const row rows[] = {
         {"fills the room exactly", 4096, room, 996, 0},
-        {"one byte beyond it", 4096, room + "y", 996, 1},
-        {"an accent across the edge is left out whole", 4096, room.substr(1) + "\xE9", 995, 2},
-        {"an escape across the edge is left out whole", 4096, room.substr(2) + "\x1B", 994, 4},
-        {"nothing after the first byte left out goes in", 4096, room.substr(1) + "\xE9z", 995, 3},
-        {"four megabytes under the default limit", plog::defaultSizeLimit, megabytes, 524260, (4u << 20) - 524260},
+        // The mark of a count of two digits takes 30 bytes.
+        {"one byte beyond it", 4096, room + "y", 966, 31},
+        {"an accent across the mark's edge is left out whole", 4096, std::string(965, 'x') + "\xE9" + std::string(40, 'y'), 965,
+         42},
+        {"an escape across the mark's edge is left out whole", 4096, std::string(964, 'x') + "\x1B" + std::string(40, 'y'), 964,
+         44},
+        {"nothing after the first byte left out goes in", 4096, room.substr(1) + "\xE9z", 966, 32},
+        {"a count that gains a digit takes a byte more", 4096, std::string(1066, 'x'), 965, 101},
+        {"four megabytes under the default limit", plog::defaultSizeLimit, megabytes, 524225, (4u << 20) - 524225},
         {"no limit keeps them whole", 0, megabytes, megabytes.size(), 0},
     };
     for (const row& r : rows) {
@@ -475,6 +480,9 @@ TEST_F(plogTest, AnEntryBeyondAQuarterOfTheLimitIsShortenedWithItsMark)
         if (r.leftOut > 0)
             line += " … [texte coupé, " + std::to_string(r.leftOut) + (r.leftOut > 1 ? " octets]" : " octet]");
         EXPECT_TRUE(line == lines[1]) << lines[1].size() << " bytes, ending " << lines[1].substr(lines[1].size() - 40);
+        if (r.limit > 0) {
+            EXPECT_LE(lines[1].size(), r.limit / 4);
+        }
         EXPECT_EQ("N " + knownText + " - apres", lines[2]);
     }
 }
@@ -954,6 +962,8 @@ TEST_F(plogTest, FaultsCaughtElsewhereReachTheOpenJournal)
 TEST_F(plogTest, SettingsGiveTheFileAndTheSizeLimit)
 {
     isolatedEnvironment env;
+    // The sizes refused are journaled here, not held for a later test's journal.
+    testJournal journal;
     registryClose();
     gregistryKey settings(gstr("Settings"));
     EXPECT_TRUE(journalFileSetting().isNull());
@@ -967,7 +977,8 @@ TEST_F(plogTest, SettingsGiveTheFileAndTheSizeLimit)
         int32_t kilobytes;
         uint32_t bytes;
     };
-    const sizeCase cases[] = {{1, 1024}, {0, 0}, {-5, 0}, {4194303, 4294966272u}, {4194304, 0xFFFFFFFFu}};
+    // 0: no limit; outside 0 to 4194303 (what 32 bits of bytes hold), the default holds.
+    const sizeCase cases[] = {{1, 1024}, {0, 0}, {-5, 2048u * 1024u}, {4194303, 4294966272u}, {4194304, 2048u * 1024u}};
     for (const sizeCase& c : cases) {
         settings.writeInt(gstr("LogFileSize"), c.kilobytes);
         settings.writeInt(gstr("LogSizeWarning"), 1);

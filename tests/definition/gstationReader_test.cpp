@@ -3,6 +3,8 @@
 #include <atomic>
 #include <cmath>
 #include <filesystem>
+#include <fstream>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -34,6 +36,12 @@
 #include "support/noteRequest.h"
 #include "support/recordingJournal.h"
 #include "support/tempdir.h"
+#include "platform/textcodec.h"
+
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 namespace {
 
@@ -227,8 +235,10 @@ TEST_F(stationReader, ValuesBeyondWhatAWindowShowsAreRefusedWithTheBound)
                           ", LEFT, 00-00-00\nEND\n");
     };
     const std::string title(stationBounds::longestScreenTitle, 'T');
-    const std::string registerTitle(stationBounds::longestTitle - 2, 'T'); // and its quotes
+    const std::string registerTitle(stationBounds::longestTitle, 'T');
     const std::string text(stationBounds::longestScreenText, 'x');
+    // A bound counts the characters a window shows: quotes and escapes are not among them.
+    const std::string escaped = "\\x41" + std::string(stationBounds::longestScreenText - 1, 'x'); // \x41: one A
     struct row {
         const char* what;
         std::string station;
@@ -240,11 +250,25 @@ TEST_F(stationReader, ValuesBeyondWhatAWindowShowsAreRefusedWithTheBound)
         {"screen title at its bound", "SCREEN A\nTITLE " + title + "\nBOUNDS 0,0,1,1\nEND\n", stationResult::opened, 0, "", {}},
         {"screen title past it", "SCREEN A\nTITLE " + title + "T\nBOUNDS 0,0,1,1\nEND\n", stationResult::badValue, 2, "TITLE",
          gstationBound::screenTitle},
+        {"quoted screen title at its bound",
+         "SCREEN A\nTITLE \"" + title + "\"\nBOUNDS 0,0,1,1\nEND\n",
+         stationResult::opened,
+         0,
+         "",
+         {}},
+        {"quoted screen title past it", "SCREEN A\nTITLE \"" + title + "T\"\nBOUNDS 0,0,1,1\nEND\n", stationResult::badValue, 2,
+         "TITLE", gstationBound::screenTitle},
         {"register title at its bound", "ANALOG_REG R\nTITLE \"" + registerTitle + "\"\nEND\n", stationResult::opened, 0, "", {}},
         {"register title past it", "ANALOG_REG R\nTITLE \"" + registerTitle + "T\"\nEND\n", stationResult::badValue, 2, "TITLE",
          gstationBound::title},
         {"screen text at its bound", textWith(text, 10), stationResult::opened, 0, "", {}},
         {"screen text past it", textWith(text + "x", 10), stationResult::badValue, 5, "TEXT", gstationBound::screenText},
+        {"quoted screen text at its bound", textWith("\"" + text + "\"", 10), stationResult::opened, 0, "", {}},
+        {"quoted screen text past it", textWith("\"" + text + "x\"", 10), stationResult::badValue, 5, "TEXT",
+         gstationBound::screenText},
+        {"screen text with an escape at its bound", textWith("\"" + escaped + "\"", 10), stationResult::opened, 0, "", {}},
+        {"screen text with an escape past it", textWith("\"" + escaped + "x\"", 10), stationResult::badValue, 5, "TEXT",
+         gstationBound::screenText},
         {"suffix past it", screenWith("LABEL\nBOUNDS 0,0,9,9\nSUFFIX " + text + "x\n"), stationResult::badValue, 5, "SUFFIX",
          gstationBound::screenText},
         {"font at its bound", textWith("x", stationBounds::largestFontSize), stationResult::opened, 0, "", {}},
@@ -339,6 +363,90 @@ TEST_F(stationReader, AFilePastTheSizeBoundIsRefusedFromItsSize)
     settings.deleteValue(gstr("StationFileSize"));
     loadStationFileSizeSetting();
     EXPECT_EQ(stationBounds::defaultFileBytes, largestStationFile());
+}
+
+// A file that grows while it is read is read no further than one byte past the bound, however
+// long its line: its size was within the bound when the read began, and the line it grows is
+// refused as past the bound, not read whole.
+TEST_F(stationReader, AFileThatGrowsWhileItIsReadIsReadNoFurtherThanTheBound)
+{
+    // Grows the file by a line of three megabytes without an end once its read has begun.
+    class growing : public gstationLoadProgress {
+    public:
+        explicit growing(std::string path) : path(std::move(path)) {}
+        void setLoadingProgressRange(uint32_t) override
+        {
+            std::ofstream(path, std::ios::app) << std::string(size_t(3) << 20, 'x');
+        }
+        void setLoadingProgressPos(uint32_t) override {}
+        std::string path;
+    };
+    gregistryKey settings(gstr("Settings"));
+    settings.writeInt(gstr("StationFileSize"), 1);
+    loadStationFileSizeSetting();
+    const std::string path = dir.write("grows.stn", "# a station that grows\n");
+    growing progress(path);
+    publishStationLoadProgress(&progress);
+    EXPECT_EQ(stationResult::badValue, readStationFile(gstr(path.c_str())));
+    publishStationLoadProgress(nullptr);
+    const gstationReadFault& fault = lastStationReadFault();
+    EXPECT_EQ(gstationBound::fileSize, fault.bound);
+    EXPECT_EQ(2, fault.line) << "the line that passed the bound";
+    EXPECT_STREQ("fichier trop grand (au plus 1048576 octets)", stationFaultMeaning(fault).c_str());
+    settings.deleteValue(gstr("StationFileSize"));
+    loadStationFileSizeSetting();
+}
+
+// A path that names no file is refused for what it is, before a byte of it is read: a device
+// may never end, and a named pipe waits for a writer or ends at once. Each read runs in a child
+// process whose processor time is bounded, so that a read that never ends fails its row rather
+// than holding the tests.
+TEST_F(stationReader, APathThatNamesNoFileIsRefusedForWhatItIs)
+{
+    const std::string pipe = dir.file("tube.stn");
+    ASSERT_EQ(0, mkfifo(pipe.c_str(), 0600));
+    const struct {
+        const char* what;
+        std::string path;
+        const char* meaning; // UTF-8
+    } rows[] = {
+        {"a folder", dir.path(), "c'est un dossier, pas un fichier"},
+        {"a device that never ends", "/dev/zero", "c'est un périphérique, pas un fichier"},
+        {"a device that ends at once", "/dev/null", "c'est un périphérique, pas un fichier"},
+        {"a named pipe", pipe, "c'est un tube nommé, pas un fichier"},
+    };
+    const std::function<int(const gstr&)> readers[] = {[](const gstr& path) { return checkStationFile(path); },
+                                                       [](const gstr& path) { return readStationFile(path); }};
+    for (const auto& r : rows) {
+        for (const auto& reader : readers) {
+            SCOPED_TRACE(r.what);
+            int out[2];
+            ASSERT_EQ(0, ::pipe(out));
+            const pid_t child = fork();
+            ASSERT_NE(-1, child);
+            if (child == 0) {
+                ::close(out[0]);
+                const rlimit cpu{10, 10};
+                setrlimit(RLIMIT_CPU, &cpu);
+                const int result = reader(gstr(r.path.c_str()));
+                const gstationReadFault& fault = lastStationReadFault();
+                const std::string said = std::to_string(result) + " " + std::to_string(fault.line) + " " +
+                                         cp1252ToUtf8(stationFaultMeaning(fault).c_str());
+                [[maybe_unused]] ssize_t written = ::write(out[1], said.data(), said.size());
+                _exit(0);
+            }
+            ::close(out[1]);
+            std::string said;
+            char buffer[256];
+            for (ssize_t n; (n = ::read(out[0], buffer, sizeof buffer)) > 0;)
+                said.append(buffer, static_cast<size_t>(n));
+            ::close(out[0]);
+            int status = 0;
+            ASSERT_EQ(child, waitpid(child, &status, 0));
+            EXPECT_TRUE(WIFEXITED(status)) << "the read did not end";
+            EXPECT_EQ(std::to_string(stationResult::badValue) + " 0 " + r.meaning, said);
+        }
+    }
 }
 
 TEST_F(stationReader, ObjectsBuiltAndNestedBlocksRouted)

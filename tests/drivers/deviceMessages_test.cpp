@@ -150,23 +150,30 @@ TEST_F(deviceMessages, AMessageIsCapturedDeliveredAndRepliedAfterThePortsDelay)
 TEST_F(deviceMessages, EndlessNoiseIsCutToTheBufferAndDropped)
 {
     start();
+    // Capitals, then 32 bytes found nowhere else: a message that ends with the last of them
+    // can only be the noise's end.
     std::string noise;
-    for (int i = 0; i < 4000; ++i)
+    for (int i = 0; i < 4000 - 32; ++i)
         noise += static_cast<char>('A' + i % 26);
+    noise += "abcdefghijklmnopqrstuvwxyz012345";
     device.send(noise);
     ASSERT_TRUE(waitUntil([&] { return port->snapshot().pausedUntil == 200 && port->snapshot().receiveLength == 32; }));
     EXPECT_EQ(32u, size_t(port->snapshot().receiveCapacity));
-    // Each byte restarts the gap; a gap in the noise's arrival may end one unknown message early.
+    // Each byte restarts the gap; a gap in the noise's arrival (a busy machine delivers it in
+    // pieces while the clock moves) may end an unknown message early, the last one included.
     // Whatever is shown, no more than the buffer's 32 newest bytes are kept, up to the last ones.
     const std::string label = "Message inconnu reçu|";
-    const std::string tail = label + noise.substr(noise.size() - 32);
+    const std::string tail = noise.substr(noise.size() - 32);
     std::vector<std::string> entries;
     ASSERT_TRUE(waitUntil([&] {
         clock.advance(200);
         for (std::string& e : capturedTexts(poster))
             entries.push_back(std::move(e));
-        return !entries.empty() && entries.back() == tail;
+        return !entries.empty() && entries.back().ends_with('5');
     }));
+    const std::string& last = entries.back();
+    ASSERT_TRUE(last.starts_with(label)) << last;
+    EXPECT_TRUE(tail.ends_with(last.substr(label.size()))) << last;
     for (const std::string& e : entries)
         EXPECT_GE(label.size() + 32, e.size()) << e;
     EXPECT_TRUE(field.heard().empty());

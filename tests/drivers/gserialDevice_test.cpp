@@ -4,6 +4,7 @@
 #include <cstring>
 #include <chrono>
 #include <functional>
+#include <memory>
 #include <string>
 #include <thread>
 #include <unistd.h>
@@ -170,6 +171,62 @@ TEST(gserialDevice, APathThatNowNamesAnotherDeviceIsTold)
     EXPECT_FALSE(port.pathLeadsElsewhere(target)) << "not open";
     ASSERT_EQ(1, port.open(path(direct), 9600, 8, 0, 1, 0));
     EXPECT_FALSE(port.pathLeadsElsewhere(target)) << "opened by the terminal's own path";
+}
+
+TEST(gserialDevice, ALinkLeftAsItWasIsNotFollowedToAnotherProgramsTerminal)
+{
+    // The port opened the device's terminal through a link; then the device went (and the port
+    // closed), or the port closed while it stayed, and the link was left or made again.
+    enum class after { deviceWentNumberTaken, deviceWentLinkMadeAgain, deviceStayed, deviceWentNumberTakenNoLink };
+    static const struct {
+        const char* what;
+        after then;
+        serialOpenResult result;
+    } rows[] = {
+        {"the device went and another program took its number", after::deviceWentNumberTaken, serialOpenResult::anotherTerminal},
+        {"the device came back and made its link again", after::deviceWentLinkMadeAgain, serialOpenResult::opened},
+        {"the device stayed", after::deviceStayed, serialOpenResult::opened},
+        // The station names that very terminal: whoever holds it is what the station file says.
+        {"opened by the terminal's own path", after::deviceWentNumberTakenNoLink, serialOpenResult::opened},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.what);
+        tempDir dir;
+        auto device = std::make_unique<deviceSimulator>();
+        const std::string terminal = device->terminalPath();
+        const std::string link = row.then == after::deviceWentNumberTakenNoLink ? terminal : dir.file("ligne");
+        if (link != terminal)
+            pointLinkAt(link, terminal);
+        gserialDevice port;
+        ASSERT_EQ(1, port.open(gstr(link.c_str()), 9600, 8, 0, 1, 0));
+        std::vector<std::unique_ptr<deviceSimulator>> others;
+        if (row.then == after::deviceStayed) {
+            port.close();
+        } else {
+            // Killed, it left its link as it was; the port closes as its reads fail.
+            heldTerminalNumber held(terminal);
+            device.reset();
+            port.close();
+            if (row.then == after::deviceWentLinkMadeAgain) {
+                device = std::make_unique<deviceSimulator>(link);
+            } else {
+                others = held.take();
+                ASSERT_FALSE(others.empty()) << "another program took " << terminal;
+            }
+        }
+        EXPECT_EQ(row.result == serialOpenResult::opened ? 1 : 0, port.open(gstr(link.c_str()), 9600, 8, 0, 1, 0));
+        EXPECT_EQ(row.result, port.openResult());
+        if (row.result == serialOpenResult::anotherTerminal) {
+            EXPECT_EQ(terminal, std::string(port.refusedTarget().c_str()));
+            // Nothing touched the other program's line: not even its settings.
+            EXPECT_NE(9600, others.back()->lineSettings().baudRate);
+            // Once refused, refused at every attempt until the link is made again.
+            EXPECT_EQ(0, port.open(gstr(link.c_str()), 9600, 8, 0, 1, 0));
+            auto back = std::make_unique<deviceSimulator>();
+            pointLinkAt(link, back->terminalPath());
+            EXPECT_EQ(1, port.open(gstr(link.c_str()), 9600, 8, 0, 1, 0));
+        }
+    }
 }
 
 TEST_F(serialLine, ReadByteWaitsForItsTimeOut)

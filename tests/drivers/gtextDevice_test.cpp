@@ -5,6 +5,10 @@
 #include <utility>
 #include <vector>
 
+#include "base/gbyteStream.h"
+#include "base/gdateTime.h"
+#include "base/glinkCode.h"
+#include "base/glinkConnection.h"
 #include "base/gregistryKey.h"
 #include "base/grequest.h"
 #include "base/gstationPath.h"
@@ -18,6 +22,7 @@
 #include "drivers/jserialPort.h"
 #include "drivers/jserialPortTable.h"
 #include "stationobjects/gdriverDefinition.h"
+#include "platform/clock.h"
 #include "platform/registry.h"
 #include "platform/sound.h"
 #include "platform/textcodec.h"
@@ -308,6 +313,46 @@ TEST_F(enableState, DisablingJournalsStoresAndTellsTheFields)
     EXPECT_EQ("Contrôle de PUMP sur NORTH activé", cp1252ToUtf8(lines[1].text));
     EXPECT_EQ(plogKind::ordinary, lines[0].kind);
     EXPECT_TRUE(lines[0].forwarded && lines[1].forwarded) << "the consoles that follow the station journal them too";
+}
+
+namespace {
+// A computer logging on: what it is sent, kept.
+class loggingOnViewer : public gregisterLinkSession {
+public:
+    loggingOnViewer() { state = loggedOn; }
+    gbyteStream& stream() override { return out; }
+    void closeSocket() override {}
+    gmemoryStream out;
+};
+}
+
+TEST_F(enableState, AComputerLoggingOnLaterHearsWhenTheDeviceWasDisabled)
+{
+    recordingJournal journal;
+    readDriver({{kwCOMMAND, "STATUS, \"S?\", STATUS"}, {kwRESPONSE, "STATUS, M"}, {kwEND, ""}});
+    ASSERT_EQ(1, pump->bindDriver());
+    gmanualClock clock;
+    clock.wall = fileTimeFromUnix(1700000000, 0);
+    gclock* previous = gclock::install(&clock);
+    pump->setEnabled(0, 1);
+    const gdateTime disabled = gdateTime::fromFileTimeOrNow(static_cast<uint64_t>(clock.now()));
+    clock.advance(3600000);
+    loggingOnViewer viewer;
+    sendDisabledDeviceEntries(viewer);
+    gclock::install(previous);
+
+    viewer.out.flush();
+    gmemoryStream in;
+    in.setBytes(viewer.out.bytes(), viewer.out.size());
+    ASSERT_EQ(linkCode::journalEntry, in.readByte());
+    in.readByte();
+    in.readByte();
+    gdateTime time;
+    time.readFrom(in);
+    gstr text;
+    text.readFrom(in, true);
+    EXPECT_EQ("Contrôle de PUMP sur NORTH désactivé", cp1252ToUtf8(text.c_str()));
+    EXPECT_TRUE(disabled == time) << "not the log-on's hour later";
 }
 
 namespace {

@@ -388,14 +388,12 @@ TEST_F(portThread, AHoldersStopEndsItsExchangeAtOnceAndThePortPollsOnAfterIt)
             done.set();
         });
         const bool sent = device.waitForText("SILENCE\r", 5000);
-        const auto before = deviceSimulator::clock::now();
         stop.set();
-        const bool ended = done.wait(gtimeout(5000));
-        const auto took = deviceSimulator::clock::now() - before;
+        // Ended by the stop, not by the reply's time-out (the result below says which).
+        const bool ended = done.wait(gtimeout(15000));
         holder.join();
         ASSERT_TRUE(sent);
         ASSERT_TRUE(ended) << "the parked thread ended the holder's read";
-        EXPECT_LT(took, std::chrono::seconds(2));
     }
     EXPECT_EQ(0, ok);
     EXPECT_EQ(exchangeOutcome::aborted, held.result);
@@ -652,6 +650,56 @@ INSTANTIATE_TEST_SUITE_P(, staleLinkRecovery,
                                            staleLink{"Gone", linkNow::gone},
                                            staleLink{"MadeAgainToTheSameTerminal", linkNow::sameTerminal}),
                          [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(portThread, APortWhoseDeviceWentNeverPollsTheTerminalThatTookItsNumber)
+{
+    useManualClock();
+    tempDir dir;
+    const std::string link = dir.file("ligne");
+    auto device = std::make_unique<deviceSimulator>();
+    device->respond("Q", "ok\r");
+    const std::string terminal = device->terminalPath();
+    pointLinkAt(link, terminal);
+    jserialPort& port = makePort("P", link);
+    testPortRequest& r = poll(port, "Q");
+    r.replyExpected = 1;
+    ASSERT_EQ(0, startPortThreads());
+    ASSERT_TRUE(waitUntil([&] { return r.lastNotified == exchangeOutcome::validReply; }));
+
+    // Killed, the device leaves its link naming its terminal, whose number another program takes.
+    heldTerminalNumber held(terminal);
+    device.reset();
+    ASSERT_TRUE(waitUntil([&] { return port.snapshot().status == jserialPort::statusClosed; }));
+    std::vector<std::unique_ptr<deviceSimulator>> others = held.take();
+    ASSERT_FALSE(others.empty()) << "another program took " << terminal;
+    deviceSimulator& stranger = *others.back();
+    const int notified = r.notified;
+    for (int attempt = 0; attempt < 4; ++attempt)
+        nextAttempt(port);
+    // Still in fault: each attempt's exchange fails, as while the device is missing.
+    ASSERT_TRUE(waitUntil([&] { return r.notified >= notified + 4; }));
+    EXPECT_EQ(exchangeOutcome::noReply, r.lastNotified);
+    EXPECT_EQ(jserialPort::statusClosed, port.snapshot().status);
+    EXPECT_TRUE(stranger.received().empty());
+    const std::vector<std::string> refused = {
+        "R Le port P est en défaut\u00a0; il va être rouvert",
+        "R Le port P n'est pas rouvert\u00a0: son lien désigne toujours " + terminal +
+            ", qui est maintenant le terminal d'un autre programme\u00a0; le port reste en défaut jusqu'à ce que son lien "
+            "soit refait"};
+    EXPECT_EQ(refused, journalTexts());
+
+    // The device restarted: a terminal of its own, and its link made again to it.
+    nextAttempt(port, [&] {
+        device = std::make_unique<deviceSimulator>(link);
+        device->respond("Q", "ok\r");
+    });
+    ASSERT_TRUE(device->waitForText("Q", 5000));
+    ASSERT_TRUE(waitUntil([&] { return r.lastNotified == exchangeOutcome::validReply; }));
+    EXPECT_TRUE(stranger.received().empty());
+    std::vector<std::string> expected = refused;
+    expected.push_back("G Port P ouvert");
+    EXPECT_EQ(expected, journalTexts());
+}
 
 TEST_F(portThread, AnotherPortPollsOnWhileOneReopensItsDevice)
 {

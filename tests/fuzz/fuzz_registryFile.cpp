@@ -1,6 +1,6 @@
 // The settings text, of one hive or the export of both: any bytes are read or refused with a
 // line and reason, and a text that was read is written, read again and written again without
-// a change.
+// a change; that export cut short is refused.
 #include <cstdio>
 #include <cstdlib>
 
@@ -46,6 +46,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         FUZZ_CHECK(parseRegistryExport(written, machineAgain, userAgain, againError));
         FUZZ_CHECK(sameTree(machine, machineAgain) && sameTree(user, userAgain));
         FUZZ_CHECK(formatRegistryExport(machineAgain, userAgain) == written);
+        // The export cut short anywhere before its last line's end is refused.
+        const size_t cut = text.size() % written.size();
+        if (cut + 1 < written.size())
+            FUZZ_CHECK(!parseRegistryExport(written.substr(0, cut), machineAgain, userAgain, againError));
         return 0;
     }
     const char* rootName = registryRootName((choice & 1) ? registryHive::user : registryHive::machine);

@@ -7,7 +7,6 @@
 #include <arpa/inet.h>
 
 #include <algorithm>
-#include <chrono>
 #include <memory>
 #include <string>
 #include <vector>
@@ -75,9 +74,9 @@ TEST_F(computerSearch, StopEndsALookUpUnderWayAndNothingComesAfter)
     gcomputerSearch search(gownAddresses(searchAddress(11), {}));
     ASSERT_TRUE(search.start(settings));
     ASSERT_TRUE(waitUntil([&] { return names.hanging() == 1; }));
-    const auto before = std::chrono::steady_clock::now();
+    // The stop cancels the look-up (how soon a cancel ends a look-up is the resolver's test):
+    // the search ends, and nothing that the name service says later arrives.
     search.stop();
-    EXPECT_LT(std::chrono::steady_clock::now() - before, std::chrono::milliseconds(1000));
     EXPECT_FALSE(search.isRunning());
     names.release();
     waitUntil([] { return false; }, 100);

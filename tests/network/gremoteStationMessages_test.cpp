@@ -12,6 +12,7 @@
 #include "definition/gstationReader.h"
 #include "network/glinkEvent.h"
 #include "network/gmainWindowMessages.h"
+#include "network/gremoteCommandConnections.h"
 #include "network/gremoteStation.h"
 #include "network/gremoteStationRef.h"
 #include "network/guser.h"
@@ -204,6 +205,15 @@ public:
 
 class remoteStationMessages : public ::testing::Test, public scriptedLink {};
 
+// The kind letter and the text (UTF-8) of each entry the sink took.
+std::vector<std::string> journaled(recordingJournal& sink)
+{
+    std::vector<std::string> out;
+    for (const auto& e : sink.snapshot())
+        out.push_back(std::string(1, plog::kindLetter(e.kind)) + " " + cp1252ToUtf8(e.text.c_str()));
+    return out;
+}
+
 }
 
 TEST_F(remoteStationMessages, ARegisterMessageUpdatesTheMirrorAndPostsOnlyTheChangedScreen)
@@ -301,7 +311,7 @@ TEST_F(remoteStationMessages, WarningsAndSignOnAnswersGoToTheMainWindow)
     const row rows[] = {
         {17, 601, "Quelqu'un avec une autorisation supérieure vient d'entrer à NORD. Vous avez été forcé de sortir.", none},
         {18, 601, "Votre poste sur NORD s'est terminé. Vous avez été sorti automatiquement.", none},
-        {36, 601, "Quelqu'un vient d'entrer à NORD à partir de l'ordinateur local. Vous avez été forcé de sortir.", none},
+        {36, 601, "Quelqu'un vient d'entrer à NORD sur l'ordinateur même de NORD. Vous avez été forcé de sortir.", none},
         {27, 511, "Le nom d'usager et le mot de passe pour NORD ne sont pas valides.", 0},
         {27, 510, "Le nom d'usager et le mot de passe pour NORD ne sont pas valides.", none},
         {29, 511, "Quelqu'un avec une autorisation égale ou supérieure est déjà entré à NORD.", 0},
@@ -466,19 +476,27 @@ TEST_F(remoteStationMessages, RemoteProgramErrorsShowOneErrorBox)
         int32_t code;
         uint8_t error;
         std::string text;
+        std::string journaled;
     };
     const std::string at = "Il y a eu l'erreur suivante dans la ligne 12 de la télécommande Cycle ";
+    const std::string stopped = " s'est arrêtée sur une erreur à la ligne 12\u00a0: ";
     const std::string e130 = cp1252ToUtf8(gstr::loaded(60130).c_str());
     const std::string e146 = cp1252ToUtf8(gstr::loaded(60146).c_str());
     const row rows[] = {
-        {"130: its script error text", true, 32, 130, at + "sur NORD\u00a0:\n\n\t" + e130},
-        {"146: the last text of the table", true, 32, 146, at + "sur NORD\u00a0:\n\n\t" + e146},
-        {"147: no script error", true, 32, 147, at + "sur NORD\u00a0:\n\n\tErreur non spécifiée"},
-        {"255: no script error", true, 32, 255, at + "sur NORD\u00a0:\n\n\tErreur non spécifiée"},
+        {"130: its script error text", true, 32, 130, at + "sur NORD\u00a0:\n\n\t" + e130,
+         "La télécommande «\u00a0Cycle\u00a0» sur NORD" + stopped + e130},
+        {"146: the last text of the table", true, 32, 146, at + "sur NORD\u00a0:\n\n\t" + e146,
+         "La télécommande «\u00a0Cycle\u00a0» sur NORD" + stopped + e146},
+        {"147: no script error", true, 32, 147, at + "sur NORD\u00a0:\n\n\tErreur non spécifiée",
+         "La télécommande «\u00a0Cycle\u00a0» sur NORD" + stopped + "Erreur non spécifiée"},
+        {"255: no script error", true, 32, 255, at + "sur NORD\u00a0:\n\n\tErreur non spécifiée",
+         "La télécommande «\u00a0Cycle\u00a0» sur NORD" + stopped + "Erreur non spécifiée"},
         {"a station without a name: its address", false, 32, 147,
-         at + "sur l'ordinateur à l'adresse 127.0.0.3\u00a0:\n\n\tErreur non spécifiée"},
+         at + "sur l'ordinateur à l'adresse 127.0.0.3\u00a0:\n\n\tErreur non spécifiée",
+         "La télécommande «\u00a0Cycle\u00a0» sur l'ordinateur à l'adresse 127.0.0.3" + stopped + "Erreur non spécifiée"},
         {"a relayed error: the address it carries", true, 88, 147,
-         at + "sur l'ordinateur à l'adresse 10.1.2.3\u00a0:\n\n\tErreur non spécifiée"},
+         at + "sur l'ordinateur à l'adresse 10.1.2.3\u00a0:\n\n\tErreur non spécifiée",
+         "La télécommande «\u00a0Cycle\u00a0» sur l'ordinateur à l'adresse 10.1.2.3" + stopped + "Erreur non spécifiée"},
     };
     ASSERT_FALSE(e130.empty());
     for (const row& r : rows) {
@@ -496,7 +514,53 @@ TEST_F(remoteStationMessages, RemoteProgramErrorsShowOneErrorBox)
         ASSERT_EQ(1u, posts.size());
         EXPECT_EQ(r.text, boxText(posts[0]));
         EXPECT_EQ(int64_t(messageStyle::ok | messageStyle::iconStop), posts[0].message.lParam);
+        EXPECT_EQ(std::vector<std::string>{"R " + r.journaled}, journaled(link.journal)) << "the box's words, in the journal";
     }
+}
+
+// A command that a program here runs may fail at every call: its failures are journaled once
+// until it ends well there, the boxes all the same.
+TEST_F(remoteStationMessages, ACommandThatFailsAtEveryCallIsJournaledOncePerSpell)
+{
+    struct row {
+        const char* what;
+        int32_t code; // 31 ended, 32 failed, 88 failed on a third computer
+        size_t journaled;
+    } rows[] = {
+        {"a failure", 32, 1},
+        {"the same command again", 32, 1},
+        {"a third computer's failure, passed on", 88, 1},
+        {"an end that went well", 31, 1},
+        {"a failure again", 32, 2},
+    };
+    remoteCommandEndedWell(station.firstAddress(), gstr("ARROSAGE")); // as after an earlier run of the test
+    size_t boxes = 0;
+    std::vector<std::string> lines;
+    for (const row& r : rows) {
+        SCOPED_TRACE(r.what);
+        scriptedLink link;
+        link.station.name = gstr(); // a command's link, as runRemoteCommand makes it
+        link.station.call().begin(nullptr, gstr("ARROSAGE"));
+        message m;
+        m.code(r.code).int32(0);
+        if (r.code != 31) {
+            m.int32(3).text("Arrosage");
+            if (r.code == 88)
+                m.int32(int32_t(htonl(0x0A010203)));
+            m.byte(sclError::divisionByZero);
+        }
+        if (r.code == 88)
+            m.code(85).int32(0); // the command stopped: no end that went well
+        EXPECT_EQ(fsocketError::linkEnded, link.receive(m.done(), 1));
+        boxes += link.toMainWindow().size();
+        for (const std::string& line : journaled(link.journal))
+            lines.push_back(line);
+        EXPECT_EQ(r.journaled, lines.size());
+    }
+    EXPECT_EQ(4u, boxes);
+    const std::string failed = "R La télécommande «\u00a0Arrosage\u00a0» sur l'ordinateur à l'adresse 127.0.0.3 s'est arrêtée "
+                               "sur une erreur à la ligne 3\u00a0: Division by zero";
+    EXPECT_EQ((std::vector<std::string>{failed, failed}), lines);
 }
 
 namespace {
@@ -552,6 +616,14 @@ TEST_F(remoteStationMessages, APressedRemoteProgramWaitsForItsEndFailureOrRefusa
     auto boxes = toMainWindow();
     ASSERT_EQ(2u, boxes.size()) << "the failure's error box and the refusal's warning";
     EXPECT_EQ("Vous n'avez pas la permission d'exécuter la télécommande demandée sur la station NORD.", boxText(boxes[1]));
+    EXPECT_EQ(
+        (std::vector<std::string>{"R La télécommande «\u00a0Cycle\u00a0» sur NORD s'est arrêtée sur une erreur à la ligne "
+                                  "4\u00a0: " +
+                                      cp1252ToUtf8(gstr::loaded(60130).c_str()),
+                                  "R La station NORD a refusé d'exécuter la télécommande demandée d'ici\u00a0: personne n'y "
+                                  "est entré."}),
+        journaled(journal))
+        << "each box's words, in the journal";
     EXPECT_EQ((bytes{22, 0, 0, 0, 2, 0, 0, 0, 102}), answered()) << "the run: its number, the program's";
 }
 

@@ -9,6 +9,7 @@
 
 #include "base/fsocketError.h"
 #include "base/gdigest.h"
+#include "base/gregistryKey.h"
 #include "base/glockOrder.h"
 #include "base/gsocketStream.h"
 #include "definition/gdatabaseTableType.h"
@@ -646,3 +647,61 @@ TEST(stationImageDeathTest, TheDigestsLockIsTheFirstOfTheOrder)
         "taking stationImageDigest \\(5\\) while holding connection \\(70\\)");
 }
 #endif
+
+// The default bound on memory refused stations that a console holds easily (300,000 bistate
+// registers): it has room for as many registers as the reader takes items, at what a bistate
+// register with its title is counted.
+TEST_F(stationImageTest, TheDefaultMemoryBoundHoldsAsManyRegistersAsTheReaderTakesItems)
+{
+    const int registers = 2000;
+    std::string text;
+    for (int i = 0; i < registers; ++i)
+        text += "BISTATE_REG Registre" + std::to_string(i) + "\nTITLE \"Registre numéro " + std::to_string(i) + "\"\nEND\n";
+    open(text);
+    const bytes image = imageOf(1);
+    // The least bound that takes the image, to a kilobyte.
+    const gstationImageLimits saved = stationImageLimits();
+    int64_t refused = 0, taken = saved.memory;
+    while (taken - refused > 1024) {
+        const int64_t bound = (refused + taken) / 2;
+        stationImageLimits().memory = bound;
+        (read(image, 1) == 0 ? taken : refused) = bound;
+        remote.dropLinkedObjects();
+    }
+    stationImageLimits() = saved;
+    const gstationImageLimits defaults;
+    EXPECT_GE(defaults.memory, defaults.items * taken / registers) << taken / registers << " bytes a register";
+}
+
+TEST_F(stationImageTest, TheMemoryBoundIsReadWithItsRange)
+{
+    testJournal journal;
+    const int64_t megabyte = int64_t{1} << 20;
+    const int64_t byDefault = gstationImageLimits{}.memory;
+    const struct {
+        const char* name;
+        std::function<void(gregistryKey&)> store;
+        int64_t bound;
+        bool refused;
+    } rows[] = {
+        {"missing", [](gregistryKey&) {}, byDefault, false},
+        {"the least", [](gregistryKey& k) { k.writeInt(gstr("RemoteStationMemory"), 16); }, 16 * megabyte, false},
+        {"the most", [](gregistryKey& k) { k.writeInt(gstr("RemoteStationMemory"), 65536); }, 65536 * megabyte, false},
+        {"too little", [](gregistryKey& k) { k.writeInt(gstr("RemoteStationMemory"), 15); }, byDefault, true},
+        {"too much", [](gregistryKey& k) { k.writeInt(gstr("RemoteStationMemory"), 65537); }, byDefault, true},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        gregistryKey settings(gstr("Settings"));
+        settings.deleteValue(gstr("RemoteStationMemory"));
+        row.store(settings);
+        const size_t before = journal.lines().size();
+        loadStationImageSettings();
+        EXPECT_EQ(row.bound, stationImageLimits().memory);
+        ASSERT_EQ(before + (row.refused ? 1 : 0), journal.lines().size());
+        if (row.refused) {
+            EXPECT_NE(std::string::npos, journal.lines().back().find("RemoteStationMemory"));
+        }
+    }
+    stationImageLimits() = gstationImageLimits{};
+}

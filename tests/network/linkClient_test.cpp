@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <functional>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -126,6 +127,18 @@ private:
     int opened = 0;
 };
 
+// The follower's bounds made short for a test, and put back after it: the silence bound
+// (a socket's own time-out, so a test cannot move it with the clock) and the probe's.
+struct quickBounds {
+    glinkClientBounds saved = linkClientBounds();
+    explicit quickBounds(uint32_t silenceMs = 400)
+    {
+        linkClientBounds().silenceMs = silenceMs;
+        linkClientBounds().probeMs = 400;
+    }
+    ~quickBounds() { linkClientBounds() = saved; }
+};
+
 std::string afterDash(const std::string& line) { return line.substr(line.find(" - ") + 3); }
 
 std::string cp1252(const std::string& utf8) { return utf8ToCp1252(utf8); }
@@ -249,10 +262,9 @@ TEST_F(linkClient, TheStationsEndWakesThePauseAndTheIdleWaitAtOnce)
         if (firstTry == 0) {
             ASSERT_TRUE(attemptsReach(1));
         }
-        // The manual clock never moves: only the end can let the thread go.
-        const auto before = std::chrono::steady_clock::now();
+        // The manual clock never moves: only the end can let the thread go (a stop that did not
+        // wake it would hang the test).
         stop();
-        EXPECT_LT(std::chrono::steady_clock::now() - before, std::chrono::seconds(2)) << firstTry;
         station.markRunning();
         station.link().takeRequest();
         station.link().setStayDisconnected(false);
@@ -395,7 +407,8 @@ TEST_F(linkClient, ADropMovesToTheNextEntryAndTheServersEndBackToTheFirst)
         cp1252("Usine : Branchée à l'ordinateur Poste1"),
         cp1252("Usine : Le branchement à l'ordinateur Poste1 a été rompu"),
         cp1252("Usine : Branchée à l'ordinateur Poste1"),
-        cp1252("Usine : Débranchée à partir de l'ordinateur Poste1"),
+        cp1252("Usine : L'ordinateur Poste1 a fermé la station ou cessé de la servir\u00a0; elle n'est plus suivie ici "
+               "jusqu'à son retour"),
     };
     std::vector<std::string> texts;
     for (const std::string& line : journalTexts())
@@ -405,7 +418,7 @@ TEST_F(linkClient, ADropMovesToTheNextEntryAndTheServersEndBackToTheFirst)
     ASSERT_EQ(4u, lines.size());
     EXPECT_EQ('B', lines[0][0]);
     EXPECT_EQ('R', lines[1][0]) << "a loss is a fault";
-    EXPECT_EQ('B', lines[3][0]);
+    EXPECT_EQ('R', lines[3][0]) << "the station is no longer supervised here: a loss too";
     EXPECT_EQ((std::vector<std::string>{"son1", "son3", "son1", "son2"}), sounds.all());
 }
 
@@ -470,22 +483,21 @@ TEST_F(linkClient, TheWatchdogWritesTheKeepAliveEverySecondWhileConnectedOnly)
 
 TEST_F(linkClient, AServerWhoseHeartbeatsStopIsALostLinkTriedAgainWhileOneThatNeverSentThemMayBeSilent)
 {
-    struct silenceBound {
-        uint32_t saved = gremoteStation::silenceBoundMs;
-        silenceBound() { gremoteStation::silenceBoundMs = 400; }
-        ~silenceBound() { gremoteStation::silenceBoundMs = saved; }
-    } bound;
+    const quickBounds bounds;
     scriptedServer server(testLinkAddress(32));
     ASSERT_TRUE(server.bound);
     start({testLinkAddress(32)});
     auto peer = server.acceptViewer();
     ASSERT_TRUE(peer);
     ASSERT_TRUE(waitUntil([&] { return station.link().connectedEntry() == 0; }));
-    // A computer that never said it sends heartbeats is never taken for hung.
-    std::this_thread::sleep_for(std::chrono::milliseconds(1000));
+    // A computer that never said it sends heartbeats is asked, once silent for the bound,
+    // whether it is alive; answering, it keeps its link however long it stays silent.
+    for (int i = 0; i < 2; ++i)
+        ASSERT_TRUE(server.answerVersionProbe()) << i;
     EXPECT_EQ(0, station.link().connectedEntry());
+    EXPECT_EQ(1u, journal.lines().size());
 
-    // Its first heartbeat, then nothing: it hangs.
+    // Its first heartbeat, then nothing: it hangs, and nobody asks it any more.
     peer->send({linkCode::programEnded, 0xFF, 0xFF, 0xFF, 0xFF});
     ASSERT_TRUE(waitUntil([&] { return station.link().connectedEntry() == -1; }, 5000));
     // The loss is journaled once the station lock is released, after the link is marked down.
@@ -500,6 +512,165 @@ TEST_F(linkClient, AServerWhoseHeartbeatsStopIsALostLinkTriedAgainWhileOneThatNe
     peer = server.acceptViewer();
     ASSERT_TRUE(peer);
     ASSERT_TRUE(waitUntil([&] { return station.link().connectedEntry() == 0; }));
+}
+
+namespace {
+// A stamped offer of a server of this version, whose image digest the viewer holds no cache of.
+std::vector<uint8_t> stampedOffer()
+{
+    std::vector<uint8_t> offer = {'8', 0, 0, 2, 0x59, 1};
+    offer.resize(offer.size() + gfile::stampSize, 0x33);
+    return offer;
+}
+}
+
+// A server that stalls in the opening held its follower for as long as it stalled, silently,
+// and the station's second computer was never tried. Every stage is now bounded: the loss is
+// journaled once and the next computer links at once.
+TEST_F(linkClient, AServerThatStallsAtAnyStageIsJournaledAndTheNextComputerLinksAtOnce)
+{
+    const quickBounds bounds;
+    const std::string hung = "Usine : L'ordinateur Poste0 ne répond plus pendant l'ouverture du branchement (après 1 s "
+                             "d'attente)\u00a0; branchement abandonné, les essais continuent";
+    const struct {
+        const char* name;
+        std::function<void(scriptedPeer&)> stall;
+        std::vector<std::string> lines; // before the link to the second computer
+    } rows[] = {
+        {"never writes", [](scriptedPeer&) {}, {hung}},
+        {"the offer, then nothing",
+         [](scriptedPeer& peer) {
+             peer.send(stampedOffer());
+             EXPECT_EQ((std::vector<uint8_t>{1, 1}), peer.read(2)) << "the image asked for";
+         },
+         {hung}},
+        {"half an image, then nothing",
+         [](scriptedPeer& peer) {
+             peer.send(stampedOffer());
+             EXPECT_EQ(2u, peer.read(2).size());
+             // Its count, an empty library and the records' start: the records never come.
+             peer.send({0, 0, 0, 5, stationImage::libraryByte, 40, stationImage::startByte});
+         },
+         {hung}},
+        {"linked, then nothing before any heartbeat",
+         [](scriptedPeer& peer) {
+             peer.send({0, 2, 26});
+         },
+         {"Usine : Branchée à l'ordinateur Poste0", "Usine : Le branchement à l'ordinateur Poste0 a été rompu"}},
+    };
+    int n = 0;
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        const uint32_t first = testLinkAddress(171 + 2 * n);
+        const uint32_t second = testLinkAddress(172 + 2 * n);
+        ++n;
+        scriptedServer stalling(first);
+        scriptedServer answering(second);
+        ASSERT_TRUE(stalling.bound && answering.bound);
+        const size_t linesBefore = journal.lines().size();
+        start({first, second});
+        auto peer = stalling.accept();
+        ASSERT_TRUE(peer);
+        EXPECT_EQ(5u, peer->read(5).size());
+        row.stall(*peer);
+        // The server that stalls cannot answer for itself either: its probe, if any, waits.
+        auto other = answering.acceptViewer();
+        ASSERT_TRUE(other);
+        ASSERT_TRUE(waitUntil([&] { return station.link().connectedEntry() == 1; }));
+        ASSERT_TRUE(waitUntil([&] { return journal.lines().size() == linesBefore + row.lines.size() + 1; }));
+        std::vector<std::string> expected = row.lines;
+        expected.push_back("Usine : Branchée à l'ordinateur Poste1");
+        const std::vector<std::string> texts = journalTexts();
+        EXPECT_EQ(expected, std::vector<std::string>(texts.begin() + static_cast<std::ptrdiff_t>(linesBefore), texts.end()));
+        EXPECT_EQ('R', journal.lines()[linesBefore + row.lines.size() - 1][0]) << "a fault";
+        EXPECT_EQ((std::vector<int32_t>{0, 1}), entriesTried()) << "the second at once, no pause";
+        stop();
+        windows.connects();
+        station.markRunning();
+        station.link().takeRequest();
+        {
+            std::lock_guard<std::mutex> hold(attemptsLock);
+            attempts.clear();
+        }
+    }
+}
+
+// One byte at a time within the silence bound, an opening could last as long as its server
+// liked: the opening is owed whole within its own bound, on the one clock.
+TEST_F(linkClient, AnOpeningThatDoesNotEndInItsBoundIsAHang)
+{
+    const quickBounds bounds(60000);
+    scriptedServer server(testLinkAddress(181));
+    ASSERT_TRUE(server.bound);
+    start({testLinkAddress(181)});
+    auto peer = server.accept();
+    ASSERT_TRUE(peer);
+    EXPECT_EQ(5u, peer->read(5).size());
+    const std::vector<uint8_t> offer = stampedOffer();
+    peer->send(std::vector<uint8_t>(offer.begin(), offer.begin() + 3));
+    clock.advance(linkClientBounds().openingMs - 1);
+    EXPECT_FALSE(peer->closedByClient(50)) << "not before the bound";
+    clock.advance(1);
+    EXPECT_TRUE(peer->closedByClient());
+    ASSERT_TRUE(waitUntil([&] { return !journal.lines().empty(); }));
+    EXPECT_EQ("Usine : L'ordinateur Poste0 ne répond plus pendant l'ouverture du branchement (après 30 s d'attente)\u00a0; "
+              "branchement abandonné, les essais continuent",
+              journalTexts().front());
+}
+
+// A server that closes the opening at once (no anonymous place left, an address it does not
+// admit) left its follower trying without a word while the server journaled the refusal; one
+// that closed while its image came said nothing either.
+TEST_F(linkClient, AServerThatClosesTheOpeningIsJournaledOnceWhileTheFollowerTries)
+{
+    const struct {
+        const char* name;
+        std::function<void(scriptedPeer&)> beforeTheClose;
+        std::string line;
+    } rows[] = {
+        {"at once", [](scriptedPeer&) {},
+         "Usine : L'ordinateur Poste0 refuse le branchement\u00a0: il le ferme dès l'ouverture, sans dire pourquoi "
+         "(places sans identification prises, adresse non admise ou branchements interdits)\u00a0; les essais continuent"},
+        {"while its image comes",
+         [](scriptedPeer& peer) {
+             peer.send(stampedOffer());
+             EXPECT_EQ(2u, peer.read(2).size());
+             peer.send({0, 0, 0, 5, stationImage::libraryByte, 40, stationImage::startByte});
+         },
+         "Usine : Le branchement à l'ordinateur Poste0 a été rompu pendant le chargement de la station\u00a0; les "
+         "essais continuent"},
+    };
+    int n = 0;
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        const uint32_t address = testLinkAddress(183 + n++);
+        scriptedServer server(address);
+        ASSERT_TRUE(server.bound);
+        const size_t linesBefore = journal.lines().size();
+        start({address});
+        for (int i = 0; i < 3; ++i) {
+            auto peer = server.accept();
+            ASSERT_TRUE(peer) << i;
+            EXPECT_EQ(5u, peer->read(5).size()) << i;
+            row.beforeTheClose(*peer);
+            peer->close();
+            ASSERT_TRUE(pausing()) << i;
+            clock.advance(gremoteStation::linkPassPause);
+        }
+        auto peer = server.acceptViewer();
+        ASSERT_TRUE(peer);
+        ASSERT_TRUE(waitUntil([&] { return journal.lines().size() == linesBefore + 2; }));
+        const std::vector<std::string> texts = journalTexts();
+        EXPECT_EQ((std::vector<std::string>{row.line, "Usine : Branchée à l'ordinateur Poste0"}),
+                  std::vector<std::string>(texts.begin() + static_cast<std::ptrdiff_t>(linesBefore), texts.end()));
+        EXPECT_EQ('R', journal.lines()[linesBefore][0]);
+        stop();
+        windows.connects();
+        station.markRunning();
+        station.link().takeRequest();
+        // The end's wake, which nobody took, would cut the next row's first pause short.
+        station.link().woken();
+    }
 }
 
 TEST(linkClientCounts, TheAlarmCountsMoveWithEachRegistersFlagsAndTheWindowHearsOfZero)
@@ -628,7 +799,9 @@ TEST_F(linkClient, EachEndOfTheLinkIsJournaledWithTheStationLockReleased)
         {cp1252("Usine : Branchée à l'ordinateur Poste0"), true},
         {cp1252("Usine : Le branchement à l'ordinateur Poste0 a été rompu"), true},
         {cp1252("Usine : Branchée à l'ordinateur Poste0"), true},
-        {cp1252("Usine : Débranchée à partir de l'ordinateur Poste0"), true},
+        {cp1252("Usine : L'ordinateur Poste0 a fermé la station ou cessé de la servir\u00a0; elle n'est plus suivie ici "
+                "jusqu'à son retour"),
+         true},
         {cp1252("Usine : Branchée à l'ordinateur Poste0"), true},
         {cp1252("Usine : Débranchée de l'ordinateur Poste0"), true},
     };

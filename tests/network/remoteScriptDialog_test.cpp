@@ -5,6 +5,7 @@
 
 #include <arpa/inet.h>
 
+#include <algorithm>
 #include <memory>
 #include <string>
 #include <vector>
@@ -17,6 +18,7 @@
 #include "support/scriptValues.h"
 #include "support/scriptedCaller.h"
 #include "support/scriptedLinkServer.h"
+#include "support/testJournal.h"
 #include "support/waitUntil.h"
 
 namespace {
@@ -191,6 +193,7 @@ TEST_F(remoteScriptDialog, AValueThatDoesNotSuitItsItemIsError29AndNothingIsShow
 
 TEST_F(remoteScriptDialog, ACallerOlderThan511IsToldInABoxAndTheProgramStops)
 {
+    testJournal journal;
     call("FICHE", 510);
     expectNext(numbered(linkCode::olderMessage, callNumber) + bytesOf([](gbyteStream& s) {
                    gstr("FICHE").writeTo(s);
@@ -203,6 +206,11 @@ TEST_F(remoteScriptDialog, ACallerOlderThan511IsToldInABoxAndTheProgramStops)
                }));
     send(numbered(linkCode::olderMessage, callNumber));
     expectNext(numbered(linkCode::programEnded, callNumber));
+    // This console's journal says why the program stopped: only the box over there did.
+    const std::string stopped = "R Le programme SCL \u00ab\u00a0FICHE\u00a0\u00bb s'est arr\u00eat\u00e9\u00a0: l'ordinateur qui "
+                                "l'a demand\u00e9 a une version de M.O.R.V.I.K. trop ancienne pour montrer son dialogue.";
+    const auto messages = journal.messages();
+    EXPECT_EQ(1, std::count(messages.begin(), messages.end(), stopped)) << journal.text();
 }
 
 TEST_F(remoteScriptDialog, AMalformedAnswerEndsTheSessionAndTheProgramGoesOn)

@@ -52,11 +52,20 @@ TEST(clock, ManualClockReplacesTheSystemClock)
 TEST(clock, SystemClockFollowsTheWallAndNeverGoesBack)
 {
     gsystemClock system;
-    uint32_t t0 = system.tickCount();
-    uint32_t t1 = system.tickCount();
-    EXPECT_LE(static_cast<uint32_t>(t1 - t0), 1000u);
-    int64_t seconds = unixSecondsFromFileTime(system.now());
-    EXPECT_LE(std::llabs(seconds - static_cast<int64_t>(std::time(nullptr))), 2);
+    // Each reading at or after the one before, wrapping aside (a step back would read as
+    // almost the whole 32-bit range forward).
+    uint32_t last = system.tickCount();
+    for (int i = 0; i < 1000; ++i) {
+        const uint32_t now = system.tickCount();
+        ASSERT_LT(static_cast<uint32_t>(now - last), 0x80000000u);
+        last = now;
+    }
+    // Between two readings of the system's own wall clock (which may lag by a tick of its own).
+    const int64_t before = std::time(nullptr);
+    const int64_t seconds = unixSecondsFromFileTime(system.now());
+    const int64_t after = std::time(nullptr);
+    EXPECT_LE(before, seconds);
+    EXPECT_LE(seconds, after + 1);
 }
 
 // Worker threads read the manual clock while the test's thread moves it: every reading is one

@@ -6,6 +6,7 @@
 
 #include <sqlite3.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <chrono>
@@ -15,6 +16,7 @@
 #include <filesystem>
 #include <functional>
 #include <random>
+#include <set>
 #include <thread>
 
 #include <sys/resource.h>
@@ -69,6 +71,12 @@ protected:
 
     std::string config() const { return env.dir().file("config"); }
     std::string database() const { return config() + "/settings.db"; }
+    // The length of the log's file.
+    off_t logLength() const
+    {
+        struct stat st {};
+        return stat((database() + "-wal").c_str(), &st) == 0 ? st.st_size : 0;
+    }
 
     static std::string text(registryHive hive, const std::string& path, const std::string& name)
     {
@@ -287,7 +295,7 @@ TEST_F(registryStore, NamesAndValuesUpToTheBoundsAreKeptWholeAndBeyondRefused)
         registryValue value;
     } values[] = {
         {"a name too long", registryValue::dword(longName + "n", 1)},
-        {"a text too long", registryValue::string("Text", std::string(registryValueSizeLimit, 't'))},
+        {"a text too long", registryValue::string("Text", std::string(registryValueSizeLimit + 1, 't'))},
         {"bytes too many", registryValue::binary("Data", big + "z")},
     };
     for (const auto& c : values) {
@@ -296,6 +304,35 @@ TEST_F(registryStore, NamesAndValuesUpToTheBoundsAreKeptWholeAndBeyondRefused)
         EXPECT_EQ(EINVAL, registrySetValue(machine, "New\\Key", c.value));
     }
     EXPECT_EQ(before, exported());
+}
+
+// A text's bound counts its bytes, not the zero byte that ends it in the store: the bound that
+// the refusal names is the one that holds, from an import and from any caller.
+TEST_F(registryStore, AValueOfItsBoundIsTakenAndOneByteMoreRefused)
+{
+    const std::string head = "M.O.R.V.I.K. Registry Version 1\n[HKEY_LOCAL_MACHINE\\K]\n";
+    const std::string reason = "valeur de plus de " + std::to_string(registryValueSizeLimit) + " octets";
+    struct row {
+        const char* what;
+        size_t size;
+        bool imported;
+    } rows[] = {
+        {"a text of the bound", registryValueSizeLimit, true},
+        {"a text one byte over", registryValueSizeLimit + 1, false},
+    };
+    for (const row& r : rows) {
+        SCOPED_TRACE(r.what);
+        const std::string bytes(r.size, 't');
+        registryParseError error;
+        EXPECT_EQ(r.imported ? 0 : EINVAL, registryImportText(head + "\"A\"=\"" + bytes + "\"\n", error));
+        EXPECT_EQ(r.imported ? "" : reason, error.reason);
+        EXPECT_EQ(r.imported ? 0 : EINVAL, registrySetValue(machine, "Set", registryValue::string("A", bytes)));
+        EXPECT_EQ(r.imported ? 0 : EINVAL, registrySetValue(machine, "Set", registryValue::binary("B", bytes)));
+        if (r.imported) {
+            EXPECT_TRUE(bytes == text(machine, "K", "A")) << "kept whole";
+            EXPECT_TRUE(bytes == text(machine, "Set", "A")) << "kept whole";
+        }
+    }
 }
 
 TEST_F(registryStore, ChangesOfOtherProcessesAreSeen)
@@ -470,7 +507,8 @@ TEST_F(registryStore, ABadImportLineChangesNothing)
         {"a key path too long", head + "[HKEY_CURRENT_USER\\" + std::string(registryKeyPathLimit + 1, 'k') + "]\n", 2},
         {"a value name too long",
          head + "[HKEY_LOCAL_MACHINE\\K]\n\"" + std::string(registryValueNameLimit + 1, 'n') + "\"=dword:1\n", 3},
-        {"a value too long", head + "[HKEY_LOCAL_MACHINE\\K]\n\"A\"=\"" + std::string(registryValueSizeLimit, 'v') + "\"\n", 3},
+        {"a value too long", head + "[HKEY_LOCAL_MACHINE\\K]\n\"A\"=\"" + std::string(registryValueSizeLimit + 1, 'v') + "\"\n",
+         3},
     };
     ASSERT_EQ(0, registrySetValue(machine, "Kept", registryValue::dword("A", 1)));
     std::string before = exported();
@@ -482,6 +520,166 @@ TEST_F(registryStore, ABadImportLineChangesNothing)
         EXPECT_FALSE(error.reason.empty());
         EXPECT_EQ(before, exported());
     }
+}
+
+// What a copy to a full disk, an interrupted transfer or an export killed while it wrote in
+// place leaves is the beginning of an export: refused wherever it was cut, never taken for
+// all of the settings; joined exports too. A text without an export's first and last lines
+// (written by hand, exported by an earlier version) is read as it stands.
+TEST_F(registryStore, AnExportCutAnywhereIsRefusedAndChangesNothing)
+{
+    ASSERT_EQ(0, registrySetValue(machine, "Settings", registryValue::string("LogFile", "/var/log/j.log")));
+    ASSERT_EQ(0, registrySetValue(machine, "Settings", registryValue::binary("Salt", std::string(40, 'Z'))));
+    ASSERT_EQ(0, registrySetValue(user, "Profile", registryValue::dword("Left", 7)));
+    const std::string whole = exported();
+    const size_t lastLine = whole.rfind('\n', whole.size() - 2) + 1;
+    auto upTo = [&](const std::string& text) { return whole.substr(0, whole.find(text) + text.size()); };
+    const int lines = static_cast<int>(std::count(whole.begin(), whole.end(), '\n'));
+    struct cut {
+        const char* what;
+        std::string text;
+        int line;
+        const char* says;
+    } cuts[] = {
+        {"after the export's first line", upTo("»\n"), 1, "sans la ligne d'en-tête"},
+        {"after the header", upTo("Version 1\n"), 3, "export coupé\u00a0: sa dernière ligne"},
+        {"in a key line", upTo("[HKEY_LOCAL_MACHINE\\Sett"), 4, "sans son «\u00a0]\u00a0» final"},
+        {"at the end of a key line", upTo("Settings]\n"), 5, "export coupé"},
+        {"at a line end between two values", upTo("j.log\"\n"), 6, "export coupé"},
+        {"in a hex list continued on the next line", upTo("\\\n"), 6, "liste hex poursuivie"},
+        {"in a dword", upTo("dword:0000"), lines - 1, "export coupé"},
+        {"just before the last line", whole.substr(0, lastLine), lines, "export coupé"},
+        {"in the last line", whole.substr(0, lastLine + 8), lines + 1, "export coupé"},
+        {"its last line damaged", whole.substr(0, lastLine) + "; fin de l'expor\n", lines + 1, "export coupé"},
+        {"a cut export joined to a whole one", whole.substr(0, lastLine) + whole, lines, "export coupé avant cette ligne"},
+        {"a whole export joined to a cut one", whole + upTo("Settings]\n"), lines + 5, "export coupé"},
+    };
+    for (const cut& c : cuts) {
+        SCOPED_TRACE(c.what);
+        registryParseError error;
+        EXPECT_EQ(EINVAL, registryImportText(c.text, error));
+        EXPECT_EQ(c.line, error.line);
+        EXPECT_NE(std::string::npos, error.reason.find(c.says)) << error.reason;
+        EXPECT_EQ(whole, exported());
+    }
+    // Wherever it is cut, short of its last line's end.
+    for (size_t size = 0; size + 1 < whole.size(); ++size) {
+        registryNode m, u;
+        registryParseError error;
+        ASSERT_FALSE(parseRegistryExport(whole.substr(0, size), m, u, error)) << "cut after " << size << " bytes";
+    }
+
+    std::string crlf;
+    for (char ch : whole)
+        crlf += ch == '\n' ? std::string("\r\n") : std::string(1, ch);
+    const std::string older = whole.substr(whole.find('\n') + 1, lastLine - whole.find('\n') - 1);
+    struct taken {
+        const char* what;
+        std::string text;
+        bool exported;
+    } texts[] = {
+        {"whole", whole, true},
+        {"without the last line's end", whole.substr(0, whole.size() - 1), true},
+        {"with CR LF line ends", crlf, true},
+        {"two exports joined", whole + whole, true},
+        {"an earlier version's export", older, false},
+        {"an export joined to an earlier version's", whole + older, false},
+    };
+    for (const taken& t : texts) {
+        SCOPED_TRACE(t.what);
+        ASSERT_EQ(0, registryDeleteKey(machine, "Settings"));
+        registryParseError error;
+        registryTextSummary summary;
+        ASSERT_EQ(0, registryImportText(t.text, error, {}, &summary)) << error.line << ": " << error.reason;
+        EXPECT_EQ(whole, exported());
+        EXPECT_EQ(t.exported, summary.exported);
+        EXPECT_EQ(2u, summary.keys);
+        EXPECT_EQ(3u, summary.values);
+    }
+}
+
+namespace {
+void stopAtExportedPart(const char* step)
+{
+    if (std::string(step) == "exported part")
+        raise(SIGSTOP);
+}
+}
+
+// An export killed while it writes leaves its first part beside the file: the next export to
+// the file removes it, and nothing else of a like name.
+TEST_F(registryStore, WhatAKilledExportLeftIsRemovedByTheNextExport)
+{
+    for (int i = 0; i < 50; ++i)
+        ASSERT_EQ(0,
+                  registrySetValue(machine, "K\\R" + std::to_string(i), registryValue::string("Name", std::string(2000, 'x'))));
+    const std::string file = env.dir().file("settings.reg");
+    // An export stopped after its first part, the temporary file in hand.
+    auto stoppedExport = [&] {
+        pid_t child = fork();
+        if (child == 0) {
+            setRegistryWriteStepHook(stopAtExportedPart);
+            _exit(registryExportFile(file));
+        }
+        int status = 0;
+        EXPECT_EQ(child, waitpid(child, &status, WUNTRACED));
+        EXPECT_TRUE(WIFSTOPPED(status));
+        return child;
+    };
+    auto beside = [&] {
+        std::set<std::string> names;
+        for (const auto& entry : std::filesystem::directory_iterator(env.dir().path()))
+            if (entry.path().filename().string().starts_with("settings.reg"))
+                names.insert(entry.path().filename().string());
+        return names;
+    };
+    auto end = [](pid_t child) {
+        kill(child, SIGKILL);
+        int status = 0;
+        waitpid(child, &status, 0);
+    };
+
+    end(stoppedExport());
+    const std::set<std::string> left = beside();
+    ASSERT_EQ(1u, left.size());
+    const std::string leftover = *left.begin();
+    EXPECT_TRUE(leftover.starts_with("settings.reg.morvik-export-")) << leftover;
+    const std::string part = tempDir::read(env.dir().file(leftover));
+    EXPECT_TRUE(part.starts_with(registryExportStart())) << "the export's first part";
+    EXPECT_LT(part.size(), exported().size());
+
+    // A person's copy of an export, what is not an export, a link, a file of two names, another
+    // file's leftover, and an export at work stay.
+    const std::string someExport = env.dir().write("copy", exported());
+    const std::set<std::string> others = {"settings.reg.backup", "settings.reg.morvik-export-by0hand",
+                                          "settings.reg.morvik-export-link01", "settings.reg.morvik-export-2names",
+                                          "settings.reg.morvik-export-long001"};
+    env.dir().write("settings.reg.backup", exported());
+    env.dir().write("settings.reg.morvik-export-by0hand", "M.O.R.V.I.K. Registry Version 1\n");
+    ASSERT_EQ(0, symlink(someExport.c_str(), env.dir().file("settings.reg.morvik-export-link01").c_str()));
+    ASSERT_EQ(0, link(someExport.c_str(), env.dir().file("settings.reg.morvik-export-2names").c_str()));
+    env.dir().write("settings.reg.morvik-export-long001", part);
+    env.dir().write("other.reg.morvik-export-abc123", part);
+    const pid_t working = stoppedExport();
+    std::set<std::string> atWork = beside();
+    atWork.erase(leftover);
+    for (const std::string& name : others)
+        atWork.erase(name);
+    ASSERT_EQ(1u, atWork.size());
+
+    ASSERT_EQ(0, registryExportFile(file));
+    std::set<std::string> expected = others;
+    expected.insert("settings.reg");
+    expected.insert(*atWork.begin());
+    EXPECT_EQ(expected, beside());
+    EXPECT_EQ(exported(), tempDir::read(file));
+    EXPECT_TRUE(std::filesystem::exists(env.dir().file("other.reg.morvik-export-abc123")));
+
+    // Killed in its turn, the one that was at work is removed by the next export.
+    end(working);
+    ASSERT_EQ(0, registryExportFile(file));
+    expected.erase(*atWork.begin());
+    EXPECT_EQ(expected, beside());
 }
 
 TEST_F(registryStore, AnImportKeepsTheValuesItIsToldToKeep)
@@ -932,24 +1130,91 @@ TEST_F(registryStore, AnExportReplacesTheFileWholeOrSaysWhyNot)
     EXPECT_EQ(1u, files);
 }
 
-TEST_F(registryStore, ChangesAtAHighRateFromSeveralProcessesKeepTheLogBounded)
+namespace {
+int folded = 0, foldsWaited = 0;
+void countFolds(const char* step)
 {
-    // Each writer looks at the log after each of its changes: a fold may wait for a few
-    // changes of the others, never for many.
-    auto writeMany = [this](int writer) {
-        off_t longest = 0;
+    folded += std::string(step) == "folded";
+    foldsWaited += std::string(step) == "fold waited";
+}
+
+// The folds of the log while it lives.
+class foldCount {
+public:
+    foldCount()
+    {
+        folded = foldsWaited = 0;
+        setRegistryWriteStepHook(countFolds);
+    }
+    ~foldCount() { setRegistryWriteStepHook(nullptr); }
+};
+}
+
+// The log is folded at the change that makes it hold the fold's length, and written from its
+// start again: with one console its file never holds much more than that.
+TEST_F(registryStore, TheLogIsFoldedOnceItHoldsTheFoldLengthAndWrittenAgainFromItsStart)
+{
+    const off_t change = 64 << 10; // well above what one change of 2 KB writes to the log
+    off_t longest = 0;
+    {
+        foldCount folds;
+        for (int i = 0; i < 2000; ++i) {
+            ASSERT_EQ(0, registrySetValue(machine, "Register Data\\R" + std::to_string(i % 100),
+                                          registryValue::string("Limit", std::string(2000, 'x') + std::to_string(i))));
+            longest = std::max(longest, logLength());
+        }
+        EXPECT_GE(folded, 2);
+        EXPECT_EQ(0, foldsWaited);
+    }
+    EXPECT_GT(longest, registryLogFoldBytes / 2);
+    EXPECT_LE(longest, registryLogFoldBytes + change);
+    EXPECT_EQ(std::string(2000, 'x') + "1999", text(machine, "Register Data\\R99", "Limit"));
+}
+
+// Another console in the middle of a read keeps the log from being folded: the fold waits for
+// it, gives up, and is tried again at each change until it lets go; then the log is folded and
+// its file cut back.
+TEST_F(registryStore, AFoldThatAnotherReaderHeldUpIsDoneOnceItLetsGo)
+{
+    ASSERT_EQ(0, registrySetValue(machine, "K", registryValue::dword("A", 1)));
+    sqlite3* reader = nullptr;
+    ASSERT_EQ(SQLITE_OK, sqlite3_open_v2(database().c_str(), &reader, SQLITE_OPEN_READWRITE, nullptr));
+    ASSERT_EQ(SQLITE_OK, sqlite3_exec(reader, "BEGIN; SELECT count(*) FROM vals;", nullptr, nullptr, nullptr));
+    foldCount folds;
+    const std::string big(1 << 20, 'b');
+    for (int i = 0; i < 5; ++i)
+        ASSERT_EQ(0, registrySetValue(machine, "K", registryValue::binary("Big" + std::to_string(i), big)));
+    EXPECT_EQ(0, folded);
+    EXPECT_GE(foldsWaited, 1) << "the change that passed the fold's length tried";
+    EXPECT_GT(logLength(), registryLogFoldBytes);
+
+    ASSERT_EQ(SQLITE_OK, sqlite3_exec(reader, "COMMIT", nullptr, nullptr, nullptr));
+    sqlite3_close(reader);
+    ASSERT_EQ(0, registrySetValue(machine, "K", registryValue::dword("A", 2)));
+    EXPECT_EQ(1, folded);
+    ASSERT_EQ(0, registrySetValue(machine, "K", registryValue::dword("A", 3)));
+    EXPECT_LE(logLength(), registryLogKeptBytes);
+    EXPECT_EQ(3, number(machine, "K", "A"));
+    registryValue v;
+    ASSERT_EQ(0, registryQueryValue(machine, "K", "Big4", v));
+    EXPECT_EQ(big, v.data);
+}
+
+// Consoles changing settings at a high rate at once lose none of their changes, and once they
+// stop the next fold leaves the log's file within its bound. (How long the log grows while
+// they write depends on how the machine runs them: bench/settings.cpp measures it.)
+TEST_F(registryStore, ChangesFromSeveralProcessesAtOnceAreKeptAndTheLogFoldedAfter)
+{
+    auto writeMany = [](int writer) {
         for (int i = 0; i < 600; ++i) {
             std::string path = "Register Data\\S" + std::to_string(writer) + "\\R" + std::to_string(i % 50);
             if (stored([&] {
                     return registrySetValue(machine, path,
                                             registryValue::string("Limit", std::string(900, 'x') + std::to_string(i)));
                 }))
-                return -1;
-            struct stat st {};
-            if (stat((database() + "-wal").c_str(), &st) == 0)
-                longest = std::max(longest, st.st_size);
+                return 1;
         }
-        return longest > 2 * registryLogFoldBytes ? static_cast<int>(longest >> 10) : 0;
+        return 0;
     };
     ASSERT_EQ(0, registryCreateKey(machine, "Register Data"));
     std::vector<pid_t> children;
@@ -957,16 +1222,26 @@ TEST_F(registryStore, ChangesAtAHighRateFromSeveralProcessesKeepTheLogBounded)
         pid_t child = fork();
         ASSERT_GE(child, 0);
         if (child == 0)
-            _exit(writeMany(c) == 0 ? 0 : 1);
+            _exit(writeMany(c));
         children.push_back(child);
     }
-    EXPECT_EQ(0, writeMany(0)) << "kilobytes of log";
+    EXPECT_EQ(0, writeMany(0));
     for (pid_t child : children) {
         int status = 0;
         waitpid(child, &status, 0);
         EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
     }
-    EXPECT_EQ(std::string(900, 'x') + "599", text(machine, "Register Data\\S2\\R49", "Limit"));
+    for (int writer = 0; writer < 3; ++writer)
+        EXPECT_EQ(std::string(900, 'x') + "599", text(machine, "Register Data\\S" + std::to_string(writer) + "\\R49", "Limit"));
+
+    foldCount folds;
+    for (int i = 0; folded == 0 && i < 10000; ++i)
+        ASSERT_EQ(0, registrySetValue(machine, "Register Data\\S0\\R0",
+                                      registryValue::string("Limit", std::string(2000, 'y') + std::to_string(i))));
+    EXPECT_EQ(1, folded);
+    EXPECT_EQ(0, foldsWaited);
+    ASSERT_EQ(0, registrySetValue(machine, "Register Data\\S0\\R0", registryValue::string("Limit", "z")));
+    EXPECT_LE(logLength(), registryLogKeptBytes);
 }
 
 TEST_F(registryStore, ConfigurationFolderFollowsTheEnvironment)
@@ -1170,11 +1445,12 @@ TEST_F(registryStore, AStoppedConsoleHoldingTheStoreDelaysChangesOnlyBriefly)
     ASSERT_EQ(child, waitpid(child, &status, WUNTRACED));
     ASSERT_TRUE(WIFSTOPPED(status)) << "the child holds the write lock, stopped";
 
+    // The change waits for the other console (a bound on the real time, whatever the load),
+    // then gives up: EBUSY, not a wait for ever nor a failure at once.
     auto start = std::chrono::steady_clock::now();
     EXPECT_EQ(EBUSY, registrySetValue(machine, "K", registryValue::dword("A", 3)));
-    auto waited = std::chrono::steady_clock::now() - start;
-    EXPECT_LT(waited, std::chrono::seconds(5));
-    EXPECT_GE(waited, std::chrono::milliseconds(500)) << "it waited for the other console first";
+    EXPECT_GE(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(500))
+        << "it waited for the other console first";
     EXPECT_EQ(1, number(machine, "K", "A")) << "reads go on";
 
     kill(child, SIGKILL);

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/socket.h"
+#include "support/fakeResolver.h"
 
 #include <arpa/inet.h>
 #include <cerrno>
@@ -220,9 +221,11 @@ TEST(socket, AddressTextsRoundTrip)
 
 TEST(socket, HostNameLookUpIsBounded)
 {
-    // Whatever the resolver knows of the loopback address, the answer comes within the wait.
-    const auto start = std::chrono::steady_clock::now();
-    std::string name = getHostName(loopback("127.0.0.1"), 3000);
-    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(5));
-    (void)name;
+    // A name service that never answers: the look-up gives up at the end of its own wait, with
+    // no name (the service would have kept it for ever); one that answers gives the name.
+    fakeResolver names;
+    names.hangAddress("127.0.0.1");
+    EXPECT_EQ("", getHostName(loopback("127.0.0.1"), 200));
+    names.reverseOnly("127.0.0.2", "console-b");
+    EXPECT_EQ("console-b", getHostName(loopback("127.0.0.2"), 10000));
 }

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <map>
 #include <utility>
 
 #include "base/gbyteStream.h"
@@ -9,6 +10,7 @@
 #include "base/plog.h"
 #include "network/gremoteRegisterLink.h"
 #include "network/gremoteStation.h"
+#include "platform/clock.h"
 #include "platform/textcodec.h"
 #include "registerFixture.h"
 #include "registers/gregisterAnalogSupplement.h"
@@ -339,6 +341,50 @@ TEST_F(gregisterLink, AllRegistersAtLogOnWithTheirJournalTexts)
     recordingSession dropped(601, gregisterLinkSession::dropped);
     EXPECT_FALSE(sendAllRegisters(dropped, 1, 0));
     EXPECT_TRUE(dropped.out.flushes.empty());
+}
+
+TEST_F(gregisterLink, TheLinesAtLogOnCarryTheTimeOfWhatTheyTell)
+{
+    gmanualClock clock;
+    clock.wall = fileTimeFromUnix(1700000000, 0);
+    gclock* previous = gclock::install(&clock);
+    const gfileTime valuesCame = clock.now();
+    local("A", "LEVEL ALARM\n", 1);
+    local("B", "LEVEL ALARM\n", 0);
+    clock.advance(60000);
+    const gfileTime masked = clock.now();
+    local("C", "LEVEL STATUS\n", 1).setOperatorMask(1, 1);
+    clock.advance(3600000);
+    recordingSession peer;
+    ASSERT_TRUE(sendAllRegisters(peer, 1, 0));
+    gclock::install(previous);
+
+    bytes all;
+    for (const bytes& f : peer.out.flushes)
+        all.insert(all.end(), f.begin(), f.end());
+    gmemoryStream in;
+    in.setBytes(all.data(), all.size());
+    std::map<std::string, gdateTime> times;
+    while (in.readPosition() < in.size()) {
+        gstr text;
+        if (in.readByte() == linkCode::registerFullState) {
+            text.readFrom(in, true);
+            for (int i = 0; i < 3 + 4; ++i)
+                in.readByte();
+            continue;
+        }
+        in.readByte();
+        in.readByte();
+        gdateTime time;
+        time.readFrom(in);
+        text.readFrom(in, true);
+        times[cp1252ToUtf8(registerCalls::text(text))] = time;
+    }
+    // Not the log-on's hour later: the alarm's and the mask's own times.
+    const auto at = [](gfileTime t) { return gdateTime::fromFileTimeOrNow(static_cast<uint64_t>(t)); };
+    EXPECT_EQ((std::map<std::string, gdateTime>{
+                  {"Alarme A", at(valuesCame)}, {"Alarme B normale", at(valuesCame)}, {"C masqué", at(masked)}}),
+              times);
 }
 
 TEST_F(gregisterLink, EveryKindReachesItsMirrorWithItsValue)

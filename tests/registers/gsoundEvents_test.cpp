@@ -37,9 +37,9 @@ TEST_F(gsoundEvents, SixEventsWithTheirNamesAndLabels)
     const char* names[] = {"MORVIK_Alarm",          "MORVIK_Connect", "MORVIK_Disconnect",
                            "MORVIK_LoseConnection", "MORVIK_Timeout", "MORVIK_TimeoutClear"};
     const char* labels[] = {"Alarme",
-                            "Connexion à distance établie",
-                            "Connexion à distance terminée",
-                            "Connexion à distance rompue",
+                            "Station à distance branchée",
+                            "Station à distance débranchée",
+                            "Branchement à distance rompu",
                             "Défaut de communication sur port série",
                             "Rétablissement des communications sur port série"};
     for (int32_t e = 0; e < soundEventCount; ++e) {

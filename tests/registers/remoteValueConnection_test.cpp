@@ -41,7 +41,6 @@ protected:
         EXPECT_EQ(setter::complete,
                   define(bistateRegisterType, "B", "SOURCE NETWORK2\nADDRESS 10.0.0.5\nREGISTER X\nEND\nEND\n", &b));
         connection = listRemoteValueConnections().front();
-        connection->setAddresses({testLinkAddress(41), testLinkAddress(42)});
         EXPECT_TRUE(startRequestQueue());
         std::lock_guard<std::mutex> hold(attemptsLock);
         attempts.clear();
@@ -54,6 +53,16 @@ protected:
         stopRequestQueue();
         flushRequestQueue();
         gclock::install(previousClock);
+    }
+    // The connection pointed at n and n + 1 (each test has addresses of its own: the tests of
+    // this file may run side by side), the server listening on n, and the connection started.
+    std::unique_ptr<scriptedServer> serveAt(int n)
+    {
+        connection->setAddresses({testLinkAddress(n), testLinkAddress(n + 1)});
+        auto server = std::make_unique<scriptedServer>(testLinkAddress(n));
+        EXPECT_TRUE(server->bound);
+        EXPECT_EQ(1, startRemoteValueConnections());
+        return server;
     }
     // The connection's opening and its one subscription, as the server reads them.
     std::unique_ptr<scriptedPeer> acceptSubscriber(scriptedServer& server)
@@ -92,9 +101,8 @@ protected:
 
 TEST_F(remoteValueConnection, SubscribesAppliesAnswersAndAfterTheEndTellsTheLossBeforeItReconnects)
 {
-    scriptedServer server(testLinkAddress(41));
-    ASSERT_TRUE(server.bound);
-    ASSERT_EQ(1, startRemoteValueConnections());
+    auto served = serveAt(41);
+    scriptedServer& server = *served;
     auto peer = acceptSubscriber(server);
     ASSERT_TRUE(peer);
 
@@ -115,11 +123,8 @@ TEST_F(remoteValueConnection, SubscribesAppliesAnswersAndAfterTheEndTellsTheLoss
 
 TEST_F(remoteValueConnection, ClosingWaitsForTheThreadsAndAnUnknownNameIsALoss)
 {
-    // Addresses of its own: the tests of this file may run side by side.
-    connection->setAddresses({testLinkAddress(43), testLinkAddress(44)});
-    scriptedServer server(testLinkAddress(43));
-    ASSERT_TRUE(server.bound);
-    ASSERT_EQ(1, startRemoteValueConnections());
+    auto served = serveAt(43);
+    scriptedServer& server = *served;
     auto peer = acceptSubscriber(server);
     ASSERT_TRUE(peer);
     gmemoryStream unknown;
@@ -134,4 +139,41 @@ TEST_F(remoteValueConnection, ClosingWaitsForTheThreadsAndAnUnknownNameIsALoss)
     stopRemoteValueConnections();
     EXPECT_EQ(0, remoteValueThreadCount());
     EXPECT_TRUE(listRemoteValueConnections().empty());
+}
+
+// A remote value of a server that hangs (stopped, its connection still open) stayed current as
+// long as it hung. A server silent for the bound is asked whether it is alive: one that answers
+// keeps its values, one that does not has them read as unknown until it speaks again.
+TEST_F(remoteValueConnection, AQuietServerThatAnswersKeepsItsValuesAndOneThatHangsLosesThemUntilItSpeaks)
+{
+    const glinkClientBounds saved = linkClientBounds();
+    linkClientBounds().silenceMs = 300;
+    linkClientBounds().probeMs = 300;
+    auto served = serveAt(45);
+    scriptedServer& server = *served;
+    auto peer = acceptSubscriber(server);
+    ASSERT_TRUE(peer);
+    sendState(*peer, linkCode::registerValue, 1);
+    EXPECT_TRUE(waitUntil([&] { return seen(&gregister::state) == 1 && seen(&gregister::error) == 0; }));
+
+    // Quiet, and alive: it answers the version on a connection of its own.
+    for (int i = 0; i < 2; ++i)
+        ASSERT_TRUE(server.answerVersionProbe()) << i;
+    EXPECT_EQ(0, seen(&gregister::error));
+    EXPECT_EQ(1u, entriesTried().size()) << "the same connection all along";
+
+    // Hung: its probe is taken by the system but never answered.
+    auto unanswered = server.accept();
+    ASSERT_TRUE(unanswered);
+    EXPECT_TRUE(waitUntil([&] { return seen(&gregister::error) == 1; })) << "the value is not current";
+    EXPECT_TRUE(peer->closedByClient());
+
+    // It speaks again: the next connection subscribes and the value comes back.
+    ASSERT_TRUE(waitUntil([&] { return connection->link().isPausing(); })) << "the second address tried, in vain";
+    clock.advance(gremoteStation::linkPassPause);
+    peer = acceptSubscriber(server);
+    ASSERT_TRUE(peer);
+    sendState(*peer, linkCode::registerValue, 1);
+    EXPECT_TRUE(waitUntil([&] { return seen(&gregister::error) == 0 && seen(&gregister::state) == 1; }));
+    linkClientBounds() = saved;
 }

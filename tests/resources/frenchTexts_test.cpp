@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -253,6 +254,7 @@ TEST(frenchTexts, NoMisspellingComesBack)
         {"\\bEchelle", "Échelle"},
         {"^(\\^1 )?(re)?mis$", "words an operator reads: ^1 : actif, ^1 : inactif"},
         {"non sécuritaire", "non sécurisées"},
+        {"PgHaut|PgBas", "Pg préc. and Pg suiv., as the keys read"},
     };
     // One search a text finds those with a fault; only they are searched fault by fault.
     std::vector<std::regex> patterns;
@@ -263,8 +265,9 @@ TEST(frenchTexts, NoMisspellingComesBack)
     }
     const std::regex anyFault(any);
     // The faults are found in UTF-8 texts as they were once written.
-    for (const char* old : {"Écran précédant", "La tétécommande ^1 n'éxiste pas.", "Ok", "&Edition", "^1 désactivé",
-                            "Le port ^1 est en défaut\u00a0; il est rouvert", "&Echelle\u00a0:", "^1 remis", "mis"})
+    for (const char* old :
+         {"Écran précédant", "La tétécommande ^1 n'éxiste pas.", "Ok", "&Edition", "^1 désactivé",
+          "Le port ^1 est en défaut\u00a0; il est rouvert", "&Echelle\u00a0:", "^1 remis", "mis", "Écran &précédent\tPgHaut"})
         EXPECT_TRUE(std::regex_search(std::string(old), anyFault)) << old;
     for (const userText& t : allTexts()) {
         if (!std::regex_search(t.text, anyFault))
@@ -297,6 +300,9 @@ TEST(frenchTexts, FrenchTypography)
                 continue;
             if ((s.starts_with("^1 : ") && i == 3) || (s.starts_with("morvik: ") && i == 6))
                 continue;
+            // The ";" that starts a comment line of the settings' text form.
+            if (s.starts_with("; ") && i == 0)
+                continue;
             const bool spaced = i >= 2 && s.compare(i - 2, 2, nbsp) == 0;
             EXPECT_TRUE(spaced) << t.where << ": no no-break space before \"" << c << "\" in \"" << s << "\"";
         }
@@ -304,6 +310,23 @@ TEST(frenchTexts, FrenchTypography)
             EXPECT_EQ(0, s.compare(at + 2, 2, nbsp)) << t.where << ": \"" << s << "\"";
         for (size_t at = s.find("\xc2\xbb"); at != std::string::npos; at = s.find("\xc2\xbb", at + 1))
             EXPECT_TRUE(at >= 2 && s.compare(at - 2, 2, nbsp) == 0) << t.where << ": \"" << s << "\"";
+        // A number of five digits or more reads in groups of three (4 194 303 ko); digits
+        // within a word, an address, a path or a format are no number.
+        for (size_t at = 0; at < s.size();) {
+            if (!std::isdigit(static_cast<unsigned char>(s[at]))) {
+                ++at;
+                continue;
+            }
+            size_t end = at;
+            while (end < s.size() && std::isdigit(static_cast<unsigned char>(s[end])))
+                ++end;
+            const auto partOfAWord = [](char c) {
+                return std::isalnum(static_cast<unsigned char>(c)) || std::strchr("._:/#%\\-", c);
+            };
+            const bool number = (at == 0 || !partOfAWord(s[at - 1])) && (end == s.size() || !partOfAWord(s[end]));
+            EXPECT_FALSE(number && end - at >= 5) << t.where << ": \"" << s << "\" has " << s.substr(at, end - at);
+            at = end;
+        }
         // Stray blanks: doubled, or at either end of a text that is not a piece of a sentence.
         EXPECT_EQ(std::string::npos, s.find("  ")) << t.where << ": \"" << s << "\"";
         const bool piece = t.where.starts_with("manual") || t.where.find(".cpp:") != std::string::npos ||

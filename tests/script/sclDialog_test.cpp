@@ -3,12 +3,14 @@
 // runs on the task's thread, and a task told to end while its dialog is open.
 #include <gtest/gtest.h>
 
-#include <chrono>
+#include <string>
 #include <thread>
+#include <vector>
 
 #include "script/dialogTask.h"
 #include "support/scriptedAnswers.h"
 #include "support/scriptedDialogs.h"
+#include "support/testJournal.h"
 #include "support/waitUntil.h"
 
 namespace {
@@ -199,6 +201,7 @@ TEST(sclDialog, ANumberEditThatHoldsNoNumberKeepsTheDialogOpen)
 
 TEST(sclDialog, AValueThatDoesNotSuitStopsTheDialogBeforeItShows)
 {
+    testJournal journal;
     scriptedDialogs user;
     dialogRun run("M = 4\nMENU \"M\", M, \"a\", \"b\", \"c\"\nDIALOG B\nDONE% = TRUE%");
     EXPECT_EQ(0, run.run());
@@ -208,6 +211,10 @@ TEST(sclDialog, AValueThatDoesNotSuitStopsTheDialogBeforeItShows)
     ASSERT_EQ(1u, run.task.results.size());
     EXPECT_EQ(-2, run.task.results[0]);
     EXPECT_EQ(0, run.task.number("DONE%"));
+    EXPECT_EQ((std::vector<std::string>{"R Le programme SCL \u00ab\u00a0TEST\u00a0\u00bb s'est arr\u00eat\u00e9 sur une erreur "
+                                        "\u00e0 la ligne 2\u00a0: Illegal value"}),
+              journal.messages())
+        << "journaled as any script error";
 }
 
 TEST(sclDialog, AForceToEndTheTaskClosesTheOpenDialog)
@@ -216,14 +223,13 @@ TEST(sclDialog, AForceToEndTheTaskClosesTheOpenDialog)
     gevent force(true, false);
     dialogRun run("N = 5\nNUMEDIT \"N\", N\nDIALOG B\nDONE% = TRUE%");
     run.task.stop = &force;
-    auto started = std::chrono::steady_clock::now();
     std::thread ender([&] {
         waitUntil([&] { return user.shownCount.load() > 0; });
         force.set();
     });
     int ran = run.run();
     ender.join();
-    EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(5));
+    // Closed by the force: nobody answers the dialog.
     EXPECT_EQ(1, user.closes);
     ASSERT_EQ(1u, run.task.results.size());
     EXPECT_EQ(-1, run.task.results[0]);

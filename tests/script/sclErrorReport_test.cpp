@@ -3,9 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
-#include <condition_variable>
 #include <cstring>
-#include <mutex>
 #include <string>
 #include <thread>
 #include <vector>
@@ -14,76 +12,12 @@
 #include "script/sclErrorReport.h"
 #include "script/sclInteractiveTask.h"
 #include "script/sclThreadTask.h"
+#include "support/recordingReports.h"
 #include "support/scriptedAnswers.h"
 #include "support/waitUntil.h"
 #include "testTask.h"
 
 namespace {
-
-// Records the reports; a shown report holds its caller until released (all at once unless held).
-class recordingReports : public programErrorPresenter {
-public:
-    recordingReports() : previous(programErrorPresenter::install(this)) {}
-    ~recordingReports() override
-    {
-        release();
-        programErrorPresenter::install(previous);
-    }
-
-    struct seen {
-        gprogramErrorReport report;
-        std::thread::id thread;
-        bool posted = false;
-    };
-
-    void show(const gprogramErrorReport& report) override
-    {
-        std::unique_lock<std::mutex> hold(lock);
-        reports.push_back({report, std::this_thread::get_id(), false});
-        changed.notify_all();
-        changed.wait(hold, [this] { return !holding; });
-    }
-    reportHandOver post(const gprogramErrorReport& report) override
-    {
-        std::lock_guard<std::mutex> hold(lock);
-        reports.push_back({report, std::this_thread::get_id(), true});
-        return handOver;
-    }
-
-    void hold()
-    {
-        std::lock_guard<std::mutex> h(lock);
-        holding = true;
-    }
-    void release()
-    {
-        std::lock_guard<std::mutex> h(lock);
-        holding = false;
-        changed.notify_all();
-    }
-    std::vector<seen> all()
-    {
-        std::lock_guard<std::mutex> h(lock);
-        return reports;
-    }
-    size_t shownCount()
-    {
-        std::lock_guard<std::mutex> h(lock);
-        size_t n = 0;
-        for (const seen& s : reports)
-            n += s.posted ? 0 : 1;
-        return n;
-    }
-
-    reportHandOver handOver = reportHandOver::posted;
-
-private:
-    std::mutex lock;
-    std::condition_variable changed;
-    std::vector<seen> reports;
-    bool holding = false;
-    programErrorPresenter* previous;
-};
 
 const char listing[] = "10 N = 0\n20\tN = N / 0\n30 END";
 

@@ -10,6 +10,7 @@
 #include "script/sclVariable.h"
 #include "support/heapInUse.h"
 #include "support/tempdir.h"
+#include "support/testJournal.h"
 #include "testTask.h"
 
 namespace {
@@ -269,6 +270,8 @@ protected:
     static std::string offsetOf(const std::string& text, const char* part) { return std::to_string(text.find(part)); }
 
     isolatedEnvironment env;
+    // Settings refused are journaled here, not held for a later test's journal.
+    testJournal journal;
     gregistryKey settings{gstr("Settings")};
     static constexpr int64_t megabyte = int64_t{1} << 20;
 };

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -24,6 +25,7 @@
 #include "support/recordingLinkSession.h"
 #include "support/recordingPoster.h"
 #include "support/recordingQlbusChannel.h"
+#include "support/recordingReports.h"
 #include "support/scriptedAnswers.h"
 #include "support/scriptedDialogs.h"
 #include "support/testJournal.h"
@@ -325,6 +327,70 @@ TEST_F(taskKinds, SerialBusProgramErrorRepliesWithItsLine)
         ASSERT_EQ(1u, sent.size()) << r.lines;
         EXPECT_EQ(sclQlbusReplyChannel::refusal, sent[0].kind);
         EXPECT_EQ(r.reply, sent[0].text);
+    }
+}
+
+// Every kind of task journals its program's script error, once for the two failed runs, and
+// still reports it its own way: shown here and waited for, handed to the main window, or told
+// to the computer that asked.
+TEST_F(taskKinds, EveryKindJournalsItsScriptErrorOnceAndStillReportsIt)
+{
+    recordingReports reports;
+    sclThreadTask::resetBookkeeping();
+    // A processor program that failed is disabled: its second run stops before it starts, and
+    // its error is reported once.
+    enum class report { shown, posted, postedOnce, toThePeer };
+    struct row {
+        const char* kind;
+        std::function<std::unique_ptr<sclTask>(testProgram&, gargumentList&)> make;
+        report reported;
+    } rows[] = {
+        {"a station's program (start-up, INTERVAL, SCHEDULE, RUN)",
+         [](testProgram& p, gargumentList&) { return std::make_unique<sclInteractiveTask>(p, nullptr, 0); }, report::shown},
+        {"a driver's message program",
+         [&](testProgram&, gargumentList& c) { return std::make_unique<sclDriverMessageTask>(c, device, gstr("x"), &message); },
+         report::shown},
+        {"an indicator's program",
+         [&](testProgram& p, gargumentList&) { return std::make_unique<sclIndicatorProgramTask>(p, nullptr, control); },
+         report::shown},
+        {"a serial-bus master's program",
+         [&](testProgram&, gargumentList& c) { return std::make_unique<sclQlbusProgramTask>(c, bus, command, completion); },
+         report::posted},
+        {"a remote request's program",
+         [&](testProgram& p, gargumentList&) {
+             return std::make_unique<sclRemoteCommandTask>(p, session, 12, std::vector<gstr>{});
+         },
+         report::posted},
+        {"a value processor",
+         [](testProgram& p, gargumentList&) { return std::make_unique<sclProcessorTask>(p, gstr("T"), gstr("b")); },
+         report::postedOnce},
+        {"a program run for another computer's program",
+         [&](testProgram& p, gargumentList&) {
+             return std::make_unique<sclRemoteProgramTask>(p, nullptr, session, 7, gstr("APPELANT"), 1);
+         },
+         report::toThePeer},
+    };
+    for (const row& r : rows) {
+        testJournal journal;
+        testProgram failing("10 A = 1\n20 X = A / 0", "PRG");
+        gargumentList failingCall;
+        failingCall.program = &failing;
+        const size_t before = reports.all().size();
+        const size_t told = session.writtenBytes().size();
+        for (int run = 0; run < 2; ++run)
+            EXPECT_EQ(0, r.make(failing, failingCall)->run()) << r.kind;
+        EXPECT_EQ((std::vector<std::string>{"R Le programme SCL \u00ab\u00a0PRG\u00a0\u00bb s'est arr\u00eat\u00e9 sur une "
+                                            "erreur \u00e0 la ligne 2\u00a0: Division by zero"}),
+                  journal.messages())
+            << r.kind;
+        const auto seen = reports.all();
+        if (r.reported == report::toThePeer) {
+            EXPECT_EQ(before, seen.size()) << r.kind << ": nothing shows here";
+            EXPECT_LT(told, session.writtenBytes().size()) << r.kind;
+        } else {
+            ASSERT_EQ(before + (r.reported == report::postedOnce ? 1 : 2), seen.size()) << r.kind;
+            EXPECT_EQ(r.reported != report::shown, seen.back().posted) << r.kind;
+        }
     }
 }
 

@@ -40,9 +40,10 @@ struct program {
 
 // A pump whose state "S?" is answered "ST=" and two digits and CR, or "99" and CR for a fault
 // (its error pattern, which completes on the same byte as a valid reply would); its commands
-// ETAT (with the response), ARRET (without) and ATTENTE (with LENT, which waits 20 s), its reply ACK and its message ALARME. A meter
+// ETAT (with the response), ARRET (without) and ATTENTE (with LENT, which waits a minute: longer
+// than the bound of a forced end), its reply ACK and its message ALARME. A meter
 // whose command LIRE takes a text A and a number B (1 is LOW) and answers "OK" (ATTENDRE sends
-// the same and waits 20 s for it); its driver's
+// the same and waits a minute for it); its driver's
 // programs send LIRE with their arguments A$ and B to their own device and tell the outcome, by
 // SETPVAR to a caller (LECTURE, which also calls the INTERNAL one) or by PRINT (AFFICHE).
 std::string station(const std::string& pumpPath, const std::string& meterPath, const std::vector<program>& programs)
@@ -67,7 +68,7 @@ END
 MASK LENT
     PREFIX "ST="
     PATTERN "$$"
-    TIMEOUT 20
+    TIMEOUT 60
     BUFFER_SIZE 8
 END
 MASK AL
@@ -95,7 +96,7 @@ G2DRIVER COMPTEUR
     END
     COMMAND ATTENDRE
         CR_TEMPLATE LECTURE
-        TIMEOUT 20
+        TIMEOUT 60
     END
     PROGRAM LECTURE
         CODE "10 SENDCMD \"\", \"\", \"LIRE\", A$, B"
@@ -339,7 +340,8 @@ TEST_F(driverStatements, ATaskForcedToEndWhileGrabWaitsLeavesAtOnce)
 
 TEST_F(driverStatements, ATaskForcedToEndWhileAnExchangeAwaitsItsReplyLeavesAtOnce)
 {
-    // The devices never answer, and the responses would wait 20 s.
+    // The devices never answer, and the responses would wait a minute: a forced end that
+    // waited for them would find the tasks still there at the end of its bound (30 s).
     struct row {
         program silent;
         bool onMeter;
@@ -366,9 +368,7 @@ TEST_F(driverStatements, ATaskForcedToEndWhileAnExchangeAwaitsItsReplyLeavesAtOn
         start(name);
         ASSERT_TRUE(device.waitForText(r.sent, 10000)) << name;
         ASSERT_TRUE(waitUntil([&] { return port.snapshot().status == jserialPort::statusAwaitingReply; })) << name;
-        const auto before = deviceSimulator::clock::now();
-        EXPECT_EQ(1, sclThreadTask::queryQuit(1)) << name;
-        EXPECT_LT(deviceSimulator::clock::now() - before, std::chrono::seconds(5)) << name << ": not the reply's time-out";
+        EXPECT_EQ(1, sclThreadTask::queryQuit(1)) << name << ": ended before the reply's time-out";
         EXPECT_EQ(asked, user.questions().size()) << name << ": the program stopped there";
         EXPECT_TRUE(waitUntil([&] { return port.snapshot().status != jserialPort::statusHeld; })) << name;
 

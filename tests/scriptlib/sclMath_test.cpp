@@ -29,6 +29,7 @@ TEST(sclMath, Results)
         {"RND(-2.5)", -2},
         {"RNDDWN(-1.5)", -2},
         {"RNDUP(1.2)", 2},
+        {"RNDUP(3.0000000000000004)", 3}, // rounded at the value's precision first
         {"RNDDWN(2.9999999999999996)", 3},
         {"MOD(7, 3)", 1},
         {"MOD(-7, 3)", 2},

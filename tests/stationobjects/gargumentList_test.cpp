@@ -1,7 +1,5 @@
 #include <gtest/gtest.h>
 
-#include <chrono>
-
 #include "definition/gdatabaseTableType.h"
 #include "definition/gkeywordTokens.h"
 #include "base/fsocketError.h"
@@ -11,6 +9,7 @@
 #include "stationobjects/gdriver.h"
 #include "stationobjects/gprogramDefinition.h"
 #include "stationobjects/gprogramTable.h"
+#include "support/numberedArguments.h"
 
 namespace {
 
@@ -205,20 +204,16 @@ TEST_F(programCall, MalformedStreamsAreRefused)
     }
 }
 
-// A peer may send tens of thousands of arguments: reading them and checking their names stays
-// linear (the names were once compared with every earlier one, over a minute for 40,000).
-TEST_F(programCall, ManyArgumentsAreReadInLinearTime)
+// A peer may send tens of thousands of arguments: all are read and a name given again in
+// another case is found among them. Reading them stays linear (the names were once compared
+// with every earlier one, over a minute for 40,000): bench/programCall.cpp measures it.
+TEST_F(programCall, ManyArgumentsAreReadAndARepeatedNameFound)
 {
     const int32_t many = 100000;
     gmemoryStream stream;
+    writeNumberedArguments(stream, many);
     gargument a;
     a.value.setNumber(2);
-    for (int32_t i = 0; i < many; ++i) {
-        a.name = "V";
-        a.name.appendInteger(i);
-        stream.writeByte(1);
-        a.writeTo(stream);
-    }
     stream.writeByte(1);
     a.name = "v5";
     a.writeTo(stream);
@@ -226,10 +221,7 @@ TEST_F(programCall, ManyArgumentsAreReadInLinearTime)
 
     gargumentList list;
     ASSERT_EQ(1, list.addArgument(gstr("OWN"), a.value));
-    auto started = std::chrono::steady_clock::now();
     EXPECT_THROW(list.readFrom(stream), fsocketError) << "v5 is V5 again";
-    auto seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
-    EXPECT_LT(seconds, 20.0) << "a generous bound: linear reading takes well under a second";
     ASSERT_EQ(many + 1, list.arguments.count);
     EXPECT_EQ(0, list.arguments[many]->name.compare(gstr("V99999")));
 }

@@ -67,7 +67,8 @@ TEST_F(checksumDefinition, ComputesEachAlgorithm)
         {"MOD 128", nullptr, "\x7F\x02", 1},
         {"MOD 256", nullptr, "\xFF\x02", 1},
         {"PRINTABLE", nullptr, " ", 32},
-        {"PRINTABLE", nullptr, "\x1F", 37}, // below the space, the sum wraps in 32 bits
+        {"PRINTABLE", nullptr, "\x1F", 37},  // below the space, the sum wraps in 32 bits
+        {"PRINTABLE", nullptr, "\xC8", 105}, // a byte above 127 counts as itself, not as a negative
         {"SUM", "1", "\x01", 0xFFFFFFFE},
         {"SUM", "2", "\x01", 0xFFFFFFFF},
         {"MOD 256", "2", "", 0},

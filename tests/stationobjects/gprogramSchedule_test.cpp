@@ -15,6 +15,7 @@
 #include "stationobjects/gscheduleEntry.h"
 #include "support/heldAnswers.h"
 #include "support/keywordLines.h"
+#include "support/recordingReports.h"
 #include "support/scriptedAnswers.h"
 #include "support/testJournal.h"
 #include "support/timezone.h"
@@ -210,6 +211,57 @@ TEST_F(programStarts, ATickWhileTheProgramRunsIsSkippedAndJournaledOncePerSpell)
     EXPECT_EQ(2, overruns());
     endTheRun();
     EXPECT_EQ(4u, held.shown().size());
+}
+
+// A program that fails at every tick journals its error once for the spell, and a tick that
+// finds its report still open is no overrun: it says once that the program waits for it. A run
+// that ends well ends the spell; the next error is news again.
+TEST_F(programStarts, AProgramThatFailsAtEveryTickJournalsOncePerSpell)
+{
+    testJournal journal;
+    recordingReports reports;
+    gprogramDefinition* p = programTable.defineElement(gstr("CUVE"), undefinedReferenceCount);
+    p->parseAttribute(kwCODE, gstr("10 ASK E%"));
+    p->parseAttribute(kwCODE, gstr("20 IF E% THEN X = 1 / 0"));
+    ASSERT_EQ(setter::accepted, p->parseAttribute(kwINTERVAL, gstr("1")));
+    ASSERT_EQ(setter::complete, p->parseAttribute(kwEND, gstr("")));
+    const std::string error = "R Le programme SCL \u00ab\u00a0CUVE\u00a0\u00bb s'est arr\u00eat\u00e9 sur une erreur \u00e0 la "
+                              "ligne 2\u00a0: Division by zero";
+    const std::string waiting = "G Le programme SCL \u00ab\u00a0CUVE\u00a0\u00bb n'est pas relanc\u00e9 \u00e0 son intervalle "
+                                "tant que le rapport de son erreur reste ouvert.";
+    auto tick = [&](messageAnswer asked) {
+        user.answer(asked);
+        p->intervalTimer.fire();
+    };
+    auto settled = [] { return sclThreadTask::runningTaskCount().waitForZero(gtimeout(10000)); };
+
+    reports.hold();
+    tick(messageAnswer::yes);
+    ASSERT_TRUE(waitUntil([&] { return reports.shownCount() == 1; }));
+    for (int i = 0; i < 3; ++i)
+        p->intervalTimer.fire();
+    EXPECT_EQ(1, sclThreadTask::runningTaskCount()) << "the run waits for its report";
+    EXPECT_EQ((std::vector<std::string>{error, waiting}), journal.messages()) << "no overrun";
+    reports.release();
+    ASSERT_TRUE(settled());
+
+    // The same spell: reported, not journaled.
+    tick(messageAnswer::yes);
+    ASSERT_TRUE(waitUntil([&] { return reports.shownCount() == 2; }));
+    ASSERT_TRUE(settled());
+    tick(messageAnswer::no);
+    ASSERT_TRUE(settled());
+    EXPECT_EQ((std::vector<std::string>{error, waiting}), journal.messages());
+
+    // After a run that ended well, a new spell.
+    reports.hold();
+    tick(messageAnswer::yes);
+    ASSERT_TRUE(waitUntil([&] { return reports.shownCount() == 3; }));
+    p->intervalTimer.fire();
+    EXPECT_EQ((std::vector<std::string>{error, waiting, error, waiting}), journal.messages());
+    reports.release();
+    ASSERT_TRUE(settled());
+    EXPECT_EQ(4u, user.questions().size());
 }
 
 TEST_F(programStarts, ScheduledMinutesHoursAndDaysOfTheWeek)

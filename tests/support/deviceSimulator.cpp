@@ -368,3 +368,34 @@ void pointLinkAt(const std::string& link, const std::string& target)
     if (symlink(target.c_str(), made.c_str()) != 0 || ::rename(made.c_str(), link.c_str()) != 0)
         throw std::runtime_error("pointLinkAt: cannot point " + link + " at " + target);
 }
+
+heldTerminalNumber::heldTerminalNumber(const std::string& terminalPath) : terminal(terminalPath)
+{
+    line = ::open(terminalPath.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+    if (line < 0)
+        throw std::runtime_error("heldTerminalNumber: cannot open " + terminalPath);
+}
+
+heldTerminalNumber::~heldTerminalNumber()
+{
+    if (line >= 0)
+        ::close(line);
+}
+
+std::vector<std::unique_ptr<deviceSimulator>> heldTerminalNumber::take()
+{
+    // The numbers below it that are free are taken on the way; a number past it means that
+    // another program holds it.
+    const auto number = [](const std::string& path) { return std::atoi(path.c_str() + path.rfind('/') + 1); };
+    ::close(line);
+    line = -1;
+    std::vector<std::unique_ptr<deviceSimulator>> made;
+    for (;;) {
+        made.push_back(std::make_unique<deviceSimulator>());
+        const std::string& got = made.back()->terminalPath();
+        if (got == terminal)
+            return made;
+        if (number(got) > number(terminal) || made.size() > 4096)
+            return {};
+    }
+}

@@ -29,6 +29,7 @@
 #include <condition_variable>
 #include <cstdint>
 #include <deque>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -144,3 +145,23 @@ private:
 // Points the symbolic link at target in one step (a link made beside it and renamed over it), as
 // a device that comes back on another terminal moves its link while a port may look at it.
 void pointLinkAt(const std::string& link, const std::string& target);
+
+// Keeps a line of a device's terminal open while the device goes, so that the kernel keeps its
+// number (the lowest free one is handed out next) until take() lets it go and at once makes
+// devices on new pseudo-terminals until one has that number again, as another program takes the
+// terminal of a device that went: that one is the last. Other processes that open terminals
+// meanwhile (tests running beside this one) take other numbers. take() is empty when the number
+// was taken all the same in the instant between.
+class heldTerminalNumber {
+public:
+    explicit heldTerminalNumber(const std::string& terminalPath);
+    ~heldTerminalNumber();
+    heldTerminalNumber(const heldTerminalNumber&) = delete;
+    heldTerminalNumber& operator=(const heldTerminalNumber&) = delete;
+
+    std::vector<std::unique_ptr<deviceSimulator>> take();
+
+private:
+    std::string terminal;
+    int line = -1;
+};

@@ -109,6 +109,21 @@ public:
         peer->send({0, 2, 26});
         return peer;
     }
+    // A quiet server asked whether it is alive, on a connection of its own: the version asked
+    // for, answered, and the connection closed by the client. False (with a failure) otherwise.
+    bool answerVersionProbe(int boundMs = 10000)
+    {
+        auto probe = accept(boundMs);
+        if (!probe) {
+            ADD_FAILURE() << "no probe came";
+            return false;
+        }
+        EXPECT_EQ((std::vector<uint8_t>{6, 0, 0, 2, 0x59}), probe->read(5));
+        probe->send({0, 0, 2, 0x59});
+        const bool closed = probe->closedByClient();
+        EXPECT_TRUE(closed) << "the probe's connection ends once answered";
+        return closed;
+    }
     bool bound = false;
 
 private:

@@ -74,3 +74,13 @@ std::vector<std::string> testJournal::lines() const
     }
     return out;
 }
+
+std::vector<std::string> testJournal::messages() const
+{
+    std::vector<std::string> out;
+    for (const std::string& line : lines()) {
+        const size_t text = line.find(" - ");
+        out.push_back(text == std::string::npos ? line : line.substr(0, 1) + " " + line.substr(text + 3));
+    }
+    return out;
+}

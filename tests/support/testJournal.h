@@ -66,6 +66,8 @@ public:
     // The journal file's bytes (UTF-8), and its lines without their line feeds.
     std::string text() const;
     std::vector<std::string> lines() const;
+    // Each line's kind letter and text, without its date and time: "R Le programme SCL …".
+    std::vector<std::string> messages() const;
 
     recordingDisplay display;
     recordingLinks links;

@@ -11,8 +11,11 @@ bool communicationsFailing()
 {
     // What each linked station's values were when its lock was last free: its link thread may
     // hold the lock at the moment of a refresh, and the pane does not blink for that.
+    // Both maps are kept: swapping the kept one with a local one leaves it, to the compiler's
+    // eye, pointing into this call's frame.
     static std::map<const gremoteStation*, bool> lastSeen;
-    std::map<const gremoteStation*, bool> seen;
+    static std::map<const gremoteStation*, bool> seen;
+    seen.clear();
     bool failing = gstationIsOpen.load() != 0 && CStationListBox::valuesNotCurrent(localStation) == 1;
     for (const gremoteStationRef& ref : remoteStationTable().stations()) {
         const gremoteStation* station = ref.station;

@@ -111,7 +111,7 @@ void CHardwareControlDialog::selectPort()
     devices->removeAllEntries();
     // The chain's order, although the list sorts what it is given by addEntry.
     for (gdevice* device : currentPort->deviceList)
-        devices->appendEntry(device->name, device, device->enabled != 0);
+        devices->appendEntry(device->displayName(), device, device->enabled != 0);
     devices->updateHorizontalExtent();
     devices->setUpdatesEnabled(true);
 }

@@ -91,8 +91,8 @@ plogDisplay& logWindowDisplay()
 
 int32_t logWindowSizeSetting()
 {
-    int32_t n = gregistryKey::profileSection(gstr("Settings")).readInt(gstr("LogWindowSize"), defaultLogWindowSize);
-    return std::clamp(n, int32_t{1}, mostLogWindowLines);
+    return readRangedSetting(gregistryKey::profileSection(gstr("Settings")), gstr("LogWindowSize"), defaultLogWindowSize,
+                             {1, mostLogWindowLines});
 }
 
 CLogWindow::CLogWindow()

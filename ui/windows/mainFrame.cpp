@@ -54,6 +54,7 @@
 #include "ui/windows/portDiagnosticsDialog.h"
 #include "ui/windows/remoteStationsCommand.h"
 #include "ui/windows/screenDoc.h"
+#include "ui/windows/screenView.h"
 #include "ui/windows/securityCommands.h"
 #include "ui/windows/signOnCommands.h"
 #include "ui/windows/communicationPane.h"
@@ -239,6 +240,8 @@ void CMainFrame::loadMenu()
     setMenu(withRecentStationItems(*menu, placeholder));
     recentPlaceholder = gstr(utf8ToCp1252(placeholder).c_str());
     setAccelerators({std::begin(frameAccelerators), std::end(frameAccelerators)});
+    // An alarm is acknowledged whatever dialog the operator has open over the window.
+    setModalAccelerators({{0, vkF1 + 3, 32771}});
 }
 
 int CMainFrame::OnCreate()
@@ -409,6 +412,10 @@ void CMainFrame::bindCommands()
     // front; a screen window in front takes them for its own screen first.
     onCommand(idAcknowledgeAlarms, [] { acknowledgeOpenStationAlarms(); });
     onUpdate(idAcknowledgeAlarms, [](gcommandUi& ui) { ui.enable(openStationMayAcknowledge()); });
+    // «Fermer toutes» closes the screen windows whichever window is in front (the remote
+    // stations' state window too), while there are any.
+    onCommand(idCloseAll, [] { screenDocumentTemplate.closeAllDocuments(); });
+    onUpdate(idCloseAll, [](gcommandUi& ui) { ui.enable(!screenDocumentTemplate.documents().empty()); });
     bindRemoteConnectCommand(*this, this);
     bindRemoteStationsCommand(*this, [] {
         CRemoteStationsDialog dialog;

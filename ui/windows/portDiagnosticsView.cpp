@@ -37,11 +37,12 @@ gcolour kindColour(gdeviceContext& dc, int32_t kind)
     case captureKind::label:
     case captureKind::message: return rgbColour(255, 0, 0);
     case captureKind::data: {
-        // The scheme's grey for disabled text is too faint to read bytes by: a grey between
-        // the text and the background, nearer the text.
+        // The scheme's grey for disabled text is too faint to read bytes by, and so was a grey
+        // half way (thin glyphs on a real screen show lighter than their pen): a dark grey, a
+        // quarter of the way from the text to the background.
         const gcolour text = dc.systemColour(gsystemColour::windowText);
         const gcolour back = dc.systemColour(gsystemColour::window);
-        const auto mix = [](uint32_t t, uint32_t b) { return (t * 4 + b * 3) / 7; };
+        const auto mix = [](uint32_t t, uint32_t b) { return (t * 3 + b) / 4; };
         return rgbColour(mix(colourRed(text), colourRed(back)), mix(colourGreen(text), colourGreen(back)),
                          mix(colourBlue(text), colourBlue(back)));
     }
@@ -566,10 +567,11 @@ void CPortDiagnosticsView::saveText(bool selectedOnly)
 bool CPortDiagnosticsView::writeText(const gstr& path, bool selectedOnly)
 {
     gstr lines;
+    // Read later, perhaps days later: each entry says its day.
     if (selectedOnly)
-        shown.copySelectedLines(lines, fileLineEnd);
+        shown.copySelectedLines(lines, fileLineEnd, true);
     else
-        shown.copyAllLines(lines, fileLineEnd);
+        shown.copyAllLines(lines, fileLineEnd, true);
     const std::string text = utf8Of(lines);
     gfile out;
     // A file that cannot be made has its question (Retry or Cancel) asked by the open.

@@ -378,7 +378,6 @@ void CScreenView::bindCommands()
         const auto all = screenDocumentTemplate.documents();
         ui.enable(std::any_of(all.begin(), all.end(), [this](CScreenDoc* d) { return d != &doc; }));
     });
-    onCommand(idCloseAll, [] { screenDocumentTemplate.closeAllDocuments(); });
     onCommand(idCaptureScreen, [this] { captureScreen(); });
     // A print takes its own copy of the layout: a change meanwhile does not reach it.
     onCommand(idFilePrint, [this] {

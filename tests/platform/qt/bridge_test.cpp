@@ -364,8 +364,9 @@ TEST(uiBridge, TheQtChooserSpeaksFrenchAndItsFirstFilterOfProgramsShowsWhatMayRu
         auto folderIndex = [&] { return list->mapFromSource(files->index(QString::fromStdString(dir.path()))); };
         const QModelIndex folder = folderIndex();
         // The folder is read in the background, a few entries at a time: both the chooser's
-        // filters leave two of them, once all are read.
-        if (list->rowCount(folder) < 2 && (list->rowCount(folder) == 0 || !waited.hasExpired(5000)))
+        // filters leave two of them, once all are read (the bound only keeps a chooser that
+        // never lists them from hanging the test).
+        if (list->rowCount(folder) < 2 && (list->rowCount(folder) == 0 || !waited.hasExpired(30000)))
             return;
         operatorHand.stop();
         nativeAvoided = chooser->testOption(QFileDialog::DontUseNativeDialog);

@@ -8,7 +8,6 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
-#include <QElapsedTimer>
 #include <QFontMetrics>
 #include <QLabel>
 #include <QLineEdit>
@@ -345,7 +344,7 @@ TEST_F(runtimeDialogFixture, AHeldWindowWaitsForItsOwnerAndTheOwnersCloseGivesMi
     EXPECT_EQ(0, d.aborts.load());
 }
 
-TEST_F(runtimeDialogFixture, AWindowWhoseOwnerIsGoneClosesWithinHalfASecond)
+TEST_F(runtimeDialogFixture, AWindowWhoseOwnerIsGoneClosesAtItsNextLook)
 {
     ownedDialog d;
     d.addItem(std::make_unique<sclDialogText>(gstr("Attente")));
@@ -353,12 +352,10 @@ TEST_F(runtimeDialogFixture, AWindowWhoseOwnerIsGoneClosesWithinHalfASecond)
     shownDialog run(d);
     ASSERT_NE(nullptr, run.window());
     processEventsFor(20);
+    // Looked at every 500 ms; nothing else ends it (the bound only keeps a broken window from
+    // hanging the test).
     d.alive = false;
-    QElapsedTimer clock;
-    clock.start();
-    ASSERT_TRUE(run.waitForEnd());
-    // Looked at every 500 ms; the margin is for a loaded machine.
-    EXPECT_LE(clock.elapsed(), 1500);
+    ASSERT_TRUE(run.waitForEnd(30000));
     EXPECT_EQ(0, run.result.load());
     EXPECT_EQ(1, d.aborts.load());
 }

@@ -19,6 +19,7 @@
 #include "platform/qt/qtlayer.h"
 #include "platform/qt/translation.h"
 #include "platform/qt/window.h"
+#include "support/testProgram.h"
 
 QPalette harnessPalette()
 {
@@ -54,6 +55,7 @@ int runUiTests(int argc, char** argv)
 {
     setenv("QT_QPA_PLATFORM", "offscreen", 1);
     ::testing::InitGoogleTest(&argc, argv);
+    isolateTestProgram();
     QApplication app(argc, argv);
     QApplication::setStyle(QStyleFactory::create(QStringLiteral("Fusion")));
     QApplication::setPalette(harnessPalette());

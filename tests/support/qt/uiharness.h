@@ -1,7 +1,8 @@
 #pragma once
 // The headless harness of the user-interface tests: the offscreen platform, the Fusion
 // style, a fixed palette and a fixed font, so that windows render the same pixels on every
-// machine. Each user-interface test program's main calls runUiTests.
+// machine. Each user-interface test program's main calls runUiTests, which also gives the
+// program folders of its own (support/testProgram.h).
 #include <QImage>
 #include <QPalette>
 

@@ -5,7 +5,6 @@
 #include <gtest/gtest.h>
 
 #include <QFont>
-#include <QElapsedTimer>
 #include <QImage>
 
 #include <functional>
@@ -255,11 +254,9 @@ TEST_F(iconLists, AMovedCounterRedrawsTheListWithoutRefillingIt)
         b.advance();
         const int32_t moved = b.counter.load();
         EXPECT_NE(moved, b.list->seenChangeCount());
-        QElapsedTimer clock;
-        clock.start();
-        while (b.list->seenChangeCount() != moved && clock.elapsed() < 2000)
-            processEventsFor(5);
-        EXPECT_EQ(moved, b.list->seenChangeCount());
+        // Seen at the list's next look (every 100 ms); the bound only keeps a list that never
+        // looks from hanging the test.
+        EXPECT_TRUE(processEventsUntil([&] { return b.list->seenChangeCount() == moved; }, 30000));
         EXPECT_EQ(before, entries(*b.list)) << "redrawn, not refilled";
         remoteStationTable().remove(remoteStationTable().find(gstr("Est")));
     }

@@ -344,19 +344,32 @@ TEST_F(dataConfigurationDialog, ARefusedFieldIsNamedFocusedAndChangesNothing)
         {"an empty unit", 2, idUnitCheck, idUnitEdit, "", false, "Veuillez indiquer l'unit\xe9"},
         {"no precision", 3, idPrecisionCheck, idPrecisionEdit, "", false,
          "Veuillez indiquer une pr\xe9"
-         "cision entre 0 et 4294967295"},
+         "cision entre 0 et 4\xa0"
+         "294\xa0"
+         "967\xa0"
+         "295 d\xe9"},
         {"a precision that is no number", 3, idPrecisionCheck, idPrecisionEdit, "12a", true,
          "Veuillez indiquer une pr\xe9"
-         "cision entre 0 et 4294967295"},
+         "cision entre 0 et 4\xa0"
+         "294\xa0"
+         "967\xa0"
+         "295 d\xe9"},
         {"the precision that means none", 3, idPrecisionCheck, idPrecisionEdit, "4294967295", false,
          "Veuillez indiquer une pr\xe9"
-         "cision entre 0 et 4294967295"},
+         "cision entre 0 et 4\xa0"
+         "294\xa0"
+         "967\xa0"
+         "295 d\xe9"},
         {"a precision beyond 32 bits", 3, idPrecisionCheck, idPrecisionEdit, "99999999999", false,
          "Veuillez indiquer une pr\xe9"
-         "cision entre 0 et 4294967295"},
+         "cision entre 0 et 4\xa0"
+         "294\xa0"
+         "967\xa0"
+         "295 d\xe9"},
         {"a precision above the spin button's range", 3, idPrecisionCheck, idPrecisionEdit, "32768", false,
          "Veuillez indiquer une pr\xe9"
-         "cision entre 0 et 32767"},
+         "cision entre 0 et 32\xa0"
+         "767 d\xe9"},
         {"the largest precision", 3, idPrecisionCheck, idPrecisionEdit, "32767", false, nullptr},
     };
     CDataConfigurationDialog dialog(&reg("PC"));

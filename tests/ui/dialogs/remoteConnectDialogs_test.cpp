@@ -13,7 +13,6 @@
 
 #include <arpa/inet.h>
 
-#include <chrono>
 #include <memory>
 #include <string>
 #include <vector>
@@ -446,14 +445,10 @@ TEST_F(remoteConnectDialogs, ClosingEndsTheSearchAtOnceAndNothingArrivesAfterwar
     names.hangAddress("127.0.73.8");
     rememberHostAddress(searchAddress(8));
     responder console(searchAddress(8));
+    // Closing cancels the look-up under way (how soon a cancel ends a look-up is the
+    // resolver's test): the search ends, and nothing that the name service says later arrives.
     CRemoteConnectDialog shown;
-    std::chrono::steady_clock::time_point closed;
-    runModal(shown, [&](gdialog&) {
-        ASSERT_TRUE(waitUntil([&] { return names.hanging() == 1; }));
-        closed = std::chrono::steady_clock::now();
-    });
-    const auto took = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - closed).count();
-    EXPECT_LT(took, 1000) << "the search does not wait for the name";
+    runModal(shown, [&](gdialog&) { ASSERT_TRUE(waitUntil([&] { return names.hanging() == 1; })); });
     EXPECT_FALSE(shown.computerSearch()->isRunning());
     names.release();
     processEventsFor(100);

@@ -57,7 +57,8 @@ TEST_F(hardwareControlDialog, AppliedChecksAreQueuedLastEntryFirst)
                   EXPECT_EQ(0, dialog.deviceList()->entryCount()) << "a port without devices";
                   d.runCommand(idApply);
                   ports(d)->setCurrentRow(1);
-                  EXPECT_EQ((std::vector<std::string>{"[x] VANNE", "[x] POMPE"}), devicesShown(dialog)) << "chain order";
+                  EXPECT_EQ((std::vector<std::string>{"[x] Vanne", "[x] Pompe"}), devicesShown(dialog))
+                      << "chain order, by the names the journal gives";
                   EXPECT_FALSE(enabled(d, idApply));
                   dialog.deviceList()->setCurrentRow(0);
                   dialog.deviceList()->setFocus();
@@ -94,20 +95,20 @@ TEST_F(hardwareControlDialog, NoOnAPortChangeDiscardsTheChecksAndRevertRestoresT
         devices.setCurrentRow(1);
         QTest::keyClick(&devices, Qt::Key_Space);
         d.runCommand(idRevert);
-        EXPECT_EQ((std::vector<std::string>{"[x] VANNE", "[x] POMPE"}), devicesShown(dialog));
+        EXPECT_EQ((std::vector<std::string>{"[x] Vanne", "[x] Pompe"}), devicesShown(dialog));
         EXPECT_FALSE(dialog.isModified());
         EXPECT_FALSE(enabled(d, idRevert));
         QTest::keyClick(&devices, Qt::Key_Space);
         answers.answer(messageAnswer::cancel);
         ports(d)->setCurrentRow(0);
         EXPECT_EQ(1, ports(d)->currentRow()) << "Cancel stays";
-        EXPECT_EQ((std::vector<std::string>{"[x] VANNE", "[ ] POMPE"}), devicesShown(dialog));
+        EXPECT_EQ((std::vector<std::string>{"[x] Vanne", "[ ] Pompe"}), devicesShown(dialog));
         answers.answer(messageAnswer::no);
         ports(d)->setCurrentRow(0);
         EXPECT_EQ(0, ports(d)->currentRow());
         EXPECT_FALSE(dialog.isModified());
         ports(d)->setCurrentRow(1);
-        EXPECT_EQ((std::vector<std::string>{"[x] VANNE", "[x] POMPE"}), devicesShown(dialog)) << "the devices' real states";
+        EXPECT_EQ((std::vector<std::string>{"[x] Vanne", "[x] Pompe"}), devicesShown(dialog)) << "the devices' real states";
         d.runCommand(2);
     });
     ASSERT_EQ(2u, answers.questions().size());

@@ -99,16 +99,19 @@ TEST_F(logWindowFixture, TheRingKeepsTheNewestLinesOldestFirst)
     EXPECT_EQ(std::string(date.c_str()), window().line(2).dateColumn.c_str());
 }
 
-TEST_F(logWindowFixture, TheStoredSizeIsBroughtWithinOneToFourHundred)
+// A size outside one to four hundred is refused and the default holds (its journal line is
+// rangedSettings_test's; it is journaled here, not held for a later test's journal).
+TEST_F(logWindowFixture, AStoredSizeOutsideOneToFourHundredKeepsTheDefault)
 {
+    testJournal journal;
     struct row {
         const char* name;
         int32_t stored; // 0x7fffffff: none
         int32_t used;
     };
     const row rows[] = {
-        {"none", 0x7fffffff, 100}, {"nothing", 0, 1},      {"negative", -7, 1}, {"one", 1, 1},
-        {"huge", 100000, 400},     {"the most", 400, 400},
+        {"none", 0x7fffffff, 100}, {"nothing", 0, 100},    {"negative", -7, 100}, {"one", 1, 1},
+        {"huge", 100000, 100},     {"the most", 400, 400},
     };
     for (const row& r : rows) {
         if (r.stored == 0x7fffffff)

@@ -33,10 +33,12 @@
 #include "screens/gscreenTable.h"
 #include "support/listedScreens.h"
 #include "support/qt/testOutput.h"
+#include "support/qt/modalRun.h"
 #include "support/qt/uiharness.h"
 #include "support/scriptedAnswers.h"
 #include "support/stationLinkDoor.h"
 #include "support/tempdir.h"
+#include "ui/dialogs/usersDialog.h"
 #include "ui/windows/mainFrame.h"
 #include "ui/windows/pageLayoutDialog.h"
 #include "ui/windows/remoteConnectCommand.h"
@@ -381,6 +383,29 @@ TEST_F(frameCommands, TheAcceleratorsRunTheirCommands)
     for (const key& k : keys)
         QTest::keyClick(frame->qwidget(), static_cast<Qt::Key>(k.qtKey), k.modifiers);
     EXPECT_EQ(expected, ran) << "a disabled command's key does nothing";
+}
+
+TEST_F(frameCommands, TheAlarmKeyWorksWhileADialogIsOpenOverTheWindow)
+{
+    std::vector<uint32_t> ran;
+    for (uint32_t command : {32771u, 32885u}) {
+        frame->onCommand(command, [&ran, command] { ran.push_back(command); });
+        frame->onUpdate(command, [](gcommandUi& ui) { ui.enable(true); });
+    }
+    frame->showWindow(swShowNormal);
+    setApplicationMainWindow(frame.get());
+    CUsersDialog users(frame.get());
+    runModal(users, [&](gdialog& d) {
+        // In the list of users and in the name's edit, which leave both keys alone.
+        for (uint32_t control : {CUsersDialog::idUsers, CUsersDialog::idName}) {
+            d.item(control)->setFocus();
+            QTest::keyClick(d.item(control), Qt::Key_F4);
+            QTest::keyClick(d.item(control), Qt::Key_F2);
+        }
+        EXPECT_FALSE(d.ended());
+    });
+    setApplicationMainWindow(nullptr);
+    EXPECT_EQ((std::vector<uint32_t>{32771, 32771}), ran) << "F4 acknowledges; the window's other keys wait";
 }
 
 // Every key a menu item shows is one the window takes, and no letter chooses two items of one

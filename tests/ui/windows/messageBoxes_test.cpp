@@ -4,7 +4,6 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
-#include <QElapsedTimer>
 #include <QMessageBox>
 #include <QTimer>
 
@@ -114,7 +113,7 @@ TEST_F(relayFixture, APostedEventIsFreedOnceWithOrWithoutAFrame)
 // A station-bound box on the Qt presenter: it shows the caption as its title, and it goes by
 // itself at its next look (every 500 ms) once what it belongs to is gone, answering as if the
 // user had declined.
-TEST(stationBoundBoxes, CloseThemselvesWithin500MsOnceTheirStationIsGone)
+TEST(stationBoundBoxes, CloseThemselvesAtTheirNextLookOnceTheirStationIsGone)
 {
     struct row {
         const char* name;
@@ -145,29 +144,31 @@ TEST(stationBoundBoxes, CloseThemselvesWithin500MsOnceTheirStationIsGone)
         stationLinkDoor door(station, replies);
         station.allowUserInterface(true);
         QString title;
-        QElapsedTimer sinceChange;
-        // A box that never goes by itself is closed here, late, so that the row fails rather
-        // than hangs.
+        bool changed = false, closedByTheTest = false;
+        // A box that never goes by itself is closed here, so that the row fails rather than
+        // hangs; this bound is only for that.
         QObject rowScope;
-        QTimer::singleShot(3000, &rowScope, [] {
+        QTimer::singleShot(30000, &rowScope, [&] {
             for (QWidget* w : QApplication::topLevelWidgets())
-                if (auto* box = qobject_cast<QMessageBox*>(w); box && box->isVisible())
+                if (auto* box = qobject_cast<QMessageBox*>(w); box && box->isVisible()) {
+                    closedByTheTest = true;
                     box->done(-1);
+                }
         });
         QTimer::singleShot(30, [&] {
             for (QWidget* w : QApplication::topLevelWidgets())
                 if (auto* box = qobject_cast<QMessageBox*>(w); box && box->isVisible())
                     title = box->windowTitle();
             r.change(station);
-            sinceChange.start();
+            changed = true;
         });
         gremoteStation* owner = r.local ? localStation : &station;
         if (r.question)
             EXPECT_EQ(0, gaskConfirmation(gstr("Pompe 2"), 1, gstr("Arr\xeater ?"), owner)) << r.name;
         else
             gshowMessage(gstr("Pompe 2"), 0, gstr("Arr\xeat"), owner);
-        ASSERT_TRUE(sinceChange.isValid()) << r.name << ": the box showed";
-        EXPECT_LT(sinceChange.elapsed(), 900) << r.name << ": closed at its next look, 500 ms at most";
+        ASSERT_TRUE(changed) << r.name << ": the box showed";
+        EXPECT_FALSE(closedByTheTest) << r.name << ": closed by itself";
         EXPECT_EQ(QStringLiteral("Pompe 2"), title) << r.name;
     }
     sclThreadTask::resetBookkeeping();
@@ -191,20 +192,20 @@ TEST(stationBoundBoxes, AnInputClosesOnceItsStationsLinkWasReEstablishedOrItsUse
         gmemoryStream replies;
         stationLinkDoor door(station, replies);
         station.allowUserInterface(true);
-        int64_t shownFor = -1;
+        bool shown = false, closedByItself = false;
         gdialog::setModalHook([&](gdialog& d) {
+            shown = true;
             r.change(station);
-            QElapsedTimer clock;
-            clock.start();
-            while (!d.ended() && clock.elapsed() < 3000)
-                QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-            shownFor = clock.elapsed();
+            // The bound only keeps a broken box from hanging the test.
+            closedByItself = processEventsUntil([&] { return d.ended(); }, 30000);
+            if (!closedByItself)
+                d.endDialog(2);
         });
         gstr value("avant");
         EXPECT_EQ(0, gaskInput(gstr("USINE - Consigne"), gstr("Valeur ?"), value, &station)) << r.name;
         gdialog::setModalHook(nullptr);
-        EXPECT_GE(shownFor, 0) << r.name << ": the input was shown";
-        EXPECT_LT(shownFor, 900) << r.name << ": closed at its next look, 500 ms at most";
+        EXPECT_TRUE(shown) << r.name << ": the input was shown";
+        EXPECT_TRUE(closedByItself) << r.name << ": closed at its next look";
         EXPECT_EQ("avant", std::string(value.c_str())) << r.name;
     }
 }

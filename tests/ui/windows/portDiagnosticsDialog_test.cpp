@@ -452,6 +452,86 @@ TEST_F(portDiagnosticsDialog, TheTerminalTakesTheKeysBesideTheDialogWhileThePoll
     });
 }
 
+namespace {
+// Counts the times the watched window is raised.
+class raises : public QObject {
+public:
+    bool eventFilter(QObject*, QEvent* e) override
+    {
+        if (e->type() == QEvent::ZOrderChange)
+            ++count;
+        return false;
+    }
+    int count = 0;
+};
+}
+
+TEST_F(portDiagnosticsDialog, TheTerminalStaysAboveTheDialogAndAClickInItTakesTheKeysBack)
+{
+    progressForwarder mainWindow(true);
+    openStation();
+    jserialPort& pumpPort = port("LIGNE");
+    gregister& level = reg("NIVEAU");
+    dialog d;
+    CTerminalDialog* terminal = nullptr;
+    EXPECT_EQ(1, runModal(d, [&](gdialog&) {
+                  choose(d, pumpPort);
+                  ASSERT_TRUE(eventually([&] { return level.error == 0 && enabled(d, dialog::idTerminal); }));
+                  d.runCommand(dialog::idTerminal);
+                  ASSERT_TRUE(eventually([&] { return CTerminalDialog::findFor(pumpPort) != nullptr; }));
+                  terminal = CTerminalDialog::findFor(pumpPort);
+                  ASSERT_TRUE(eventually([&] { return QApplication::activeWindow() == terminal->qwidget(); }));
+
+                  // The operator clicks the dialog: it takes the keys, and the terminal comes back
+                  // over it (a window manager raises a modal window over its transients).
+                  raises raised;
+                  terminal->qwidget()->installEventFilter(&raised);
+                  d.qwidget()->activateWindow();
+                  ASSERT_TRUE(eventually([&] { return QApplication::activeWindow() == d.qwidget(); }));
+                  EXPECT_TRUE(eventually([&] { return raised.count >= 1; })) << "raised over the dialog";
+                  // Clicked again while it is the active window, the dialog is raised again by the
+                  // window manager, and the terminal with it.
+                  const int before = raised.count;
+                  QTest::mouseClick(d.qwidget(), Qt::LeftButton, {}, QPoint(4, 4));
+                  EXPECT_GT(raised.count, before);
+                  EXPECT_EQ(d.qwidget(), QApplication::activeWindow()) << "the keys stay with the dialog clicked";
+                  terminal->qwidget()->removeEventFilter(&raised);
+
+                  // A click anywhere in the terminal's view gives it the keys back, and Enter is the
+                  // device's, not the dialog's OK.
+                  QWidget* view = terminal->window().qwidget();
+                  QTest::mouseClick(view, Qt::LeftButton, {}, QPoint(40, 40));
+                  ASSERT_TRUE(eventually([&] { return QApplication::activeWindow() == terminal->qwidget(); }));
+                  EXPECT_EQ(view, QApplication::focusWidget());
+                  QWindow* shown = terminal->qwidget()->windowHandle();
+                  QTest::keyClick(shown, 'N');
+                  QTest::keyClick(shown, '?');
+                  QTest::keyClick(shown, Qt::Key_Return);
+                  EXPECT_TRUE(eventually([&] {
+                      const gtextRing& text = terminal->window().text();
+                      for (int32_t i = 0; i < text.count(); ++i)
+                          if (text.line(i) == gstr("N=45.5"))
+                              return true;
+                      return false;
+                  }));
+                  EXPECT_FALSE(d.ended());
+
+                  // The dialog's own OK, while the terminal holds the port: the dialog ends and
+                  // leaves the port to the terminal, open and held.
+                  d.qwidget()->activateWindow();
+                  ASSERT_TRUE(eventually([&] { return QApplication::activeWindow() == d.qwidget(); }));
+                  QTest::keyClick(d.qwidget()->windowHandle(), Qt::Key_Return);
+                  EXPECT_TRUE(d.ended());
+              }));
+    ASSERT_EQ(terminal, CTerminalDialog::findFor(pumpPort)) << "the terminal outlives the dialog";
+    EXPECT_TRUE(pumpPort.isDeviceOpen());
+    EXPECT_EQ(jserialPort::statusHeld, pumpPort.currentStatus());
+    EXPECT_NE(0, level.error) << "still held: the values are not current";
+    terminal->runCommand(2);
+    EXPECT_TRUE(eventually([] { return CTerminalThread::running() == 0; }));
+    EXPECT_TRUE(eventually([&] { return level.error == 0; })) << "polling again once the terminal closed";
+}
+
 TEST_F(portDiagnosticsDialog, ASuspendedPortsValuesShowTheyAreNotCurrentUntilItResumes)
 {
     openStation();

@@ -19,6 +19,7 @@
 #include <thread>
 #include <vector>
 
+#include "base/gdateTime.h"
 #include "drivers/gportTable.h"
 #include "drivers/jserialPort.h"
 #include "drivers/jserialPortTable.h"
@@ -266,10 +267,19 @@ TEST_F(portCapture, ZeroLengthDataLongLinesAndBinaryBytesAreShownSavedAndCopiedW
     view().runCommand(captureCommand::stop);
     const std::string path = env.dir().path() + "/capture.txt";
     ASSERT_TRUE(view().writeText(gstr(path.c_str()), false));
+    // The file holds what the window shows, each entry's first line beginning with its day (the
+    // entry delivered by hand has none): read later, the file says which day it was.
+    gstr time, today;
+    formatTimeOfDay(time, &today);
     std::string asOnLinux;
-    for (size_t at = 0; at < copied.size(); ++at)
+    int line = 0;
+    for (size_t at = 0; at < copied.size(); ++at) {
+        if (at == 0 || (at >= 2 && copied.compare(at - 2, 2, "\r\n") == 0))
+            if (line++ < 2)
+                asOnLinux += std::string(today.c_str()) + " ";
         if (copied.compare(at, 2, "\r\n") != 0)
             asOnLinux += copied[at];
+    }
     EXPECT_EQ(cp1252ToUtf8(asOnLinux), readFile(path)) << "every line, in UTF-8, each ended by a line feed";
     EXPECT_NE(std::string::npos, readFile(path).find("donn\xc3\xa9"
                                                      "es vides\n"));
@@ -348,7 +358,7 @@ TEST_F(portCapture, ReceivedBytesAreAReadableGreyInTheDesktopsColours)
     };
     const int text = ink(1);
     const int bytes = ink(2);
-    EXPECT_GE(2 * bytes, text) << "received bytes " << bytes << ", text " << text;
+    EXPECT_GE(3 * bytes, 2 * text) << "received bytes " << bytes << ", text " << text;
     EXPECT_LT(5 * bytes, 4 * text) << "still apart from the text";
 }
 

@@ -2,13 +2,12 @@
 // the message above it, shown on the user-interface thread.
 #include <gtest/gtest.h>
 
+#include <QAbstractItemModel>
 #include <QCoreApplication>
-#include <QElapsedTimer>
 
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
-#include <iostream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -205,29 +204,32 @@ TEST(programErrorDialog, OddTextsAndPlacesStillShowWhereTheProgramStopped)
     }
 }
 
-// The listing of a long program is filled in one batch: the report opens at once.
-TEST(programErrorDialog, AHundredThousandLineProgramOpensAtOnce)
+// The listing of a long program is filled in one batch: the view takes its lines once, not
+// once a line (whose layouts grew faster than the lines: minutes for a long program). How
+// soon the report opens is measured by bench/programErrorReport.cpp.
+TEST(programErrorDialog, AHundredThousandLineProgramIsListedInOneBatch)
 {
     std::string program;
     program.reserve(100000 * 24);
     for (int line = 1; line <= 100000; ++line)
         program += std::to_string(line) + "\tN = N + " + std::to_string(line % 97) + "\n";
     const int32_t error = static_cast<int32_t>(program.find("99999\t") + 6);
-    seen s;
-    qint64 openedAfter = -1;
-    QElapsedTimer clock;
-    hookScope hook([&](gdialog& d) {
-        openedAfter = clock.elapsed();
-        read(d, s);
-        d.runCommand(1);
+    const gstr text(program.data(), static_cast<int32_t>(program.size()));
+
+    COwnerDrawListBox listing;
+    int batches = 0, rows = 0;
+    QObject::connect(listing.model(), &QAbstractItemModel::rowsInserted, [&](const QModelIndex&, int first, int last) {
+        ++batches;
+        rows += last - first + 1;
     });
-    clock.start();
-    CProgramErrorDialog dialog(gstr("m"), gstr(program.data(), static_cast<int32_t>(program.size())), error);
+    listing.setText(text, error);
+    EXPECT_EQ(1, batches);
+    EXPECT_EQ(100001, rows);
+
+    seen s;
+    hookScope hook(reading(s));
+    CProgramErrorDialog dialog(gstr("m"), text, error);
     EXPECT_EQ(1, dialog.doModal());
-    std::cout << "a report of 100000 lines opened after " << openedAfter << " ms\n";
-    // A fill that grew faster than the lines would take minutes; the bound leaves room for
-    // the sanitizers on a loaded machine.
-    EXPECT_LT(openedAfter, 8000);
     ASSERT_EQ(100001u, s.lines.size());
     EXPECT_EQ(99998, s.markedLine);
     EXPECT_EQ(8, s.markColumn) << "the tab became three blanks";

@@ -104,7 +104,10 @@ TEST_F(reactionDelaysDialog, TypedDelaysAreStoredAndWhatIsNoDelayIsRefused)
         const auto questions = answers.questions();
         ASSERT_EQ(asked + (r.stored < 0 ? 1 : 0), questions.size());
         if (r.stored < 0) {
-            EXPECT_EQ("Veuillez indiquer un d\xe9lai entre 0 et 2147483\xa0s.", questions.back().text);
+            EXPECT_EQ("Veuillez indiquer un d\xe9lai entre 0 et 2\xa0"
+                      "147\xa0"
+                      "483\xa0s.",
+                      questions.back().text);
             EXPECT_EQ(before, bistate("VANNE").getEffectiveDelay());
         } else {
             EXPECT_EQ(r.stored, bistate("VANNE").getEffectiveDelay());

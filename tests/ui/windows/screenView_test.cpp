@@ -937,6 +937,22 @@ TEST_F(screenViewFixture, WithNoScreenWindowInFrontTheSelectorReopensTheScreenCh
     setApplicationMainWindow(nullptr);
 }
 
+TEST_F(screenViewFixture, CloseAllClosesTheScreensWhileTheRemoteStationsWindowIsInFront)
+{
+    open(twoScreens);
+    setApplicationMainWindow(frame.get());
+    ASSERT_FALSE(screenDocumentTemplate.documents().empty());
+    ASSERT_TRUE(frame->runCommand(idNetworkWindowCommand));
+    processEventsFor(20);
+    ASSERT_EQ(nullptr, activeScreenDocument(*frame)) << "the state window in front";
+    EXPECT_TRUE(frame->queryCommand(idCloseAll).enabled);
+    EXPECT_TRUE(frame->runCommand(idCloseAll));
+    processEventsFor(20);
+    EXPECT_TRUE(screenDocumentTemplate.documents().empty());
+    EXPECT_FALSE(frame->queryCommand(idCloseAll).enabled) << "nothing left to close";
+    setApplicationMainWindow(nullptr);
+}
+
 TEST_F(screenViewFixture, TheExampleScreenShowsThePumpsPictureTheLabelAndTheLevel)
 {
     constexpr gcolour pumpGreen = rgbColour(0, 204, 0);
