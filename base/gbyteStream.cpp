@@ -43,7 +43,7 @@ void gbyteStream::flush()
     messageEnded();
 }
 
-uint8_t gbyteStream::readByte()
+uint8_t gbyteStream::readByteFromMedium()
 {
     uint8_t b = 0;
     readRaw(&b, 1);
@@ -66,15 +66,6 @@ void gbyteStream::writeUInt32(uint32_t value)
 }
 
 void gbyteStream::writeInt32(int32_t value) { writeUInt32(static_cast<uint32_t>(value)); }
-
-uint32_t gbyteStream::readUInt32()
-{
-    unsigned char b[4];
-    readRaw(b, 4);
-    return (uint32_t(b[0]) << 24) | (uint32_t(b[1]) << 16) | (uint32_t(b[2]) << 8) | uint32_t(b[3]);
-}
-
-int32_t gbyteStream::readInt32() { return static_cast<int32_t>(readUInt32()); }
 
 void gbyteStream::writeDouble(double value)
 {
@@ -151,7 +142,7 @@ bool exceedsLargestOnlyByRounding(const char* text, const char* end)
 double gbyteStream::readDouble()
 {
     char text[24];
-    readRaw(text, 23);
+    readBytes(text, 23);
     text[23] = 0;
     if (std::memcmp(text, positiveInfinityText, 23) == 0)
         return std::numeric_limits<double>::infinity();
@@ -172,23 +163,27 @@ void gmemoryStream::writeRaw(const void* bytes, int32_t n)
 {
     if (n <= 0)
         return;
+    // The store may move: the window follows it, and takes in what is written.
+    const size_t position = readPosition();
     auto p = static_cast<const unsigned char*>(bytes);
     store.insert(store.end(), p, p + n);
+    windowNext = store.data() + position;
+    windowEnd = store.data() + store.size();
 }
 
 void gmemoryStream::readRaw(void* out, int32_t n)
 {
     if (n <= 0)
         return;
-    if (store.size() - position < static_cast<size_t>(n))
+    if (windowEnd - windowNext < n)
         throw fsocketError::endOfFile;
-    std::memcpy(out, store.data() + position, static_cast<size_t>(n));
-    position += static_cast<size_t>(n);
+    takeFromWindow(static_cast<unsigned char*>(out), n);
 }
 
 void gmemoryStream::setBytes(const void* bytes, size_t n)
 {
     auto p = static_cast<const unsigned char*>(bytes);
     store.assign(p, p + n);
-    position = 0;
+    windowNext = store.data();
+    windowEnd = store.data() + store.size();
 }

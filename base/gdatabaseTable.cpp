@@ -4,12 +4,11 @@
 
 jhashDatabaseTable::~jhashDatabaseTable() { deleteAllEntries(); }
 
-gobject* jhashDatabaseTable::crossReference(const gstr& name, int32_t& undefinedCount)
+gobject* jhashDatabaseTable::crossReference(const gstr& name, uint32_t h, int32_t& undefinedCount)
 {
     if (count <= 0)
         throw gtextException("enter failed in jhashDatabaseTable::crossReference()");
     // One hash and one look-up: a name not found is entered where the look-up ended.
-    const uint32_t h = hash(name);
     if (jhashKeyedObject* e = findHashed(name, h))
         return static_cast<gobject*>(e);
     gobject* e = createElement();

@@ -20,7 +20,12 @@ public:
     gobject* findObject(const gstr& name) const { return static_cast<gobject*>(find(name)); }
 
     // The element of that name; made, named, entered and counted (+1) when the table has none.
-    gobject* crossReference(const gstr& name, int32_t& undefinedCount);
+    gobject* crossReference(const gstr& name, int32_t& undefinedCount)
+    {
+        return crossReference(name, hash(name), undefinedCount);
+    }
+    // The same, the name's hash (hash(name)) given.
+    gobject* crossReference(const gstr& name, uint32_t nameHash, int32_t& undefinedCount);
 
     // The definition protocol: a definition nets -1 on the count and cancels the +1 of the
     // reference (or of its own creation). Null when the name is already defined: the caller
@@ -42,6 +47,10 @@ public:
     objectType* crossReferenceElement(const gstr& name, int32_t& undefinedCount)
     {
         return elementOf(crossReference(name, undefinedCount));
+    }
+    objectType* crossReferenceElement(const gstr& name, uint32_t nameHash, int32_t& undefinedCount)
+    {
+        return elementOf(crossReference(name, nameHash, undefinedCount));
     }
     objectType* defineElement(const gstr& name, int32_t& undefinedCount) { return elementOf(defineObject(name, undefinedCount)); }
 };

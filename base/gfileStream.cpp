@@ -16,29 +16,32 @@ void gfileStream::readRaw(void* buffer, int32_t n)
     if (n <= 0)
         return;
     auto* to = static_cast<unsigned char*>(buffer);
-    auto left = static_cast<uint32_t>(n);
     for (;;) {
-        const uint32_t k = left < windowEnd - windowStart ? left : windowEnd - windowStart;
-        if (k > 0) {
-            std::memcpy(to, window.get() + windowStart, k);
-            windowStart += k;
-            to += k;
-            left -= k;
-        }
-        if (left == 0)
+        const int32_t k = takeFromWindow(to, n);
+        to += k;
+        n -= k;
+        if (n == 0)
             return;
-        windowStart = windowEnd = 0;
-        if (left >= windowSize) {
-            if (file.read(to, left) != left)
+        if (static_cast<uint32_t>(n) >= windowSize) {
+            if (file.read(to, static_cast<uint32_t>(n)) != static_cast<uint32_t>(n))
                 throw fsocketError::endOfFile;
             return;
         }
-        if (!window)
-            window = std::make_unique<unsigned char[]>(windowSize);
-        windowEnd = file.read(window.get(), windowSize);
-        if (windowEnd == 0)
+        if (!fillWindow())
             throw fsocketError::endOfFile;
     }
+}
+
+bool gfileStream::fillWindow()
+{
+    if (windowNext != windowEnd)
+        return true;
+    if (!window)
+        window.reset(new unsigned char[windowSize]);
+    const uint32_t got = file.read(window.get(), windowSize);
+    windowNext = window.get();
+    windowEnd = window.get() + got;
+    return got > 0;
 }
 
 void gfileStream::writeHeader(const uint8_t stamp[gfile::stampSize])

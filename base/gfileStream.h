@@ -16,6 +16,7 @@ class gfileStream : public gbyteStream {
 public:
     void writeRaw(const void* bytes, int32_t n) override;
     void readRaw(void* buffer, int32_t n) override;
+    bool fillWindow() override;
 
     // Written straight to the file, before anything buffered.
     void writeHeader(const uint8_t stamp[gfile::stampSize]);
@@ -30,6 +31,4 @@ private:
     static constexpr uint32_t windowSize = 1u << 18;
 
     std::unique_ptr<unsigned char[]> window;
-    uint32_t windowStart = 0;
-    uint32_t windowEnd = 0;
 };

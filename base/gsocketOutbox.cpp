@@ -15,14 +15,14 @@ constexpr size_t keptBufferBytes = size_t{64} << 10;
 
 // Buffers taken from an outbox under its lock and freed after it.
 struct spentBuffers {
-    std::vector<unsigned char> sent, queued;
+    gsocketBuffer sent, queued;
     void free()
     {
         const size_t bytes = sent.capacity() + queued.capacity();
         if (bytes == 0)
             return;
-        std::vector<unsigned char>().swap(sent);
-        std::vector<unsigned char>().swap(queued);
+        gsocketBuffer().swap(sent);
+        gsocketBuffer().swap(queued);
         if (bytes >= gsocketOutbox::heapReturnBytes)
             returnFreeHeapMemory();
     }
@@ -266,7 +266,7 @@ void gsocketOutbox::waitForMessagesOrHeartbeat(grankedLock& hold)
         if (left <= 0) {
             // Nothing else to send: the heartbeat goes alone.
             heartbeatIsDue();
-            queued = heartbeat;
+            queued.assign(heartbeat.begin(), heartbeat.end());
             return;
         }
         wake->wait_for(hold, std::chrono::milliseconds(std::min(static_cast<uint32_t>(left), clock.longestBlindWait())));
@@ -285,7 +285,7 @@ size_t gsocketOutbox::heldBytes() const
     return queued.capacity() + sendingHeld;
 }
 
-void gsocketOutbox::shrinkLocked(std::vector<unsigned char>& spentSent, std::vector<unsigned char>& spentQueued)
+void gsocketOutbox::shrinkLocked(gsocketBuffer& spentSent, gsocketBuffer& spentQueued)
 {
     // While a patient producer writes, the two buffers take turns with its window.
     if (patient != std::thread::id())

@@ -30,7 +30,12 @@
 #include "base/glockOrder.h"
 #include "base/grankedMutex.h"
 #include "base/gsyncObjects.h"
+#include "platform/memory.h"
 #include "platform/socket.h"
+
+// A connection's buffer: one that grew large for an opening goes back to the system when
+// freed, not to the arena of the thread that grew it.
+using gsocketBuffer = std::vector<unsigned char, systemBufferAllocator<unsigned char>>;
 
 class gsocketOutbox {
 public:
@@ -112,7 +117,7 @@ private:
     // Once sent, and while no patient producer writes: the buffers larger than a few bursts
     // are moved to the spent ones, for the caller to free once the lock is released. The lock
     // is held.
-    void shrinkLocked(std::vector<unsigned char>& spentSent, std::vector<unsigned char>& spentQueued);
+    void shrinkLocked(gsocketBuffer& spentSent, gsocketBuffer& spentQueued);
 
     _fsocket& socket;
     const bounds limits;
@@ -122,8 +127,8 @@ private:
     // Shared with the threads that hold a wake-up of this sender (see holdWakes).
     std::shared_ptr<std::condition_variable> wake = std::make_shared<std::condition_variable>();
     std::condition_variable progress;
-    std::vector<unsigned char> queued;
-    std::vector<unsigned char> sending;
+    gsocketBuffer queued;
+    gsocketBuffer sending;
     // The capacity of sending, which the sender alone touches while it sends.
     size_t sendingHeld = 0;
     // A producer waits for the queue to be taken (a patient post, awaitRoom).

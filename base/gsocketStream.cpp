@@ -18,8 +18,8 @@ _fsocketStream::~_fsocketStream()
     const bool carriedMuch = sender && sender->postedBytes() >= gsocketOutbox::heapReturnBytes;
     stopOutbox();
     socket.close();
-    window.reset();
-    std::vector<unsigned char>().swap(message);
+    gsocketBuffer().swap(window);
+    gsocketBuffer().swap(message);
     if (carriedMuch)
         returnFreeHeapMemory();
 }
@@ -46,25 +46,29 @@ void _fsocketStream::readRaw(void* buffer, int32_t n)
     }
     auto* to = static_cast<unsigned char*>(buffer);
     for (;;) {
-        const int32_t k = n < windowEnd - windowStart ? n : windowEnd - windowStart;
-        if (k > 0) {
-            std::memcpy(to, window.get() + windowStart, static_cast<size_t>(k));
-            windowStart += k;
-            to += k;
-            n -= k;
-        }
+        const int32_t k = takeFromWindow(to, n);
+        to += k;
+        n -= k;
         if (n == 0)
             return;
-        windowStart = windowEnd = 0;
         // A read as large as the window goes straight to the caller's memory.
         if (n >= windowSize) {
             socket.receive(to, n);
             return;
         }
-        if (!window)
-            window = std::make_unique<unsigned char[]>(windowSize);
-        windowEnd = socket.receiveSome(window.get(), windowSize);
+        fillWindow();
     }
+}
+
+bool _fsocketStream::fillWindow()
+{
+    if (windowNext != windowEnd)
+        return true;
+    if (window.empty())
+        window.resize(windowSize);
+    windowNext = windowEnd = window.data();
+    windowEnd += socket.receiveSome(window.data(), windowSize);
+    return windowNext != windowEnd;
 }
 
 void _fsocketStream::messageEnded()
@@ -79,7 +83,7 @@ void _fsocketStream::postMessage()
     const bool taken = sender->post(message.data(), message.size());
     message.clear();
     if (message.capacity() > keptMessageBytes)
-        std::vector<unsigned char>().swap(message);
+        gsocketBuffer().swap(message);
     if (!taken)
         throw fsocketError::connectionLost;
 }

@@ -28,11 +28,12 @@ public:
     void writeRaw(const void* bytes, int32_t n) override;
     void messageEnded() override;
     void readRaw(void* buffer, int32_t n) override;
+    bool fillWindow() override;
     // Also true while the window holds bytes not yet read.
-    bool inputWaiting() override { return windowStart < windowEnd || socket.hasInput(); }
+    bool inputWaiting() override { return windowNext != windowEnd || socket.hasInput(); }
     // Forgets what the window holds: the socket is about to be closed or connected again, and
     // nothing of the old connection may reach the reader of the next.
-    void forgetInput() { windowStart = windowEnd = 0; }
+    void forgetInput() { windowNext = windowEnd = nullptr; }
 
     // From now on only the outbox's sender writes the socket. False when its sender could not
     // start.
@@ -48,7 +49,7 @@ public:
     _fsocket socket;
 
     // Bytes received and not yet read.
-    int32_t inputHeld() const { return windowEnd - windowStart; }
+    int32_t inputHeld() const { return static_cast<int32_t>(windowEnd - windowNext); }
     // The memory the message being written holds (its capacity).
     size_t messageHeld() const { return message.capacity(); }
 
@@ -61,11 +62,9 @@ private:
     static constexpr int32_t windowSize = 64 * 1024;
 
     std::unique_ptr<gsocketOutbox> sender;
-    std::vector<unsigned char> message;
-    // Only the connection's reader touches these.
-    std::unique_ptr<unsigned char[]> window;
-    int32_t windowStart = 0;
-    int32_t windowEnd = 0;
+    gsocketBuffer message;
+    // Only the connection's reader touches it (and the base's window over it).
+    gsocketBuffer window;
 };
 
 // The next connection of a listening socket as a stream the caller owns; none once the

@@ -244,6 +244,17 @@ void gstr::adopt(gstr& other)
     std::swap(capacity, taken.capacity);
 }
 
+void gstr::takeOver(gstr& other)
+{
+    if (&other == this)
+        return;
+    release();
+    data = other.data;
+    length = other.length;
+    capacity = other.capacity;
+    other.detach();
+}
+
 void gstr::detach()
 {
     data = nullptr;
@@ -649,24 +660,54 @@ void gstr::writeTo(gbyteStream& stream) const
     stream.writeBytes(data, length);
 }
 
-bool gstr::readFrom(gbyteStream& stream, bool throwing)
+bool gstr::readStreamLength(gbyteStream& stream, bool throwing, int32_t& length)
 {
-    uint32_t header = stream.readUInt32();
+    const uint32_t header = stream.readUInt32();
     if (header == 0xFFFFFFFFu) {
-        clear();
+        length = -1;
         return true;
     }
-    uint32_t low = header & 0xFFFFu;
+    const uint32_t low = header & 0xFFFFu;
     if (((header >> 16) ^ 0x5555u) != low || low > maxStreamLength) {
         if (throwing)
             throw fsocketError::badData;
-        clear();
         return false;
     }
+    length = static_cast<int32_t>(low);
+    return true;
+}
+
+bool gstr::readFrom(gbyteStream& stream, bool throwing)
+{
+    int32_t n = 0;
+    if (!readStreamLength(stream, throwing, n) || n < 0) {
+        clear();
+        return n < 0;
+    }
     gstr value;
-    value.setLength(static_cast<int32_t>(low));
-    stream.readRaw(value.data, value.length);
+    value.setLength(n);
+    stream.readBytes(value.data, value.length);
     *this = std::move(value);
+    return true;
+}
+
+bool gstr::readFrom(gbyteStream& stream, bool throwing, char* room, int32_t roomBytes)
+{
+    int32_t n = 0;
+    if (!readStreamLength(stream, throwing, n) || n < 0) {
+        clear();
+        return n < 0;
+    }
+    if (n >= roomBytes) {
+        gstr value;
+        value.setLength(n);
+        stream.readBytes(value.data, value.length);
+        *this = std::move(value);
+        return true;
+    }
+    stream.readBytes(room, n);
+    room[n] = 0;
+    borrow(room, n);
     return true;
 }
 

@@ -59,6 +59,10 @@ public:
     void appendCharacter(char c);
     // Takes the other string's bytes (a move): the other string is left null.
     void adopt(gstr& other);
+    // Takes the other string as it is, its buffer or the bytes it shows (which must then
+    // outlive this string, as they had to outlive the other: a text kept in an arena); the
+    // other string is left null. A move copies shown bytes instead.
+    void takeOver(gstr& other);
     // Shows bytes this string does not own, as a view does: they stay, a NUL after them, as
     // long as the string shows them; any change copies them into a buffer of its own first.
     void borrow(const char* bytes, int32_t count);
@@ -118,6 +122,12 @@ public:
     static constexpr int32_t maxStreamLength = 32767;
     void writeTo(gbyteStream& stream) const;
     bool readFrom(gbyteStream& stream, bool throwing);
+    // The header of that form: the length that follows, -1 for a null string. False for a
+    // header that no peer writes (fsocketError::badData when throwing).
+    static bool readStreamLength(gbyteStream& stream, bool throwing, int32_t& length);
+    // readFrom for a text that is only looked at (a name to look up): one that fits the
+    // caller's room is read there, and the string shows it while the room lasts.
+    bool readFrom(gbyteStream& stream, bool throwing, char* room, int32_t roomBytes);
 
 private:
     friend class gstrView;

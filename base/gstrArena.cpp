@@ -2,25 +2,35 @@
 
 #include <cstring>
 
+#include "base/gbyteStream.h"
+
 namespace {
 thread_local gstrArena* arenaInUse = nullptr;
+}
+
+char* gstrArena::room(int32_t length)
+{
+    const size_t needed = static_cast<size_t>(length) + 1;
+    if (length < 0 || needed > blockBytes)
+        return nullptr;
+    if (blockBytes - used < needed) {
+        blocks.push_back(std::make_unique_for_overwrite<char[]>(blockBytes));
+        used = 0;
+    }
+    char* at = blocks.back().get() + used;
+    used += needed;
+    return at;
 }
 
 void gstrArena::keep(gstr& text)
 {
     if (text.isNull())
         return;
-    const size_t needed = static_cast<size_t>(text.length) + 1;
-    if (needed > blockBytes)
+    char* at = room(text.length);
+    if (!at)
         return;
-    if (blockBytes - used < needed) {
-        blocks.push_back(std::make_unique_for_overwrite<char[]>(blockBytes));
-        used = 0;
-    }
-    char* at = blocks.back().get() + used;
-    std::memcpy(at, text.data, needed - 1);
-    at[needed - 1] = 0;
-    used += needed;
+    std::memcpy(at, text.data, static_cast<size_t>(text.length));
+    at[text.length] = 0;
     text.borrow(at, text.length);
 }
 
@@ -38,4 +48,23 @@ void keepInArenaInUse(gstr& text)
 {
     if (arenaInUse)
         arenaInUse->keep(text);
+}
+
+bool arenaIsInUse() { return arenaInUse != nullptr; }
+
+bool readIntoArenaInUse(gstr& text, gbyteStream& stream, bool throwing)
+{
+    if (!arenaInUse)
+        return text.readFrom(stream, throwing);
+    int32_t n = 0;
+    if (!gstr::readStreamLength(stream, throwing, n) || n < 0) {
+        text.clear();
+        return n < 0;
+    }
+    static_assert(gstr::maxStreamLength < gstrArena::blockBytes, "every text of the link fits a block");
+    char* at = arenaInUse->room(n);
+    stream.readBytes(at, n);
+    at[n] = 0;
+    text.borrow(at, n);
+    return true;
 }

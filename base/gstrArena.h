@@ -19,6 +19,8 @@ public:
     // The string shows a copy of its text kept here. A null string stays null, and a text too
     // long for a block keeps its own.
     void keep(gstr& text);
+    // Room for a text of that many bytes and its NUL; null when a block cannot hold it.
+    char* room(int32_t length);
     // Forgets every kept text and gives the blocks back.
     void clear();
     size_t blockCount() const { return blocks.size(); }
@@ -44,3 +46,8 @@ private:
 
 // Keeps the text in this thread's arena in use; leaves it alone when there is none.
 void keepInArenaInUse(gstr& text);
+// Whether this thread has an arena in use.
+bool arenaIsInUse();
+// A text of the link (gstr::readFrom) read straight into this thread's arena in use, or into
+// a buffer of its own when there is none.
+bool readIntoArenaInUse(gstr& text, gbyteStream& stream, bool throwing);

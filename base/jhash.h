@@ -60,6 +60,15 @@ public:
     // Null when absent; a table without buckets holds nothing.
     jhashKeyedObject* find(keyType key) const { return count > 0 ? findHashed(key, hash(key)) : nullptr; }
 
+    // For look-ups of many keys known ahead (hash(key) of each): what the look-up of a hash
+    // reads first is fetched toward the cache, the index's slot, then the element it holds,
+    // so that the look-ups that follow a few later find them there (jhashIndex).
+    void prefetchSlot(uint32_t h) const { index.prefetchSlot(h); }
+    void prefetchElement(uint32_t h) const { index.prefetchElement(h); }
+    // The element that a look-up of the hash will most likely find (null: none, or the table
+    // is not indexed), for fetching more of it ahead.
+    const jhashKeyedObject* likelyElement(uint32_t h) const { return index.firstUnder(h); }
+
     // 1 when entered at the end of its chain; 0 when an equal key is already present.
     int enter(jhashKeyedObject* e)
     {

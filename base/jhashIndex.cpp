@@ -36,7 +36,7 @@ void jhashIndex::reserve(int32_t elements)
 
 void jhashIndex::resize(uint32_t bits)
 {
-    std::vector<slot> old;
+    std::vector<slot, hugeTableAllocator<slot>> old;
     old.swap(slots);
     slots.assign(std::size_t{1} << bits, slot{});
     shift = 32 - bits;
@@ -73,7 +73,7 @@ bool jhashIndex::erase(uint32_t hash, const jhashKeyedObject* element)
 
 void jhashIndex::clear()
 {
-    std::vector<slot>().swap(slots);
+    std::vector<slot, hugeTableAllocator<slot>>().swap(slots);
     used = 0;
     shift = 32;
 }

@@ -7,6 +7,8 @@
 #include <cstdint>
 #include <vector>
 
+#include "platform/memory.h"
+
 class jhashKeyedObject;
 
 class jhashIndex {
@@ -29,6 +31,26 @@ public:
         }
     }
 
+    // Look-ups of many keys known ahead: the slot where a look-up of that hash starts is
+    // fetched toward the cache, and once it is there, the first element filed under the hash.
+    // Only hints: nothing changes, and a wrong guess costs nothing but the fetch. (The fetch is
+    // made whatever the index holds, of a null address when it holds nothing: a fetch under a
+    // condition is dropped by the compiler.)
+    void prefetchSlot(uint32_t hash) const { __builtin_prefetch(slots.empty() ? nullptr : &slots[home(hash)]); }
+    void prefetchElement(uint32_t hash) const { __builtin_prefetch(firstUnder(hash)); }
+    // The first element filed under the hash, whatever its key; null when none is. A guess
+    // for a look-up still to come: its other parts may be fetched too.
+    const jhashKeyedObject* firstUnder(uint32_t hash) const
+    {
+        if (slots.empty())
+            return nullptr;
+        for (uint32_t i = home(hash);; i = (i + 1) & mask()) {
+            const slot& s = slots[i];
+            if (!s.element || s.hash == hash)
+                return s.element;
+        }
+    }
+
     // Adds the element; the caller has made sure that no equal key is present.
     void insert(uint32_t hash, jhashKeyedObject* element);
     // Makes room for that many elements at once, so that filling it never rehashes.
@@ -45,7 +67,8 @@ private:
         uint32_t hash = 0;
     };
 
-    std::vector<slot> slots;
+    // A large index is read at random: in huge pages (platform/memory.h).
+    std::vector<slot, hugeTableAllocator<slot>> slots;
     int32_t used = 0;
     uint32_t shift = 32;
 

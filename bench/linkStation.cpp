@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "base/gbyteStream.h"
+#include "bench/pageFaults.h"
 #include "base/gsocketStream.h"
 #include "definition/gdatabaseTableType.h"
 #include "definition/gstationReader.h"
@@ -125,7 +126,9 @@ void fromPeer(benchmark::State& state)
     // The server's session posts the image whole to its outbox, whose sender writes it.
     if (!pair.server->startOutbox(linkServerLimits().outbox, [](gsocketOutbox::failure) {}))
         throw std::runtime_error("no outbox");
+    pageFaultCount faults;
     for (auto _ : state) {
+        faults.start();
         std::thread writer([&] {
             pair.server->outbox()->makePatient(std::this_thread::get_id());
             transmitStationData(*pair.server, 1);
@@ -134,12 +137,14 @@ void fromPeer(benchmark::State& state)
         remote.link().expectImage(station.items);
         remote.receiveStationData(pair.viewer, 1, pair.viewer.readByte());
         writer.join();
+        faults.stop();
         state.PauseTiming();
         remote.dropLinkedObjects();
         state.ResumeTiming();
     }
     state.SetItemsProcessed(state.iterations() * state.range(0));
     state.counters["bytes"] = static_cast<double>(station.image.size());
+    faults.report(state);
 }
 
 // The viewer's part alone: the image read from memory.
@@ -147,16 +152,20 @@ void readMemory(benchmark::State& state)
 {
     benchStation station(state.range(0));
     gremoteStation remote;
+    pageFaultCount faults;
     for (auto _ : state) {
+        faults.start();
         gmemoryStream in;
         in.setBytes(station.image.data(), station.image.size());
         remote.link().expectImage(station.items);
         remote.receiveStationData(in, 1, in.readByte());
+        faults.stop();
         state.PauseTiming();
         remote.dropLinkedObjects();
         state.ResumeTiming();
     }
     state.SetItemsProcessed(state.iterations() * state.range(0));
+    faults.report(state);
 }
 
 // The server's part alone: the image written into memory.
@@ -196,14 +205,29 @@ void fromCache(benchmark::State& state)
     station.writeCache();
     gremoteStation remote;
     benchStation::prepare(remote);
+    pageFaultCount faults;
     for (auto _ : state) {
+        faults.start();
         if (!remote.loadCacheFile(stamp))
             state.SkipWithError("the cache was not used");
+        faults.stop();
         state.PauseTiming();
         remote.dropLinkedObjects();
         state.ResumeTiming();
     }
     state.SetItemsProcessed(state.iterations() * state.range(0));
+    faults.report(state);
+}
+
+size_t fileSize(const std::string& path)
+{
+    size_t total = 0;
+    if (std::FILE* f = std::fopen(path.c_str(), "rb")) {
+        if (std::fseek(f, 0, SEEK_END) == 0)
+            total = static_cast<size_t>(std::ftell(f));
+        std::fclose(f);
+    }
+    return total;
 }
 
 void plainFile(benchmark::State& state)
@@ -222,6 +246,7 @@ void plainFile(benchmark::State& state)
         benchmark::DoNotOptimize(total);
     }
     state.SetItemsProcessed(state.iterations() * state.range(0));
+    state.counters["bytes"] = static_cast<double>(fileSize(path));
 }
 
 BENCHMARK(fromPeer)->Arg(1000)->Arg(10000)->Arg(50000)->Arg(100000)->Unit(benchmark::kMillisecond)->UseRealTime();

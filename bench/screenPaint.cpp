@@ -18,6 +18,7 @@
 #include <stdexcept>
 #include <string>
 
+#include "bench/pageFaults.h"
 #include "bench/windowBench.h"
 #include "definition/gstationReader.h"
 #include "definition/gstationSequence.h"
@@ -186,11 +187,15 @@ void paintScreen(benchmark::State& state, CScreenView& view)
 {
     consoleUnderTest::bringForward(view);
     QWidget& widget = *view.qwidget();
+    pageFaultCount faults;
     for (auto _ : state) {
+        faults.start();
         view.redraw(nullptr);
         widget.repaint();
+        faults.stop();
     }
     state.SetItemsProcessed(state.iterations() * indicatorCount);
+    faults.report(state);
 }
 
 void screenWindow(benchmark::State& state) { paintScreen(state, *console->view); }
@@ -202,9 +207,14 @@ void paintPlain(benchmark::State& state)
     widgetType widget;
     widget.show();
     QCoreApplication::processEvents();
-    for (auto _ : state)
+    pageFaultCount faults;
+    for (auto _ : state) {
+        faults.start();
         widget.repaint();
+        faults.stop();
+    }
     state.SetItemsProcessed(state.iterations() * indicatorCount);
+    faults.report(state);
 }
 
 void plainQPainter(benchmark::State& state) { paintPlain<plainWidget>(state); }

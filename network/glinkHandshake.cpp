@@ -127,6 +127,7 @@ void takeStampedOffer(gremoteStation& station, gbyteStream& link)
     sha1.update(&first, 1);
     gdigestStream received(sha1, &link);
     station.receiveStationData(received, withLibrary, first);
+    received.settle();
     uint8_t digest[gfile::stampSize];
     sha1.final(digest);
     station.writeCacheFile(digest);

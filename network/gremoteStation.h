@@ -3,6 +3,7 @@
 // (gremoteStationRef) are counted, so the station is deleted only once nobody points into it.
 #include <atomic>
 #include <cstdint>
+#include <deque>
 #include <memory>
 #include <string>
 #include <vector>
@@ -11,6 +12,7 @@
 #include "base/glinkCode.h"
 #include "base/glockOrder.h"
 #include "base/gobject.h"
+#include "base/gobjectArena.h"
 #include "base/gqueue.h"
 #include "base/gsocketOutbox.h"
 #include "base/gstrArena.h"
@@ -23,6 +25,7 @@
 #include "screens/gbitmapHashtable.h"
 
 class gbyteStream;
+class gindBlinkableObject;
 class glinkEvent;
 class gregister;
 class gregisterReference;
@@ -228,6 +231,16 @@ public:
     gregister* defineRegister(const gstr& name);
     gscreen* referToScreen(const gstr& name);
     gregister* referToRegister(const gstr& name);
+    // While the image is read, an indicator that names its register in its record's last field
+    // is bound once every record has come (bindIndicatorsOnceRead): by then the register records
+    // have made their registers in the order they came, and the indicators' look-ups go
+    // together, each fetched toward the cache a few look-ups ahead, instead of each register
+    // being looked up by name when a screen names it and again when its own record comes.
+    // bind takes the register for the indicator (false: a register of another kind, and the
+    // image is refused); the indicator then joins the register's indicators. False when no
+    // image is being read: the caller binds at once.
+    using registerBinding = bool (*)(gindBlinkableObject& indicator, gregister& reg);
+    bool bindOnceRead(gindBlinkableObject& indicator, const gstr& registerName, registerBinding bind);
     // The station as received, stamped (gfile::stampSize bytes), to the cache file of the address tried; nothing
     // happens (and nothing is said) when the folder or the file cannot be written.
     void writeCacheFile(const uint8_t* stamp);
@@ -330,9 +343,11 @@ private:
     // A control leaves the queue when it is deleted, so the queue is declared before the screens
     // and outlives them.
     gqueue programs{glockRank::remotePrograms};
-    // The texts of the objects its station image made (titles, indicator texts): they go when
-    // the linked objects go, so the arena is declared before the tables and outlives them.
+    // The texts of the objects its station image made (titles, indicator texts), and most of
+    // those objects themselves (indicators, their drawings and shapes, supplements): they go
+    // when the linked objects go, so the arenas are declared before the tables and outlive them.
     gstrArena imageTexts;
+    gobjectArena imageObjects;
     // Held by pointer, so that this header needs neither the screen nor the register type; made
     // with the station, never null.
     std::unique_ptr<jhashTypedTable<gscreen>> linkedScreens;
@@ -370,9 +385,22 @@ private:
     int64_t imageItems = 0;
     int64_t imageMemory = 0;
     void takeImageItems(int64_t items);
-    // The entry of a name referred to, made (and counted) when new.
+    // The entry of a name referred to (of that hash), made (and counted) when new.
     template <typename objectType>
-    objectType* referTo(jhashTypedTable<objectType>& table, const gstr& name);
+    objectType* referTo(jhashTypedTable<objectType>& table, const gstr& name, uint32_t nameHash);
+    // The indicators waiting for their registers while the image is read, and their names.
+    struct pendingBinding {
+        gindBlinkableObject* indicator;
+        gstr registerName;
+        registerBinding bind;
+    };
+    // In pieces, not one block that grows: a large image makes a hundred thousand.
+    std::deque<pendingBinding> pendingBindings;
+    gstrArena pendingNames;
+    // Binds them, in the order they came; fsocketError::badData for a register of another
+    // kind.
+    void bindIndicatorsOnceRead();
+    void forgetPendingBindings();
     // The entry of a name defined, its memory counted when it is new.
     template <typename objectType>
     objectType* defineIn(jhashTypedTable<objectType>& table, const gstr& name);

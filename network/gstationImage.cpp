@@ -9,6 +9,8 @@
 #include "base/fsocketError.h"
 #include "base/gbyteStream.h"
 #include "base/gdigestStream.h"
+#include "base/gobjectArena.h"
+#include "base/gthroughStream.h"
 #include "base/glockOrder.h"
 #include "base/grankedMutex.h"
 #include "base/gregistryKey.h"
@@ -23,6 +25,7 @@
 #include "registers/gregisterSupplement.h"
 #include "registers/gregisterTable.h"
 #include "screens/gbitmapHashtable.h"
+#include "screens/gindObject.h"
 #include "screens/gscreen.h"
 #include "screens/gscreenTable.h"
 
@@ -51,28 +54,31 @@ private:
 };
 
 // The bytes of one image, counted as they are read: past the bound, overrun is called (which
-// throws) before anything more is read. What is read is kept, one way or another, by the
-// objects it makes: taken calls the station with each read's count.
-class countedImage : public gbyteStream {
+// throws) before a read beyond the source's window is made, and at the latest once that window
+// was read. What is read is kept, one way or another, by the objects it makes: the station
+// counts it as memory too.
+class countedImage : public gthroughStream {
 public:
     countedImage(gbyteStream& source, int64_t bound, std::function<void()> overrun, std::function<void(int32_t)> taken)
-        : source(source), left(bound), overrun(std::move(overrun)), taken(std::move(taken))
+        : gthroughStream(&source), left(bound), overrun(std::move(overrun)), taken(std::move(taken))
+    {}
+    void writeRaw(const void* bytes, int32_t n) override { source->writeRaw(bytes, n); }
+
+protected:
+    void ahead(int32_t n) override
     {
-        version = source.version;
+        if (left - n < 0)
+            overrun();
     }
-    void writeRaw(const void* bytes, int32_t n) override { source.writeRaw(bytes, n); }
-    void readRaw(void* buffer, int32_t n) override
+    void passed(const unsigned char*, int32_t n) override
     {
         left -= n;
         if (left < 0)
             overrun();
-        source.readRaw(buffer, n);
         taken(n);
     }
-    bool inputWaiting() override { return source.inputWaiting(); }
 
 private:
-    gbyteStream& source;
     int64_t left;
     std::function<void()> overrun;
     std::function<void(int32_t)> taken;
@@ -211,6 +217,7 @@ void gremoteStation::receiveStationData(gbyteStream& stream, int withLibrary, ui
     auto overrun = [this, bound] { refuseImage(std::to_string(bound) + " octets"); };
     countedImage counted(stream, bound, overrun, [this](int32_t n) { countImageMemory(n); });
     readStationImage(counted, withLibrary, firstByte);
+    counted.settle();
 }
 
 void gremoteStation::takeImageItems(int64_t items)
@@ -258,6 +265,7 @@ void gremoteStation::refuseImage(const std::string& bound)
 void gremoteStation::readStationImage(gbyteStream& stream, int withLibrary, uint8_t firstByte)
 {
     const gstrArenaInUse keptTexts(imageTexts);
+    const gobjectArenaInUse keptObjects(imageObjects);
     std::unique_ptr<libraryFileOpen> libraryFile;
     if (withLibrary) {
         if (firstByte != stationImage::libraryByte)
@@ -281,14 +289,22 @@ void gremoteStation::readStationImage(gbyteStream& stream, int withLibrary, uint
         registers().reserve(static_cast<int32_t>(told));
     }
     forwardReferenceCount = 0;
+    // An image refused half-way leaves no indicator waiting.
+    struct pendingGuard {
+        gremoteStation& station;
+        ~pendingGuard() { station.forgetPendingBindings(); }
+    } pending{*this};
+    forgetPendingBindings();
     for (;;) {
         const uint8_t kind = stream.readByte();
         if (kind == stationImage::endByte)
             break;
         if (kind != stationImage::screenKind && kind != gregister::oldRecordKind && kind != gregister::recordKind)
             throw fsocketError::badData;
+        // The name is looked up, and a new object keeps its own copy.
+        char room[64];
         gstr name;
-        name.readFrom(stream, true);
+        name.readFrom(stream, true, room, sizeof room);
         // No station file names an object with nothing.
         if (name.isNull() || name.isEmpty())
             throw fsocketError::badData;
@@ -311,8 +327,85 @@ void gremoteStation::readStationImage(gbyteStream& stream, int withLibrary, uint
             countImageMemory(static_cast<int64_t>(reg->supplement->footprint()));
         }
     }
+    bindIndicatorsOnceRead();
     if (forwardReferenceCount != 0)
         throw fsocketError::badData;
+}
+
+bool gremoteStation::bindOnceRead(gindBlinkableObject& indicator, const gstr& registerName, registerBinding bind)
+{
+    if (!readingImage)
+        return false;
+    // What it costs until the image ends counts against the bound too.
+    countImageMemory(static_cast<int64_t>(sizeof(pendingBinding)) + registerName.length + 1);
+    pendingBindings.push_back({&indicator, gstr(), bind});
+    gstr& kept = pendingBindings.back().registerName;
+    kept.borrow(registerName.data, registerName.length);
+    pendingNames.keep(kept);
+    return true;
+}
+
+void gremoteStation::forgetPendingBindings()
+{
+    pendingBindings.clear();
+    pendingNames.clear();
+}
+
+void gremoteStation::bindIndicatorsOnceRead()
+{
+    jhashTypedTable<gregister>& table = registers();
+    // The registers lie in the order of their records, the indicators in the order of the
+    // screens: each look-up would wait for memory twice (the index's slot, the register) and
+    // the binding once more (the register's list of indicators). So the slot of a look-up is
+    // fetched slotsAhead look-ups before it, the register it holds elementsAhead before it,
+    // once the slot is there, and the register's list listAhead before it. The look-ups go by
+    // runs under one hold of the station lock, short enough for the user-interface thread.
+    constexpr size_t slotsAhead = 48;
+    constexpr size_t elementsAhead = 16;
+    constexpr size_t listAhead = 8;
+    constexpr size_t run = 256;
+    const size_t count = pendingBindings.size();
+    uint32_t hashes[slotsAhead + 1];
+    auto hashOf = [&](size_t i) -> uint32_t& { return hashes[i % (slotsAhead + 1)]; };
+    for (size_t i = 0; i < count && i < slotsAhead; ++i) {
+        hashOf(i) = table.hash(pendingBindings[i].registerName);
+        table.prefetchSlot(hashOf(i));
+    }
+    gregister* found[run];
+    for (size_t first = 0; first < count; first += run) {
+        const size_t last = std::min(count, first + run);
+        const int32_t before = forwardReferenceCount;
+        {
+            gmutexLock hold(stationLock);
+            for (size_t i = first; i < last; ++i) {
+                if (i + slotsAhead < count) {
+                    hashOf(i + slotsAhead) = table.hash(pendingBindings[i + slotsAhead].registerName);
+                    table.prefetchSlot(hashOf(i + slotsAhead));
+                }
+                if (i + elementsAhead < count)
+                    table.prefetchElement(hashOf(i + elementsAhead));
+                if (i + listAhead < count) {
+                    const gregister* likely = jhashTypedTable<gregister>::elementOf(
+                        const_cast<jhashKeyedObject*>(table.likelyElement(hashOf(i + listAhead))));
+                    __builtin_prefetch(likely ? static_cast<const void*>(&likely->indicators) : nullptr, 1);
+                }
+                found[i - first] = table.crossReferenceElement(pendingBindings[i].registerName, hashOf(i), forwardReferenceCount);
+            }
+        }
+        // A name that no record defined makes a register, counted as referTo counts it.
+        if (forwardReferenceCount > before) {
+            takeImageItems(forwardReferenceCount - before);
+            countImageMemory((forwardReferenceCount - before) * (static_cast<int64_t>(sizeof(gregister)) + indexSlotBytes));
+        }
+        for (size_t i = first; i < last; ++i) {
+            const pendingBinding& waiting = pendingBindings[i];
+            gregister* reg = found[i - first];
+            if (!waiting.bind(*waiting.indicator, *reg))
+                throw fsocketError::badData;
+            reg->attachIndicator(waiting.indicator);
+        }
+    }
+    forgetPendingBindings();
 }
 
 template <typename objectType>
@@ -335,13 +428,13 @@ gscreen* gremoteStation::defineScreen(const gstr& name) { return defineIn(screen
 gregister* gremoteStation::defineRegister(const gstr& name) { return defineIn(registers(), name); }
 
 template <typename objectType>
-objectType* gremoteStation::referTo(jhashTypedTable<objectType>& table, const gstr& name)
+objectType* gremoteStation::referTo(jhashTypedTable<objectType>& table, const gstr& name, uint32_t nameHash)
 {
     const int32_t before = forwardReferenceCount;
     objectType* object = nullptr;
     {
         gmutexLock hold(stationLock);
-        object = table.crossReferenceElement(name, forwardReferenceCount);
+        object = table.crossReferenceElement(name, nameHash, forwardReferenceCount);
     }
     // A name costs a few bytes and makes a whole object: each counts against the image's bounds.
     if (forwardReferenceCount > before && readingImage) {
@@ -351,9 +444,9 @@ objectType* gremoteStation::referTo(jhashTypedTable<objectType>& table, const gs
     return object;
 }
 
-gscreen* gremoteStation::referToScreen(const gstr& name) { return referTo(screens(), name); }
+gscreen* gremoteStation::referToScreen(const gstr& name) { return referTo(screens(), name, screens().hash(name)); }
 
-gregister* gremoteStation::referToRegister(const gstr& name) { return referTo(registers(), name); }
+gregister* gremoteStation::referToRegister(const gstr& name) { return referTo(registers(), name, registers().hash(name)); }
 
 void gremoteStation::dropLinkedObjects()
 {
@@ -363,6 +456,7 @@ void gremoteStation::dropLinkedObjects()
     registers().deleteAllEntries();
     pictures.empty();
     imageTexts.clear();
+    imageObjects.clear();
     forwardReferenceCount = 0;
     stationLink.forgetReceivedItems();
 }

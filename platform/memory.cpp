@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <cstdint>
+#include <cstdlib>
 
 #if defined(__has_feature)
 #if __has_feature(address_sanitizer)
@@ -19,10 +20,12 @@
 #include <sanitizer/lsan_interface.h>
 #endif
 
-void* mapLargeBlock()
+namespace {
+// Memory of that many bytes that starts on a multiple of largeBlockBytes, backed by huge pages
+// where the system gives them: twice the size, then the ends cut away.
+void* mapAligned(size_t bytes)
 {
-    // Twice the size, then the ends cut away: what stays starts on a multiple of the size.
-    const size_t span = largeBlockBytes * 2;
+    const size_t span = bytes + largeBlockBytes;
     void* raw = mmap(nullptr, span, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
     if (raw == MAP_FAILED)
         return nullptr;
@@ -30,12 +33,21 @@ void* mapLargeBlock()
     const uintptr_t aligned = (start + largeBlockBytes - 1) & ~(uintptr_t{largeBlockBytes} - 1);
     if (aligned > start)
         munmap(raw, aligned - start);
-    const uintptr_t end = start + span, blockEnd = aligned + largeBlockBytes;
+    const uintptr_t end = start + span, blockEnd = aligned + bytes;
     if (end > blockEnd)
         munmap(reinterpret_cast<void*>(blockEnd), end - blockEnd);
     void* block = reinterpret_cast<void*>(aligned);
-    // Only advice: without huge pages the block still works, page by page.
-    madvise(block, largeBlockBytes, MADV_HUGEPAGE);
+    // Only advice: without huge pages the memory still works, page by page.
+    madvise(block, bytes, MADV_HUGEPAGE);
+    return block;
+}
+}
+
+void* mapLargeBlock()
+{
+    void* block = mapAligned(largeBlockBytes);
+    if (!block)
+        return nullptr;
 #ifdef MORVIK_ASAN
     // The objects in the block hold the only pointers to their own heap parts.
     __lsan_register_root_region(block, largeBlockBytes);
@@ -51,15 +63,41 @@ void unmapLargeBlock(void* block)
     munmap(block, largeBlockBytes);
 }
 
-namespace {
-// A thread's arena gives back its free top only past the trim threshold, which the allocator
-// raises past every large block it unmaps, and malloc_trim leaves those tops alone: a session's
-// arena kept its last megabyte after the session ended. Fixed at glibc's own default from the
-// start, before the first session's arena grows, each arena shrinks as its buffers go.
-[[maybe_unused]] const int trimThresholdFixed = mallopt(M_TRIM_THRESHOLD, 128 * 1024);
+// The allocator's thresholds are left to adapt (a threshold set once stops it from raising them):
+// blocks past 128 KB that come and go are then served again from the heap instead of mapped and
+// zeroed afresh at every use.
+void returnFreeHeapMemory() { malloc_trim(0); }
+
+#ifdef MORVIK_ASAN
+// The sanitizer's own heap gives its large blocks back and checks their bounds.
+void* mapBuffer(size_t bytes) { return std::malloc(bytes); }
+
+void unmapBuffer(void* memory, size_t) { std::free(memory); }
+
+void* mapHugeBuffer(size_t bytes) { return std::malloc(bytes); }
+
+void unmapHugeBuffer(void* memory, size_t) { std::free(memory); }
+#else
+void* mapHugeBuffer(size_t bytes) { return mapAligned(bytes); }
+
+void unmapHugeBuffer(void* memory, size_t bytes)
+{
+    if (memory)
+        munmap(memory, bytes);
 }
 
-void returnFreeHeapMemory() { malloc_trim(0); }
+void* mapBuffer(size_t bytes)
+{
+    void* memory = mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    return memory == MAP_FAILED ? nullptr : memory;
+}
+
+void unmapBuffer(void* memory, size_t bytes)
+{
+    if (memory)
+        munmap(memory, bytes);
+}
+#endif
 
 uint64_t physicalMemoryBytes()
 {
@@ -78,7 +116,8 @@ uint64_t addressSpaceLimitBytes()
 
 int64_t heapBlockCost(int64_t bytes)
 {
-    // glibc's threshold, which fixing the trim threshold above keeps from moving.
+    // glibc's threshold at the start. Past it, once the allocator raised it, a block may come
+    // from an arena instead, which takes less than this counts: a bound stays on the safe side.
     constexpr int64_t mappedFrom = 128 * 1024;
     constexpr int64_t page = 4096;
     if (bytes <= 0)

@@ -1,11 +1,13 @@
 #pragma once
 // Large blocks straight from the system, for objects made by the thousand: a block is aligned on
 // its size (an object finds its block by its address) and the system is asked to back it with
-// huge pages, so that filling it costs one page fault per 2 MB instead of one per 4 KB. The
-// heap's free memory handed back to the system. And what the machine has, and what a heap block
-// costs, for the bounds of what script programs hold.
+// huge pages, so that filling it costs one page fault per 2 MB instead of one per 4 KB. Buffers
+// that grow large for a while, straight from the system too. The heap's free memory handed back
+// to the system. And what the machine has, and what a heap block costs, for the bounds of what
+// script programs hold.
 #include <cstddef>
 #include <cstdint>
+#include <new>
 
 constexpr size_t largeBlockBytes = size_t{2} << 20;
 
@@ -16,8 +18,9 @@ void unmapLargeBlock(void* block);
 
 // Gives the system back the pages that the heap holds free (the allocator keeps what a thread
 // freed for its next blocks, so the process's resident size would not fall). It walks every
-// arena under its lock: for after a large buffer went, not after each block. The threads'
-// arenas shrink as their blocks are freed besides (the trim threshold is fixed at start-up).
+// arena under its lock: for after a large buffer went, not after each block. It cannot shrink
+// the top of a thread's own arena: what a thread holds only for a while and in large pieces
+// belongs in a systemBuffer.
 void returnFreeHeapMemory();
 
 // The machine's physical memory in bytes; 0 when the system does not say.
@@ -29,3 +32,93 @@ uint64_t addressSpaceLimitBytes();
 // rounding to 16 bytes, or, for a block large enough that the allocator maps it apart (128 KiB
 // and more), whole pages. A sanitizer's allocator adds zones of its own, which this leaves out.
 int64_t heapBlockCost(int64_t bytes);
+
+// Memory of that many bytes mapped from the system; null when the system refuses.
+void* mapBuffer(size_t bytes);
+// Gives back memory that mapBuffer gave for that many bytes.
+void unmapBuffer(void* memory, size_t bytes);
+
+// The allocator of a buffer that a thread grows large for a while (a connection's queue while a
+// station image goes out): from systemBufferBytes on, its memory is mapped from the system and
+// goes back to it when freed. In the heap, the thread's arena would keep that memory after the
+// buffer went (the allocator trims a thread's arena only past a threshold that it raises as
+// large blocks come and go, and returnFreeHeapMemory leaves an arena's top alone), and every
+// thread that ever held one would keep its own. Smaller buffers stay in the heap.
+constexpr size_t systemBufferBytes = size_t{64} << 10;
+
+// Memory of that many bytes mapped from the system on a multiple of largeBlockBytes, which the
+// system is asked to back with huge pages; null when the system refuses. For a table read at
+// random (an index of a hundred thousand names): each look-up then misses the cache, not also
+// the translation of its page.
+void* mapHugeBuffer(size_t bytes);
+// Gives back memory that mapHugeBuffer gave for that many bytes.
+void unmapHugeBuffer(void* memory, size_t bytes);
+
+// The allocator of such a table: from largeBlockBytes on, in huge pages; smaller, in the heap.
+template <typename T>
+class hugeTableAllocator {
+public:
+    using value_type = T;
+    hugeTableAllocator() = default;
+    template <typename U>
+    hugeTableAllocator(const hugeTableAllocator<U>&) noexcept
+    {}
+
+    T* allocate(size_t count)
+    {
+        const size_t bytes = count * sizeof(T);
+        if (bytes < largeBlockBytes)
+            return static_cast<T*>(::operator new(bytes));
+        void* memory = mapHugeBuffer(bytes);
+        if (!memory)
+            throw std::bad_alloc();
+        return static_cast<T*>(memory);
+    }
+    void deallocate(T* memory, size_t count) noexcept
+    {
+        const size_t bytes = count * sizeof(T);
+        if (bytes < largeBlockBytes)
+            ::operator delete(memory);
+        else
+            unmapHugeBuffer(memory, bytes);
+    }
+    template <typename U>
+    bool operator==(const hugeTableAllocator<U>&) const noexcept
+    {
+        return true;
+    }
+};
+
+template <typename T>
+class systemBufferAllocator {
+public:
+    using value_type = T;
+    systemBufferAllocator() = default;
+    template <typename U>
+    systemBufferAllocator(const systemBufferAllocator<U>&) noexcept
+    {}
+
+    T* allocate(size_t count)
+    {
+        const size_t bytes = count * sizeof(T);
+        if (bytes < systemBufferBytes)
+            return static_cast<T*>(::operator new(bytes));
+        void* memory = mapBuffer(bytes);
+        if (!memory)
+            throw std::bad_alloc();
+        return static_cast<T*>(memory);
+    }
+    void deallocate(T* memory, size_t count) noexcept
+    {
+        const size_t bytes = count * sizeof(T);
+        if (bytes < systemBufferBytes)
+            ::operator delete(memory);
+        else
+            unmapBuffer(memory, bytes);
+    }
+    template <typename U>
+    bool operator==(const systemBufferAllocator<U>&) const noexcept
+    {
+        return true;
+    }
+};

@@ -164,7 +164,7 @@ void gregister::read(gbyteStream& stream, int32_t kind)
     if (kind != oldRecordKind && kind != recordKind)
         throw fsocketError::badData;
     gstr newTitle;
-    newTitle.readFrom(stream, true);
+    readIntoArenaInUse(newTitle, stream, true);
     const uint8_t newLevel = stream.readByte();
     if (newLevel < levelNone || newLevel > levelAlarm)
         throw fsocketError::badData;
@@ -185,8 +185,8 @@ void gregister::read(gbyteStream& stream, int32_t kind)
     }
     {
         gmutexLock lock(dataMutex);
-        title = std::move(newTitle);
-        keepInArenaInUse(title);
+        // Kept in the station's arena while its image is read: the title shows it there.
+        title.takeOver(newTitle);
     }
     level = static_cast<alarmLevel>(newLevel);
     latch = latching ? 1 : 0;

@@ -13,6 +13,7 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "base/gobjectArena.h"
 #include "base/gstr.h"
 #include "base/plogKind.h"
 
@@ -25,6 +26,11 @@ enum class gregisterKind : uint8_t { bistate = 0, digital = 1, analog = 2, strin
 
 class gregisterSupplement {
 public:
+    // Made by the thousand with a linked station's image, side by side in its arena
+    // (base/gobjectArena.h).
+    static void* operator new(std::size_t size) { return takeObjectMemory(size); }
+    static void operator delete(void* object) noexcept { giveObjectMemory(object); }
+
     explicit gregisterSupplement(gregister& owner) : owner(owner) {}
     gregisterSupplement(const gregisterSupplement&) = delete;
     gregisterSupplement& operator=(const gregisterSupplement&) = delete;

@@ -3,14 +3,14 @@
 #include <climits>
 
 namespace {
-gfontObject makeFont(const gfontCache::key& k)
+gfontObject makeFont(const gfontCache::key& k, const std::string& face)
 {
     gfontObject font;
     // The word is the platform's signed height: a negative one asks for the character height.
     font.height = static_cast<int32_t>(k.height);
     font.weight = static_cast<int32_t>(k.weight > 1000 ? 1000 : k.weight);
     font.italic = k.italic != 0;
-    font.face = k.face;
+    font.face = face;
     return font;
 }
 
@@ -30,7 +30,16 @@ ggdiObjectCache<gbrushCache::key, gbrushObject>& brushes()
 const gfontObject* gfontCache::getFont(uint32_t height, uint32_t weight, uint32_t italic, const void* family,
                                        const std::string& face)
 {
-    return fonts().get(key{height, weight, italic, family, face}, makeFont);
+    // The styles of a station image ask for a few fonts thousands of times in a row: the last
+    // font this thread was given is given again without the cache's lock. Fonts never go.
+    thread_local key lastKey{};
+    thread_local const gfontObject* lastFont = nullptr;
+    const key asked{height, weight, italic, family};
+    if (lastFont && asked == lastKey)
+        return lastFont;
+    lastFont = fonts().get(asked, [&face](const key& k) { return makeFont(k, face); });
+    lastKey = asked;
+    return lastFont;
 }
 
 size_t gfontCache::size() { return fonts().size(); }

@@ -21,13 +21,9 @@ public:
         uint32_t height;
         uint32_t weight;
         uint32_t italic;
+        // The family's identity decides the face, which is read only when the font is made.
         const void* family;
-        std::string face;
-        // The face is carried for making the font; the family's identity already decides it.
-        bool operator==(const key& o) const
-        {
-            return height == o.height && weight == o.weight && italic == o.italic && family == o.family;
-        }
+        bool operator==(const key& o) const = default;
         std::array<uint32_t, 4> words() const
         {
             return {height, weight, italic, static_cast<uint32_t>(reinterpret_cast<uintptr_t>(family))};

@@ -1,5 +1,6 @@
 #include "screens/gfontFamilies.h"
 
+#include <cstring>
 #include <memory>
 #include <vector>
 
@@ -39,7 +40,28 @@ familyTable& families()
 }
 }
 
-const gfontFamily* findFontFamily(const gstr& word) { return static_cast<const gfontFamily*>(families().table.find(word)); }
+const gfontFamily* findFontFamily(const gstr& word)
+{
+    // The styles of a station image name a few families thousands of times in a row: the last
+    // word asked on this thread, byte for byte, is answered without a look-up. The families
+    // never go.
+    thread_local struct {
+        char word[32];
+        int32_t length = -1;
+        const gfontFamily* found = nullptr;
+    } last;
+    if (word.length == last.length &&
+        (word.length == 0 || std::memcmp(word.data, last.word, static_cast<size_t>(word.length)) == 0))
+        return last.found;
+    const auto* found = static_cast<const gfontFamily*>(families().table.find(word));
+    if (word.length < static_cast<int32_t>(sizeof last.word)) {
+        if (word.length > 0)
+            std::memcpy(last.word, word.data, static_cast<size_t>(word.length));
+        last.length = word.length;
+        last.found = found;
+    }
+    return found;
+}
 
 const gfontFamily& defaultFontFamily() { return *families().families.front(); }
 

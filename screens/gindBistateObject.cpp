@@ -20,10 +20,7 @@ gindBistateObject::~gindBistateObject() = default;
 
 bool gindBistateObject::bindNamedRegister(const gstr& registerName)
 {
-    return bindToRegister(*this, registerName, [this](gregister& r) {
-        reg = &r;
-        return true;
-    });
+    return bindToRegister(*this, registerName, [this](gregister& r) { return takeRegister(*this, r); });
 }
 
 int gindBistateObject::bindRegister(const gstr& value)
@@ -129,8 +126,9 @@ void gindBistateObject::receiveState(gbyteStream& stream)
 {
     shape->readFrom(stream);
     gindRegisterObject::receiveState(stream);
+    char room[64];
     gstr registerName;
-    registerName.readFrom(stream, true);
+    registerName.readFrom(stream, true, room, sizeof room);
     if (registerName.isEmpty())
         throw fsocketError::badData;
     for (auto& drawing : drawings) {
@@ -141,8 +139,17 @@ void gindBistateObject::receiveState(gbyteStream& stream)
         drawing = std::move(made);
     }
     // Bound last: a record cut short leaves no register pointing at a half-read indicator.
+    // While a linked station's image is read, once all of it has come.
+    if (owner.bindOnceRead(*this, registerName, takeRegister))
+        return;
     if (!bindNamedRegister(registerName))
         throw fsocketError::badData;
+}
+
+bool gindBistateObject::takeRegister(gindBlinkableObject& indicator, gregister& found)
+{
+    static_cast<gindBistateObject&>(indicator).reg = &found;
+    return true;
 }
 
 void gindBistateObject::reloadImages()

@@ -37,6 +37,8 @@ public:
     std::array<std::unique_ptr<gindObjectInfo>, drawingCount> drawings;
 
     gregister* bound() const override { return reg; }
+    // The register it is bound to, found for it by name (gscreen::bindOnceRead).
+    static bool takeRegister(gindBlinkableObject& indicator, gregister& found);
 
     // REGISTER, MASKED_STATE, ERROR_STATE, OFF_STATE, ON_STATE, BLINK_STATE; then the shape's
     // keywords, then USER_LEVEL.

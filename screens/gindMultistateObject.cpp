@@ -163,8 +163,9 @@ void gindMultistateObject::receiveState(gbyteStream& stream)
 {
     shape->readFrom(stream);
     gindRegisterObject::receiveState(stream);
+    char room[64];
     gstr registerName;
-    registerName.readFrom(stream, true);
+    registerName.readFrom(stream, true, room, sizeof room);
     if (!bindNamedRegister(registerName))
         throw fsocketError::badData;
     for (auto* slot : {&masked, &error, &blink}) {

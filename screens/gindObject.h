@@ -4,8 +4,10 @@
 // the screen's record. gindBlinkableObject is the base of the kinds bound to a register: it
 // adds acknowledging, the alarm queries, a refresh from the register, queuing its own area for
 // redraw, and membership of the blinking list (gblinkThread.h).
+#include <cstddef>
 #include <cstdint>
 
+#include "base/gobjectArena.h"
 #include "base/gqueue.h"
 #include "base/grectangle.h"
 #include "definition/gparseObject.h"
@@ -30,6 +32,11 @@ constexpr int32_t configure = 0x10;
 
 class gindObject : public gparseObject {
 public:
+    // Made by the thousand with a linked station's image, side by side in its arena
+    // (base/gobjectArena.h).
+    static void* operator new(std::size_t size) { return takeObjectMemory(size); }
+    static void operator delete(void* object) noexcept { giveObjectMemory(object); }
+
     explicit gindObject(gscreen& owner) : owner(owner) {}
 
     gscreen& owner;

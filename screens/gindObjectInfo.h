@@ -3,8 +3,10 @@
 // its register owns one object per state (its ON_STATE, MASKED_STATE ... blocks); the state's
 // shape asks it for what it needs. Each kind answers only the getters that make sense for it:
 // asking another is a broken internal rule and throws.
+#include <cstddef>
 #include <cstdint>
 
+#include "base/gobjectArena.h"
 #include "definition/gparseObject.h"
 #include "screens/gbrush.h"
 #include "screens/glineStyle.h"
@@ -18,6 +20,11 @@ class gstr;
 
 class gindObjectInfo : public gparseObject {
 public:
+    // Made by the thousand with a linked station's image, side by side in its arena
+    // (base/gobjectArena.h).
+    static void* operator new(std::size_t size) { return takeObjectMemory(size); }
+    static void operator delete(void* object) noexcept { giveObjectMemory(object); }
+
     virtual const glineStyle& getLineInfo() const;
     virtual const gbrush& getFillInfo() const;
     // The text to draw, the register's current title put in.

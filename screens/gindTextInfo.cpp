@@ -1,5 +1,7 @@
 #include "screens/gindTextInfo.h"
 
+#include <cstring>
+
 #include "base/gbyteStream.h"
 #include "base/gstrArena.h"
 #include "definition/gkeywordTokens.h"
@@ -41,13 +43,19 @@ void gindTextInfo::writeTo(gbyteStream& stream) const
 void gindTextInfo::readFrom(gbyteStream& stream)
 {
     gstr text;
-    text.readFrom(stream, true);
-    if (stream.version <= lastLiteralVersion)
+    readIntoArenaInUse(text, stream, true);
+    if (stream.version <= lastLiteralVersion) {
         doublePercents(text);
+        keepInArenaInUse(text);
+    }
     style.readFrom(stream);
-    pattern = std::move(text);
+    pattern.takeOver(text);
+    // Most texts have no "%": shown as written, they show the kept pattern's own bytes.
+    if (arenaIsInUse() && !pattern.isNull() && std::memchr(pattern.data, '%', static_cast<size_t>(pattern.length)) == nullptr) {
+        shown.borrow(pattern.data, pattern.length);
+        return;
+    }
     shown.substitutePercent(pattern, gstr::emptyString);
-    keepInArenaInUse(pattern);
     keepInArenaInUse(shown);
 }
 

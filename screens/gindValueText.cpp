@@ -400,8 +400,9 @@ void gindValueText::receiveState(gbyteStream& stream)
 
 void gindValueText::receiveRegister(gbyteStream& stream)
 {
+    char room[64];
     gstr registerName;
-    registerName.readFrom(stream, true);
+    registerName.readFrom(stream, true, room, sizeof room);
     if (!bindNamedRegister(registerName))
         throw fsocketError::badData;
     rebuildShownTexts();

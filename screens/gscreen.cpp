@@ -495,6 +495,12 @@ gregister* gscreen::crossReferenceRegister(const gstr& registerName) const
     return station->referToRegister(registerName);
 }
 
+bool gscreen::bindOnceRead(gindBlinkableObject& indicator, const gstr& registerName,
+                           bool (*bind)(gindBlinkableObject& indicator, gregister& reg)) const
+{
+    return station && station != localStation && station->bindOnceRead(indicator, registerName, bind);
+}
+
 // ---- the link ----
 
 void gscreen::setStation(gremoteStation* remote)

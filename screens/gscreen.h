@@ -139,6 +139,11 @@ public:
     // The register of that name in the table of the screen's station, entered there when it
     // is not yet (a name the station file or image defines further down).
     gregister* crossReferenceRegister(const gstr& registerName) const;
+    // While the screen's linked station reads its image, an indicator whose register is the
+    // last field of its record is bound once every record has come (gremoteStation::
+    // bindOnceRead): true then; false otherwise, and the caller binds at once.
+    bool bindOnceRead(gindBlinkableObject& indicator, const gstr& registerName,
+                      bool (*bind)(gindBlinkableObject& indicator, gregister& reg)) const;
 
     // ---- the link ----
     // Binds a screen received from a linked computer to that computer's station and levels.

@@ -3,9 +3,11 @@
 // MULTISTATE_IND): each state is a drawing-information object that the shape makes and then
 // draws. Kinds made by keyword in a station file and by type byte on the link: 1 LINE,
 // 2 SPLINE, 3 BITMAP, 4 TEXT, 5 RECTANGLE, 6 ELLIPSE.
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 
+#include "base/gobjectArena.h"
 #include "base/grectangle.h"
 
 class gbyteStream;
@@ -15,6 +17,11 @@ class gstr;
 
 class gshape {
 public:
+    // Made by the thousand with a linked station's image, side by side in its arena
+    // (base/gobjectArena.h).
+    static void* operator new(std::size_t size) { return takeObjectMemory(size); }
+    static void operator delete(void* object) noexcept { giveObjectMemory(object); }
+
     virtual ~gshape() = default;
 
     // A new drawing-information object of the shape's kind, for one state.

@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
 
+#include "base/gbyteStream.h"
 #include "base/gstrArena.h"
 
 namespace {
@@ -63,6 +65,45 @@ TEST(gstrArena, OnlyTheArenaInUseOnThisThreadKeepsTexts)
     EXPECT_EQ(1u, inner.blockCount());
     EXPECT_EQ(0, b.compare(gstr("b")));
     EXPECT_EQ(0, c.compare(gstr("c")));
+}
+
+// A linked station's texts are read from its image straight into its arena: they must read as
+// gstr::readFrom reads them, null and empty apart, whether an arena is in use or not, and a
+// string that takes one over shows the arena's bytes without a copy.
+TEST(gstrArena, TextsReadIntoTheArenaReadAsTheirStreamForm)
+{
+    const gstr texts[] = {gstr(), gstr(""), gstr("Pompe de relevage"), gstr(std::string(gstr::maxStreamLength, 'x').c_str())};
+    gmemoryStream stream;
+    for (const gstr& t : texts)
+        t.writeTo(stream);
+    stream.flush();
+    gstrArena arena;
+    for (bool inArena : {false, true}) {
+        SCOPED_TRACE(inArena);
+        gmemoryStream in;
+        in.setBytes(stream.bytes(), stream.size());
+        std::unique_ptr<gstrArenaInUse> use = inArena ? std::make_unique<gstrArenaInUse>(arena) : nullptr;
+        for (const gstr& t : texts) {
+            gstr read;
+            ASSERT_TRUE(readIntoArenaInUse(read, in, true));
+            EXPECT_EQ(t.isNull(), read.isNull());
+            EXPECT_EQ(0, read.compare(t));
+            gstr kept;
+            const char* bytes = read.data;
+            kept.takeOver(read);
+            EXPECT_TRUE(read.isNull());
+            EXPECT_EQ(bytes, kept.data) << "taken over, not copied";
+        }
+        EXPECT_EQ(inArena ? 1u : 0u, arena.blockCount()) << "the texts lie in the arena";
+    }
+    gmemoryStream bad;
+    bad.writeUInt32(0x12345678);
+    bad.flush();
+    gmemoryStream in;
+    in.setBytes(bad.bytes(), bad.size());
+    const gstrArenaInUse use(arena);
+    gstr read("avant");
+    EXPECT_THROW(readIntoArenaInUse(read, in, true), fsocketError);
 }
 
 }

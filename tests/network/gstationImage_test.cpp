@@ -4,6 +4,7 @@
 #include <functional>
 #include <string>
 #include <thread>
+#include <type_traits>
 #include <vector>
 
 #include "base/fsocketError.h"
@@ -18,6 +19,7 @@
 #include "platform/clock.h"
 #include "registers/gregister.h"
 #include "registers/gregisterAnalogSupplement.h"
+#include "registers/gregisterIndicator.h"
 #include "registers/gregisterSupplement.h"
 #include "registers/gregisterTable.h"
 #include "screens/gbitmapHashtable.h"
@@ -375,6 +377,85 @@ TEST_F(stationImageTest, AStationReadFromAnImageWritesTheSameImageAgain)
     }
     remote.dropLinkedObjects();
     EXPECT_STREQ("Pompe du poste amont, la quatrieme de la rangee", keptTitle.c_str());
+}
+
+// While the image is read, a state indicator is bound to its register once every record came,
+// each register looked up once for its record and once for each indicator that names it. The
+// indicators must end on the registers they name, each register's list in the order of the
+// screens, whether the registers come after the screens (the order the image is written in) or
+// before them; an image cut before the end leaves no register listing an indicator, and one
+// that names a register it never sends is refused.
+TEST_F(stationImageTest, StateIndicatorsFindTheRegistersTheyNameOnceEveryRecordCame)
+{
+    std::string text = "BISTATE_REG A\nEND\nBISTATE_REG B\nEND\nBISTATE_REG C\nEND\n";
+    auto indicator = [](const char* reg) {
+        return std::string("BISTATE_IND TEXT\nBOUNDS 10,10,60,20\nREGISTER ") + reg +
+               "\nON_STATE\nTEXT \"X\"\nSTYLE COURIER, NORMAL, 10, LEFT, 00-00-00\nEND\nEND\n";
+    };
+    text += "SCREEN Un\nBOUNDS 0,0,200,100\n" + indicator("A") + indicator("B") + indicator("A") + "END\n";
+    text += "SCREEN Deux\nBOUNDS 0,0,200,100\n" + indicator("B") + indicator("A") + "END\n";
+    open(text);
+    auto recordsOf = [](auto& table, std::initializer_list<const char*> names) {
+        gmemoryStream out;
+        for (const char* name : names) {
+            auto* object = table.findElement(gstr(name));
+            if constexpr (std::is_same_v<decltype(object), gregister*>)
+                object->write(out);
+            else
+                object->transmitState(out);
+        }
+        out.flush();
+        return bytes(out.bytes(), out.bytes() + out.size());
+    };
+    const bytes screens = recordsOf(screenTable, {"Un", "Deux"});
+    const bytes registers = recordsOf(gregisterTable, {"C", "B", "A"});
+    auto join = [](std::initializer_list<bytes> parts) {
+        bytes b;
+        for (const bytes& p : parts)
+            b.insert(b.end(), p.begin(), p.end());
+        return b;
+    };
+    const struct {
+        const char* name;
+        bytes image;
+    } orders[] = {
+        {"registers after the screens", join({{0}, screens, registers, {2}})},
+        {"registers before the screens", join({{0}, registers, screens, {2}})},
+    };
+    for (const auto& order : orders) {
+        SCOPED_TRACE(order.name);
+        remote.dropLinkedObjects();
+        ASSERT_EQ(0, read(order.image, 0));
+        gscreen* un = remote.screens().findElement(gstr("Un"));
+        gscreen* deux = remote.screens().findElement(gstr("Deux"));
+        ASSERT_TRUE(un && deux);
+        ASSERT_EQ(3u, un->indicators.size());
+        ASSERT_EQ(2u, deux->indicators.size());
+        auto shown = [](gscreen* screen, size_t i) {
+            return static_cast<gregisterIndicator*>(static_cast<gindBistateObject*>(screen->indicators[i].get()));
+        };
+        gregister* a = remote.registers().findElement(gstr("A"));
+        gregister* b = remote.registers().findElement(gstr("B"));
+        gregister* c = remote.registers().findElement(gstr("C"));
+        ASSERT_TRUE(a && b && c);
+        EXPECT_EQ((std::vector<gregisterIndicator*>{shown(un, 0), shown(un, 2), shown(deux, 1)}), a->indicators);
+        EXPECT_EQ((std::vector<gregisterIndicator*>{shown(un, 1), shown(deux, 0)}), b->indicators);
+        EXPECT_TRUE(c->indicators.empty());
+        EXPECT_EQ(a, static_cast<gindBistateObject*>(un->indicators[0].get())->reg);
+        EXPECT_EQ(b, static_cast<gindBistateObject*>(deux->indicators[0].get())->reg);
+    }
+
+    remote.dropLinkedObjects();
+    bytes cut = join({{0}, screens, registers});
+    cut.resize(cut.size() - 3);
+    EXPECT_EQ(static_cast<int>(fsocketError::endOfFile), read(cut, 0));
+    jhashIterator it(remote.registers());
+    gregister* reg = nullptr;
+    while (it.get(reg))
+        EXPECT_TRUE(reg->indicators.empty()) << reg->name.c_str() << " lists an indicator of a refused image";
+    remote.dropLinkedObjects();
+    EXPECT_EQ(static_cast<int>(fsocketError::badData), read(join({{0}, screens, recordsOf(gregisterTable, {"C", "B"}), {2}}), 0))
+        << "A is named and never sent";
 }
 
 namespace {

@@ -1,0 +1,93 @@
+#include "base/gobjectArena.h"
+
+#include <algorithm>
+#include <cstddef>
+#include <new>
+
+#include "platform/memory.h"
+
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+#define MORVIK_SANITIZED 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer)
+#define MORVIK_SANITIZED 1
+#endif
+#endif
+
+namespace {
+thread_local gobjectArena* arenaInUse = nullptr;
+
+constexpr size_t alignment = alignof(std::max_align_t);
+
+// Before each object, where its room came from: its delete then knows whether to free it.
+constexpr size_t headerBytes = alignment;
+enum class origin : unsigned char { heap = 1, arena = 2 };
+
+size_t roundedUp(size_t bytes) { return (bytes + alignment - 1) / alignment * alignment; }
+}
+
+gobjectArena::~gobjectArena() { clear(); }
+
+void* gobjectArena::take(size_t bytes)
+{
+    bytes = roundedUp(bytes);
+    if (bytes > largeBlockBytes)
+        return nullptr;
+    if (blocks.empty() || blocks.back().bytes - used < bytes) {
+        // Each block twice the last, up to the large blocks of the system.
+        const size_t size = blocks.empty() ? firstBlockBytes : std::min(blocks.back().bytes * 2, largeBlockBytes);
+        void* memory = size == largeBlockBytes ? mapLargeBlock() : ::operator new(size, std::nothrow);
+        if (!memory)
+            throw std::bad_alloc();
+        blocks.push_back({static_cast<char*>(memory), size});
+        used = 0;
+    }
+    char* at = blocks.back().memory + used;
+    used += bytes;
+    return at;
+}
+
+void gobjectArena::clear()
+{
+    for (const block& b : blocks) {
+        if (b.bytes == largeBlockBytes)
+            unmapLargeBlock(b.memory);
+        else
+            ::operator delete(b.memory);
+    }
+    blocks.clear();
+    used = 0;
+}
+
+gobjectArenaInUse::gobjectArenaInUse(gobjectArena& arena) : before(arenaInUse) { arenaInUse = &arena; }
+
+gobjectArenaInUse::~gobjectArenaInUse() { arenaInUse = before; }
+
+#ifdef MORVIK_SANITIZED
+void* takeObjectMemory(size_t bytes) { return ::operator new(bytes); }
+
+void giveObjectMemory(void* object) noexcept { ::operator delete(object); }
+#else
+void* takeObjectMemory(size_t bytes)
+{
+    char* room = nullptr;
+    origin from = origin::arena;
+    if (arenaInUse)
+        room = static_cast<char*>(arenaInUse->take(bytes + headerBytes));
+    if (!room) {
+        room = static_cast<char*>(::operator new(bytes + headerBytes));
+        from = origin::heap;
+    }
+    *reinterpret_cast<origin*>(room) = from;
+    return room + headerBytes;
+}
+
+void giveObjectMemory(void* object) noexcept
+{
+    if (!object)
+        return;
+    char* room = static_cast<char*>(object) - headerBytes;
+    if (*reinterpret_cast<const origin*>(room) == origin::heap)
+        ::operator delete(room);
+}
+#endif
