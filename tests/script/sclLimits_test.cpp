@@ -402,8 +402,12 @@ std::string reportOfThisTestAlone(const tempDir& dir)
     const std::string report = dir.file("report"), output = dir.file("output");
     const std::string variable = std::string(reportVariable) + "=" + report;
     std::vector<char*> environment;
+    // Not the share of the parent's run: the one test of the filter may fall in another share,
+    // and the child would then run nothing and report nothing.
     for (char** e = environ; *e; ++e)
-        environment.push_back(*e);
+        if (std::strncmp(*e, "GTEST_SHARD_INDEX=", 18) != 0 && std::strncmp(*e, "GTEST_TOTAL_SHARDS=", 19) != 0 &&
+            std::strncmp(*e, "GTEST_SHARD_STATUS_FILE=", 24) != 0)
+            environment.push_back(*e);
     environment.push_back(const_cast<char*>(variable.c_str()));
     environment.push_back(nullptr);
     char* arguments[] = {const_cast<char*>("/proc/self/exe"), const_cast<char*>(filter.c_str()), nullptr};
@@ -421,6 +425,11 @@ std::string reportOfThisTestAlone(const tempDir& dir)
         return {};
     }
     std::ifstream in(report, std::ios::binary);
+    if (!in) {
+        std::ifstream said(output);
+        std::cerr << "the child wrote no report:\n" << said.rdbuf();
+        return {};
+    }
     return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 
