@@ -332,6 +332,19 @@ protected:
         resetSignOn();
         registryClose();
     }
+    // The bus master's port is open for the bus, at address B for operators; the station's own
+    // line is listed, not opened.
+    void setUpMasterAndLine()
+    {
+        gregistryKey(gstr("Settings"))
+            .writeString(gstr("ExtraSerialPorts"), gstr((master.devicePath() + ";" + line.devicePath()).c_str()));
+        gbusPortSettings s;
+        s.address = 'B';
+        s.userLevel = userLevelOperator;
+        writeBusPortSettings(gstr(master.devicePath().c_str()), s, 1);
+        markBusPortClosed(gstr(line.devicePath().c_str()));
+        setUpBusPorts();
+    }
 
     deviceSimulator line;
 };
@@ -340,15 +353,7 @@ protected:
 
 TEST_F(busService, AnswersTheStationsRequestsWhileItIsOpen)
 {
-    // The bus master's port is open for the bus; the station's own line is listed, not opened.
-    gregistryKey(gstr("Settings"))
-        .writeString(gstr("ExtraSerialPorts"), gstr((master.devicePath() + ";" + line.devicePath()).c_str()));
-    gbusPortSettings s;
-    s.address = 'B';
-    s.userLevel = userLevelOperator;
-    writeBusPortSettings(gstr(master.devicePath().c_str()), s, 1);
-    markBusPortClosed(gstr(line.devicePath().c_str()));
-    setUpBusPorts();
+    setUpMasterAndLine();
     gqlbusPort* bus = findBusPort(gstr(master.devicePath().c_str()));
     gqlbusPort* station = findBusPort(gstr(line.devicePath().c_str()));
     ASSERT_TRUE(bus && station);
@@ -391,14 +396,7 @@ TEST_F(busService, AnswersTheStationsRequestsWhileItIsOpen)
 // port.
 TEST_F(busService, AnAcknowledgementNamesTheBussUserAndPort)
 {
-    gregistryKey(gstr("Settings"))
-        .writeString(gstr("ExtraSerialPorts"), gstr((master.devicePath() + ";" + line.devicePath()).c_str()));
-    gbusPortSettings s;
-    s.address = 'B';
-    s.userLevel = userLevelOperator;
-    writeBusPortSettings(gstr(master.devicePath().c_str()), s, 1);
-    markBusPortClosed(gstr(line.devicePath().c_str()));
-    setUpBusPorts();
+    setUpMasterAndLine();
     const std::string path = journal.folder().write("bus.stn", busStation(line.devicePath()));
     ASSERT_EQ(stationResult::opened, openStationFile(gstr(path.c_str()))) << lastStationReadFault().line;
     struct raise : grequest {

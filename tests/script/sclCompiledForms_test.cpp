@@ -17,6 +17,30 @@ long offsetInLine(const char* text, const testTask& task, const char* line)
     return at ? task.errorOffset() - (at - text) : -1;
 }
 
+// Runs text from its compiled forms, then by reading it, and expects the same end, the same
+// error at the same place and the same values of the variables named (separated by spaces).
+// The error of the compiled run is returned for the caller's own expectation.
+int32_t expectRunsAsItReads(const std::string& text, const std::string& variables)
+{
+    testProgram program(text.c_str());
+    testTask compiled(program);
+    int ended = compiled.run();
+    sclTask::compileLines = false;
+    testTask reading(program);
+    int readEnded = reading.run();
+    sclTask::compileLines = true;
+    EXPECT_EQ(readEnded, ended);
+    EXPECT_EQ(reading.error(), compiled.error());
+    EXPECT_EQ(reading.errorOffset(), compiled.errorOffset());
+    for (size_t at = 0; at < variables.size();) {
+        size_t end = variables.find(' ', at);
+        std::string name = variables.substr(at, end == std::string::npos ? std::string::npos : end - at);
+        EXPECT_EQ(reading.numberOf(name.c_str()), compiled.numberOf(name.c_str())) << name;
+        at = end == std::string::npos ? variables.size() : end + 1;
+    }
+    return compiled.error();
+}
+
 TEST(sclCompiledForms, ExpressionsGiveTheSameValueOnEveryPass)
 {
     // Each expression once, then the same text on three passes of a loop; the literals and
@@ -229,24 +253,7 @@ TEST(sclCompiledForms, BlocksAndLoopsRunAsTheirTextReads)
     };
     for (const row& r : rows) {
         SCOPED_TRACE(r.text.substr(0, 200));
-        testProgram program(r.text.c_str());
-        testTask compiled(program);
-        int ended = compiled.run();
-        sclTask::compileLines = false;
-        testTask reading(program);
-        int readEnded = reading.run();
-        sclTask::compileLines = true;
-        EXPECT_EQ(readEnded, ended);
-        EXPECT_EQ(r.error, compiled.error());
-        EXPECT_EQ(reading.error(), compiled.error());
-        EXPECT_EQ(reading.errorOffset(), compiled.errorOffset());
-        std::string names = r.variables;
-        for (size_t at = 0; at < names.size();) {
-            size_t end = names.find(' ', at);
-            std::string name = names.substr(at, end == std::string::npos ? std::string::npos : end - at);
-            EXPECT_EQ(reading.numberOf(name.c_str()), compiled.numberOf(name.c_str())) << name;
-            at = end == std::string::npos ? names.size() : end + 1;
-        }
+        EXPECT_EQ(r.error, expectRunsAsItReads(r.text, r.variables));
     }
 }
 
@@ -302,24 +309,7 @@ TEST(sclCompiledForms, ArrayElementsRunAsTheirTextReads)
     };
     for (const row& r : rows) {
         SCOPED_TRACE(r.name);
-        testProgram program(r.text);
-        testTask compiled(program);
-        int ended = compiled.run();
-        sclTask::compileLines = false;
-        testTask reading(program);
-        int readEnded = reading.run();
-        sclTask::compileLines = true;
-        EXPECT_EQ(readEnded, ended);
-        EXPECT_EQ(r.error, compiled.error());
-        EXPECT_EQ(reading.error(), compiled.error());
-        EXPECT_EQ(reading.errorOffset(), compiled.errorOffset());
-        std::string names = r.variables;
-        for (size_t at = 0; at < names.size();) {
-            size_t end = names.find(' ', at);
-            std::string name = names.substr(at, end == std::string::npos ? std::string::npos : end - at);
-            EXPECT_EQ(reading.numberOf(name.c_str()), compiled.numberOf(name.c_str())) << name;
-            at = end == std::string::npos ? names.size() : end + 1;
-        }
+        EXPECT_EQ(r.error, expectRunsAsItReads(r.text, r.variables));
     }
 }
 
@@ -333,17 +323,7 @@ TEST(sclCompiledForms, SubscriptsNestedToTheBoundRunAsTheirTextReads)
         for (int32_t i = 0; i < depth; ++i)
             element = "A[" + element + "]";
         const std::string text = "A[1] = 1\nFOR K = 1 TO 3\nX = X + " + element + "\n" + element + " = K\nNEXT K\n";
-        testProgram program(text.c_str());
-        testTask compiled(program);
-        compiled.run();
-        sclTask::compileLines = false;
-        testTask reading(program);
-        reading.run();
-        sclTask::compileLines = true;
-        EXPECT_EQ(depth < sclTask::maximumNesting - 1 ? -1 : sclError::nestingTooDeep, compiled.error());
-        EXPECT_EQ(reading.error(), compiled.error());
-        EXPECT_EQ(reading.errorOffset(), compiled.errorOffset());
-        EXPECT_EQ(reading.numberOf("X"), compiled.numberOf("X"));
+        EXPECT_EQ(depth < sclTask::maximumNesting - 1 ? -1 : sclError::nestingTooDeep, expectRunsAsItReads(text, "X"));
     }
 }
 

@@ -12,6 +12,7 @@
 #include "definition/gsignOnState.h"
 #include "network/gsignOn.h"
 #include "network/guser.h"
+#include "support/enteredUser.h"
 #include "platform/textcodec.h"
 #include "support/heldSettingsStore.h"
 #include "ui/dialogs/privilegesDialog.h"
@@ -127,11 +128,7 @@ TEST_F(privilegesDialog, EachLevelChangedIsJournaledWithWhoChangedIt)
          "enregistré\u00a0: il ne vaut que jusqu'à l'arrêt de la console."},
     };
     loadUsers(gmachineBinding());
-    auto* chef = new guser(false);
-    chef->name = gstr("Chef");
-    chef->level = userLevelAdministrator;
-    chef->setPassword(gstr("secret"));
-    ASSERT_TRUE(userTable().enter(chef));
+    enterUser("Chef", userLevelAdministrator);
     for (const rowCase& r : rows) {
         SCOPED_TRACE(r.line);
         setLevels({1, 2, 3, 4, 1, 2, 3, 4, 1, 2, 3});

@@ -21,6 +21,7 @@
 #include "definition/gsignOnState.h"
 #include "network/gsignOn.h"
 #include "network/guser.h"
+#include "support/enteredUser.h"
 #include "platform/qt/clipboard.h"
 #include "platform/qt/painter.h"
 #include "platform/textcodec.h"
@@ -312,11 +313,7 @@ TEST_F(terminal, TheJournalSaysWhoseTerminalStoppedPollingAndWhenItWentOn)
           "Interrogation du port P1 reprise\u00a0: le terminal ouvert par Chef a rendu le port"}},
     };
     loadUsers(gmachineBinding());
-    auto* chef = new guser(false);
-    chef->name = gstr("Chef");
-    chef->level = userLevelAdministrator;
-    chef->setPassword(gstr("secret"));
-    ASSERT_TRUE(userTable().enter(chef));
+    enterUser("Chef", userLevelAdministrator);
     portWorker worker(port);
     for (const rowCase& r : rows) {
         SCOPED_TRACE(r.who ? r.who : "nobody");
