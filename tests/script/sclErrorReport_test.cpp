@@ -113,14 +113,18 @@ TEST(programErrorReport, AWaitingReportLeavesNothingCharged)
         const int64_t before = sclMemoryAccount::consoleBytes();
         testProgram program(r.text.c_str(), "CUVE");
         sclThreadTask::start(new sclInteractiveTask(program, nullptr, 0));
-        const bool shown = waitUntil([&] { return reports.shownCount() == 1; });
+        // A generous bound: building 30 MB of texts takes a while under ThreadSanitizer on a
+        // busy machine. Whatever comes, the task ends before its program goes.
+        const bool shown = waitUntil([&] { return reports.shownCount() == 1; }, 120000);
         sclMemoryAccount::setBound(bound);
-        ASSERT_TRUE(shown);
-        EXPECT_LT(sclMemoryAccount::consoleBytes() - before, megabyte) << "while the report shows";
+        EXPECT_TRUE(shown);
+        if (shown) {
+            EXPECT_LT(sclMemoryAccount::consoleBytes() - before, megabyte) << "while the report shows";
+        }
         std::thread closer([] { sclThreadTask::endTasks(); });
         reports.release();
         closer.join();
-        EXPECT_TRUE(sclThreadTask::runningTaskCount().waitForZero(gtimeout(10000)));
+        EXPECT_TRUE(sclThreadTask::runningTaskCount().waitForZero(gtimeout(120000)));
         EXPECT_EQ(before, sclMemoryAccount::consoleBytes());
     }
 }
