@@ -91,6 +91,21 @@ void journalSignOff()
         journalLine("^1 sorti", s.user->name);
 }
 
+// The user signed on elsewhere, put out by the sign-on that the next line tells: a bare
+// "sorti" there read as if that user had left, or as if the newcomer had.
+void journalForcedOut()
+{
+    signOnState& s = state();
+    if (!s.user)
+        return;
+    if (!s.owner)
+        journalLine("^1 forcé de sortir\u00a0: il était entré au poste local", s.user->name);
+    else if (s.owner == busOwner())
+        journalLine("^1 forcé de sortir\u00a0: il était entré à partir du port série ^2", s.user->name, s.place);
+    else
+        journalLine("^1 forcé de sortir\u00a0: il était entré à partir d'un ordinateur à distance", s.user->name);
+}
+
 // Writes a code (and what follows it) to a running session and flushes. A session whose
 // stream fails stops running; false then, or when it was not running.
 template <class writer>
@@ -329,6 +344,7 @@ bool signOn(guser& user, gsignOnSession* owner, bool force, const gstr& name, gb
     signOnState& s = state();
     const bool local = owner == nullptr;
     const bool bus = owner == busOwner();
+    bool forcedOut = false;
     if (s.user) {
         if (owner == s.owner) {
             if (bus && port != s.port && user.level <= s.user->level)
@@ -359,6 +375,8 @@ bool signOn(guser& user, gsignOnSession* owner, bool force, const gstr& name, gb
                 return false;
         }
         if (owner != s.owner) {
+            journalForcedOut();
+            forcedOut = true;
             if (!s.owner) {
                 if (gsignOnWindows* w = windows())
                     w->postInformationBox(french("Quelqu'un avec une autorisation supérieure vient d'entrer à partir d'un "
@@ -376,7 +394,8 @@ bool signOn(guser& user, gsignOnSession* owner, bool force, const gstr& name, gb
     int32_t previousLocal = localSecurityLevels().userLevel.load();
     if (!local || user.level < localSecurityLevels().levels[actionDiagnostics].load())
         closePortWindowsIfAsked();
-    journalSignOff();
+    if (!forcedOut)
+        journalSignOff();
     if (bus)
         user.name = name;
     s.user = &user;

@@ -205,6 +205,33 @@ TEST_F(signOnTest, JournalLinesOfEachOwner)
                                         "Admin sorti", "Pupitre entré à partir du port série COM3"}));
 }
 
+// A user put out by someone signing on elsewhere did not leave: the line says so and where that
+// user was, before the line of the one who came in (a bare "sorti" read as if either had left).
+TEST_F(signOnTest, AUserPutOutIsJournaledAsForcedOutWithWhereItWasSignedOn)
+{
+    recordingSession peer("127.0.0.2");
+    gbusSignOnPort port(gstr("COM3"), 4);
+    ASSERT_EQ(signOnLocal(name("Opérateur"), gstr("secret")), localSignOnResult::signedOn);
+    ASSERT_TRUE(remote(peer, "Superviseur", true));
+    answers.answer(messageAnswer::ok);
+    ASSERT_EQ(signOnLocal(name("Admin"), gstr("secret")), localSignOnResult::signedOn);
+    ASSERT_TRUE(signOff(nullptr, nullptr));
+    ASSERT_TRUE(signOnSerialBus(gstr("Pupitre"), port));
+    answers.answer(messageAnswer::ok);
+    ASSERT_EQ(signOnLocal(name("Admin"), gstr("secret")), localSignOnResult::signedOn);
+    EXPECT_EQ(journalTail(9), (std::vector<std::string>{
+                                  "Opérateur entré",
+                                  "Opérateur forcé de sortir\u00a0: il était entré au poste local",
+                                  "Superviseur entré à partir d'un ordinateur à distance",
+                                  "Superviseur forcé de sortir\u00a0: il était entré à partir d'un ordinateur à distance",
+                                  "Admin entré",
+                                  "Admin sorti",
+                                  "Pupitre entré à partir du port série COM3",
+                                  "Pupitre forcé de sortir\u00a0: il était entré à partir du port série COM3",
+                                  "Admin entré",
+                              }));
+}
+
 // Who holds the sign-on, who asks, and what happens.
 TEST_F(signOnTest, TakeOverRules)
 {
