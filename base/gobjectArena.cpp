@@ -5,14 +5,7 @@
 #include <new>
 
 #include "platform/memory.h"
-
-#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
-#define MORVIK_SANITIZED 1
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer)
-#define MORVIK_SANITIZED 1
-#endif
-#endif
+#include "platform/sanitizers.h"
 
 namespace {
 thread_local gobjectArena* arenaInUse = nullptr;

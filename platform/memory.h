@@ -54,71 +54,49 @@ void* mapHugeBuffer(size_t bytes);
 // Gives back memory that mapHugeBuffer gave for that many bytes.
 void unmapHugeBuffer(void* memory, size_t bytes);
 
+// An allocator whose blocks from `threshold` bytes on are mapped by `map` and given back by
+// `unmap`; smaller blocks stay in the heap.
+template <typename T, size_t threshold, void* (*map)(size_t), void (*unmap)(void*, size_t)>
+class mappedAllocator {
+public:
+    using value_type = T;
+    template <typename U>
+    struct rebind {
+        using other = mappedAllocator<U, threshold, map, unmap>;
+    };
+    mappedAllocator() = default;
+    template <typename U>
+    mappedAllocator(const mappedAllocator<U, threshold, map, unmap>&) noexcept
+    {}
+
+    T* allocate(size_t count)
+    {
+        const size_t bytes = count * sizeof(T);
+        if (bytes < threshold)
+            return static_cast<T*>(::operator new(bytes));
+        void* memory = map(bytes);
+        if (!memory)
+            throw std::bad_alloc();
+        return static_cast<T*>(memory);
+    }
+    void deallocate(T* memory, size_t count) noexcept
+    {
+        const size_t bytes = count * sizeof(T);
+        if (bytes < threshold)
+            ::operator delete(memory);
+        else
+            unmap(memory, bytes);
+    }
+    template <typename U>
+    bool operator==(const mappedAllocator<U, threshold, map, unmap>&) const noexcept
+    {
+        return true;
+    }
+};
+
 // The allocator of such a table: from largeBlockBytes on, in huge pages; smaller, in the heap.
 template <typename T>
-class hugeTableAllocator {
-public:
-    using value_type = T;
-    hugeTableAllocator() = default;
-    template <typename U>
-    hugeTableAllocator(const hugeTableAllocator<U>&) noexcept
-    {}
-
-    T* allocate(size_t count)
-    {
-        const size_t bytes = count * sizeof(T);
-        if (bytes < largeBlockBytes)
-            return static_cast<T*>(::operator new(bytes));
-        void* memory = mapHugeBuffer(bytes);
-        if (!memory)
-            throw std::bad_alloc();
-        return static_cast<T*>(memory);
-    }
-    void deallocate(T* memory, size_t count) noexcept
-    {
-        const size_t bytes = count * sizeof(T);
-        if (bytes < largeBlockBytes)
-            ::operator delete(memory);
-        else
-            unmapHugeBuffer(memory, bytes);
-    }
-    template <typename U>
-    bool operator==(const hugeTableAllocator<U>&) const noexcept
-    {
-        return true;
-    }
-};
+using hugeTableAllocator = mappedAllocator<T, largeBlockBytes, mapHugeBuffer, unmapHugeBuffer>;
 
 template <typename T>
-class systemBufferAllocator {
-public:
-    using value_type = T;
-    systemBufferAllocator() = default;
-    template <typename U>
-    systemBufferAllocator(const systemBufferAllocator<U>&) noexcept
-    {}
-
-    T* allocate(size_t count)
-    {
-        const size_t bytes = count * sizeof(T);
-        if (bytes < systemBufferBytes)
-            return static_cast<T*>(::operator new(bytes));
-        void* memory = mapBuffer(bytes);
-        if (!memory)
-            throw std::bad_alloc();
-        return static_cast<T*>(memory);
-    }
-    void deallocate(T* memory, size_t count) noexcept
-    {
-        const size_t bytes = count * sizeof(T);
-        if (bytes < systemBufferBytes)
-            ::operator delete(memory);
-        else
-            unmapBuffer(memory, bytes);
-    }
-    template <typename U>
-    bool operator==(const systemBufferAllocator<U>&) const noexcept
-    {
-        return true;
-    }
-};
+using systemBufferAllocator = mappedAllocator<T, systemBufferBytes, mapBuffer, unmapBuffer>;

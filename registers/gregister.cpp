@@ -7,6 +7,7 @@
 #include "base/gexception.h"
 #include "definition/gdatabaseTableType.h"
 #include "network/gremoteStation.h"
+#include "platform/sanitizers.h"
 #include "registers/gregisterAnalogSupplement.h"
 #include "registers/gregisterBistateSupplement.h"
 #include "registers/gregisterDigitalSupplement.h"
@@ -37,17 +38,7 @@ gblockPool& registerPool()
 // Under the sanitizers every register comes from the heap, so that a leaked register, or what
 // only a freed one still points to, is reported as it would be without the pool (the pool's
 // blocks would be scanned as roots); the pool itself is tested on its own.
-#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
-constexpr bool registersPooled = false;
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer)
-constexpr bool registersPooled = false;
-#else
-constexpr bool registersPooled = true;
-#endif
-#else
-constexpr bool registersPooled = true;
-#endif
+constexpr bool registersPooled = !sanitizedBuild;
 
 void* gregister::operator new(std::size_t size)
 {

@@ -1,14 +1,8 @@
 #include "heapInUse.h"
 
-#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
-#define MORVIK_SANITIZER_ALLOCATOR 1
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer)
-#define MORVIK_SANITIZER_ALLOCATOR 1
-#endif
-#endif
+#include "platform/sanitizers.h"
 
-#ifdef MORVIK_SANITIZER_ALLOCATOR
+#ifdef MORVIK_SANITIZED
 #include <cstddef>
 
 // The sanitizers' runtime provides it; g++ installs no header that declares it.
