@@ -1,8 +1,8 @@
 #include "app/consoleWindows.h"
 
 #include "app/gstationCommands.h"
-#include "platform/qt/qtlayer.h"
-#include "platform/qt/window.h"
+#include "ui/qt/qtlayer.h"
+#include "ui/qt/window.h"
 #include "ui/windows/mainFrame.h"
 #include "ui/windows/networkWindow.h"
 #include "ui/windows/stationClosingDialog.h"

@@ -14,7 +14,7 @@
 #include "network/glinkSession.h"
 #include "platform/file.h"
 #include "platform/messagebox.h"
-#include "platform/qt/waitcursor.h"
+#include "ui/qt/waitcursor.h"
 #include "script/sclThreadTask.h"
 #include "ui/windows/mainFrame.h"
 

@@ -10,9 +10,9 @@
 #include "app/consoleWindows.h"
 #include "app/settingsCommands.h"
 #include "network/gconsoleProbe.h"
-#include "platform/qt/application.h"
-#include "platform/qt/qtlayer.h"
-#include "platform/qt/translation.h"
+#include "ui/qt/application.h"
+#include "ui/qt/qtlayer.h"
+#include "ui/qt/translation.h"
 #include "platform/registry.h"
 
 int main(int argc, char** argv)

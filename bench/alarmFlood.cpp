@@ -41,7 +41,7 @@
 #include "base/plog.h"
 #include "definition/gstationReader.h"
 #include "definition/gstationSequence.h"
-#include "platform/qt/qtlayer.h"
+#include "ui/qt/qtlayer.h"
 #include "platform/registry.h"
 #include "registers/gregister.h"
 #include "registers/gregisterBistateSupplement.h"

@@ -14,8 +14,8 @@
 #include <string>
 
 #include "base/gstr.h"
-#include "platform/qt/dialog.h"
-#include "platform/qt/qtlayer.h"
+#include "ui/qt/dialog.h"
+#include "ui/qt/qtlayer.h"
 #include "platform/sound.h"
 #include "ui/windows/programErrorDialog.h"
 

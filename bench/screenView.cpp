@@ -17,7 +17,7 @@
 #include "bench/windowBench.h"
 #include "definition/gstationReader.h"
 #include "definition/gstationSequence.h"
-#include "platform/qt/qtlayer.h"
+#include "ui/qt/qtlayer.h"
 #include "platform/registry.h"
 #include "registers/gregister.h"
 #include "registers/gregisterBistateSupplement.h"

@@ -13,7 +13,7 @@
 
 #include "base/grequest.h"
 #include "definition/gstationReader.h"
-#include "platform/qt/qtlayer.h"
+#include "ui/qt/qtlayer.h"
 #include "registers/gregister.h"
 #include "registers/gregisterBistateSupplement.h"
 #include "support/tempdir.h"

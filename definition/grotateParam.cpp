@@ -3,7 +3,7 @@
 #include <memory>
 
 #include "base/gstr.h"
-#include "definition/g2serialObject.h"
+#include "stationobjects/g2serialObject.h"
 #include "definition/gparameterDeclaration.h"
 #include "definition/gparseObject.h"
 #include "scriptlib/gtypedValue.h"

@@ -1,6 +1,6 @@
 #include "definition/gvalueSection.h"
 
-#include "definition/g2serialObject.h"
+#include "stationobjects/g2serialObject.h"
 #include "definition/g2serialObjectSourceData.h"
 #include "definition/gkeywordTokens.h"
 

@@ -5,7 +5,7 @@
 #include <cstdint>
 
 #include "base/garray.h"
-#include "definition/g2driverObjectRef.h"
+#include "stationobjects/g2driverObjectRef.h"
 #include "definition/gmaskRotation.h"
 #include "definition/grotateParam.h"
 #include "definition/gparseObject.h"

@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "base/gjournalSink.h"
-#include "definition/g2command.h"
+#include "stationobjects/g2command.h"
 #include "definition/gdatabaseTableType.h"
 #include "definition/gkeywordTokens.h"
 #include "drivers/g2replyMatcher.h"

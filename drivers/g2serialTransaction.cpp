@@ -3,7 +3,7 @@
 #include <utility>
 
 #include "base/gexception.h"
-#include "definition/g2command.h"
+#include "stationobjects/g2command.h"
 #include "stationobjects/g2commandResponseTemplate.h"
 #include "stationobjects/gmatchRecord.h"
 

@@ -3,7 +3,7 @@
 #include <cmath>
 
 #include "base/garray.h"
-#include "definition/g2serialObject.h"
+#include "stationobjects/g2serialObject.h"
 #include "definition/gkeywordTokens.h"
 
 ganalogNumberProcessor::ganalogNumberProcessor() : factor(HUGE_VAL), offset(HUGE_VAL) {}

@@ -1,6 +1,6 @@
 #include "drivers/gbistateProcessor.h"
 
-#include "definition/g2serialObject.h"
+#include "stationobjects/g2serialObject.h"
 
 void gbistateProcessor::onText(g2serialObjectSourceData& holder, const g2driverParameterValueHashtable& parameters,
                                const char* bytes, int32_t length)

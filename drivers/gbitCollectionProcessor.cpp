@@ -2,7 +2,7 @@
 
 #include <memory>
 
-#include "definition/g2serialObject.h"
+#include "stationobjects/g2serialObject.h"
 #include "definition/gbyteSourceData.h"
 #include "definition/gkeywordTokens.h"
 #include "definition/gsourceDataGroup.h"

@@ -1,6 +1,6 @@
 #include "drivers/gdigitalNumberProcessor.h"
 
-#include "definition/g2serialObject.h"
+#include "stationobjects/g2serialObject.h"
 
 int gdigitalNumberProcessor::setOwnAttribute(int32_t token, const gstr& value)
 {

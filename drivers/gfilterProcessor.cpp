@@ -2,7 +2,7 @@
 
 #include <memory>
 
-#include "definition/g2serialObject.h"
+#include "stationobjects/g2serialObject.h"
 #include "definition/gkeywordTokens.h"
 
 int gfilterProcessor::setOwnAttribute(int32_t token, const gstr& value)

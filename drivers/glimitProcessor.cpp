@@ -4,7 +4,7 @@
 #include <cmath>
 #include <memory>
 
-#include "definition/g2serialObject.h"
+#include "stationobjects/g2serialObject.h"
 #include "definition/gkeywordTokens.h"
 #include "definition/gsourceDataGroup.h"
 #include "drivers/gbindingProcessor.h"

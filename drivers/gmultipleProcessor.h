@@ -7,7 +7,7 @@
 #include <cstdint>
 
 #include "base/garray.h"
-#include "definition/g2serialObject.h"
+#include "stationobjects/g2serialObject.h"
 #include "drivers/gvalueProcessor.h"
 
 class gmultipleProcessor : public gvalueProcessor, public gvalueSink {

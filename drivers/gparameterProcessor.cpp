@@ -2,7 +2,7 @@
 
 #include <cmath>
 
-#include "definition/g2serialObject.h"
+#include "stationobjects/g2serialObject.h"
 #include "definition/gkeywordTokens.h"
 #include "drivers/gstoredValueWatcher.h"
 #include "stationobjects/g2device.h"

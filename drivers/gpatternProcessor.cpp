@@ -1,6 +1,6 @@
 #include "drivers/gpatternProcessor.h"
 
-#include "definition/g2serialObject.h"
+#include "stationobjects/g2serialObject.h"
 #include "definition/gkeywordTokens.h"
 
 int gpatternProcessor::setOwnAttribute(int32_t token, const gstr& value)

@@ -2,7 +2,7 @@
 
 #include <vector>
 
-#include "definition/g2serialObject.h"
+#include "stationobjects/g2serialObject.h"
 #include "drivers/gvalueProcessor.h"
 #include "script/sclProcessorTask.h"
 #include "stationobjects/gdriver.h"

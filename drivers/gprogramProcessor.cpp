@@ -1,6 +1,6 @@
 #include "drivers/gprogramProcessor.h"
 
-#include "definition/g2serialObject.h"
+#include "stationobjects/g2serialObject.h"
 #include "definition/gkeywordTokens.h"
 
 void gprogramProcessor::setDriver(gdriver* d)

@@ -6,7 +6,7 @@
 
 #include "base/gjournalSink.h"
 #include "base/gsyncObjects.h"
-#include "definition/g2serialObject.h"
+#include "stationobjects/g2serialObject.h"
 #include "drivers/gparameterProcessor.h"
 #include "drivers/jserialPort.h"
 #include "stationobjects/g2device.h"

@@ -4,7 +4,7 @@
 #include <memory>
 #include <vector>
 
-#include "definition/g2serialObject.h"
+#include "stationobjects/g2serialObject.h"
 #include "definition/gkeywordTokens.h"
 #include "definition/gsourceDataGroup.h"
 #include "drivers/gbindingProcessor.h"

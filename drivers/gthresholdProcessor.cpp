@@ -1,6 +1,6 @@
 #include "drivers/gthresholdProcessor.h"
 
-#include "definition/g2serialObject.h"
+#include "stationobjects/g2serialObject.h"
 
 int gthresholdProcessor::setOwnAttribute(int32_t token, const gstr& value)
 {

@@ -3,7 +3,7 @@
 #include <memory>
 
 #include "base/gbytePattern.h"
-#include "definition/g2serialObject.h"
+#include "stationobjects/g2serialObject.h"
 #include "definition/g2serialObjectSourceData.h"
 #include "definition/gkeywordTokens.h"
 #include "drivers/ganalogNumberProcessor.h"

@@ -1,6 +1,6 @@
 #include "drivers/gvalueSource.h"
 
-#include "definition/g2serialObject.h"
+#include "stationobjects/g2serialObject.h"
 
 int gvalueSource::setAttribute(int32_t token, const gstr& value)
 {

@@ -6,7 +6,7 @@
 // reference, then to the parse object.
 #include <cstdint>
 
-#include "definition/g2driverObjectRef.h"
+#include "stationobjects/g2driverObjectRef.h"
 #include "drivers/gvalueProcessor.h"
 
 class gvalueSource : public gvalueProcessor {

@@ -3,7 +3,7 @@
 // default GUI font's average character width + 1, Y its character height. They are measured
 // once, at start-up, so that every such dialog of a run keeps one set of proportions, and a
 // description laid out on one thread is shown with the same units on another. The Qt half
-// measures them (readDialogFontMetrics, platform/qt/runtimedialog.h); the model only reads.
+// measures them (readDialogFontMetrics, ui/qt/runtimedialog.h); the model only reads.
 #include <cstdint>
 
 struct gdialogUnits {

@@ -3,7 +3,7 @@
 // a structured driver on one device (DEVICE, DRIVER, then OBJECT and PARAMETER) and contributes
 // its bits (MASK, ROTATE_LEFT); a value that is not valid, void or masked counts as 0. See
 // gregisterBitCollection for how the sections combine.
-#include "definition/gdeviceObjectBinding.h"
+#include "stationobjects/gdeviceObjectBinding.h"
 #include "registers/gregisterBitCollection.h"
 
 class g2bitCollectionSection : public gregisterBitSection, public gdeviceObjectBinding {

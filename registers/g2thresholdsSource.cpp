@@ -1,6 +1,6 @@
 #include "registers/g2thresholdsSource.h"
 
-#include "definition/g2serialObject.h"
+#include "stationobjects/g2serialObject.h"
 #include "definition/gkeywordTokens.h"
 #include "registers/gregister.h"
 #include "registers/gregisterDigitalSupplement.h"

@@ -11,7 +11,7 @@
 // value puts the register in error.
 #include <cstdint>
 
-#include "definition/gdeviceObjectBinding.h"
+#include "stationobjects/gdeviceObjectBinding.h"
 #include "registers/gvalueField.h"
 #include "stationobjects/gthresholdList.h"
 

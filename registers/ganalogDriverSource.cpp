@@ -5,7 +5,7 @@
 #include "definition/gkeywordTokens.h"
 #include "registers/gregister.h"
 #include "registers/gregisterAnalogSupplement.h"
-#include "definition/g2serialObject.h"
+#include "stationobjects/g2serialObject.h"
 #include "stationobjects/g2deviceDataObject.h"
 
 int ganalogDriverSource::setAttribute(int32_t token, const gstr& value)

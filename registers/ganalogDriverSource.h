@@ -7,7 +7,7 @@
 #include <cmath>
 #include <cstdint>
 
-#include "definition/gdeviceObjectBinding.h"
+#include "stationobjects/gdeviceObjectBinding.h"
 #include "registers/gvalueField.h"
 
 class gregisterAnalogSupplement;

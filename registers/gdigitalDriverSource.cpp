@@ -1,6 +1,6 @@
 #include "registers/gdigitalDriverSource.h"
 
-#include "definition/g2serialObject.h"
+#include "stationobjects/g2serialObject.h"
 #include "registers/gregister.h"
 #include "registers/gregisterDigitalSupplement.h"
 

@@ -8,7 +8,7 @@
 // its own: its value log, its indicators and the station image.
 #include <cstdint>
 
-#include "definition/gdeviceObjectBinding.h"
+#include "stationobjects/gdeviceObjectBinding.h"
 #include "registers/gvalueField.h"
 
 class gregisterDigitalSupplement;

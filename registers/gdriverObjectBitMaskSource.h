@@ -8,7 +8,7 @@
 #include <cstdint>
 
 #include "definition/gbitField.h"
-#include "definition/gdeviceObjectBinding.h"
+#include "stationobjects/gdeviceObjectBinding.h"
 #include "registers/gvalueField.h"
 
 class gregisterBistateSupplement;

@@ -6,7 +6,7 @@
 #include <cstdint>
 
 #include "base/gyesNo.h"
-#include "definition/gdeviceObjectBinding.h"
+#include "stationobjects/gdeviceObjectBinding.h"
 #include "registers/gvalueField.h"
 
 class gregisterBistateSupplement;

@@ -3,7 +3,7 @@
 // of a structured driver, on one device (DEVICE, DRIVER, then OBJECT and PARAMETER). While the
 // object's value is not valid, void or masked the register's text is the null text. The
 // object's automatic mask becomes the register's, and a lost value puts the register in error.
-#include "definition/gdeviceObjectBinding.h"
+#include "stationobjects/gdeviceObjectBinding.h"
 #include "registers/gvalueField.h"
 
 class gregisterStringSupplement;

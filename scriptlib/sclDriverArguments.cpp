@@ -2,7 +2,7 @@
 
 #include <cmath>
 
-#include "definition/g2command.h"
+#include "stationobjects/g2command.h"
 #include "definition/gparameterDeclaration.h"
 #include "drivers/jserialPort.h"
 #include "script/sclTokens.h"

@@ -6,7 +6,7 @@
 #include <memory>
 #include <vector>
 
-#include "definition/g2serialObject.h"
+#include "stationobjects/g2serialObject.h"
 #include "definition/gparameterDeclaration.h"
 #include "drivers/jserialPort.h"
 #include "script/sclArgumentList.h"

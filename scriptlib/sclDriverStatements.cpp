@@ -18,7 +18,7 @@
 #include "drivers/gtextCommandRequest.h"
 #include "drivers/gtextDevice.h"
 #include "drivers/jserialPort.h"
-#include "definition/g2command.h"
+#include "stationobjects/g2command.h"
 #include "definition/gparameterDeclaration.h"
 #include "script/sclTask.h"
 #include "script/sclTokens.h"

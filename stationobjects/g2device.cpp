@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <vector>
 
-#include "definition/g2command.h"
+#include "stationobjects/g2command.h"
 #include "definition/gdatabaseTableType.h"
 #include "definition/gkeywordTokens.h"
 #include "definition/gstationFeatures.h"

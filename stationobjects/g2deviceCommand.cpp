@@ -2,7 +2,7 @@
 
 #include <cstring>
 
-#include "definition/g2command.h"
+#include "stationobjects/g2command.h"
 #include "stationobjects/g2device.h"
 #include "stationobjects/g2driverObjectSubscription.h"
 #include "stationobjects/gdriver.h"

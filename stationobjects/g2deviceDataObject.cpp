@@ -2,8 +2,8 @@
 
 #include <cstring>
 
-#include "definition/g2serialObject.h"
-#include "definition/gdeviceObjectBinding.h"
+#include "stationobjects/g2serialObject.h"
+#include "stationobjects/gdeviceObjectBinding.h"
 #include "drivers/gvalueProcessor.h"
 #include "stationobjects/g2device.h"
 #include "stationobjects/g2driverObjectSubscription.h"

@@ -1,6 +1,6 @@
 #include "stationobjects/g2driverCommandEntry.h"
 
-#include "definition/g2command.h"
+#include "stationobjects/g2command.h"
 #include "definition/gdatabaseTableType.h"
 #include "definition/gkeywordTokens.h"
 #include "stationobjects/g2driverObjectBinding.h"

@@ -1,6 +1,6 @@
 #include "stationobjects/g2driverObjectBinding.h"
 
-#include "definition/g2serialObject.h"
+#include "stationobjects/g2serialObject.h"
 #include "definition/gkeywordTokens.h"
 #include "definition/gobserver.h"
 #include "stationobjects/g2device.h"

@@ -1,6 +1,6 @@
 #include "stationobjects/g2driverObjectSubscription.h"
 
-#include "definition/g2serialObject.h"
+#include "stationobjects/g2serialObject.h"
 #include "definition/g2serialObjectSourceData.h"
 #include "stationobjects/g2deviceDataObject.h"
 #include "stationobjects/g2driverObjectRefCore.h"

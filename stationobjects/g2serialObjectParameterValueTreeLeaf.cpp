@@ -2,7 +2,7 @@
 
 #include <cstring>
 
-#include "definition/g2serialObject.h"
+#include "stationobjects/g2serialObject.h"
 #include "drivers/gvalueProcessor.h"
 #include "stationobjects/g2deviceDataObject.h"
 #include "stationobjects/g2driverObjectSubscription.h"

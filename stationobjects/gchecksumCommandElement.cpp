@@ -1,6 +1,6 @@
 #include "stationobjects/gchecksumCommandElement.h"
 
-#include "definition/g2command.h"
+#include "stationobjects/g2command.h"
 #include "definition/gkeywordTokens.h"
 #include "stationobjects/g2commandResponseTemplate.h"
 #include "stationobjects/gchecksumCoverage.h"

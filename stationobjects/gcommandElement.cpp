@@ -2,7 +2,7 @@
 
 #include <utility>
 
-#include "definition/g2command.h"
+#include "stationobjects/g2command.h"
 #include "definition/gparameterDeclaration.h"
 #include "stationobjects/g2commandResponseTemplate.h"
 #include "stationobjects/g2driverParameterValueHashtable.h"

@@ -22,7 +22,7 @@
 #include "network/gremoteStation.h"
 #include "network/gremoteStationTable.h"
 #include "network/gstationCache.h"
-#include "platform/qt/qtlayer.h"
+#include "ui/qt/qtlayer.h"
 #include "platform/registry.h"
 #include "registers/gsoundEvents.h"
 #include "screens/gstationScreenWindow.h"

@@ -11,7 +11,7 @@
 #include "definition/gstationBounds.h"
 #include "definition/gstationSequence.h"
 #include "definition/gstationState.h"
-#include "platform/qt/window.h"
+#include "ui/qt/window.h"
 #include "platform/registry.h"
 #include "recordingWindows.h"
 #include "script/testTask.h"

@@ -3,7 +3,7 @@
 #include <string>
 
 #include "base/grequest.h"
-#include "definition/g2command.h"
+#include "stationobjects/g2command.h"
 #include "definition/gdatabaseTableType.h"
 #include "definition/gstationReader.h"
 #include "definition/gstationSequence.h"

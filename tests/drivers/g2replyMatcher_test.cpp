@@ -5,7 +5,7 @@
 #include <utility>
 #include <vector>
 
-#include "definition/g2command.h"
+#include "stationobjects/g2command.h"
 #include "definition/gdatabaseTableType.h"
 #include "definition/gkeywordTokens.h"
 #include "drivers/g2replyMatcher.h"

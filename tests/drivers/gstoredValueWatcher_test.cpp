@@ -12,7 +12,7 @@
 
 #include "base/gregistryKey.h"
 #include "base/gstationPath.h"
-#include "definition/g2serialObject.h"
+#include "stationobjects/g2serialObject.h"
 #include "definition/gdatabaseTableType.h"
 #include "definition/gkeywordTokens.h"
 #include "drivers/gparameterProcessor.h"

@@ -8,9 +8,9 @@
 #include <string>
 
 #include "base/gbyteStream.h"
-#include "definition/g2command.h"
-#include "definition/g2driverObjectRef.h"
-#include "definition/g2serialObject.h"
+#include "stationobjects/g2command.h"
+#include "stationobjects/g2driverObjectRef.h"
+#include "stationobjects/g2serialObject.h"
 #include "definition/g2serialObjectSourceData.h"
 #include "definition/gdatabaseTableType.h"
 #include "definition/gkeywordTokens.h"

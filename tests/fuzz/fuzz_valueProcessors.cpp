@@ -10,7 +10,7 @@
 #include <utility>
 #include <vector>
 
-#include "definition/g2serialObject.h"
+#include "stationobjects/g2serialObject.h"
 #include "definition/g2serialObjectSourceData.h"
 #include "definition/gdatabaseTableType.h"
 #include "definition/gkeywordTokens.h"

@@ -5,7 +5,7 @@
 #include <utility>
 #include <vector>
 
-#include "definition/g2serialObject.h"
+#include "stationobjects/g2serialObject.h"
 #include "definition/gkeywordTokens.h"
 #include "driverRegisterTest.h"
 #include "registerFixture.h"

@@ -5,7 +5,7 @@
 #include <initializer_list>
 #include <utility>
 
-#include "definition/g2serialObject.h"
+#include "stationobjects/g2serialObject.h"
 #include "drivers/gportTable.h"
 #include "drivers/jserialPort.h"
 #include "registerFixture.h"

@@ -4,7 +4,7 @@
 #include <string>
 #include <utility>
 
-#include "definition/g2serialObject.h"
+#include "stationobjects/g2serialObject.h"
 #include "definition/gkeywordTokens.h"
 #include "drivers/gportTable.h"
 #include "drivers/gtextDevice.h"

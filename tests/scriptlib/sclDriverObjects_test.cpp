@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "base/grequest.h"
-#include "definition/g2serialObject.h"
+#include "stationobjects/g2serialObject.h"
 #include "definition/gdatabaseTableType.h"
 #include "definition/gkeywordTokens.h"
 #include "definition/gparameterDeclaration.h"

@@ -7,7 +7,7 @@
 #include <utility>
 
 #include "base/gstrBytes.h"
-#include "definition/g2command.h"
+#include "stationobjects/g2command.h"
 #include "definition/gdatabaseTableType.h"
 #include "definition/gkeywordTokens.h"
 #include "definition/gparameterDeclaration.h"

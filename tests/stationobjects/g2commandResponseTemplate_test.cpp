@@ -4,7 +4,7 @@
 #include <string>
 #include <utility>
 
-#include "definition/g2command.h"
+#include "stationobjects/g2command.h"
 #include "definition/gdatabaseTableType.h"
 #include "definition/gkeywordTokens.h"
 #include "drivers/g2serialTransaction.h"

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "definition/g2serialObject.h"
+#include "stationobjects/g2serialObject.h"
 #include "stationobjects/g2deviceDataObject.h"
 #include "stationobjects/g2serialObjectParameterValueTreeLeaf.h"
 

@@ -1,7 +1,7 @@
 #include "ui/controls/extentListBox.h"
 
-#include "platform/qt/dialog.h"
-#include "platform/qt/fieldcontrols.h"
+#include "ui/qt/dialog.h"
+#include "ui/qt/fieldcontrols.h"
 
 bool CExtentListBox::subclassDlgItem(uint32_t id, gdialog& dialog)
 {

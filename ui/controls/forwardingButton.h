@@ -11,7 +11,7 @@
 #include <cstdint>
 
 #include "base/gwindowMessages.h"
-#include "platform/qt/window.h"
+#include "ui/qt/window.h"
 
 // What a forwarded key came as.
 constexpr int64_t forwardedKeyDown = 0x0100;

@@ -4,7 +4,7 @@
 
 #include "network/gremoteStationView.h"
 #include "network/gremoteStationTable.h"
-#include "platform/qt/painter.h"
+#include "ui/qt/painter.h"
 #include "resources/bitmaps.h"
 
 namespace {

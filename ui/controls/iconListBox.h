@@ -13,7 +13,7 @@
 #include <functional>
 
 #include "network/gremoteStationRef.h"
-#include "platform/qt/iconlist.h"
+#include "ui/qt/iconlist.h"
 
 class gremoteStation;
 

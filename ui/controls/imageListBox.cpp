@@ -4,7 +4,7 @@
 
 #include "drivers/gqlbusPort.h"
 #include "drivers/gqlbusPorts.h"
-#include "platform/qt/painter.h"
+#include "ui/qt/painter.h"
 #include "resources/bitmaps.h"
 
 namespace {

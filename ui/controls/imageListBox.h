@@ -9,7 +9,7 @@
 #include <cstdint>
 #include <functional>
 
-#include "platform/qt/ownerdraw.h"
+#include "ui/qt/ownerdraw.h"
 
 class gqlbusPort;
 

@@ -7,7 +7,7 @@
 #include <cstdint>
 
 #include "platform/drawing.h"
-#include "platform/qt/window.h"
+#include "ui/qt/window.h"
 
 class CImageListPicture : public gwindow {
 public:

@@ -3,8 +3,8 @@
 #include <cstdio>
 #include <limits>
 
-#include "platform/qt/dialog.h"
-#include "platform/qt/fieldcontrols.h"
+#include "ui/qt/dialog.h"
+#include "ui/qt/fieldcontrols.h"
 
 namespace {
 bool isBlank(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f' || c == '\v'; }

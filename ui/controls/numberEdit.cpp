@@ -3,8 +3,8 @@
 #include <string>
 
 #include "platform/locale.h"
-#include "platform/qt/dialog.h"
-#include "platform/qt/fieldcontrols.h"
+#include "ui/qt/dialog.h"
+#include "ui/qt/fieldcontrols.h"
 
 bool CNumberEdit::subclassDlgItem(uint32_t id, gdialog& dialog)
 {

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "platform/qt/window.h"
+#include "ui/qt/window.h"
 
 namespace {
 constexpr int32_t entryMargin = 5;

@@ -4,7 +4,7 @@
 // the box itself. An empty box asks for no width of its own.
 #include <cstdint>
 
-#include "platform/qt/ownerdraw.h"
+#include "ui/qt/ownerdraw.h"
 
 class COwnerComboBox : public gownerComboBox {
 public:

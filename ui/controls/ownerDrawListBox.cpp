@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <vector>
 
-#include "platform/qt/painter.h"
-#include "platform/qt/qtlayer.h"
+#include "ui/qt/painter.h"
+#include "ui/qt/qtlayer.h"
 
 namespace {
 const gcolour errorColour = rgbColour(255, 0, 0);

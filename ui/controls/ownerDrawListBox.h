@@ -8,7 +8,7 @@
 
 #include "base/gstr.h"
 #include "platform/drawing.h"
-#include "platform/qt/ownerdraw.h"
+#include "ui/qt/ownerdraw.h"
 
 class COwnerDrawListBox : public gownerListBox {
 public:

@@ -8,8 +8,8 @@
 #include "drivers/gtextDevice.h"
 #include "drivers/jserialPort.h"
 #include "drivers/jserialPortTable.h"
-#include "platform/qt/painter.h"
-#include "platform/qt/qtext.h"
+#include "ui/qt/painter.h"
+#include "ui/qt/qtext.h"
 #include "resources/bitmaps.h"
 #include "stationobjects/g2device.h"
 

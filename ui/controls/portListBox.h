@@ -12,7 +12,7 @@
 #include <cstdint>
 
 #include "platform/drawing.h"
-#include "platform/qt/ownerdraw.h"
+#include "ui/qt/ownerdraw.h"
 
 class g2portRequest;
 class jserialPort;

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "platform/qt/painter.h"
+#include "ui/qt/painter.h"
 
 const char CProgressBar::className[] = "MORVIK_Progress";
 

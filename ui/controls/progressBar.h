@@ -6,7 +6,7 @@
 #include <cstdint>
 
 #include "base/gstr.h"
-#include "platform/qt/window.h"
+#include "ui/qt/window.h"
 
 // Colour conversion on the scale 0..30000 for hue, lightness and saturation.
 void rgbToHls(gcolour colour, int32_t& hue, int32_t& lightness, int32_t& saturation);

@@ -5,7 +5,7 @@
 #include <cstring>
 
 #include "base/gregistryKey.h"
-#include "platform/qt/qtext.h"
+#include "ui/qt/qtext.h"
 
 const char CRemoteComputerCombo::section[] = "Settings\\RemoteComputers";
 const char CRemoteComputerCombo::defaultLine[] = "localhost\nCet ordinateur";

@@ -6,7 +6,7 @@
 #include "screens/gpenCache.h"
 #include "screens/gscreen.h"
 #include "screens/gwindowDefinition.h"
-#include "platform/qt/runtimedialog.h"
+#include "ui/qt/runtimedialog.h"
 
 namespace {
 constexpr uint32_t captionLayout = dtNoPrefix | dtExpandTabs | dtWordBreak | dtCenter;

@@ -15,7 +15,7 @@
 #include <functional>
 
 #include "network/gremoteStationRef.h"
-#include "platform/qt/ownerdraw.h"
+#include "ui/qt/ownerdraw.h"
 
 class gremoteStation;
 class gscreen;

@@ -5,8 +5,8 @@
 #include "base/gdatabaseTable.h"
 #include "base/jhash.h"
 #include "network/gremoteStation.h"
-#include "platform/qt/painter.h"
-#include "platform/qt/window.h"
+#include "ui/qt/painter.h"
+#include "ui/qt/window.h"
 #include "screens/gscreen.h"
 #include "screens/gscreenTable.h"
 

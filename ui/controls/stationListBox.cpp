@@ -6,7 +6,7 @@
 #include "network/gremoteStationView.h"
 #include "network/gnetworkChangeCounts.h"
 #include "network/gremoteStationTable.h"
-#include "platform/qt/painter.h"
+#include "ui/qt/painter.h"
 #include "registers/gregisterErrors.h"
 #include "registers/gregisterTable.h"
 #include "screens/gscreen.h"

@@ -5,8 +5,8 @@
 
 #include "base/gregistryKey.h"
 #include "platform/charclass.h"
-#include "platform/qt/dialog.h"
-#include "platform/qt/fieldcontrols.h"
+#include "ui/qt/dialog.h"
+#include "ui/qt/fieldcontrols.h"
 
 namespace {
 const char profileSection[] = "Settings";

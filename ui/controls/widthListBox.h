@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <functional>
 
-#include "platform/qt/checklist.h"
+#include "ui/qt/checklist.h"
 
 class CWidthListBox : public gcheckListBox {
 public:

@@ -5,7 +5,7 @@
 #include <cstdint>
 
 #include "base/gstr.h"
-#include "platform/qt/dialog.h"
+#include "ui/qt/dialog.h"
 
 constexpr uint32_t iddAbout = 100;
 

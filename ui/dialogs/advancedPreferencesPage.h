@@ -7,7 +7,7 @@
 // an administrator; below that their boxes are greyed. User-interface thread.
 #include <cstdint>
 
-#include "platform/qt/propertysheet.h"
+#include "ui/qt/propertysheet.h"
 
 constexpr uint32_t iddAdvancedPreferences = 1549;
 

@@ -5,7 +5,7 @@
 #include "definition/gsignOnState.h"
 #include "network/guser.h"
 #include "platform/messagebox.h"
-#include "platform/qt/fieldcontrols.h"
+#include "ui/qt/fieldcontrols.h"
 #include "resources/dialogs.h"
 #include "ui/dialogs/newPasswordDialog.h"
 #include "ui/windows/messageBoxes.h"

@@ -8,7 +8,7 @@
 // leaves the record as it was. User-interface thread.
 #include <cstdint>
 
-#include "platform/qt/dialog.h"
+#include "ui/qt/dialog.h"
 
 class guser;
 

@@ -3,7 +3,7 @@
 #include <cstring>
 
 #include "network/gownAddresses.h"
-#include "platform/qt/draglist.h"
+#include "ui/qt/draglist.h"
 
 gcomputerEntry::gcomputerEntry(const gstr& fullName, uint32_t address, bool numericName)
     : displayName(fullName), address(address), domain(""), numericName(numericName), fullName(fullName)

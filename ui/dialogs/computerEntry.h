@@ -6,7 +6,7 @@
 #include <cstdint>
 
 #include "base/gstr.h"
-#include "platform/qt/treeview.h"
+#include "ui/qt/treeview.h"
 
 class gdragListBox;
 class gownAddresses;

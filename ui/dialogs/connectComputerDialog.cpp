@@ -3,7 +3,7 @@
 #include <string>
 
 #include "platform/messagebox.h"
-#include "platform/qt/waitcursor.h"
+#include "ui/qt/waitcursor.h"
 #include "platform/resolver.h"
 #include "platform/socket.h"
 #include "resources/dialogs.h"

@@ -15,7 +15,7 @@
 #include <cstdint>
 
 #include "base/gstr.h"
-#include "platform/qt/dialog.h"
+#include "ui/qt/dialog.h"
 #include "platform/uithread.h"
 
 class CRemoteComputerCombo;

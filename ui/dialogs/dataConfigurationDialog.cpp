@@ -6,7 +6,7 @@
 
 #include "base/jhash.h"
 #include "platform/messagebox.h"
-#include "platform/qt/fieldcontrols.h"
+#include "ui/qt/fieldcontrols.h"
 #include "registers/gregister.h"
 #include "registers/gregisterRequests.h"
 #include "registers/gregisterSupplement.h"

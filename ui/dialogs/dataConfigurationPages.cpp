@@ -1,7 +1,7 @@
 #include "ui/dialogs/dataConfigurationPages.h"
 
 #include "platform/messagebox.h"
-#include "platform/qt/fieldcontrols.h"
+#include "ui/qt/fieldcontrols.h"
 #include "resources/dialogs.h"
 #include "ui/dialogs/dataConfigurationDialog.h"
 #include "ui/windows/messageBoxes.h"

@@ -8,7 +8,7 @@
 #include <initializer_list>
 
 #include "base/gstr.h"
-#include "platform/qt/dialog.h"
+#include "ui/qt/dialog.h"
 #include "ui/controls/integerEdit.h"
 
 class CDataConfigurationDialog;

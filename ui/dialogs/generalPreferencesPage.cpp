@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "base/gregistryKey.h"
-#include "platform/qt/slider.h"
+#include "ui/qt/slider.h"
 #include "registers/gsoundEvents.h"
 #include "resources/bitmaps.h"
 #include "resources/dialogs.h"

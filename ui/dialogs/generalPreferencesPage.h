@@ -10,7 +10,7 @@
 #include <cstdint>
 
 #include "base/gwindowMessages.h"
-#include "platform/qt/propertysheet.h"
+#include "ui/qt/propertysheet.h"
 #include "ui/controls/imageListPicture.h"
 
 class gslider;

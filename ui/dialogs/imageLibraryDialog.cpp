@@ -5,7 +5,7 @@
 
 #include "base/gregistryKey.h"
 #include "definition/gstationState.h"
-#include "platform/qt/fieldcontrols.h"
+#include "ui/qt/fieldcontrols.h"
 #include "resources/dialogs.h"
 #include "screens/gbitmapHashtable.h"
 

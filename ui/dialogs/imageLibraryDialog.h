@@ -14,7 +14,7 @@
 
 #include "base/gfileName.h"
 #include "base/gstr.h"
-#include "platform/qt/dialog.h"
+#include "ui/qt/dialog.h"
 
 constexpr uint32_t iddImageLibrary = 279;
 

@@ -6,7 +6,7 @@
 #include "base/gregistryKey.h"
 #include "base/plog.h"
 #include "definition/gsignOnState.h"
-#include "platform/qt/fieldcontrols.h"
+#include "ui/qt/fieldcontrols.h"
 #include "resources/dialogs.h"
 #include "ui/windows/logWindow.h"
 #include "ui/windows/messageBoxes.h"

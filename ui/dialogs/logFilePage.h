@@ -12,7 +12,7 @@
 // stay his to change. User-interface thread.
 #include <cstdint>
 
-#include "platform/qt/propertysheet.h"
+#include "ui/qt/propertysheet.h"
 #include "ui/controls/integerEdit.h"
 
 class CLogWindow;

@@ -7,7 +7,7 @@
 // changes nothing. User-interface thread.
 #include <cstdint>
 
-#include "platform/qt/dialog.h"
+#include "ui/qt/dialog.h"
 
 constexpr uint32_t iddNetworkSecurity = 207;
 

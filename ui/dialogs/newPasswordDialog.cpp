@@ -2,7 +2,7 @@
 
 #include "base/gdigest.h"
 #include "platform/messagebox.h"
-#include "platform/qt/fieldcontrols.h"
+#include "ui/qt/fieldcontrols.h"
 #include "resources/dialogs.h"
 #include "resources/stringIds.h"
 #include "ui/windows/messageBoxes.h"

@@ -9,7 +9,7 @@
 
 #include "base/gstr.h"
 #include "network/guser.h"
-#include "platform/qt/dialog.h"
+#include "ui/qt/dialog.h"
 
 constexpr uint32_t iddNewPassword = 205;
 

@@ -7,7 +7,7 @@
 // Names are kept byte for byte as typed, blanks included. User-interface thread.
 #include <cstdint>
 
-#include "platform/qt/dialog.h"
+#include "ui/qt/dialog.h"
 
 class guser;
 class guserTable;

@@ -8,7 +8,7 @@
 // redraws it. User-interface thread.
 #include <cstdint>
 
-#include "platform/qt/dialog.h"
+#include "ui/qt/dialog.h"
 
 class CScreenListBox;
 class CStationComboBox;

@@ -8,7 +8,7 @@
 #include "drivers/gportTable.h"
 #include "drivers/jserialPort.h"
 #include "platform/locale.h"
-#include "platform/qt/reportlist.h"
+#include "ui/qt/reportlist.h"
 #include "resources/dialogs.h"
 #include "script/sclThreadTask.h"
 #include "ui/windows/mainFrame.h"

@@ -4,7 +4,7 @@
 // values at once and store them; "Annuler" leaves them as they were, except a journal file
 // already switched to, which cannot be undone (the button then reads "Fermer").
 // User-interface thread.
-#include "platform/qt/propertysheet.h"
+#include "ui/qt/propertysheet.h"
 #include "ui/dialogs/advancedPreferencesPage.h"
 #include "ui/dialogs/generalPreferencesPage.h"
 #include "ui/dialogs/logFilePage.h"

@@ -4,7 +4,7 @@
 
 #include "base/gsyncObjects.h"
 #include "network/gsignOn.h"
-#include "platform/qt/fieldcontrols.h"
+#include "ui/qt/fieldcontrols.h"
 #include "platform/textcodec.h"
 #include "resources/dialogs.h"
 #include "ui/windows/applyChanges.h"

@@ -9,7 +9,7 @@
 #include <cstdint>
 
 #include "definition/gsignOnState.h"
-#include "platform/qt/dialog.h"
+#include "ui/qt/dialog.h"
 
 constexpr uint32_t iddPrivileges = 166;
 

@@ -5,7 +5,7 @@
 // the dialog ends with 2 (Cancel) without running OnCancel. From then on stationClosed() is
 // true and nothing of the dialog may reach the station: code that waited (a waited request,
 // a message box) checks it before going on.
-#include "platform/qt/dialog.h"
+#include "ui/qt/dialog.h"
 
 class CRegisterDialog : public gdialog {
 public:

@@ -8,7 +8,7 @@
 #include "network/gremoteStationTable.h"
 #include "platform/clock.h"
 #include "platform/messagebox.h"
-#include "platform/qt/treeview.h"
+#include "ui/qt/treeview.h"
 #include "platform/socket.h"
 #include "resources/dialogs.h"
 #include "ui/dialogs/remoteConnectDialog.h"

@@ -23,7 +23,7 @@
 #include "base/gwindowMessages.h"
 #include "network/gcomputerSearch.h"
 #include "network/gownAddresses.h"
-#include "platform/qt/dialog.h"
+#include "ui/qt/dialog.h"
 #include "ui/dialogs/computerEntry.h"
 
 class gremoteStation;

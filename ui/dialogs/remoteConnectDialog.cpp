@@ -1,7 +1,7 @@
 #include "ui/dialogs/remoteConnectDialog.h"
 
 #include "platform/messagebox.h"
-#include "platform/qt/waitcursor.h"
+#include "ui/qt/waitcursor.h"
 #include "platform/resolver.h"
 #include "platform/socket.h"
 #include "ui/controls/remoteComputerCombo.h"

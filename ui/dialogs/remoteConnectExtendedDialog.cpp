@@ -1,7 +1,7 @@
 #include "ui/dialogs/remoteConnectExtendedDialog.h"
 
-#include "platform/qt/draglist.h"
-#include "platform/qt/treeview.h"
+#include "ui/qt/draglist.h"
+#include "ui/qt/treeview.h"
 #include "ui/dialogs/connectComputerDialog.h"
 
 CRemoteConnectExtendedDialog::CRemoteConnectExtendedDialog(gwindow* parent)

@@ -17,7 +17,7 @@
 #include "base/gwindowMessages.h"
 #include "network/gremoteStationView.h"
 #include "network/gremoteStationRef.h"
-#include "platform/qt/dialog.h"
+#include "ui/qt/dialog.h"
 #include "ui/controls/progressBar.h"
 
 class CComputerListBox;

@@ -8,7 +8,7 @@
 // User-interface thread.
 #include <cstdint>
 
-#include "platform/qt/dialog.h"
+#include "ui/qt/dialog.h"
 
 class CConnectionListBox;
 class gremoteStation;

@@ -7,7 +7,7 @@
 // station that is not connected shows string 109 and the dialog stays, since nothing was
 // signed off. A write that fails shuts the link down (its thread closes it) and the dialog
 // ends. User-interface thread.
-#include "platform/qt/dialog.h"
+#include "ui/qt/dialog.h"
 
 class CStationComboBox;
 

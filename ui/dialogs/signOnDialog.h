@@ -6,7 +6,7 @@
 // it has passed, so a second press never makes a second request. The built-in user's first
 // sign-on with the default password asks for a new one (dialog 205) before the dialog ends;
 // Cancel there signs the user off again. Results: 1 signed on, 2 nobody was.
-#include "platform/qt/dialog.h"
+#include "ui/qt/dialog.h"
 #include "ui/dialogs/signOnFields.h"
 
 constexpr uint32_t iddSignOn = 162;

@@ -1,6 +1,6 @@
 #include "ui/dialogs/signOnFields.h"
 
-#include "platform/qt/fieldcontrols.h"
+#include "ui/qt/fieldcontrols.h"
 
 void CSignOnFields::attach()
 {

@@ -7,7 +7,7 @@
 #include <cstdint>
 
 #include "base/gstr.h"
-#include "platform/qt/dialog.h"
+#include "ui/qt/dialog.h"
 
 class CSignOnFields {
 public:

@@ -6,7 +6,7 @@
 #include "base/gfileName.h"
 #include "base/gregistryKey.h"
 #include "base/gstrBytes.h"
-#include "platform/qt/fieldcontrols.h"
+#include "ui/qt/fieldcontrols.h"
 #include "platform/sound.h"
 #include "resources/dialogs.h"
 #include "ui/windows/messageBoxes.h"

@@ -8,7 +8,7 @@
 #include <cstdint>
 
 #include "base/gstr.h"
-#include "platform/qt/dialog.h"
+#include "ui/qt/dialog.h"
 #include "registers/gsoundEvents.h"
 
 constexpr uint32_t iddSounds = 1570;

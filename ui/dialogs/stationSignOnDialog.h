@@ -17,8 +17,8 @@
 
 #include "base/gwindowMessages.h"
 #include "network/gremoteStationRef.h"
-#include "platform/qt/dialog.h"
-#include "platform/qt/waitcursor.h"
+#include "ui/qt/dialog.h"
+#include "ui/qt/waitcursor.h"
 #include "ui/dialogs/signOnFields.h"
 
 class CStationComboBox;

@@ -7,7 +7,7 @@
 // User-interface thread; the bus ports live as long as the program.
 #include <cstdint>
 
-#include "platform/qt/dialog.h"
+#include "ui/qt/dialog.h"
 
 class CImageListBox;
 class gcommandTarget;

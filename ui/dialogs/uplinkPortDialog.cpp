@@ -3,8 +3,8 @@
 #include <cstdio>
 
 #include "drivers/gqlbusPort.h"
-#include "platform/qt/fieldcontrols.h"
-#include "platform/qt/waitcursor.h"
+#include "ui/qt/fieldcontrols.h"
+#include "ui/qt/waitcursor.h"
 #include "resources/dialogs.h"
 #include "ui/windows/messageBoxes.h"
 

@@ -12,7 +12,7 @@
 #include <cstdint>
 
 #include "drivers/gbusPortSettings.h"
-#include "platform/qt/dialog.h"
+#include "ui/qt/dialog.h"
 #include "ui/controls/uplinkAddressEdit.h"
 
 class gqlbusPort;

@@ -1,6 +1,6 @@
 #include "ui/dialogs/userVerificationDialog.h"
 
-#include "platform/qt/waitcursor.h"
+#include "ui/qt/waitcursor.h"
 #include "platform/textcodec.h"
 #include "resources/dialogs.h"
 #include "ui/windows/mainFrame.h"

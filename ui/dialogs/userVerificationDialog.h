@@ -10,7 +10,7 @@
 #include <cstdint>
 
 #include "base/gwindowMessages.h"
-#include "platform/qt/dialog.h"
+#include "ui/qt/dialog.h"
 #include "platform/userverification.h"
 #include "ui/dialogs/signOnFields.h"
 

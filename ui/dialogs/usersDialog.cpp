@@ -7,7 +7,7 @@
 #include "definition/gsignOnState.h"
 #include "network/gsignOn.h"
 #include "platform/messagebox.h"
-#include "platform/qt/fieldcontrols.h"
+#include "ui/qt/fieldcontrols.h"
 #include "resources/dialogs.h"
 #include "resources/stringIds.h"
 #include "ui/dialogs/changePasswordDialog.h"

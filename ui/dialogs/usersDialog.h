@@ -17,7 +17,7 @@
 #include <unordered_map>
 
 #include "network/guser.h"
-#include "platform/qt/dialog.h"
+#include "ui/qt/dialog.h"
 #include "ui/controls/extentListBox.h"
 #include "ui/controls/integerEdit.h"
 

@@ -7,7 +7,7 @@
 #include <string>
 
 #include "base/gregistryKey.h"
-#include "platform/qt/screens.h"
+#include "ui/qt/screens.h"
 #include "ui/docking/dkBarTracker.h"
 #include "ui/docking/dkDockBar.h"
 #include "ui/docking/dkMDIFrameWnd.h"

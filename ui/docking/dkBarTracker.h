@@ -6,7 +6,7 @@
 // while the tracker is not idle. Losing the capture cancels as Escape does.
 #include <cstdint>
 
-#include "platform/qt/controlbar.h"
+#include "ui/qt/controlbar.h"
 
 class DKControlBar;
 class DKDockBar;

@@ -5,7 +5,7 @@
 #include <memory>
 
 #include "base/gstr.h"
-#include "platform/qt/controlbar.h"
+#include "ui/qt/controlbar.h"
 
 class DKBarTracker;
 

@@ -1,6 +1,6 @@
 #include "ui/docking/dkDDIWorkbook.h"
 
-#include "platform/qt/controlbar.h"
+#include "ui/qt/controlbar.h"
 
 void DKDDIWorkbookClient::CalcWindowRect(grect& rect)
 {

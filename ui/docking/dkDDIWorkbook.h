@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <memory>
 
-#include "platform/qt/mdi.h"
+#include "ui/qt/mdi.h"
 #include "ui/docking/dkMDIFrameWnd.h"
 
 // The bar commands of the frame: each shows or hides the bar of that window id.

@@ -1,7 +1,7 @@
 #pragma once
 // The document window of the workbook: maximising or restoring it repaints the whole workbook
 // around it, whose free area changes with it.
-#include "platform/qt/mdi.h"
+#include "ui/qt/mdi.h"
 
 class DKDDIWorksheet : public gmdiChildWnd {
 public:

@@ -6,7 +6,7 @@
 #include <memory>
 #include <vector>
 
-#include "platform/qt/controlbar.h"
+#include "ui/qt/controlbar.h"
 
 class DKControlBar;
 

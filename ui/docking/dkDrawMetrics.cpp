@@ -1,6 +1,6 @@
 #include "ui/docking/dkDrawMetrics.h"
 
-#include "platform/qt/qtlayer.h"
+#include "ui/qt/qtlayer.h"
 
 void DKDrawMetrics::refreshColours()
 {

@@ -3,7 +3,7 @@
 #include <cstdint>
 
 #include "platform/drawing.h"
-#include "platform/qt/controlbar.h"
+#include "ui/qt/controlbar.h"
 
 struct DKDrawMetrics {
     int32_t borderWidth = 2;

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "base/gstr.h"
-#include "platform/qt/mdi.h"
+#include "ui/qt/mdi.h"
 #include "resources/stringIds.h"
 
 class DKDockBar;

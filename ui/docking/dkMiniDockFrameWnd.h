@@ -4,7 +4,7 @@
 // a press there to its bar's drag tracker: the caption drags the bar, a border resizes it.
 #include <cstdint>
 
-#include "platform/qt/controlbar.h"
+#include "ui/qt/controlbar.h"
 #include "ui/docking/dkDockBar.h"
 
 class DKMDIFrameWnd;

@@ -5,7 +5,7 @@
 #include "base/gregistryKey.h"
 #include "base/plog.h"
 #include "network/gsignOn.h"
-#include "platform/qt/fieldcontrols.h"
+#include "ui/qt/fieldcontrols.h"
 #include "registers/gregister.h"
 
 namespace {

@@ -4,7 +4,7 @@
 #include "drivers/gdevice.h"
 #include "drivers/gportTable.h"
 #include "drivers/jserialPort.h"
-#include "platform/qt/fieldcontrols.h"
+#include "ui/qt/fieldcontrols.h"
 #include "resources/dialogs.h"
 #include "ui/controls/widthListBox.h"
 #include "ui/windows/applyChanges.h"

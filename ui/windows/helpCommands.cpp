@@ -2,8 +2,8 @@
 
 #include "base/gstrBytes.h"
 #include "platform/folder.h"
-#include "platform/qt/helpviewer.h"
-#include "platform/qt/window.h"
+#include "ui/qt/helpviewer.h"
+#include "ui/qt/window.h"
 #include "platform/textcodec.h"
 #include "ui/windows/messageBoxes.h"
 

@@ -9,7 +9,7 @@
 #include "network/gremoteStationView.h"
 #include "network/gsignOn.h"
 #include "platform/messagebox.h"
-#include "platform/qt/window.h"
+#include "ui/qt/window.h"
 #include "platform/textcodec.h"
 #include "resources/menus.h"
 #include "ui/windows/mainFrame.h"

@@ -4,7 +4,7 @@
 
 #include "base/gjournalSink.h"
 #include "base/gregistryKey.h"
-#include "platform/qt/screens.h"
+#include "ui/qt/screens.h"
 #include "ui/windows/mainFrame.h"
 
 namespace {

@@ -12,7 +12,7 @@
 #include "platform/folder.h"
 #include "platform/messagebox.h"
 #include "platform/process.h"
-#include "platform/qt/window.h"
+#include "ui/qt/window.h"
 
 namespace {
 enum : int {

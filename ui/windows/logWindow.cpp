@@ -8,8 +8,8 @@
 #include "base/gwindowMessages.h"
 #include "base/plog.h"
 #include "platform/messagebox.h"
-#include "platform/qt/painter.h"
-#include "platform/qt/qtlayer.h"
+#include "ui/qt/painter.h"
+#include "ui/qt/qtlayer.h"
 #include "ui/windows/mainFrame.h"
 
 namespace {

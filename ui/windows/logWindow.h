@@ -18,8 +18,8 @@
 
 #include "base/gstr.h"
 #include "base/gwindowMessages.h"
-#include "platform/qt/framePacer.h"
-#include "platform/qt/window.h"
+#include "ui/qt/framePacer.h"
+#include "ui/qt/window.h"
 
 class plogDisplay;
 

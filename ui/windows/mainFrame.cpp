@@ -17,7 +17,7 @@
 #include "platform/file.h"
 #include "platform/locale.h"
 #include "platform/messagebox.h"
-#include "platform/qt/screens.h"
+#include "ui/qt/screens.h"
 #include "platform/textcodec.h"
 #include "platform/uithread.h"
 #include "registers/gregisterNeighbours.h"

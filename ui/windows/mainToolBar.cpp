@@ -4,8 +4,8 @@
 
 #include "definition/gstationState.h"
 #include "network/gremoteStationView.h"
-#include "platform/qt/painter.h"
-#include "platform/qt/qtlayer.h"
+#include "ui/qt/painter.h"
+#include "ui/qt/qtlayer.h"
 #include "resources/bitmaps.h"
 
 namespace {

@@ -8,7 +8,7 @@
 #include <functional>
 
 #include "base/gstr.h"
-#include "platform/qt/toolbar.h"
+#include "ui/qt/toolbar.h"
 #include "ui/controls/screenSelectorCombo.h"
 
 class gscreen;

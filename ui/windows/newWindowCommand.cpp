@@ -3,7 +3,7 @@
 #include "base/jhash.h"
 #include "definition/gstationState.h"
 #include "network/gremoteStationTable.h"
-#include "platform/qt/window.h"
+#include "ui/qt/window.h"
 #include "screens/gscreenTable.h"
 #include "ui/dialogs/newWindowDialog.h"
 

@@ -3,7 +3,7 @@
 #include "definition/gsignOnState.h"
 #include "definition/gstationFeatures.h"
 #include "definition/gstationState.h"
-#include "platform/qt/window.h"
+#include "ui/qt/window.h"
 #include "ui/dialogs/dataConfigurationDialog.h"
 #include "ui/windows/hardwareControlDialog.h"
 #include "ui/windows/levelGate.h"

@@ -7,7 +7,7 @@
 #include <optional>
 
 #include "platform/drawing.h"
-#include "platform/qt/printerSetup.h"
+#include "ui/qt/printerSetup.h"
 
 // The page setup's option flags, as the layout keeps them.
 namespace pageSetupFlag {

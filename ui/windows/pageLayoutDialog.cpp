@@ -9,8 +9,8 @@
 
 #include "platform/locale.h"
 #include "platform/messagebox.h"
-#include "platform/qt/paintedwidget.h"
-#include "platform/qt/printer.h"
+#include "ui/qt/paintedwidget.h"
+#include "ui/qt/printer.h"
 #include "platform/textcodec.h"
 #include "resources/dialogs.h"
 

@@ -8,10 +8,10 @@
 #include <string_view>
 
 #include "base/gstr.h"
-#include "platform/qt/dialog.h"
-#include "platform/qt/editcombo.h"
-#include "platform/qt/painter.h"
-#include "platform/qt/printerSetup.h"
+#include "ui/qt/dialog.h"
+#include "ui/qt/editcombo.h"
+#include "ui/qt/painter.h"
+#include "ui/qt/printerSetup.h"
 #include "ui/windows/pageLayout.h"
 
 constexpr uint32_t idFilePageSetup = 57605;

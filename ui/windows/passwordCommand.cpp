@@ -4,7 +4,7 @@
 #include "definition/gsignOnState.h"
 #include "network/gsignOn.h"
 #include "network/guser.h"
-#include "platform/qt/window.h"
+#include "ui/qt/window.h"
 #include "ui/dialogs/changePasswordDialog.h"
 
 namespace {

@@ -4,7 +4,7 @@
 #include <cmath>
 
 #include "platform/locale.h"
-#include "platform/qt/painter.h"
+#include "ui/qt/painter.h"
 #include "resources/bitmaps.h"
 #include "resources/dialogs.h"
 

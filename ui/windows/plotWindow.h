@@ -5,8 +5,8 @@
 #include <cstdint>
 
 #include "base/gstr.h"
-#include "platform/qt/dialog.h"
-#include "platform/qt/window.h"
+#include "ui/qt/dialog.h"
+#include "ui/qt/window.h"
 #include "registers/gcalibration.h"
 
 class CPlotWindow : public gwindow {

@@ -6,9 +6,9 @@
 #include <memory>
 
 #include "base/gwindowMessages.h"
-#include "platform/qt/controlbar.h"
-#include "platform/qt/statusbar.h"
-#include "platform/qt/toolbar.h"
+#include "ui/qt/controlbar.h"
+#include "ui/qt/statusbar.h"
+#include "ui/qt/toolbar.h"
 #include "ui/windows/portDiagnosticsView.h"
 
 class jserialPort;

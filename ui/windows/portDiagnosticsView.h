@@ -14,7 +14,7 @@
 
 #include "base/gwindowMessages.h"
 #include "drivers/jport.h"
-#include "platform/qt/window.h"
+#include "ui/qt/window.h"
 
 class CPortDiagnosticsFrame;
 class gprinter;

@@ -9,7 +9,7 @@
 #include <functional>
 
 #include "base/gstr.h"
-#include "platform/qt/dialog.h"
+#include "ui/qt/dialog.h"
 
 class COwnerDrawListBox;
 

@@ -3,7 +3,7 @@
 #include <cmath>
 
 #include "platform/locale.h"
-#include "platform/qt/fieldcontrols.h"
+#include "ui/qt/fieldcontrols.h"
 #include "registers/gregister.h"
 #include "registers/gregisterBistateSupplement.h"
 #include "registers/gregisterRequests.h"

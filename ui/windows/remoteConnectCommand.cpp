@@ -1,6 +1,6 @@
 #include "ui/windows/remoteConnectCommand.h"
 
-#include "platform/qt/window.h"
+#include "ui/qt/window.h"
 #include "ui/dialogs/remoteConnectBase.h"
 
 void bindRemoteConnectCommand(gcommandTarget& frame, gwindow* owner)

@@ -1,7 +1,7 @@
 #include "ui/windows/remoteStationsCommand.h"
 
 #include "network/gremoteStationTable.h"
-#include "platform/qt/window.h"
+#include "ui/qt/window.h"
 
 void bindRemoteStationsCommand(gcommandTarget& frame, std::function<void()> runDialog)
 {

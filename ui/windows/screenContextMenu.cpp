@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <string>
 
-#include "platform/qt/window.h"
+#include "ui/qt/window.h"
 #include "platform/textcodec.h"
 #include "registers/gregister.h"
 #include "resources/menus.h"

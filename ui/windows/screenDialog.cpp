@@ -5,8 +5,8 @@
 
 #include "base/gsyncObjects.h"
 #include "definition/gsignOnState.h"
-#include "platform/qt/painter.h"
-#include "platform/qt/qtlayer.h"
+#include "ui/qt/painter.h"
+#include "ui/qt/qtlayer.h"
 #include "screens/gdrawContext.h"
 #include "definition/gstationBounds.h"
 #include "screens/gscreen.h"
@@ -34,8 +34,6 @@ QWidget* placeOf(gwindow* owner)
 }
 constexpr int stringOk = 41126;
 constexpr int stringAcknowledge = 41127;
-
-QRect toQRect(const grect& r) { return QRect(r.left, r.top, r.width(), r.height()); }
 
 // No resource of its own: a captioned dialog with a close box and nothing in it, sized at
 // initialisation.

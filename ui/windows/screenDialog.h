@@ -15,8 +15,8 @@
 #include <memory>
 #include <vector>
 
-#include "platform/qt/dialog.h"
-#include "platform/qt/painter.h"
+#include "ui/qt/dialog.h"
+#include "ui/qt/painter.h"
 #include "screens/gscreenWindows.h"
 #include "ui/controls/screenControlButton.h"
 #include "ui/windows/screenSurface.h"

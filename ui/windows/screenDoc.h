@@ -15,7 +15,7 @@
 
 #include "base/gstr.h"
 #include "network/gremoteStationRef.h"
-#include "platform/qt/window.h"
+#include "ui/qt/window.h"
 #include "screens/gscreenWindows.h"
 
 class CChildFrame;

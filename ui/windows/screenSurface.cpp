@@ -3,8 +3,9 @@
 #include <algorithm>
 #include <tuple>
 
-#include "platform/qt/qtlayer.h"
-#include "platform/qt/window.h"
+#include "ui/qt/painter.h"
+#include "ui/qt/qtlayer.h"
+#include "ui/qt/window.h"
 #include "screens/gdrawContext.h"
 #include "screens/gscreen.h"
 
@@ -13,8 +14,6 @@ namespace {
 // drawing walks every indicator of the screen, a paint only copies the image, and the window
 // system merges many small marks slowly.
 constexpr size_t mostAreasApart = 16;
-
-QRect toQRect(const grect& r) { return QRect(r.left, r.top, r.width(), r.height()); }
 
 int32_t clampToInt(int64_t v, int32_t low, int32_t high) { return static_cast<int32_t>(std::clamp<int64_t>(v, low, high)); }
 

@@ -14,8 +14,8 @@
 
 #include "base/grectangle.h"
 #include "base/gwindowMessages.h"
-#include "platform/qt/framePacer.h"
-#include "platform/qt/painter.h"
+#include "ui/qt/framePacer.h"
+#include "ui/qt/painter.h"
 
 class gscreen;
 class gwindow;

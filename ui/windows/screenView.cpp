@@ -4,11 +4,11 @@
 #include <cstdlib>
 
 #include "base/gregistryKey.h"
-#include "platform/qt/clipboard.h"
-#include "platform/qt/mdi.h"
-#include "platform/qt/painter.h"
-#include "platform/qt/printer.h"
-#include "platform/qt/qtlayer.h"
+#include "ui/qt/clipboard.h"
+#include "ui/qt/mdi.h"
+#include "ui/qt/painter.h"
+#include "ui/qt/printer.h"
+#include "ui/qt/qtlayer.h"
 #include "screens/gdrawContext.h"
 #include "definition/gstationBounds.h"
 #include "screens/gscreen.h"
@@ -25,7 +25,6 @@ const char CScreenView::className[] = "MORVIK_ScreenView";
 namespace {
 constexpr uint32_t vkF10 = vkF1 + 9;
 
-QRect toQRect(const grect& r) { return QRect(r.left, r.top, r.width(), r.height()); }
 }
 
 void CScreenView::registerClass()

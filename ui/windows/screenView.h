@@ -13,8 +13,8 @@
 #include <memory>
 #include <vector>
 
-#include "platform/qt/painter.h"
-#include "platform/qt/window.h"
+#include "ui/qt/painter.h"
+#include "ui/qt/window.h"
 #include "screens/gscreenWindows.h"
 #include "ui/windows/screenSurface.h"
 

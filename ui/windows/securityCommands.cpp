@@ -1,7 +1,7 @@
 #include "ui/windows/securityCommands.h"
 
 #include "definition/gsignOnState.h"
-#include "platform/qt/window.h"
+#include "ui/qt/window.h"
 #include "ui/dialogs/networkSecurityDialog.h"
 #include "ui/dialogs/privilegesDialog.h"
 #include "ui/dialogs/usersDialog.h"

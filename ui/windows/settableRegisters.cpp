@@ -1,7 +1,7 @@
 #include "ui/windows/settableRegisters.h"
 
 #include "base/jhash.h"
-#include "platform/qt/fieldcontrols.h"
+#include "ui/qt/fieldcontrols.h"
 #include "registers/gregister.h"
 #include "registers/gregisterTable.h"
 

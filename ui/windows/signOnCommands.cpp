@@ -6,7 +6,7 @@
 #include "network/gremoteStationTable.h"
 #include "definition/gsignOnState.h"
 #include "network/gsignOn.h"
-#include "platform/qt/window.h"
+#include "ui/qt/window.h"
 #include "ui/dialogs/administratorPasswordDialog.h"
 #include "ui/dialogs/signOffDialog.h"
 #include "ui/dialogs/signOnDialog.h"

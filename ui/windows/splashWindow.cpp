@@ -5,8 +5,8 @@
 #include "platform/clock.h"
 #include "platform/folder.h"
 #include "platform/messagebox.h"
-#include "platform/qt/qtlayer.h"
-#include "platform/qt/screens.h"
+#include "ui/qt/qtlayer.h"
+#include "ui/qt/screens.h"
 #include "resources/dibResources.h"
 #include "ui/windows/mainFrame.h"
 

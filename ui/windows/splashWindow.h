@@ -9,7 +9,7 @@
 #include <string>
 
 #include "base/gwindowMessages.h"
-#include "platform/qt/window.h"
+#include "ui/qt/window.h"
 #include "screens/gdibBitmap.h"
 
 class CSplashWindow : public gwindow {

@@ -7,7 +7,7 @@
 
 #include "base/gthread.h"
 #include "base/gwindowMessages.h"
-#include "platform/qt/dialog.h"
+#include "ui/qt/dialog.h"
 
 constexpr uint32_t iddStationClosing = 172;
 

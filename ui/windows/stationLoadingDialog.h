@@ -4,7 +4,7 @@
 #include <cstdint>
 
 #include "definition/gstationReader.h"
-#include "platform/qt/dialog.h"
+#include "ui/qt/dialog.h"
 #include "ui/controls/progressBar.h"
 
 constexpr uint32_t iddStationLoading = 274;

@@ -3,8 +3,8 @@
 #include <algorithm>
 
 #include "drivers/jserialPort.h"
-#include "platform/qt/clipboard.h"
-#include "platform/qt/painter.h"
+#include "ui/qt/clipboard.h"
+#include "ui/qt/painter.h"
 #include "platform/textcodec.h"
 
 const char CTerminalWindow::className[] = "MORVIK_Terminal";

@@ -17,7 +17,7 @@
 
 #include "base/gwindowMessages.h"
 #include "definition/gtextRing.h"
-#include "platform/qt/window.h"
+#include "ui/qt/window.h"
 
 class gdialog;
 class jserialPort;

@@ -5,7 +5,7 @@
 
 #include <QCoreApplication>
 
-#include "platform/qt/dialog.h"
+#include "ui/qt/dialog.h"
 #include "support/qt/uiharness.h"
 
 enum class modalStart {

@@ -15,10 +15,10 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "platform/qt/painter.h"
-#include "platform/qt/qtlayer.h"
-#include "platform/qt/translation.h"
-#include "platform/qt/window.h"
+#include "ui/qt/painter.h"
+#include "ui/qt/qtlayer.h"
+#include "ui/qt/translation.h"
+#include "ui/qt/window.h"
 #include "support/testProgram.h"
 
 QPalette harnessPalette()

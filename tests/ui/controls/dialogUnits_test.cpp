@@ -2,8 +2,8 @@
 
 #include <QFont>
 
-#include "platform/qt/qtlayer.h"
-#include "platform/qt/runtimedialog.h"
+#include "ui/qt/qtlayer.h"
+#include "ui/qt/runtimedialog.h"
 
 TEST(dialogUnits, AreTheDefaultGuiFontsAsMeasuredOnceAtStartUp)
 {

@@ -17,7 +17,7 @@
 #include "definition/gstationAlarms.h"
 #include "definition/gstationState.h"
 #include "network/gnetworkChangeCounts.h"
-#include "platform/qt/qtlayer.h"
+#include "ui/qt/qtlayer.h"
 #include "registers/gregister.h"
 #include "support/qt/uiharness.h"
 #include "support/remoteStationEntries.h"

@@ -4,7 +4,7 @@
 
 #include <QCoreApplication>
 
-#include "platform/qt/painter.h"
+#include "ui/qt/painter.h"
 #include "support/qt/uiharness.h"
 #include "ui/controls/imageListPicture.h"
 

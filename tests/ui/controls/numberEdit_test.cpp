@@ -14,7 +14,7 @@
 #include <functional>
 
 #include "platform/locale.h"
-#include "platform/qt/dialog.h"
+#include "ui/qt/dialog.h"
 #include "support/qt/uiharness.h"
 #include "support/separatorScope.h"
 #include "ui/controls/extentListBox.h"

@@ -10,7 +10,7 @@
 #include <iostream>
 #include <string>
 
-#include "platform/qt/painter.h"
+#include "ui/qt/painter.h"
 #include "support/qt/pixelCount.h"
 #include "support/qt/testOutput.h"
 #include "support/qt/uiharness.h"

@@ -13,7 +13,7 @@
 #include "drivers/gtextDevice.h"
 #include "drivers/jserialPortTable.h"
 #include "drivers/testPortRequest.h"
-#include "platform/qt/painter.h"
+#include "ui/qt/painter.h"
 #include "stationobjects/g2device.h"
 #include "support/qt/pixelCount.h"
 #include "support/qt/uiharness.h"

@@ -2,8 +2,8 @@
 
 #include <QCoreApplication>
 
-#include "platform/qt/dialog.h"
-#include "platform/qt/painter.h"
+#include "ui/qt/dialog.h"
+#include "ui/qt/painter.h"
 #include "support/qt/uiharness.h"
 #include "ui/controls/progressBar.h"
 

@@ -14,7 +14,7 @@
 #include "base/gbyteStream.h"
 #include "definition/gdatabaseTableType.h"
 #include "definition/gkeywordTokens.h"
-#include "platform/qt/painter.h"
+#include "ui/qt/painter.h"
 #include "platform/registry.h"
 #include "registers/gregister.h"
 #include "registers/gregisterBistateSupplement.h"

@@ -7,8 +7,8 @@
 #include <QTest>
 
 #include "base/gregistryKey.h"
-#include "platform/qt/dialog.h"
-#include "platform/qt/qtlayer.h"
+#include "ui/qt/dialog.h"
+#include "ui/qt/qtlayer.h"
 #include "platform/registry.h"
 #include "support/tempdir.h"
 #include "ui/controls/uplinkAddressEdit.h"

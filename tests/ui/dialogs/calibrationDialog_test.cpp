@@ -22,7 +22,7 @@
 #include "platform/locale.h"
 #include "platform/registry.h"
 #include "platform/textcodec.h"
-#include "platform/qt/fieldcontrols.h"
+#include "ui/qt/fieldcontrols.h"
 #include "registers/gregister.h"
 #include "registers/gregisterAnalogSupplement.h"
 #include "registers/gregisterRequests.h"

@@ -11,7 +11,7 @@
 #include <utility>
 #include <vector>
 
-#include "platform/qt/fieldcontrols.h"
+#include "ui/qt/fieldcontrols.h"
 #include "registers/gregisterRequests.h"
 
 #include "registers/gregisterAnalogSupplement.h"

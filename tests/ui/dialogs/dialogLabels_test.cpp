@@ -12,8 +12,8 @@
 
 #include <string>
 
-#include "platform/qt/qtext.h"
-#include "platform/qt/qtlayer.h"
+#include "ui/qt/qtext.h"
+#include "ui/qt/qtlayer.h"
 #include "resources/dialogs.h"
 #include "support/qt/uiharness.h"
 

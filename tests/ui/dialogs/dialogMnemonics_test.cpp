@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/qt/propertysheet.h"
+#include "ui/qt/propertysheet.h"
 #include "resources/dialogs.h"
 
 namespace {

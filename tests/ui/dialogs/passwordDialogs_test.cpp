@@ -10,7 +10,7 @@
 #include "definition/gsignOnState.h"
 #include "network/gsignOn.h"
 #include "network/guser.h"
-#include "platform/qt/window.h"
+#include "ui/qt/window.h"
 #include "ui/dialogs/changePasswordDialog.h"
 #include "ui/dialogs/newPasswordDialog.h"
 #include "ui/windows/passwordCommand.h"

@@ -17,7 +17,7 @@
 #include "drivers/gportTable.h"
 #include "drivers/jserialPort.h"
 #include "platform/locale.h"
-#include "platform/qt/reportlist.h"
+#include "ui/qt/reportlist.h"
 #include "registers/gregisterDialogs.h"
 #include "support/deviceSimulator.h"
 #include "support/exampleStation.h"

@@ -13,7 +13,7 @@
 #include "drivers/gqlbusPorts.h"
 #include "definition/gsignOnState.h"
 #include "network/gsignOn.h"
-#include "platform/qt/screens.h"
+#include "ui/qt/screens.h"
 #include "platform/textcodec.h"
 #include "support/deviceSimulator.h"
 #include "ui/controls/imageListBox.h"

@@ -9,8 +9,8 @@
 #include <vector>
 
 #include "base/gregistryKey.h"
-#include "platform/qt/screens.h"
-#include "platform/qt/toolbar.h"
+#include "ui/qt/screens.h"
+#include "ui/qt/toolbar.h"
 #include "platform/registry.h"
 #include "support/tempdir.h"
 #include "ui/docking/dkBarTracker.h"

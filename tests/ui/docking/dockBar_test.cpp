@@ -7,7 +7,7 @@
 
 #include <cmath>
 
-#include "platform/qt/painter.h"
+#include "ui/qt/painter.h"
 #include "support/qt/uiharness.h"
 #include "ui/docking/dkControlBar.h"
 #include "ui/docking/dkDockBar.h"

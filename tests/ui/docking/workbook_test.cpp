@@ -6,7 +6,7 @@
 
 #include <memory>
 
-#include "platform/qt/painter.h"
+#include "ui/qt/painter.h"
 #include "support/qt/uiharness.h"
 #include "ui/docking/dkControlBar.h"
 #include "ui/docking/dkDDIWorkbook.h"

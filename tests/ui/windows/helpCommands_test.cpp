@@ -13,8 +13,8 @@
 #include <set>
 #include <string>
 
-#include "platform/qt/helpviewer.h"
-#include "platform/qt/screens.h"
+#include "ui/qt/helpviewer.h"
+#include "ui/qt/screens.h"
 #include "platform/registry.h"
 #include "platform/textcodec.h"
 #include "platform/uithread.h"

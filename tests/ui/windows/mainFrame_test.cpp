@@ -24,7 +24,7 @@
 #include "network/gsignOn.h"
 #include "network/guser.h"
 #include "definition/gstationState.h"
-#include "platform/qt/screens.h"
+#include "ui/qt/screens.h"
 #include "platform/registry.h"
 #include "platform/uithread.h"
 #include "screens/gblinkThread.h"

@@ -21,7 +21,7 @@
 #include "definition/gstationSequence.h"
 #include "definition/gstationState.h"
 #include "network/gremoteStation.h"
-#include "platform/qt/screens.h"
+#include "ui/qt/screens.h"
 #include "platform/registry.h"
 #include "screens/gindObject.h"
 #include "screens/gscreen.h"

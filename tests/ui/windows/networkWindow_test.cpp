@@ -13,7 +13,7 @@
 #include "base/gstationPath.h"
 #include "base/plog.h"
 #include "definition/gstationState.h"
-#include "platform/qt/screens.h"
+#include "ui/qt/screens.h"
 #include "platform/registry.h"
 #include "platform/textcodec.h"
 #include "support/qt/testOutput.h"

@@ -6,7 +6,7 @@
 
 #include "definition/gsignOnState.h"
 #include "drivers/jserialPortTable.h"
-#include "platform/qt/screens.h"
+#include "ui/qt/screens.h"
 #include "ui/windows/mainFrame.h"
 #include "ui/windows/operatorDialogCommands.h"
 #include "ui/windows/portDiagnosticsDialog.h"

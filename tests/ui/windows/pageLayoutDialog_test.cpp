@@ -10,8 +10,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/qt/printer.h"
-#include "platform/qt/qtext.h"
+#include "ui/qt/printer.h"
+#include "ui/qt/qtext.h"
 #include "platform/textcodec.h"
 #include "support/qt/modalRun.h"
 #include "support/qt/testOutput.h"

@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "definition/gkeywordTokens.h"
-#include "platform/qt/painter.h"
+#include "ui/qt/painter.h"
 #include "support/qt/uiharness.h"
 #include "ui/windows/plotWindow.h"
 

@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "platform/programerror.h"
-#include "platform/qt/screens.h"
+#include "ui/qt/screens.h"
 #include "platform/registry.h"
 #include "platform/sound.h"
 #include "script/sclError.h"

@@ -14,7 +14,7 @@
 
 #include "network/gmainWindowMessages.h"
 #include "platform/programerror.h"
-#include "platform/qt/screens.h"
+#include "ui/qt/screens.h"
 #include "platform/registry.h"
 #include "script/sclErrorReport.h"
 #include "script/sclInteractiveTask.h"

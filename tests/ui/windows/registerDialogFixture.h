@@ -20,7 +20,7 @@
 #include "definition/gstationReader.h"
 #include "definition/gstationSequence.h"
 #include "platform/locale.h"
-#include "platform/qt/dialog.h"
+#include "ui/qt/dialog.h"
 #include "platform/registry.h"
 #include "registers/gregister.h"
 #include "registers/gregisterTable.h"

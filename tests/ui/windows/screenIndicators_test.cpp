@@ -14,7 +14,7 @@
 #include "definition/gkeywordTokens.h"
 #include "definition/glexicon.h"
 #include "definition/gparseObject.h"
-#include "platform/qt/painter.h"
+#include "ui/qt/painter.h"
 #include "platform/registry.h"
 #include "registers/gregister.h"
 #include "registers/gregisterAnalogSupplement.h"

@@ -19,7 +19,7 @@
 #include "base/gthread.h"
 #include "network/glinkAnswer.h"
 #include "network/gremoteStation.h"
-#include "platform/qt/screens.h"
+#include "ui/qt/screens.h"
 #include "platform/registry.h"
 #include "platform/sound.h"
 #include "support/qt/testOutput.h"

@@ -12,7 +12,7 @@
 #include "definition/gsignOnState.h"
 #include "platform/clock.h"
 #include "platform/locale.h"
-#include "platform/qt/screens.h"
+#include "ui/qt/screens.h"
 #include "platform/registry.h"
 #include "support/qt/uiharness.h"
 #include "support/tempdir.h"
