@@ -52,7 +52,7 @@ enum : int {
 };
 
 // How long the orderly end after a termination signal may take before the console stops at
-// once ("ExitTimeLimit", milliseconds; 0 no limit): the end the README promises within a
+// once ("ExitTimeLimit", milliseconds; 0 no limit): the end docs/running.md promises within a
 // second, with room for the overdue journal line (at most 0.1 s, should the journal's file
 // hold it) and the process's own end: with a window thread busy for minutes, the console ends
 // 0.01 to 0.03 s after the limit. The orderly end reaches its journal's close 0.02 to 0.1 s

@@ -147,8 +147,8 @@ public:
         std::fprintf(stderr,
                      "%s: this test program runs in the machine's network, where port 8700 and the loopback "
                      "addresses of the tests may be another program's (%s). It needs a network namespace of its "
-                     "own: root with CAP_SYS_ADMIN, or unprivileged user namespaces (README, \"Tests, fuzzing "
-                     "and CI\").\n",
+                     "own: root with CAP_SYS_ADMIN, or unprivileged user namespaces (docs/testing.md, \"The "
+                     "private network namespace\").\n",
                      fail ? "error" : "warning", trouble().c_str());
         // Not a failed assertion: the tests would then show as skipped, the reason out of sight.
         if (fail)
