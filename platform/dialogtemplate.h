@@ -1,6 +1,6 @@
 #pragma once
 // Dialog templates are data: the dialog's caption and size and a table of controls, all
-// placed in dialog units. The Qt half turns them into widgets; controls are found by id.
+// placed in dialog units. The window layer (ui/qt/) turns them into widgets; controls are found by id.
 // Texts are UTF-8, as written in the source.
 #include <cstdint>
 #include <vector>

@@ -1,6 +1,6 @@
 #pragma once
 // The drawing vocabulary of the system. Screens, indicators, lists and plots draw on a
-// device context through this interface; the Qt half implements it over QPainter and model
+// device context through this interface; the window layer (ui/qt/) implements it over QPainter and model
 // tests record the calls. Coordinates are pixels; rectangles handed to a device context
 // exclude their right and bottom edges. Text is Windows-1252 bytes.
 #include <cstdint>
@@ -94,7 +94,7 @@ enum class gsystemColour {
 enum class gpenStyle { solid, dash, dot, dashDot, dashDotDot, null, userStyle };
 
 // Graphics objects are plain descriptions; whoever makes one keeps it alive while it is
-// selected into a device context. The Qt half turns them into Qt objects as it draws.
+// selected into a device context. The window layer turns them into Qt objects as it draws.
 struct gpenObject {
     gpenStyle style = gpenStyle::solid;
     int32_t width = 1; // 0 and 1 draw one pixel wide

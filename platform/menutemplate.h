@@ -1,6 +1,6 @@
 #pragma once
 // Menus are data: a menu bar is a list of pop-ups; a pop-up holds commands, separators and
-// further pop-ups. The Qt half turns them into menus whose items run their commands by id.
+// further pop-ups. The window layer turns them into menus whose items run their commands by id.
 // Texts are UTF-8, as written in the source, with "&" before the letter that chooses the item
 // and a tab before the keys shown beside it.
 #include <cstdint>

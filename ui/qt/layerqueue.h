@@ -1,6 +1,6 @@
 #pragma once
 // The layer's queue of work for the user-interface thread, shared by its dispatcher, poster,
-// bridge, idle tasks and window handles. Internal to the Qt half.
+// bridge, idle tasks and window handles. Internal to the window layer.
 #include <QEvent>
 #include <QFont>
 #include <QMetaObject>

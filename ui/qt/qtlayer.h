@@ -1,5 +1,5 @@
 #pragma once
-// The Qt half of the platform layer, started once the QApplication exists: it installs the
+// The window layer over Qt, started once the QApplication exists: it installs the
 // posting of window messages, the bridge to the user-interface thread and the message boxes
 // that the model sees through platform/, and keeps the desktop's default GUI font.
 #include <QFont>
