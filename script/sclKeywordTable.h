@@ -74,10 +74,12 @@ inline constexpr int32_t sclKeywordFamilyCount = 20;
 extern const sclKeywordDescription sclKeywordDescriptions[sclKeywordCount];
 extern const char* const sclKeywordFamilies[sclKeywordFamilyCount];
 
+// The built-ins are plain functions of the script library (scriptlib/), which work on the task
+// through its public operations: a new keyword leaves the task's class as it is.
 // Statements read their own arguments and answer the next interpreter state.
-using sclStatementCallback = int32_t (sclTask::*)();
+using sclStatementCallback = int32_t (*)(sclTask& task);
 // Functions set the result from their arguments; position is the function's name.
-using sclFunctionCallback = void (sclTask::*)(sclValue& result, sclArgumentList& arguments, const char* position);
+using sclFunctionCallback = void (*)(sclTask& task, sclValue& result, sclArgumentList& arguments, const char* position);
 
 struct sclStatementBinding {
     const char* word;
@@ -88,7 +90,7 @@ struct sclFunctionBinding {
     sclFunctionCallback callback;
 };
 
-// The bindings that the built statements and functions give (sclKeywordBindings.cpp).
+// The bindings that the built statements and functions give (scriptlib/sclKeywordBindings.cpp).
 extern const std::vector<sclStatementBinding>& sclStatementBindings();
 extern const std::vector<sclFunctionBinding>& sclFunctionBindings();
 
