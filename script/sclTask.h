@@ -106,8 +106,6 @@ public:
     // Shows the dialog that DIALOG runs and waits for its result: a button's number, 0
     // cancelled, -1 the program ends, -2 an error was reported.
     virtual int32_t doDialog(sclDialog& dialog);
-    // The dialog under construction, made on the first item statement.
-    sclDialog& getDialog();
     virtual void accountCpuTime() {}
 
     // What a kind provides for the statements of the categories it allows. The base has none
@@ -348,8 +346,6 @@ public:
 
     // The files the program opened, by their numbers; closed when the run ends.
     std::unordered_map<uint32_t, std::unique_ptr<sclFile>> openFiles;
-    // The file of a number, or script error 22 at position.
-    sclFile& findFile(uint32_t number, const char* position);
     void closeFiles();
 
     // The dialog the item statements build until DIALOG takes it; the task deletes one it

@@ -63,9 +63,17 @@ sclKeyword* readTextOrCount(sclTask& task, textOrCount& out)
     return end;
 }
 
+// The dialog under construction, made on the first item statement.
+sclDialog& getDialog(sclTask& task)
+{
+    if (!task.dialog)
+        task.dialog = std::make_unique<sclDialog>(task);
+    return *task.dialog;
+}
+
 void addItem(sclTask& task, const char* statement, std::unique_ptr<sclDialogItem> item, const sclVariableReference* variable)
 {
-    sclDialog& dialog = task.getDialog();
+    sclDialog& dialog = getDialog(task);
     int32_t number = variable ? dialog.addBoundItem(std::move(item), *variable, statement) : dialog.addItem(std::move(item));
     // A full dialog: the ids of another item would meet the buttons'.
     if (number < 0)
@@ -218,7 +226,7 @@ int32_t buttonStatement(sclTask& task, int32_t kind)
     const char* textStart = dialogArgumentStart(task);
     gstr text;
     sclKeyword* end = readDialogText(task, text, place::last);
-    if (text.isEmpty() || !task.getDialog().addButton(text, kind))
+    if (text.isEmpty() || !getDialog(task).addButton(text, kind))
         sclTask::raiseAt(textStart, sclError::illegalValue);
     return end->isStatementEnd();
 }
@@ -296,7 +304,7 @@ int32_t statementDlgTitle(sclTask& task)
     sclKeyword* end = readDialogText(task, text, sclTask::argumentPlace::last);
     if (text.isEmpty())
         sclTask::raiseAt(textStart, sclError::illegalValue);
-    task.getDialog().title = text;
+    getDialog(task).title = text;
     return end->isStatementEnd();
 }
 
@@ -317,7 +325,7 @@ int32_t statementCancelButton(sclTask& task)
         if (text.isEmpty())
             sclTask::raiseAt(textStart, sclError::illegalValue);
     }
-    if (!task.getDialog().addButton(text, gruntimeDialog::cancelButton))
+    if (!getDialog(task).addButton(text, gruntimeDialog::cancelButton))
         sclTask::raiseAt(statement, sclError::secondCancelbtn);
     return end->isStatementEnd();
 }

@@ -45,13 +45,22 @@ void settle(sclTask& task, sclFile& file, int32_t code, const char* position)
     writeJournalEntry(message, journalFaultKind);
 }
 
+// The file of a number, or script error 22 at position.
+sclFile& findFile(sclTask& task, uint32_t number, const char* position)
+{
+    auto found = task.openFiles.find(number);
+    if (found == task.openFiles.end())
+        sclTask::raiseAt(position, sclError::fileNotOpen);
+    return *found->second;
+}
+
 // FLEN's and FPOS's file: a number that is no file number names no file.
 sclFile& fileOfArgument(sclTask& task, sclArgumentList& arguments)
 {
     uint32_t number = 0;
     if (!arguments.values[0].getUnsigned(number))
         sclTask::raiseAt(arguments.starts[0], sclError::fileNotOpen);
-    return task.findFile(number, arguments.starts[0]);
+    return findFile(task, number, arguments.starts[0]);
 }
 
 int32_t writeJournal(sclTask& task, plogKind kind, bool logOnly)
@@ -180,7 +189,7 @@ int32_t statementClose(sclTask& task)
     const char* at = task.readPosition;
     sclKeyword* end = nullptr;
     uint32_t number = readUnsigned(task, sclTask::argumentPlace::last, end);
-    task.findFile(number, at).close();
+    findFile(task, number, at).close();
     task.openFiles.erase(number);
     return end->isStatementEnd();
 }
@@ -191,7 +200,7 @@ int32_t statementPrintFile(sclTask& task)
     const char* at = task.readPosition;
     sclKeyword* end = nullptr;
     uint32_t number = readUnsigned(task, sclTask::argumentPlace::either, end);
-    sclFile& file = task.findFile(number, at);
+    sclFile& file = findFile(task, number, at);
     gstr text;
     if (end == &sclTokens().comma)
         end = task.parsePrintList(text, false, true, false);
@@ -207,7 +216,7 @@ int32_t statementInputFile(sclTask& task)
     const char* at = task.readPosition;
     sclKeyword* end = nullptr;
     uint32_t number = readUnsigned(task, sclTask::argumentPlace::beforeMore, end);
-    sclFile& file = task.findFile(number, at);
+    sclFile& file = findFile(task, number, at);
     sclVariableReference target;
     end = task.parseVariableReference(sclValue::stringKind, target, sclTask::argumentPlace::either, false);
     uint32_t length = 0;
@@ -233,7 +242,7 @@ int32_t statementSetFilePosition(sclTask& task)
     const char* at = task.readPosition;
     sclKeyword* end = nullptr;
     uint32_t number = readUnsigned(task, sclTask::argumentPlace::beforeMore, end);
-    sclFile& file = task.findFile(number, at);
+    sclFile& file = findFile(task, number, at);
     uint32_t position = readUnsigned(task, sclTask::argumentPlace::last, end);
     settle(task, file, file.setPosition(position), at);
     return end->isStatementEnd();
@@ -245,7 +254,7 @@ int32_t statementLimitFileLength(sclTask& task)
     const char* at = task.readPosition;
     sclKeyword* end = nullptr;
     uint32_t number = readUnsigned(task, sclTask::argumentPlace::beforeMore, end);
-    sclFile& file = task.findFile(number, at);
+    sclFile& file = findFile(task, number, at);
     sclValue limitValue;
     end = task.parseExpression(sclValue::positiveRange, limitValue, sclTask::argumentPlace::last);
     uint32_t limit = 0;
