@@ -11,6 +11,13 @@
 // name, as a fault entry, and never leaves the task, so neither a task thread nor a synchronous
 // caller falls.
 //
+// The built-in statements and functions are free functions of the script library (scriptlib/,
+// a header per topic), bound to their keywords in scriptlib/sclKeywordBindings.cpp; a new
+// keyword changes nothing here. They work on the task through its public part: the argument
+// readers, the variables, what the task kind provides, and the records that statements keep
+// for the run (flow control, the print line, files, the dialog, the ports held). What only the
+// interpreter itself uses is private.
+//
 // Interpreter states (sclInterpreter::state_t): the program ended, stopped (or a subroutine
 // failed), start of a line, after ":", the single statement after THEN or DO, after a jump,
 // return from runSubroutine. The first two and the last end the loop.
@@ -140,11 +147,6 @@ public:
     // A fault line for a run that a statement had to end without a script error, journaled on
     // the same terms: once per spell of the root task's program.
     void journalFaultOncePerSpell(const gstr& line);
-    // Before a run's error is reported: the variables of a task that no caller goes on from,
-    // whose report waits for the user, are given back, so that what they held does not count
-    // against the bound of all programs while the report shows.
-    void releaseVariablesBeforeReport();
-
     // Waits for an event on behalf of a statement: true once it is signalled, false when the
     // task was told to stop first (the statement then releases what it holds and answers
     // state 2).
@@ -239,16 +241,6 @@ public:
     // SETPVAR and PVAR, PVAR$, PVAR%: the variables of the program that called this one (the
     // built-ins in scriptlib/sclProgramCalls.cpp call these).
     virtual int32_t setParentVariable();
-    // SETPVAR's two arguments, read and the name checked (illegal value at it): every task
-    // kind reads them so, then writes where its caller's variables are.
-    struct parentAssignment {
-        gstr name;
-        sclValue value;
-        const char* nameStart;
-        const char* valueStart;
-        sclKeyword* end; // ends the statement
-    };
-    parentAssignment readParentAssignment();
     virtual void getParentVariableValue(int32_t kind, sclValue& result, sclArgumentList& arguments, const char* position);
     virtual sclVariable* getParentVariable(const gstr& name);
 
@@ -264,20 +256,23 @@ public:
     [[noreturn]] void raise(int32_t number) const { throw sclError(tokenStart, number); }
     [[noreturn]] static void raiseAt(const char* position, int32_t number) { throw sclError(position, number); }
 
-    sclSource& program;
-    g2device* driver = nullptr;    // the driver that owns a driver program; set by its task kinds
-    int32_t instructionsLeft = -1; // negative: unlimited
+    // The run's state. What the statements and functions of scriptlib/ read and change is
+    // public, with the reason where it is not plain.
+    sclSource& program;         // its name (PRGNAME$) and its own decoders and encoders (DECODE)
+    g2device* driver = nullptr; // the driver that owns a driver program; set by its task kinds
     // What the variables hold, against the bound of sclMemoryAccount: past it after a statement,
     // the program ends with script error 148 at that statement. Declared before the variables,
     // which give their bytes back as they go.
     sclMemoryAccount ownMemory;
     sclMemoryAccount& memory; // ownMemory, or the caller's for a program called by CALL
     sclVariableTable variables;
-    // The tokens read so far in this run, by their place in the program text.
+    // The tokens read so far in this run, by their place in the program text;
+    // the statements keep their compiled forms in it (IF, WHILE, FOR, NEXT).
     sclTokenMemo tokenMemo;
+    // Where the next token is read: statements read their arguments from there, jumps move it.
     const char* readPosition = nullptr;
-    const char* tokenStart = nullptr;
-    gstr printLine;
+    const char* tokenStart = nullptr; // where the last token began: errors are reported there
+    gstr printLine;                   // what PRINT and its kin have put on the line so far
     // Bytes of the print line beyond what its window may show (platform/shownText.h), counted
     // for the mark it ends with when shown and never copied (see parsePrintList).
     int64_t printLineLeftOut = 0;
@@ -293,8 +288,6 @@ public:
     static constexpr int32_t maximumNesting = 1000;
     static constexpr int32_t callNesting = 10;
     int32_t nesting = 0;
-    // The deepest nesting that the skips being run have reached (see skipToBlockEnd).
-    int32_t skipDeepest = 0;
     // GOSUB return points kept at once: past it, 147 as well. A subroutine that calls itself
     // without end would otherwise take the machine's memory within seconds; a million leaves
     // room for any recursion, and for years of a program that leaves a subroutine by GOTO
@@ -338,15 +331,11 @@ public:
     // The remote event mailbox (one slot). The link writes remoteResult before it wakes the
     // task with an empty slot.
     gevent remoteEventReady{false, true}; // signalled at creation and after each remote call
-    sclRemoteEvent* remoteEvent = nullptr;
     gevent remoteEventFree{false, false}; // signalled while the slot is free
-    int32_t remoteResult = 0;
-    // Set once the serial-bus master has been answered (QLBUSREPLY, QLBUSERROR, an error).
-    int32_t replied = 0;
+    int32_t remoteResult = 0;             // CALLRMT's outcome
 
     // The files the program opened, by their numbers; closed when the run ends.
     std::unordered_map<uint32_t, std::unique_ptr<sclFile>> openFiles;
-    void closeFiles();
 
     // The dialog the item statements build until DIALOG takes it; the task deletes one it
     // never ran.
@@ -358,7 +347,30 @@ public:
     // Made by GRAB, ended by RELEASE or with the task (its destructor lets the ports go).
     std::unique_ptr<gportHold> portHold;
 
+protected:
+    // SETPVAR's two arguments, read and the name checked (illegal value at it): every task
+    // kind reads them so, then writes where its caller's variables are.
+    struct parentAssignment {
+        gstr name;
+        sclValue value;
+        const char* nameStart;
+        const char* valueStart;
+        sclKeyword* end; // ends the statement
+    };
+    parentAssignment readParentAssignment();
+    // Set once the serial-bus master has been answered (QLBUSREPLY, QLBUSERROR, an error).
+    int32_t replied = 0;
+
 private:
+    int32_t instructionsLeft = -1; // negative: unlimited
+    // The deepest nesting that the skips being run have reached (see skipToBlockEnd).
+    int32_t skipDeepest = 0;
+    sclRemoteEvent* remoteEvent = nullptr; // the mailbox's slot; the link fills it
+    void closeFiles();
+    // Before a run's error is reported: the variables of a task that no caller goes on from,
+    // whose report waits for the user, are given back, so that what they held does not count
+    // against the bound of all programs while the report shows.
+    void releaseVariablesBeforeReport();
     // The tokenizer proper, for a place not read before: name tells that the token is a name
     // that no keyword has (unknown or a variable).
     sclKeyword* readToken(bool create, bool& name);
