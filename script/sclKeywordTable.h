@@ -8,6 +8,7 @@
 // The table is built on first use (thread-safely) and is read-only afterwards: every task on
 // every thread shares it without locks.
 #include <cstdint>
+#include <span>
 #include <vector>
 
 #include "base/gobject.h"
@@ -69,9 +70,11 @@ struct sclKeywordDescription {
     int32_t misplacedError;
 };
 
-inline constexpr int32_t sclKeywordCount = 325;
 inline constexpr int32_t sclKeywordFamilyCount = 20;
-extern const sclKeywordDescription sclKeywordDescriptions[sclKeywordCount];
+// The list of sclKeywordList.cpp and its length, which the list gives: a new word edits that
+// file alone, not this header that the interpreter's files include.
+extern const std::span<const sclKeywordDescription> sclKeywordDescriptions;
+extern const int32_t sclKeywordCount;
 extern const char* const sclKeywordFamilies[sclKeywordFamilyCount];
 
 // The built-ins are plain functions of the script library (scriptlib/), which work on the task
