@@ -319,18 +319,3 @@ sclVariable* sclTask::getParentVariable(const gstr& name)
     (void)name;
     throw gtextException("sclTask::getParentVariable() was called");
 }
-
-void sclTask::pvarNumber(sclValue& result, sclArgumentList& arguments, const char* position)
-{
-    getParentVariableValue(sclValue::numberKind, result, arguments, position);
-}
-
-void sclTask::pvarString(sclValue& result, sclArgumentList& arguments, const char* position)
-{
-    getParentVariableValue(sclValue::stringKind, result, arguments, position);
-}
-
-void sclTask::pvarBoolean(sclValue& result, sclArgumentList& arguments, const char* position)
-{
-    getParentVariableValue(sclValue::booleanKind, result, arguments, position);
-}

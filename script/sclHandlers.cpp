@@ -20,7 +20,7 @@ int32_t sclCommand::runCallback(sclTask& task)
 {
     if (!callback)
         notBuilt(word);
-    return (task.*callback)();
+    return callback(task);
 }
 
 int32_t sclCommand::execute(sclTask& task, int32_t state)
@@ -181,7 +181,7 @@ sclKeyword* sclFunction::parseValue(sclTask& task, sclValue& value, bool signAll
     }
     if (!callback)
         notBuilt(description.word);
-    (task.*callback)(value, arguments, position);
+    callback(task, value, arguments, position);
     return token;
 }
 

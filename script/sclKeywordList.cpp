@@ -3,7 +3,9 @@
 // The script language's 325 keywords as data: word, family, handler kind, category, argument
 // count, further arguments of any type, argument type words, and for block statements their
 // block kind and the error raised where they are misplaced.
-const sclKeywordDescription sclKeywordDescriptions[sclKeywordCount] = {
+namespace {
+
+const sclKeywordDescription keywordList[] = {
     {"AND", 0, sclKeywordDescription::binaryOperator, 0, 0, 0, {}, sclBlockEnd::none, 0},
     {"NOT", 0, sclKeywordDescription::prefixOperator, 0, 0, 0, {}, sclBlockEnd::none, 0},
     {"OR", 0, sclKeywordDescription::binaryOperator, 0, 0, 0, {}, sclBlockEnd::none, 0},
@@ -330,6 +332,11 @@ const sclKeywordDescription sclKeywordDescriptions[sclKeywordCount] = {
     {"USRLVL", 19, sclKeywordDescription::function, 0, 0, 0, {}, sclBlockEnd::none, 0},
     {"USRPRV%", 19, sclKeywordDescription::function, 0, 1, 0, {32}, sclBlockEnd::none, 0},
 };
+
+}
+
+constinit const std::span<const sclKeywordDescription> sclKeywordDescriptions{keywordList};
+constinit const int32_t sclKeywordCount = static_cast<int32_t>(std::size(keywordList));
 
 const char* const sclKeywordFamilies[sclKeywordFamilyCount] = {
     "Operators, pair keywords, remark and constants",

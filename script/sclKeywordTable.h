@@ -8,6 +8,7 @@
 // The table is built on first use (thread-safely) and is read-only afterwards: every task on
 // every thread shares it without locks.
 #include <cstdint>
+#include <span>
 #include <vector>
 
 #include "base/gobject.h"
@@ -69,15 +70,19 @@ struct sclKeywordDescription {
     int32_t misplacedError;
 };
 
-inline constexpr int32_t sclKeywordCount = 325;
 inline constexpr int32_t sclKeywordFamilyCount = 20;
-extern const sclKeywordDescription sclKeywordDescriptions[sclKeywordCount];
+// The list of sclKeywordList.cpp and its length, which the list gives: a new word edits that
+// file alone, not this header that the interpreter's files include.
+extern const std::span<const sclKeywordDescription> sclKeywordDescriptions;
+extern const int32_t sclKeywordCount;
 extern const char* const sclKeywordFamilies[sclKeywordFamilyCount];
 
+// The built-ins are plain functions of the script library (scriptlib/), which work on the task
+// through its public operations: a new keyword leaves the task's class as it is.
 // Statements read their own arguments and answer the next interpreter state.
-using sclStatementCallback = int32_t (sclTask::*)();
+using sclStatementCallback = int32_t (*)(sclTask& task);
 // Functions set the result from their arguments; position is the function's name.
-using sclFunctionCallback = void (sclTask::*)(sclValue& result, sclArgumentList& arguments, const char* position);
+using sclFunctionCallback = void (*)(sclTask& task, sclValue& result, sclArgumentList& arguments, const char* position);
 
 struct sclStatementBinding {
     const char* word;
@@ -88,7 +93,7 @@ struct sclFunctionBinding {
     sclFunctionCallback callback;
 };
 
-// The bindings that the built statements and functions give (sclKeywordBindings.cpp).
+// The bindings that the built statements and functions give (scriptlib/sclKeywordBindings.cpp).
 extern const std::vector<sclStatementBinding>& sclStatementBindings();
 extern const std::vector<sclFunctionBinding>& sclFunctionBindings();
 

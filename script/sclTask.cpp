@@ -55,14 +55,6 @@ sclTask::~sclTask()
     delete remoteEvent;
 }
 
-sclFile& sclTask::findFile(uint32_t number, const char* position)
-{
-    auto found = openFiles.find(number);
-    if (found == openFiles.end())
-        raiseAt(position, sclError::fileNotOpen);
-    return *found->second;
-}
-
 void sclTask::closeFiles()
 {
     for (auto& [number, file] : openFiles)
@@ -97,13 +89,6 @@ int32_t sclTask::doDialog(sclDialog& dialog)
 {
     (void)dialog;
     throw gtextException("sclTask::doDialog() was called");
-}
-
-sclDialog& sclTask::getDialog()
-{
-    if (!dialog)
-        dialog = std::make_unique<sclDialog>(*this);
-    return *dialog;
 }
 
 int sclTask::wait(gtimeout timeout)

@@ -11,6 +11,13 @@
 // name, as a fault entry, and never leaves the task, so neither a task thread nor a synchronous
 // caller falls.
 //
+// The built-in statements and functions are free functions of the script library (scriptlib/,
+// a header per topic), bound to their keywords in scriptlib/sclKeywordBindings.cpp; a new
+// keyword changes nothing here. They work on the task through its public part: the argument
+// readers, the variables, what the task kind provides, and the records that statements keep
+// for the run (flow control, the print line, files, the dialog, the ports held). What only the
+// interpreter itself uses is private.
+//
 // Interpreter states (sclInterpreter::state_t): the program ended, stopped (or a subroutine
 // failed), start of a line, after ":", the single statement after THEN or DO, after a jump,
 // return from runSubroutine. The first two and the last end the loop.
@@ -106,8 +113,6 @@ public:
     // Shows the dialog that DIALOG runs and waits for its result: a button's number, 0
     // cancelled, -1 the program ends, -2 an error was reported.
     virtual int32_t doDialog(sclDialog& dialog);
-    // The dialog under construction, made on the first item statement.
-    sclDialog& getDialog();
     virtual void accountCpuTime() {}
 
     // What a kind provides for the statements of the categories it allows. The base has none
@@ -142,11 +147,6 @@ public:
     // A fault line for a run that a statement had to end without a script error, journaled on
     // the same terms: once per spell of the root task's program.
     void journalFaultOncePerSpell(const gstr& line);
-    // Before a run's error is reported: the variables of a task that no caller goes on from,
-    // whose report waits for the user, are given back, so that what they held does not count
-    // against the bound of all programs while the report shows.
-    void releaseVariablesBeforeReport();
-
     // Waits for an event on behalf of a statement: true once it is signalled, false when the
     // task was told to stop first (the statement then releases what it holds and answers
     // state 2).
@@ -238,325 +238,11 @@ public:
     // separates with blanks instead of tabs.
     sclKeyword* parsePrintList(gstr& text, bool usePrintLine, bool newlineMode, bool printableOnly);
 
-    // SETPVAR and PVAR, PVAR$, PVAR%: the variables of the program that called this one.
+    // SETPVAR and PVAR, PVAR$, PVAR%: the variables of the program that called this one (the
+    // built-ins in scriptlib/sclProgramCalls.cpp call these).
     virtual int32_t setParentVariable();
-    // SETPVAR's two arguments, read and the name checked (illegal value at it): every task
-    // kind reads them so, then writes where its caller's variables are.
-    struct parentAssignment {
-        gstr name;
-        sclValue value;
-        const char* nameStart;
-        const char* valueStart;
-        sclKeyword* end; // ends the statement
-    };
-    parentAssignment readParentAssignment();
     virtual void getParentVariableValue(int32_t kind, sclValue& result, sclArgumentList& arguments, const char* position);
     virtual sclVariable* getParentVariable(const gstr& name);
-    void pvarNumber(sclValue& result, sclArgumentList& arguments, const char* position);
-    void pvarString(sclValue& result, sclArgumentList& arguments, const char* position);
-    void pvarBoolean(sclValue& result, sclArgumentList& arguments, const char* position);
-
-    // The statements and functions of the script library (scriptlib/), bound to their keywords
-    // in sclKeywordBindings.cpp. Statements answer the next interpreter state.
-    int32_t statementIf();
-    int32_t statementElseIf();
-    int32_t statementElse();
-    int32_t statementEndIf();
-    int32_t statementWhile();
-    int32_t statementEndDo();
-    int32_t statementRepeat();
-    int32_t statementUntil();
-    int32_t statementFor();
-    int32_t statementNext();
-    int32_t statementGoto();
-    int32_t statementGosub();
-    int32_t statementReturn();
-    int32_t statementOn();
-    int32_t statementEnd();
-    int32_t statementPrint();
-    int32_t statementInfo();
-    int32_t statementErrMsg();
-    int32_t statementPrompt();
-    int32_t statementAsk();
-    int32_t statementConfirm();
-    int32_t statementInput();
-    int32_t statementCall();
-    int32_t statementRtsSend();
-    int32_t statementRtsError();
-    int32_t statementQlbusReply();
-    int32_t statementQlbusError();
-    int32_t statementDialog();
-    int32_t statementDlgTitle();
-    int32_t statementDlgText();
-    int32_t statementDlgLine();
-    int32_t statementDlgError();
-    int32_t statementButton();
-    int32_t statementButton0();
-    int32_t statementCancelButton();
-    int32_t statementNumEdit();
-    int32_t statementIntEdit();
-    int32_t statementStrEdit();
-    int32_t statementStrEdit0();
-    int32_t statementPwdEdit();
-    int32_t statementPwdEdit0();
-    int32_t statementCheckBox();
-    int32_t statementRadioGroup();
-    int32_t statementRadioGroup0();
-    int32_t statementRadioButton();
-    int32_t statementList();
-    int32_t statementList0();
-    int32_t statementListW();
-    int32_t statementListW0();
-    int32_t statementSortedList();
-    int32_t statementSortedList0();
-    int32_t statementSortedListW();
-    int32_t statementSortedListW0();
-    int32_t statementMenu();
-    int32_t statementMenu0();
-    int32_t statementListItem();
-    int32_t statementMenuItem();
-    int32_t statementAddListItem();
-    int32_t statementAddMenuItem();
-    int32_t statementSetListItem();
-    int32_t statementSetMenuItem();
-    int32_t statementDeleteListItem();
-    int32_t statementDeleteMenuItem();
-    int32_t statementClearListItems();
-    int32_t statementClearMenuItems();
-    int32_t statementOpen();
-    int32_t statementConnect();
-    int32_t statementClose();
-    int32_t statementPrintFile();
-    int32_t statementInputFile();
-    int32_t statementSetFilePosition();
-    int32_t statementLimitFileLength();
-    int32_t statementLog();
-    int32_t statementLogRed();
-    int32_t statementLogGreen();
-    int32_t statementLogBlue();
-    int32_t statementLogCyan();
-    int32_t statementLogMagenta();
-    int32_t statementLogYellow();
-    int32_t statementFileLog();
-    int32_t statementFileLogRed();
-    int32_t statementFileLogGreen();
-    int32_t statementFileLogBlue();
-    int32_t statementFileLogCyan();
-    int32_t statementFileLogMagenta();
-    int32_t statementFileLogYellow();
-    int32_t statementRun();
-    int32_t statementDelay();
-    int32_t statementLaunch();
-    int32_t statementSetParameter();
-    int32_t statementDriverCall();
-    int32_t statementDriverRun();
-    int32_t statementCallRemote();
-    int32_t statementRunRemote();
-    int32_t statementStartNet();
-    int32_t statementStopNet();
-    void functionNetUp(sclValue& result, sclArgumentList& arguments, const char* position);
-    int32_t statementAppendStr();
-    int32_t statementAppendCStr();
-    int32_t statementAppendHex();
-    int32_t statementAppendEnc();
-    int32_t statementParseDec();
-    int32_t statementSkipDec();
-    int32_t statementParseRegex();
-    int32_t statementSkipRegex();
-    void functionParameter(sclValue& result, sclArgumentList& arguments, const char* position);
-    void functionParameterText(sclValue& result, sclArgumentList& arguments, const char* position);
-    void functionParameterSwitch(sclValue& result, sclArgumentList& arguments, const char* position);
-    void functionUserName(sclValue& result, sclArgumentList& arguments, const char* position);
-    void functionUserLevel(sclValue& result, sclArgumentList& arguments, const char* position);
-    void functionUserPrivilege(sclValue& result, sclArgumentList& arguments, const char* position);
-    void functionFileLength(sclValue& result, sclArgumentList& arguments, const char* position);
-    void functionFilePosition(sclValue& result, sclArgumentList& arguments, const char* position);
-    void functionCountListItems(sclValue& result, sclArgumentList& arguments, const char* position);
-    void functionCountMenuItems(sclValue& result, sclArgumentList& arguments, const char* position);
-    void functionMaxListItem(sclValue& result, sclArgumentList& arguments, const char* position);
-    void functionMaxMenuItem(sclValue& result, sclArgumentList& arguments, const char* position);
-    void functionListItem(sclValue& result, sclArgumentList& arguments, const char* position);
-    void functionMenuItem(sclValue& result, sclArgumentList& arguments, const char* position);
-    void functionListItemExists(sclValue& result, sclArgumentList& arguments, const char* position);
-    void functionMenuItemExists(sclValue& result, sclArgumentList& arguments, const char* position);
-    void functionBuffer(sclValue& result, sclArgumentList& arguments, const char* position);
-    void functionBufferText(sclValue& result, sclArgumentList& arguments, const char* position);
-    void functionRtsParameter(sclValue& result, sclArgumentList& arguments, const char* position);
-    void functionProgramName(sclValue& result, sclArgumentList& arguments, const char* position);
-    void functionTrigger(sclValue& result, sclArgumentList& arguments, const char* position);
-    void functionTriggerDriver(sclValue& result, sclArgumentList& arguments, const char* position);
-    void functionTriggerMessage(sclValue& result, sclArgumentList& arguments, const char* position);
-    void functionLen(sclValue& result, sclArgumentList& arguments, const char* position);
-    void functionLeft(sclValue& result, sclArgumentList& arguments, const char* position);
-    void functionRight(sclValue& result, sclArgumentList& arguments, const char* position);
-    void functionMid(sclValue& result, sclArgumentList& arguments, const char* position);
-    void functionPos(sclValue& result, sclArgumentList& arguments, const char* position);
-    void functionTime(sclValue& result, sclArgumentList& arguments, const char* position);
-    void functionRegexPos(sclValue& result, sclArgumentList& arguments, const char* position);
-    void functionRegexEnd(sclValue& result, sclArgumentList& arguments, const char* position);
-    void functionDecodeRegex(sclValue& result, sclArgumentList& arguments, const char* position);
-    void functionDecode(sclValue& result, sclArgumentList& arguments, const char* position);
-    void functionDecodeText(sclValue& result, sclArgumentList& arguments, const char* position);
-    void functionDecodeBoolean(sclValue& result, sclArgumentList& arguments, const char* position);
-    void functionEncode(sclValue& result, sclArgumentList& arguments, const char* position);
-    void functionChksum(sclValue& result, sclArgumentList& arguments, const char* position);
-    void functionChksumHiLo(sclValue& result, sclArgumentList& arguments, const char* position);
-    void functionChksumLoHi(sclValue& result, sclArgumentList& arguments, const char* position);
-    void functionChksumByte(sclValue& result, sclArgumentList& arguments, const char* position);
-    void functionLrcByte(sclValue& result, sclArgumentList& arguments, const char* position);
-    void functionLrcHiLo(sclValue& result, sclArgumentList& arguments, const char* position);
-    void functionLrcLoHi(sclValue& result, sclArgumentList& arguments, const char* position);
-    void functionPrintableChksum(sclValue& result, sclArgumentList& arguments, const char* position);
-    void functionCrc16(sclValue& result, sclArgumentList& arguments, const char* position);
-    void functionCrcCcitt(sclValue& result, sclArgumentList& arguments, const char* position);
-    void functionCrc32(sclValue& result, sclArgumentList& arguments, const char* position);
-    void functionAscii(sclValue& result, sclArgumentList& arguments, const char* position);
-    void functionSignedAscii(sclValue& result, sclArgumentList& arguments, const char* position);
-    void functionVal(sclValue& result, sclArgumentList& arguments, const char* position);
-    void functionIval(sclValue& result, sclArgumentList& arguments, const char* position);
-    void functionHexVal(sclValue& result, sclArgumentList& arguments, const char* position);
-    void functionBinVal(sclValue& result, sclArgumentList& arguments, const char* position);
-    void functionOctVal(sclValue& result, sclArgumentList& arguments, const char* position);
-    void functionHiLoVal(sclValue& result, sclArgumentList& arguments, const char* position);
-    void functionLoHiVal(sclValue& result, sclArgumentList& arguments, const char* position);
-    void functionSignedHiLoVal(sclValue& result, sclArgumentList& arguments, const char* position);
-    void functionSignedLoHiVal(sclValue& result, sclArgumentList& arguments, const char* position);
-    void functionBcdVal(sclValue& result, sclArgumentList& arguments, const char* position);
-    void functionEscapes(sclValue& result, sclArgumentList& arguments, const char* position);
-    void functionHexDump(sclValue& result, sclArgumentList& arguments, const char* position);
-    void functionStr(sclValue& result, sclArgumentList& arguments, const char* position);
-    void functionIstr(sclValue& result, sclArgumentList& arguments, const char* position);
-    void functionFmt(sclValue& result, sclArgumentList& arguments, const char* position);
-    void functionChr(sclValue& result, sclArgumentList& arguments, const char* position);
-    void functionBinFmt(sclValue& result, sclArgumentList& arguments, const char* position);
-    void functionOctFmt(sclValue& result, sclArgumentList& arguments, const char* position);
-    void functionHexFmt(sclValue& result, sclArgumentList& arguments, const char* position);
-    void functionHexFmtLower(sclValue& result, sclArgumentList& arguments, const char* position);
-    void functionBcdFmt(sclValue& result, sclArgumentList& arguments, const char* position);
-    void functionHiLoFmt(sclValue& result, sclArgumentList& arguments, const char* position);
-    void functionLoHiFmt(sclValue& result, sclArgumentList& arguments, const char* position);
-    void functionAbs(sclValue& result, sclArgumentList& arguments, const char* position);
-    void functionSin(sclValue& result, sclArgumentList& arguments, const char* position);
-    void functionCos(sclValue& result, sclArgumentList& arguments, const char* position);
-    void functionTan(sclValue& result, sclArgumentList& arguments, const char* position);
-    void functionExp(sclValue& result, sclArgumentList& arguments, const char* position);
-    void functionLn(sclValue& result, sclArgumentList& arguments, const char* position);
-    void functionLog10(sclValue& result, sclArgumentList& arguments, const char* position);
-    void functionLog2(sclValue& result, sclArgumentList& arguments, const char* position);
-    void functionSqrt(sclValue& result, sclArgumentList& arguments, const char* position);
-    void functionRnd(sclValue& result, sclArgumentList& arguments, const char* position);
-    void functionRndDown(sclValue& result, sclArgumentList& arguments, const char* position);
-    void functionRndUp(sclValue& result, sclArgumentList& arguments, const char* position);
-    void functionMod(sclValue& result, sclArgumentList& arguments, const char* position);
-    void functionGmt(sclValue& result, sclArgumentList& arguments, const char* position);
-    void functionLocalTime(sclValue& result, sclArgumentList& arguments, const char* position);
-    void functionMakeTime(sclValue& result, sclArgumentList& arguments, const char* position);
-    void functionYear(sclValue& result, sclArgumentList& arguments, const char* position);
-    void functionMonth(sclValue& result, sclArgumentList& arguments, const char* position);
-    void functionDay(sclValue& result, sclArgumentList& arguments, const char* position);
-    void functionHours(sclValue& result, sclArgumentList& arguments, const char* position);
-    void functionMinutes(sclValue& result, sclArgumentList& arguments, const char* position);
-    void functionSeconds(sclValue& result, sclArgumentList& arguments, const char* position);
-    void functionWeekday(sclValue& result, sclArgumentList& arguments, const char* position);
-    void functionMonthName(sclValue& result, sclArgumentList& arguments, const char* position);
-    void functionMonthAbbreviation(sclValue& result, sclArgumentList& arguments, const char* position);
-    void functionWeekdayName(sclValue& result, sclArgumentList& arguments, const char* position);
-    void functionWeekdayAbbreviation(sclValue& result, sclArgumentList& arguments, const char* position);
-    void functionTimeText(sclValue& result, sclArgumentList& arguments, const char* position);
-    void functionIntervalHours(sclValue& result, sclArgumentList& arguments, const char* position);
-    void functionIntervalMinutes(sclValue& result, sclArgumentList& arguments, const char* position);
-    int32_t statementSendString();
-    int32_t statementSendBinary();
-    int32_t statementSendCommand();
-    int32_t statementSendReply();
-    int32_t statementGrab();
-    int32_t statementRelease();
-    int32_t statementSuspend();
-    int32_t statementResume();
-    int32_t statementEnableCommand();
-    int32_t statementDisableCommand();
-    int32_t statementEnableDevice();
-    int32_t statementDisableDevice();
-    int32_t statementEnableMessage();
-    int32_t statementDisableMessage();
-    void functionDriverSuccess(sclValue& result, sclArgumentList& arguments, const char* position);
-    void functionDriverTimeout(sclValue& result, sclArgumentList& arguments, const char* position);
-    void functionDriverErrorReply(sclValue& result, sclArgumentList& arguments, const char* position);
-    void functionDriverErrorText(sclValue& result, sclArgumentList& arguments, const char* position);
-    void functionDriverErrorNumber(sclValue& result, sclArgumentList& arguments, const char* position);
-    void functionDriverData(sclValue& result, sclArgumentList& arguments, const char* position);
-    void functionDriverNamedData(sclValue& result, sclArgumentList& arguments, const char* position);
-    void functionDriverNamedErrorNumber(sclValue& result, sclArgumentList& arguments, const char* position);
-    void functionDriverNamedErrorText(sclValue& result, sclArgumentList& arguments, const char* position);
-    void functionCommandEnabled(sclValue& result, sclArgumentList& arguments, const char* position);
-    void functionDriverEnabled(sclValue& result, sclArgumentList& arguments, const char* position);
-    void functionMessageEnabled(sclValue& result, sclArgumentList& arguments, const char* position);
-    void functionDriverReady(sclValue& result, sclArgumentList& arguments, const char* position);
-    void functionSuspended(sclValue& result, sclArgumentList& arguments, const char* position);
-    int32_t statementClearAnalogMaximum();
-    int32_t statementClearAnalogMinimum();
-    int32_t statementSetAnalogMaximum();
-    int32_t statementSetAnalogMinimum();
-    int32_t statementSetAnalogValue();
-    int32_t statementSetAnalogValueMark();
-    int32_t statementSetAnalogValues();
-    int32_t statementSetAnalogValuesMarks();
-    int32_t statementSetBistateDelay();
-    int32_t statementSetBistateValue();
-    int32_t statementSetDigitalValue();
-    int32_t statementSetStringValue();
-    int32_t statementSetIndicatorRange();
-    int32_t statementRevertIndicatorRange();
-    int32_t statementMask();
-    int32_t statementUnmask();
-    int32_t statementInterruptMask();
-    int32_t statementInterruptUnmask();
-    int32_t statementHide();
-    int32_t statementUnhide();
-    int32_t statementSetRegisterName();
-    int32_t statementRevertRegisterName();
-    int32_t statementSetOnLogString();
-    int32_t statementRevertOnLogString();
-    int32_t statementSetOffLogString();
-    int32_t statementRevertOffLogString();
-    void functionAnalogMark(sclValue& result, sclArgumentList& arguments, const char* position);
-    void functionAnalogHigh(sclValue& result, sclArgumentList& arguments, const char* position);
-    void functionAnalogLow(sclValue& result, sclArgumentList& arguments, const char* position);
-    void functionAnalogMaximum(sclValue& result, sclArgumentList& arguments, const char* position);
-    void functionAnalogMinimum(sclValue& result, sclArgumentList& arguments, const char* position);
-    void functionAnalogValue(sclValue& result, sclArgumentList& arguments, const char* position);
-    void functionBistateDelay(sclValue& result, sclArgumentList& arguments, const char* position);
-    void functionBistateValue(sclValue& result, sclArgumentList& arguments, const char* position);
-    void functionDigitalValue(sclValue& result, sclArgumentList& arguments, const char* position);
-    void functionDigitalValueName(sclValue& result, sclArgumentList& arguments, const char* position);
-    void functionOnLogString(sclValue& result, sclArgumentList& arguments, const char* position);
-    void functionOffLogString(sclValue& result, sclArgumentList& arguments, const char* position);
-    void functionRegisterError(sclValue& result, sclArgumentList& arguments, const char* position);
-    void functionRegisterHidden(sclValue& result, sclArgumentList& arguments, const char* position);
-    void functionRegisterMasked(sclValue& result, sclArgumentList& arguments, const char* position);
-    void functionRegisterName(sclValue& result, sclArgumentList& arguments, const char* position);
-    void functionRegisterState(sclValue& result, sclArgumentList& arguments, const char* position);
-    void functionStringValue(sclValue& result, sclArgumentList& arguments, const char* position);
-    int32_t statementMaskDriverObject();
-    int32_t statementUnmaskDriverObject();
-    int32_t statementSetDriverObjectValue();
-    int32_t statementSetDriverObjectValueMark();
-    int32_t statementSetDriverObjectValues();
-    int32_t statementSetDriverObjectValuesMarks();
-    void functionDriverObjectError(sclValue& result, sclArgumentList& arguments, const char* position);
-    void functionDriverObjectMasked(sclValue& result, sclArgumentList& arguments, const char* position);
-    void functionDriverObjectSwitch(sclValue& result, sclArgumentList& arguments, const char* position);
-    void functionDriverObjectValue(sclValue& result, sclArgumentList& arguments, const char* position);
-    void functionDriverObjectText(sclValue& result, sclArgumentList& arguments, const char* position);
-    void functionDriverObjectMark(sclValue& result, sclArgumentList& arguments, const char* position);
-    void functionDriverObjectHigh(sclValue& result, sclArgumentList& arguments, const char* position);
-    void functionDriverObjectLow(sclValue& result, sclArgumentList& arguments, const char* position);
-    void functionDriverParameter(sclValue& result, sclArgumentList& arguments, const char* position);
-    void functionDriverParameterText(sclValue& result, sclArgumentList& arguments, const char* position);
-    void functionDriverParameterSwitch(sclValue& result, sclArgumentList& arguments, const char* position);
-    void functionTriggerParameter(sclValue& result, sclArgumentList& arguments, const char* position);
-    void functionTriggerParameterText(sclValue& result, sclArgumentList& arguments, const char* position);
-    void functionTriggerParameterSwitch(sclValue& result, sclArgumentList& arguments, const char* position);
 
     // The outcome of the task's last exchange with a device (SENDSTR, SENDBIN, SENDCMD,
     // SENDREPLY), which the driver status functions read.
@@ -570,20 +256,23 @@ public:
     [[noreturn]] void raise(int32_t number) const { throw sclError(tokenStart, number); }
     [[noreturn]] static void raiseAt(const char* position, int32_t number) { throw sclError(position, number); }
 
-    sclSource& program;
-    g2device* driver = nullptr;    // the driver that owns a driver program; set by its task kinds
-    int32_t instructionsLeft = -1; // negative: unlimited
+    // The run's state. What the statements and functions of scriptlib/ read and change is
+    // public, with the reason where it is not plain.
+    sclSource& program;         // its name (PRGNAME$) and its own decoders and encoders (DECODE)
+    g2device* driver = nullptr; // the driver that owns a driver program; set by its task kinds
     // What the variables hold, against the bound of sclMemoryAccount: past it after a statement,
     // the program ends with script error 148 at that statement. Declared before the variables,
     // which give their bytes back as they go.
     sclMemoryAccount ownMemory;
     sclMemoryAccount& memory; // ownMemory, or the caller's for a program called by CALL
     sclVariableTable variables;
-    // The tokens read so far in this run, by their place in the program text.
+    // The tokens read so far in this run, by their place in the program text;
+    // the statements keep their compiled forms in it (IF, WHILE, FOR, NEXT).
     sclTokenMemo tokenMemo;
+    // Where the next token is read: statements read their arguments from there, jumps move it.
     const char* readPosition = nullptr;
-    const char* tokenStart = nullptr;
-    gstr printLine;
+    const char* tokenStart = nullptr; // where the last token began: errors are reported there
+    gstr printLine;                   // what PRINT and its kin have put on the line so far
     // Bytes of the print line beyond what its window may show (platform/shownText.h), counted
     // for the mark it ends with when shown and never copied (see parsePrintList).
     int64_t printLineLeftOut = 0;
@@ -599,8 +288,6 @@ public:
     static constexpr int32_t maximumNesting = 1000;
     static constexpr int32_t callNesting = 10;
     int32_t nesting = 0;
-    // The deepest nesting that the skips being run have reached (see skipToBlockEnd).
-    int32_t skipDeepest = 0;
     // GOSUB return points kept at once: past it, 147 as well. A subroutine that calls itself
     // without end would otherwise take the machine's memory within seconds; a million leaves
     // room for any recursion, and for years of a program that leaves a subroutine by GOTO
@@ -644,17 +331,11 @@ public:
     // The remote event mailbox (one slot). The link writes remoteResult before it wakes the
     // task with an empty slot.
     gevent remoteEventReady{false, true}; // signalled at creation and after each remote call
-    sclRemoteEvent* remoteEvent = nullptr;
     gevent remoteEventFree{false, false}; // signalled while the slot is free
-    int32_t remoteResult = 0;
-    // Set once the serial-bus master has been answered (QLBUSREPLY, QLBUSERROR, an error).
-    int32_t replied = 0;
+    int32_t remoteResult = 0;             // CALLRMT's outcome
 
     // The files the program opened, by their numbers; closed when the run ends.
     std::unordered_map<uint32_t, std::unique_ptr<sclFile>> openFiles;
-    // The file of a number, or script error 22 at position.
-    sclFile& findFile(uint32_t number, const char* position);
-    void closeFiles();
 
     // The dialog the item statements build until DIALOG takes it; the task deletes one it
     // never ran.
@@ -666,7 +347,30 @@ public:
     // Made by GRAB, ended by RELEASE or with the task (its destructor lets the ports go).
     std::unique_ptr<gportHold> portHold;
 
+protected:
+    // SETPVAR's two arguments, read and the name checked (illegal value at it): every task
+    // kind reads them so, then writes where its caller's variables are.
+    struct parentAssignment {
+        gstr name;
+        sclValue value;
+        const char* nameStart;
+        const char* valueStart;
+        sclKeyword* end; // ends the statement
+    };
+    parentAssignment readParentAssignment();
+    // Set once the serial-bus master has been answered (QLBUSREPLY, QLBUSERROR, an error).
+    int32_t replied = 0;
+
 private:
+    int32_t instructionsLeft = -1; // negative: unlimited
+    // The deepest nesting that the skips being run have reached (see skipToBlockEnd).
+    int32_t skipDeepest = 0;
+    sclRemoteEvent* remoteEvent = nullptr; // the mailbox's slot; the link fills it
+    void closeFiles();
+    // Before a run's error is reported: the variables of a task that no caller goes on from,
+    // whose report waits for the user, are given back, so that what they held does not count
+    // against the bound of all programs while the report shows.
+    void releaseVariablesBeforeReport();
     // The tokenizer proper, for a place not read before: name tells that the token is a name
     // that no keyword has (unknown or a variable).
     sclKeyword* readToken(bool create, bool& name);

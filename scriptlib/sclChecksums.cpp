@@ -1,6 +1,8 @@
 // Check values of device protocols over script texts: byte sums and exclusive ors over word
 // lanes, the printable check character and three CRCs. The base library computes them all, the
 // same engine as the CHECKSUM definitions of the station file.
+#include "scriptlib/sclChecksums.h"
+
 #include "base/gchecksumKind.h"
 #include "script/sclArgumentList.h"
 #include "script/sclTask.h"
@@ -47,65 +49,65 @@ uint32_t crcOf(const sclArgumentList& arguments, const char* position, gchecksum
 
 }
 
-void sclTask::functionChksum(sclValue& result, sclArgumentList& arguments, const char* position)
+void functionChksum(sclTask&, sclValue& result, sclArgumentList& arguments, const char* position)
 {
     (void)position;
     result.setNumber(arguments.values[0].text.checksum(gchecksumKind::sum, 0, 0, 0));
 }
 
-void sclTask::functionChksumHiLo(sclValue& result, sclArgumentList& arguments, const char* position)
+void functionChksumHiLo(sclTask&, sclValue& result, sclArgumentList& arguments, const char* position)
 {
     (void)position;
     result.setNumber(arguments.values[0].text.checksum(gchecksumKind::sum, laneVariant(arguments, false), 0, 0));
 }
 
-void sclTask::functionChksumLoHi(sclValue& result, sclArgumentList& arguments, const char* position)
+void functionChksumLoHi(sclTask&, sclValue& result, sclArgumentList& arguments, const char* position)
 {
     (void)position;
     result.setNumber(arguments.values[0].text.checksum(gchecksumKind::sum, laneVariant(arguments, true), 0, 0));
 }
 
-void sclTask::functionChksumByte(sclValue& result, sclArgumentList& arguments, const char* position)
+void functionChksumByte(sclTask&, sclValue& result, sclArgumentList& arguments, const char* position)
 {
     (void)position;
     setByte(result, arguments.values[0].text.checksum(gchecksumKind::sum, 0, 0, 0));
 }
 
-void sclTask::functionLrcByte(sclValue& result, sclArgumentList& arguments, const char* position)
+void functionLrcByte(sclTask&, sclValue& result, sclArgumentList& arguments, const char* position)
 {
     (void)position;
     setByte(result, arguments.values[0].text.checksum(gchecksumKind::exclusiveOr, 0, 0, 0));
 }
 
-void sclTask::functionLrcHiLo(sclValue& result, sclArgumentList& arguments, const char* position)
+void functionLrcHiLo(sclTask&, sclValue& result, sclArgumentList& arguments, const char* position)
 {
     (void)position;
     result.setNumber(arguments.values[0].text.checksum(gchecksumKind::exclusiveOr, laneVariant(arguments, false), 0, 0));
 }
 
-void sclTask::functionLrcLoHi(sclValue& result, sclArgumentList& arguments, const char* position)
+void functionLrcLoHi(sclTask&, sclValue& result, sclArgumentList& arguments, const char* position)
 {
     (void)position;
     result.setNumber(arguments.values[0].text.checksum(gchecksumKind::exclusiveOr, laneVariant(arguments, true), 0, 0));
 }
 
-void sclTask::functionPrintableChksum(sclValue& result, sclArgumentList& arguments, const char* position)
+void functionPrintableChksum(sclTask&, sclValue& result, sclArgumentList& arguments, const char* position)
 {
     (void)position;
     setByte(result, arguments.values[0].text.checksum(gchecksumKind::printable, 0, 0, 0));
 }
 
-void sclTask::functionCrc16(sclValue& result, sclArgumentList& arguments, const char* position)
+void functionCrc16(sclTask&, sclValue& result, sclArgumentList& arguments, const char* position)
 {
     result.setNumber(crcOf(arguments, position, gchecksumKind::crc16, 0, 0));
 }
 
-void sclTask::functionCrcCcitt(sclValue& result, sclArgumentList& arguments, const char* position)
+void functionCrcCcitt(sclTask&, sclValue& result, sclArgumentList& arguments, const char* position)
 {
     result.setNumber(crcOf(arguments, position, gchecksumKind::crcCcitt, 0xFFFF, 0));
 }
 
-void sclTask::functionCrc32(sclValue& result, sclArgumentList& arguments, const char* position)
+void functionCrc32(sclTask&, sclValue& result, sclArgumentList& arguments, const char* position)
 {
     result.setNumber(crcOf(arguments, position, gchecksumKind::crc32, 0xFFFFFFFF, 0xFFFFFFFF));
 }

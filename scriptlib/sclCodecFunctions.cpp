@@ -1,5 +1,7 @@
 // The program's own DECODER and ENCODER entries, reached from expressions: DECODE, DECODE$ and
 // DECODE% read a text with a decoder, ENCODE$ writes a value with an encoder.
+#include "scriptlib/sclCodecFunctions.h"
+
 #include "script/sclArgumentList.h"
 #include "script/sclSource.h"
 #include "script/sclTask.h"
@@ -23,40 +25,40 @@ sclValue decoded(sclSource& program, sclArgumentList& arguments)
 
 }
 
-void sclTask::functionDecode(sclValue& result, sclArgumentList& arguments, const char* position)
+void functionDecode(sclTask& task, sclValue& result, sclArgumentList& arguments, const char* position)
 {
-    sclValue value = decoded(program, arguments);
+    sclValue value = decoded(task.program, arguments);
     if (value.kindOf() != sclValue::numberKind)
-        raiseAt(position, sclError::numericalDecoderExpected);
+        sclTask::raiseAt(position, sclError::numericalDecoderExpected);
     result.moveFrom(value);
 }
 
-void sclTask::functionDecodeText(sclValue& result, sclArgumentList& arguments, const char* position)
+void functionDecodeText(sclTask& task, sclValue& result, sclArgumentList& arguments, const char* position)
 {
-    sclValue value = decoded(program, arguments);
+    sclValue value = decoded(task.program, arguments);
     if (value.kindOf() != sclValue::stringKind)
-        raiseAt(position, sclError::stringDecoderExpected);
+        sclTask::raiseAt(position, sclError::stringDecoderExpected);
     result.moveFrom(value);
 }
 
-void sclTask::functionDecodeBoolean(sclValue& result, sclArgumentList& arguments, const char* position)
+void functionDecodeBoolean(sclTask& task, sclValue& result, sclArgumentList& arguments, const char* position)
 {
-    sclValue value = decoded(program, arguments);
+    sclValue value = decoded(task.program, arguments);
     if (value.kindOf() != sclValue::booleanKind)
-        raiseAt(position, sclError::booleanDecoderExpected);
+        sclTask::raiseAt(position, sclError::booleanDecoderExpected);
     result.moveFrom(value);
 }
 
-void sclTask::functionEncode(sclValue& result, sclArgumentList& arguments, const char* position)
+void functionEncode(sclTask& task, sclValue& result, sclArgumentList& arguments, const char* position)
 {
     (void)position;
     uint32_t number = 0;
     arguments.values[0].getUnsigned(number);
-    gvalueEncoder* encoder = program.encoders.find(number);
+    gvalueEncoder* encoder = task.program.encoders.find(number);
     if (!encoder)
-        raiseAt(arguments.starts[0], sclError::unknownEncoder);
+        sclTask::raiseAt(arguments.starts[0], sclError::unknownEncoder);
     gstr text("", 0);
     if (!encoder->encode(arguments.values[1], text))
-        raiseAt(arguments.starts[1], sclError::typeMismatch);
+        sclTask::raiseAt(arguments.starts[1], sclError::typeMismatch);
     result.adoptString(text);
 }

@@ -1,6 +1,8 @@
 // Conversions between numbers and texts: number texts in a base, byte strings read as integers
 // in either byte order, packed BCD, escapes and hexadecimal dumps, and the fixed-width texts and
 // byte strings that device messages are built from.
+#include "scriptlib/sclConversions.h"
+
 #include <cfloat>
 #include <cmath>
 
@@ -109,87 +111,87 @@ void byteString(sclValue& result, const sclArgumentList& arguments, bool firstHi
 
 }
 
-void sclTask::functionAscii(sclValue& result, sclArgumentList& arguments, const char* position)
+void functionAscii(sclTask&, sclValue& result, sclArgumentList& arguments, const char* position)
 {
     (void)position;
     const gstr& s = arguments.values[0].text;
     result.setNumber(lengthOf(s) > 0 ? s.at(0) : 0);
 }
 
-void sclTask::functionSignedAscii(sclValue& result, sclArgumentList& arguments, const char* position)
+void functionSignedAscii(sclTask&, sclValue& result, sclArgumentList& arguments, const char* position)
 {
     (void)position;
     const gstr& s = arguments.values[0].text;
     result.setNumber(lengthOf(s) > 0 ? static_cast<signed char>(s.at(0)) : 0);
 }
 
-void sclTask::functionVal(sclValue& result, sclArgumentList& arguments, const char* position)
+void functionVal(sclTask&, sclValue& result, sclArgumentList& arguments, const char* position)
 {
     (void)position;
     // The operator's convention, with either decimal mark.
     result.setNumber(leadingNumber(arguments.values[0].text, 10, decimalMarkOf(arguments.values[0].text.c_str())));
 }
 
-void sclTask::functionIval(sclValue& result, sclArgumentList& arguments, const char* position)
+void functionIval(sclTask&, sclValue& result, sclArgumentList& arguments, const char* position)
 {
     (void)position;
     result.setNumber(leadingNumber(arguments.values[0].text, 0, '.'));
 }
 
-void sclTask::functionHexVal(sclValue& result, sclArgumentList& arguments, const char* position)
+void functionHexVal(sclTask&, sclValue& result, sclArgumentList& arguments, const char* position)
 {
     (void)position;
     result.setNumber(leadingNumber(arguments.values[0].text, 16, '.'));
 }
 
-void sclTask::functionBinVal(sclValue& result, sclArgumentList& arguments, const char* position)
+void functionBinVal(sclTask&, sclValue& result, sclArgumentList& arguments, const char* position)
 {
     (void)position;
     result.setNumber(leadingNumber(arguments.values[0].text, 2, '.'));
 }
 
-void sclTask::functionOctVal(sclValue& result, sclArgumentList& arguments, const char* position)
+void functionOctVal(sclTask&, sclValue& result, sclArgumentList& arguments, const char* position)
 {
     (void)position;
     result.setNumber(leadingNumber(arguments.values[0].text, 8, '.'));
 }
 
-void sclTask::functionHiLoVal(sclValue& result, sclArgumentList& arguments, const char* position)
+void functionHiLoVal(sclTask&, sclValue& result, sclArgumentList& arguments, const char* position)
 {
     (void)position;
     result.setNumber(integerOf(arguments, true, false));
 }
 
-void sclTask::functionLoHiVal(sclValue& result, sclArgumentList& arguments, const char* position)
+void functionLoHiVal(sclTask&, sclValue& result, sclArgumentList& arguments, const char* position)
 {
     (void)position;
     result.setNumber(integerOf(arguments, false, false));
 }
 
-void sclTask::functionSignedHiLoVal(sclValue& result, sclArgumentList& arguments, const char* position)
+void functionSignedHiLoVal(sclTask&, sclValue& result, sclArgumentList& arguments, const char* position)
 {
     (void)position;
     result.setNumber(integerOf(arguments, true, true));
 }
 
-void sclTask::functionSignedLoHiVal(sclValue& result, sclArgumentList& arguments, const char* position)
+void functionSignedLoHiVal(sclTask&, sclValue& result, sclArgumentList& arguments, const char* position)
 {
     (void)position;
     result.setNumber(integerOf(arguments, false, true));
 }
 
-void sclTask::functionBcdVal(sclValue& result, sclArgumentList& arguments, const char* position)
+void functionBcdVal(sclTask&, sclValue& result, sclArgumentList& arguments, const char* position)
 {
     (void)position;
     const gstr& s = arguments.values[0].text;
     double value = 0;
     // Nibbles above 9 count at face value: devices that send them are read, not refused.
     if (!byteForm::bcdOf(unsignedBytesOf(s), lengthOf(s), byteForm::bcdNibbles::faceValue, DBL_MAX, value))
-        raiseAt(arguments.starts[0], sclError::overflow);
+        sclTask::raiseAt(arguments.starts[0], sclError::overflow);
     result.setNumber(value);
 }
 
-void sclTask::functionEscapes(sclValue& result, sclArgumentList& arguments, const char* position)
+void functionEscapes(sclTask&, sclValue& result, sclArgumentList& arguments, const char* position)
 {
     (void)position;
     const gstr& s = arguments.values[0].text;
@@ -203,13 +205,13 @@ void sclTask::functionEscapes(sclValue& result, sclArgumentList& arguments, cons
             continue;
         }
         if (k + 1 == n)
-            raiseAt(arguments.starts[0], sclError::illegalEscapeSequence);
+            sclTask::raiseAt(arguments.starts[0], sclError::illegalEscapeSequence);
         const char* cursor = s.data + k;
         unsigned char byte = 0;
         if (s.data[k + 1] == 0) {
             cursor += 2; // a backslash before a zero byte stands for that byte
         } else if (!gstr::interpretBackslashEscapeSequence(cursor, byte) || cursor > s.data + n) {
-            raiseAt(arguments.starts[0], sclError::illegalEscapeSequence);
+            sclTask::raiseAt(arguments.starts[0], sclError::illegalEscapeSequence);
         }
         out.appendCharacter(static_cast<char>(byte));
         k = static_cast<int32_t>(cursor - s.data);
@@ -217,16 +219,16 @@ void sclTask::functionEscapes(sclValue& result, sclArgumentList& arguments, cons
     result.adoptString(out);
 }
 
-void sclTask::functionHexDump(sclValue& result, sclArgumentList& arguments, const char* position)
+void functionHexDump(sclTask&, sclValue& result, sclArgumentList& arguments, const char* position)
 {
     (void)position;
     gstr bytes;
     if (!bytes.setFromHexDump(arguments.values[0].text))
-        raiseAt(arguments.starts[0], sclError::illegalHexadecimalString);
+        sclTask::raiseAt(arguments.starts[0], sclError::illegalHexadecimalString);
     result.adoptString(bytes);
 }
 
-void sclTask::functionStr(sclValue& result, sclArgumentList& arguments, const char* position)
+void functionStr(sclTask&, sclValue& result, sclArgumentList& arguments, const char* position)
 {
     (void)position;
     gstr text("", 0);
@@ -234,7 +236,7 @@ void sclTask::functionStr(sclValue& result, sclArgumentList& arguments, const ch
     result.adoptString(text);
 }
 
-void sclTask::functionIstr(sclValue& result, sclArgumentList& arguments, const char* position)
+void functionIstr(sclTask&, sclValue& result, sclArgumentList& arguments, const char* position)
 {
     (void)position;
     gstr text("", 0);
@@ -242,7 +244,7 @@ void sclTask::functionIstr(sclValue& result, sclArgumentList& arguments, const c
     result.adoptString(text);
 }
 
-void sclTask::functionFmt(sclValue& result, sclArgumentList& arguments, const char* position)
+void functionFmt(sclTask&, sclValue& result, sclArgumentList& arguments, const char* position)
 {
     (void)position;
     uint32_t width = 0, decimals = 0;
@@ -254,9 +256,9 @@ void sclTask::functionFmt(sclValue& result, sclArgumentList& arguments, const ch
         return;
     }
     if (width > 100)
-        raiseAt(arguments.starts[1], sclError::illegalValue);
+        sclTask::raiseAt(arguments.starts[1], sclError::illegalValue);
     if (decimals > 100)
-        raiseAt(arguments.starts[2], sclError::illegalValue);
+        sclTask::raiseAt(arguments.starts[2], sclError::illegalValue);
     double x = std::fmod(arguments.values[0].number, 1e101);
     int32_t field = static_cast<int32_t>(decimals != 0 ? width + decimals + 1 : width);
     gstr digits("", 0);
@@ -272,47 +274,47 @@ void sclTask::functionFmt(sclValue& result, sclArgumentList& arguments, const ch
     result.adoptString(text);
 }
 
-void sclTask::functionChr(sclValue& result, sclArgumentList& arguments, const char* position)
+void functionChr(sclTask&, sclValue& result, sclArgumentList& arguments, const char* position)
 {
     (void)position;
     int32_t b = -1;
     arguments.values[0].getInteger(b);
     if (b < 0 || b > 255)
-        raiseAt(arguments.starts[0], sclError::byteExpected);
+        sclTask::raiseAt(arguments.starts[0], sclError::byteExpected);
     char c = static_cast<char>(b);
     result.setString(&c, 1);
 }
 
-void sclTask::functionBinFmt(sclValue& result, sclArgumentList& arguments, const char* position)
+void functionBinFmt(sclTask&, sclValue& result, sclArgumentList& arguments, const char* position)
 {
     (void)position;
     digitString(result, arguments, 2, "01");
 }
 
-void sclTask::functionOctFmt(sclValue& result, sclArgumentList& arguments, const char* position)
+void functionOctFmt(sclTask&, sclValue& result, sclArgumentList& arguments, const char* position)
 {
     (void)position;
     digitString(result, arguments, 8, "01234567");
 }
 
-void sclTask::functionHexFmt(sclValue& result, sclArgumentList& arguments, const char* position)
+void functionHexFmt(sclTask&, sclValue& result, sclArgumentList& arguments, const char* position)
 {
     (void)position;
     digitString(result, arguments, 16, "0123456789ABCDEF");
 }
 
-void sclTask::functionHexFmtLower(sclValue& result, sclArgumentList& arguments, const char* position)
+void functionHexFmtLower(sclTask&, sclValue& result, sclArgumentList& arguments, const char* position)
 {
     (void)position;
     digitString(result, arguments, 16, "0123456789abcdef");
 }
 
-void sclTask::functionBcdFmt(sclValue& result, sclArgumentList& arguments, const char* position)
+void functionBcdFmt(sclTask&, sclValue& result, sclArgumentList& arguments, const char* position)
 {
     (void)position;
     double v = wholeNumber(arguments);
     if (v < 0)
-        raiseAt(arguments.starts[0], sclError::illegalValue);
+        sclTask::raiseAt(arguments.starts[0], sclError::illegalValue);
     uint32_t n = fieldCount(arguments);
     gstr bytes;
     bytes.setLength(static_cast<int32_t>(n));
@@ -320,13 +322,13 @@ void sclTask::functionBcdFmt(sclValue& result, sclArgumentList& arguments, const
     result.adoptString(bytes);
 }
 
-void sclTask::functionHiLoFmt(sclValue& result, sclArgumentList& arguments, const char* position)
+void functionHiLoFmt(sclTask&, sclValue& result, sclArgumentList& arguments, const char* position)
 {
     (void)position;
     byteString(result, arguments, true);
 }
 
-void sclTask::functionLoHiFmt(sclValue& result, sclArgumentList& arguments, const char* position)
+void functionLoHiFmt(sclTask&, sclValue& result, sclArgumentList& arguments, const char* position)
 {
     (void)position;
     byteString(result, arguments, false);

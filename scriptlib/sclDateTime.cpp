@@ -1,5 +1,7 @@
 // Date and time functions. A point in time is a number: seconds since 1 January 1601, read as
 // universal time with the setting "UseGMT", else as local time.
+#include "scriptlib/sclDateTime.h"
+
 #include <cmath>
 
 #include "base/gdateTime.h"
@@ -34,28 +36,28 @@ void duration(sclValue& result, const sclArgumentList& arguments, bool withHours
 
 }
 
-void sclTask::functionTime(sclValue& result, sclArgumentList& arguments, const char* position)
+void functionTime(sclTask&, sclValue& result, sclArgumentList& arguments, const char* position)
 {
     (void)arguments;
     (void)position;
     result.setNumber(currentTimeSeconds(useGMT.load()));
 }
 
-void sclTask::functionGmt(sclValue& result, sclArgumentList& arguments, const char* position)
+void functionGmt(sclTask&, sclValue& result, sclArgumentList& arguments, const char* position)
 {
     (void)position;
     double t = arguments.values[0].number;
     result.setNumber(useGMT.load() ? t : localSecondsToUniversal(t));
 }
 
-void sclTask::functionLocalTime(sclValue& result, sclArgumentList& arguments, const char* position)
+void functionLocalTime(sclTask&, sclValue& result, sclArgumentList& arguments, const char* position)
 {
     (void)position;
     double t = arguments.values[0].number;
     result.setNumber(useGMT.load() ? t : universalSecondsToLocal(t));
 }
 
-void sclTask::functionMakeTime(sclValue& result, sclArgumentList& arguments, const char* position)
+void functionMakeTime(sclTask&, sclValue& result, sclArgumentList& arguments, const char* position)
 {
     (void)position;
     int32_t fields[6] = {};
@@ -65,41 +67,41 @@ void sclTask::functionMakeTime(sclValue& result, sclArgumentList& arguments, con
     // The arguments stand in the order of the fields that validate names.
     int bad = d.validate();
     if (bad >= 0)
-        raiseAt(arguments.starts[static_cast<size_t>(bad)], sclError::illegalValue);
+        sclTask::raiseAt(arguments.starts[static_cast<size_t>(bad)], sclError::illegalValue);
     result.setNumber(d.toSeconds());
 }
 
-void sclTask::functionYear(sclValue& result, sclArgumentList& arguments, const char* position)
+void functionYear(sclTask&, sclValue& result, sclArgumentList& arguments, const char* position)
 {
     (void)position;
     result.setNumber(calendarFields(arguments).year);
 }
 
-void sclTask::functionMonth(sclValue& result, sclArgumentList& arguments, const char* position)
+void functionMonth(sclTask&, sclValue& result, sclArgumentList& arguments, const char* position)
 {
     (void)position;
     result.setNumber(calendarFields(arguments).month);
 }
 
-void sclTask::functionDay(sclValue& result, sclArgumentList& arguments, const char* position)
+void functionDay(sclTask&, sclValue& result, sclArgumentList& arguments, const char* position)
 {
     (void)position;
     result.setNumber(calendarFields(arguments).day);
 }
 
-void sclTask::functionHours(sclValue& result, sclArgumentList& arguments, const char* position)
+void functionHours(sclTask&, sclValue& result, sclArgumentList& arguments, const char* position)
 {
     (void)position;
     result.setNumber(calendarFields(arguments).hour);
 }
 
-void sclTask::functionMinutes(sclValue& result, sclArgumentList& arguments, const char* position)
+void functionMinutes(sclTask&, sclValue& result, sclArgumentList& arguments, const char* position)
 {
     (void)position;
     result.setNumber(calendarFields(arguments).minute);
 }
 
-void sclTask::functionSeconds(sclValue& result, sclArgumentList& arguments, const char* position)
+void functionSeconds(sclTask&, sclValue& result, sclArgumentList& arguments, const char* position)
 {
     (void)position;
     calendarFields(arguments);
@@ -110,37 +112,37 @@ void sclTask::functionSeconds(sclValue& result, sclArgumentList& arguments, cons
     result.setNumber(d.second + d.millisecond / 1000.0);
 }
 
-void sclTask::functionWeekday(sclValue& result, sclArgumentList& arguments, const char* position)
+void functionWeekday(sclTask&, sclValue& result, sclArgumentList& arguments, const char* position)
 {
     (void)position;
     result.setNumber(calendarFields(arguments).dayOfWeek());
 }
 
-void sclTask::functionMonthName(sclValue& result, sclArgumentList& arguments, const char* position)
+void functionMonthName(sclTask&, sclValue& result, sclArgumentList& arguments, const char* position)
 {
     (void)position;
     setText(result, userLocale().monthNames[static_cast<size_t>(calendarFields(arguments).month - 1)]);
 }
 
-void sclTask::functionMonthAbbreviation(sclValue& result, sclArgumentList& arguments, const char* position)
+void functionMonthAbbreviation(sclTask&, sclValue& result, sclArgumentList& arguments, const char* position)
 {
     (void)position;
     setText(result, userLocale().monthAbbreviations[static_cast<size_t>(calendarFields(arguments).month - 1)]);
 }
 
-void sclTask::functionWeekdayName(sclValue& result, sclArgumentList& arguments, const char* position)
+void functionWeekdayName(sclTask&, sclValue& result, sclArgumentList& arguments, const char* position)
 {
     (void)position;
     setText(result, userLocale().dayNames[static_cast<size_t>(calendarFields(arguments).dayOfWeek() - 1)]);
 }
 
-void sclTask::functionWeekdayAbbreviation(sclValue& result, sclArgumentList& arguments, const char* position)
+void functionWeekdayAbbreviation(sclTask&, sclValue& result, sclArgumentList& arguments, const char* position)
 {
     (void)position;
     setText(result, userLocale().dayAbbreviations[static_cast<size_t>(calendarFields(arguments).dayOfWeek() - 1)]);
 }
 
-void sclTask::functionTimeText(sclValue& result, sclArgumentList& arguments, const char* position)
+void functionTimeText(sclTask&, sclValue& result, sclArgumentList& arguments, const char* position)
 {
     (void)position;
     gstr text;
@@ -148,13 +150,13 @@ void sclTask::functionTimeText(sclValue& result, sclArgumentList& arguments, con
     result.adoptString(text);
 }
 
-void sclTask::functionIntervalHours(sclValue& result, sclArgumentList& arguments, const char* position)
+void functionIntervalHours(sclTask&, sclValue& result, sclArgumentList& arguments, const char* position)
 {
     (void)position;
     duration(result, arguments, true);
 }
 
-void sclTask::functionIntervalMinutes(sclValue& result, sclArgumentList& arguments, const char* position)
+void functionIntervalMinutes(sclTask&, sclValue& result, sclArgumentList& arguments, const char* position)
 {
     (void)position;
     duration(result, arguments, false);

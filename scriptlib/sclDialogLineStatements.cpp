@@ -1,6 +1,8 @@
 // The statements and functions with which a dialog subroutine reads and changes the lines of
 // the dialog's lists (the L forms) and menus (the M forms). They name the item by the variable
 // bound to it and work only while the subroutine runs (the task's currentDialogEvent).
+#include "scriptlib/sclDialogStatements.h"
+
 #include <cmath>
 #include <cstdint>
 #include <limits>
@@ -168,51 +170,51 @@ void lineExists(sclTask& task, bool menu, sclValue& result, sclArgumentList& arg
 
 }
 
-int32_t sclTask::statementAddListItem() { return addLine(*this, false); }
-int32_t sclTask::statementAddMenuItem() { return addLine(*this, true); }
-int32_t sclTask::statementSetListItem() { return setLine(*this, false); }
-int32_t sclTask::statementSetMenuItem() { return setLine(*this, true); }
-int32_t sclTask::statementDeleteListItem() { return deleteLine(*this, false); }
-int32_t sclTask::statementDeleteMenuItem() { return deleteLine(*this, true); }
-int32_t sclTask::statementClearListItems() { return clearLines(*this, false); }
-int32_t sclTask::statementClearMenuItems() { return clearLines(*this, true); }
+int32_t statementAddListItem(sclTask& task) { return addLine(task, false); }
+int32_t statementAddMenuItem(sclTask& task) { return addLine(task, true); }
+int32_t statementSetListItem(sclTask& task) { return setLine(task, false); }
+int32_t statementSetMenuItem(sclTask& task) { return setLine(task, true); }
+int32_t statementDeleteListItem(sclTask& task) { return deleteLine(task, false); }
+int32_t statementDeleteMenuItem(sclTask& task) { return deleteLine(task, true); }
+int32_t statementClearListItems(sclTask& task) { return clearLines(task, false); }
+int32_t statementClearMenuItems(sclTask& task) { return clearLines(task, true); }
 
-void sclTask::functionCountListItems(sclValue& result, sclArgumentList& arguments, const char* position)
+void functionCountListItems(sclTask& task, sclValue& result, sclArgumentList& arguments, const char* position)
 {
-    countLines(*this, false, true, result, arguments, position);
+    countLines(task, false, true, result, arguments, position);
 }
 
-void sclTask::functionCountMenuItems(sclValue& result, sclArgumentList& arguments, const char* position)
+void functionCountMenuItems(sclTask& task, sclValue& result, sclArgumentList& arguments, const char* position)
 {
-    countLines(*this, true, true, result, arguments, position);
+    countLines(task, true, true, result, arguments, position);
 }
 
-void sclTask::functionMaxListItem(sclValue& result, sclArgumentList& arguments, const char* position)
+void functionMaxListItem(sclTask& task, sclValue& result, sclArgumentList& arguments, const char* position)
 {
-    countLines(*this, false, false, result, arguments, position);
+    countLines(task, false, false, result, arguments, position);
 }
 
-void sclTask::functionMaxMenuItem(sclValue& result, sclArgumentList& arguments, const char* position)
+void functionMaxMenuItem(sclTask& task, sclValue& result, sclArgumentList& arguments, const char* position)
 {
-    countLines(*this, true, false, result, arguments, position);
+    countLines(task, true, false, result, arguments, position);
 }
 
-void sclTask::functionListItem(sclValue& result, sclArgumentList& arguments, const char* position)
+void functionListItem(sclTask& task, sclValue& result, sclArgumentList& arguments, const char* position)
 {
-    lineText(*this, false, result, arguments, position);
+    lineText(task, false, result, arguments, position);
 }
 
-void sclTask::functionMenuItem(sclValue& result, sclArgumentList& arguments, const char* position)
+void functionMenuItem(sclTask& task, sclValue& result, sclArgumentList& arguments, const char* position)
 {
-    lineText(*this, true, result, arguments, position);
+    lineText(task, true, result, arguments, position);
 }
 
-void sclTask::functionListItemExists(sclValue& result, sclArgumentList& arguments, const char* position)
+void functionListItemExists(sclTask& task, sclValue& result, sclArgumentList& arguments, const char* position)
 {
-    lineExists(*this, false, result, arguments, position);
+    lineExists(task, false, result, arguments, position);
 }
 
-void sclTask::functionMenuItemExists(sclValue& result, sclArgumentList& arguments, const char* position)
+void functionMenuItemExists(sclTask& task, sclValue& result, sclArgumentList& arguments, const char* position)
 {
-    lineExists(*this, true, result, arguments, position);
+    lineExists(task, true, result, arguments, position);
 }

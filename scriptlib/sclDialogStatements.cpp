@@ -1,6 +1,8 @@
 // The statements that build a script dialog item by item (on the task's dialog under
 // construction) and DIALOG, which runs it. Each item that shows a value is bound to a variable
 // whose value is read at once, so that a cancel can give it back.
+#include "scriptlib/sclDialogStatements.h"
+
 #include <cmath>
 #include <cstdint>
 #include <limits>
@@ -61,9 +63,17 @@ sclKeyword* readTextOrCount(sclTask& task, textOrCount& out)
     return end;
 }
 
+// The dialog under construction, made on the first item statement.
+sclDialog& getDialog(sclTask& task)
+{
+    if (!task.dialog)
+        task.dialog = std::make_unique<sclDialog>(task);
+    return *task.dialog;
+}
+
 void addItem(sclTask& task, const char* statement, std::unique_ptr<sclDialogItem> item, const sclVariableReference* variable)
 {
-    sclDialog& dialog = task.getDialog();
+    sclDialog& dialog = getDialog(task);
     int32_t number = variable ? dialog.addBoundItem(std::move(item), *variable, statement) : dialog.addItem(std::move(item));
     // A full dialog: the ids of another item would meet the buttons'.
     if (number < 0)
@@ -216,134 +226,143 @@ int32_t buttonStatement(sclTask& task, int32_t kind)
     const char* textStart = dialogArgumentStart(task);
     gstr text;
     sclKeyword* end = readDialogText(task, text, place::last);
-    if (text.isEmpty() || !task.getDialog().addButton(text, kind))
+    if (text.isEmpty() || !getDialog(task).addButton(text, kind))
         sclTask::raiseAt(textStart, sclError::illegalValue);
     return end->isStatementEnd();
 }
 
 }
 
-int32_t sclTask::statementNumEdit() { return editStatement(*this, sclDialogEdit::numberEdit); }
-int32_t sclTask::statementIntEdit() { return editStatement(*this, sclDialogEdit::integerEdit); }
-int32_t sclTask::statementStrEdit() { return editStatement(*this, sclDialogEdit::stringEdit); }
-int32_t sclTask::statementStrEdit0() { return editStatement(*this, sclDialogEdit::optionalStringEdit); }
-int32_t sclTask::statementPwdEdit() { return editStatement(*this, sclDialogEdit::passwordEdit); }
-int32_t sclTask::statementPwdEdit0() { return editStatement(*this, sclDialogEdit::optionalPasswordEdit); }
+int32_t statementNumEdit(sclTask& task) { return editStatement(task, sclDialogEdit::numberEdit); }
+int32_t statementIntEdit(sclTask& task) { return editStatement(task, sclDialogEdit::integerEdit); }
+int32_t statementStrEdit(sclTask& task) { return editStatement(task, sclDialogEdit::stringEdit); }
+int32_t statementStrEdit0(sclTask& task) { return editStatement(task, sclDialogEdit::optionalStringEdit); }
+int32_t statementPwdEdit(sclTask& task) { return editStatement(task, sclDialogEdit::passwordEdit); }
+int32_t statementPwdEdit0(sclTask& task) { return editStatement(task, sclDialogEdit::optionalPasswordEdit); }
 
-int32_t sclTask::statementList() { return listStatement(*this, 0, false); }
-int32_t sclTask::statementList0() { return listStatement(*this, sclDialogList::optional, false); }
-int32_t sclTask::statementListW() { return listStatement(*this, 0, true); }
-int32_t sclTask::statementListW0() { return listStatement(*this, sclDialogList::optional, true); }
-int32_t sclTask::statementSortedList() { return listStatement(*this, sclDialogList::sorted, false); }
-int32_t sclTask::statementSortedList0() { return listStatement(*this, sclDialogList::sorted | sclDialogList::optional, false); }
-int32_t sclTask::statementSortedListW() { return listStatement(*this, sclDialogList::sorted, true); }
-int32_t sclTask::statementSortedListW0() { return listStatement(*this, sclDialogList::sorted | sclDialogList::optional, true); }
-
-int32_t sclTask::statementMenu() { return menuStatement(*this, 0); }
-int32_t sclTask::statementMenu0() { return menuStatement(*this, 1); }
-
-int32_t sclTask::statementRadioGroup() { return radioGroupStatement(*this, 0); }
-int32_t sclTask::statementRadioGroup0() { return radioGroupStatement(*this, 1); }
-
-int32_t sclTask::statementRadioButton() { return addToLastItem(*this, &sclDialogItem::addRadioButton, sclError::misplacedRdbtn); }
-int32_t sclTask::statementListItem() { return addToLastItem(*this, &sclDialogItem::addListLine, sclError::misplacedLitem); }
-int32_t sclTask::statementMenuItem() { return addToLastItem(*this, &sclDialogItem::addMenuLine, sclError::misplacedMitem); }
-
-int32_t sclTask::statementCheckBox()
+int32_t statementList(sclTask& task) { return listStatement(task, 0, false); }
+int32_t statementList0(sclTask& task) { return listStatement(task, sclDialogList::optional, false); }
+int32_t statementListW(sclTask& task) { return listStatement(task, 0, true); }
+int32_t statementListW0(sclTask& task) { return listStatement(task, sclDialogList::optional, true); }
+int32_t statementSortedList(sclTask& task) { return listStatement(task, sclDialogList::sorted, false); }
+int32_t statementSortedList0(sclTask& task)
 {
-    const char* statement = statementStart(*this);
+    return listStatement(task, sclDialogList::sorted | sclDialogList::optional, false);
+}
+int32_t statementSortedListW(sclTask& task) { return listStatement(task, sclDialogList::sorted, true); }
+int32_t statementSortedListW0(sclTask& task)
+{
+    return listStatement(task, sclDialogList::sorted | sclDialogList::optional, true);
+}
+
+int32_t statementMenu(sclTask& task) { return menuStatement(task, 0); }
+int32_t statementMenu0(sclTask& task) { return menuStatement(task, 1); }
+
+int32_t statementRadioGroup(sclTask& task) { return radioGroupStatement(task, 0); }
+int32_t statementRadioGroup0(sclTask& task) { return radioGroupStatement(task, 1); }
+
+int32_t statementRadioButton(sclTask& task)
+{
+    return addToLastItem(task, &sclDialogItem::addRadioButton, sclError::misplacedRdbtn);
+}
+int32_t statementListItem(sclTask& task) { return addToLastItem(task, &sclDialogItem::addListLine, sclError::misplacedLitem); }
+int32_t statementMenuItem(sclTask& task) { return addToLastItem(task, &sclDialogItem::addMenuLine, sclError::misplacedMitem); }
+
+int32_t statementCheckBox(sclTask& task)
+{
+    const char* statement = statementStart(task);
     sclVariableReference variable;
-    parseVariableReference(sclValue::booleanKind, variable, argumentPlace::beforeMore, false);
+    task.parseVariableReference(sclValue::booleanKind, variable, sclTask::argumentPlace::beforeMore, false);
     gstr text;
-    sclKeyword* end = readDialogText(*this, text, argumentPlace::last);
-    addItem(*this, statement, std::make_unique<sclDialogCheckBox>(text), &variable);
+    sclKeyword* end = readDialogText(task, text, sclTask::argumentPlace::last);
+    addItem(task, statement, std::make_unique<sclDialogCheckBox>(text), &variable);
     return end->isStatementEnd();
 }
 
-int32_t sclTask::statementDlgText()
+int32_t statementDlgText(sclTask& task)
 {
-    const char* statement = statementStart(*this);
+    const char* statement = statementStart(task);
     gstr text;
-    sclKeyword* end = parsePrintList(text, false, false, false);
+    sclKeyword* end = task.parsePrintList(text, false, false, false);
     if (!text.isEmpty())
-        addItem(*this, statement, std::make_unique<sclDialogText>(text), nullptr);
+        addItem(task, statement, std::make_unique<sclDialogText>(text), nullptr);
     return end->isStatementEnd();
 }
 
-int32_t sclTask::statementDlgLine()
+int32_t statementDlgLine(sclTask& task)
 {
-    const char* statement = statementStart(*this);
-    int32_t state = endStatement();
-    addItem(*this, statement, std::make_unique<sclDialogLine>(), nullptr);
+    const char* statement = statementStart(task);
+    int32_t state = task.endStatement();
+    addItem(task, statement, std::make_unique<sclDialogLine>(), nullptr);
     return state;
 }
 
-int32_t sclTask::statementDlgTitle()
+int32_t statementDlgTitle(sclTask& task)
 {
-    const char* textStart = dialogArgumentStart(*this);
+    const char* textStart = dialogArgumentStart(task);
     gstr text;
-    sclKeyword* end = readDialogText(*this, text, argumentPlace::last);
+    sclKeyword* end = readDialogText(task, text, sclTask::argumentPlace::last);
     if (text.isEmpty())
-        raiseAt(textStart, sclError::illegalValue);
-    getDialog().title = text;
+        sclTask::raiseAt(textStart, sclError::illegalValue);
+    getDialog(task).title = text;
     return end->isStatementEnd();
 }
 
-int32_t sclTask::statementButton() { return buttonStatement(*this, gruntimeDialog::normalButton); }
-int32_t sclTask::statementButton0() { return buttonStatement(*this, gruntimeDialog::uncheckedButton); }
+int32_t statementButton(sclTask& task) { return buttonStatement(task, gruntimeDialog::normalButton); }
+int32_t statementButton0(sclTask& task) { return buttonStatement(task, gruntimeDialog::uncheckedButton); }
 
-int32_t sclTask::statementCancelButton()
+int32_t statementCancelButton(sclTask& task)
 {
-    const char* statement = statementStart(*this);
-    sclKeyword* end = parseKeyword(false);
+    const char* statement = statementStart(task);
+    sclKeyword* end = task.parseKeyword(false);
     gstr text;
     if (end->isStatementEnd()) {
         text.loadString(cancelText);
     } else {
-        readPosition = tokenStart;
-        const char* textStart = dialogArgumentStart(*this);
-        end = readDialogText(*this, text, argumentPlace::last);
+        task.readPosition = task.tokenStart;
+        const char* textStart = dialogArgumentStart(task);
+        end = readDialogText(task, text, sclTask::argumentPlace::last);
         if (text.isEmpty())
-            raiseAt(textStart, sclError::illegalValue);
+            sclTask::raiseAt(textStart, sclError::illegalValue);
     }
-    if (!getDialog().addButton(text, gruntimeDialog::cancelButton))
-        raiseAt(statement, sclError::secondCancelbtn);
+    if (!getDialog(task).addButton(text, gruntimeDialog::cancelButton))
+        sclTask::raiseAt(statement, sclError::secondCancelbtn);
     return end->isStatementEnd();
 }
 
-int32_t sclTask::statementDlgError()
+int32_t statementDlgError(sclTask& task)
 {
-    const char* statement = statementStart(*this);
-    if (!currentDialogEvent)
-        raiseAt(statement, sclError::dlgerrorOutsideDialogSubroutine);
+    const char* statement = statementStart(task);
+    if (!task.currentDialogEvent)
+        sclTask::raiseAt(statement, sclError::dlgerrorOutsideDialogSubroutine);
     sclVariableReference variable;
-    sclKeyword* end = parseVariableReference(0, variable, argumentPlace::last, false);
-    if (!currentDialogEvent->setErrorItem(variable))
-        raiseAt(statement, sclError::dlgerrorVariableNotInDialog);
+    sclKeyword* end = task.parseVariableReference(0, variable, sclTask::argumentPlace::last, false);
+    if (!task.currentDialogEvent->setErrorItem(variable))
+        sclTask::raiseAt(statement, sclError::dlgerrorVariableNotInDialog);
     return end->isStatementEnd();
 }
 
-int32_t sclTask::statementDialog()
+int32_t statementDialog(sclTask& task)
 {
     // The task no longer holds the dialog: the next item statement starts a new one.
-    std::unique_ptr<sclDialog> shown = std::move(dialog);
+    std::unique_ptr<sclDialog> shown = std::move(task.dialog);
     if (!shown)
-        shown = std::make_unique<sclDialog>(*this);
-    sclKeyword* end = parseKeyword(false);
+        shown = std::make_unique<sclDialog>(task);
+    sclKeyword* end = task.parseKeyword(false);
     if (!end->isStatementEnd()) {
-        readPosition = tokenStart;
-        end = parseVariableReference(sclValue::numberKind, shown->buttonVariable, argumentPlace::either, false);
+        task.readPosition = task.tokenStart;
+        end = task.parseVariableReference(sclValue::numberKind, shown->buttonVariable, sclTask::argumentPlace::either, false);
         shown->hasButtonVariable = true;
         if (isComma(end))
-            end = parseLineNumber(shown->subroutine, false);
+            end = task.parseLineNumber(shown->subroutine, false);
     }
-    int32_t result = doDialog(*shown);
+    int32_t result = task.doDialog(*shown);
     switch (result) {
-    case -1: return programEnded;
-    case -2: return stopped;
+    case -1: return sclTask::programEnded;
+    case -2: return sclTask::stopped;
     case 0:
         if (!shown->hasButtonVariable)
-            return programEnded;
+            return sclTask::programEnded;
         shown->restoreVariables();
         break;
     default: break;

@@ -2,6 +2,8 @@
 // DRVTIMEOUT%, DRVERROR% and the data and error values), read from the task's own record, and
 // the state of devices, commands, messages and ports, read from the station model without a
 // request and without parking the port.
+#include "scriptlib/sclDriverFunctions.h"
+
 #include "definition/gparameterDeclaration.h"
 #include "drivers/gdriverCommand.h"
 #include "drivers/gtextDevice.h"
@@ -85,118 +87,118 @@ bool g2CommandEnabled(g2device& device, sclArgumentList& arguments, const char* 
 
 } // namespace
 
-void sclTask::functionDriverSuccess(sclValue& result, sclArgumentList&, const char*)
+void functionDriverSuccess(sclTask& task, sclValue& result, sclArgumentList&, const char*)
 {
-    result.setBoolean(getCustomPollInfo().outcome == exchangeOutcome::validReply);
+    result.setBoolean(task.getCustomPollInfo().outcome == exchangeOutcome::validReply);
 }
 
-void sclTask::functionDriverTimeout(sclValue& result, sclArgumentList&, const char*)
+void functionDriverTimeout(sclTask& task, sclValue& result, sclArgumentList&, const char*)
 {
-    result.setBoolean(getCustomPollInfo().outcome == exchangeOutcome::noReply);
+    result.setBoolean(task.getCustomPollInfo().outcome == exchangeOutcome::noReply);
 }
 
-void sclTask::functionDriverErrorReply(sclValue& result, sclArgumentList&, const char*)
+void functionDriverErrorReply(sclTask& task, sclValue& result, sclArgumentList&, const char*)
 {
-    result.setBoolean(getCustomPollInfo().outcome == exchangeOutcome::errorReply);
+    result.setBoolean(task.getCustomPollInfo().outcome == exchangeOutcome::errorReply);
 }
 
-void sclTask::functionDriverErrorText(sclValue& result, sclArgumentList&, const char*)
+void functionDriverErrorText(sclTask& task, sclValue& result, sclArgumentList&, const char*)
 {
-    result.setString(errorText(getCustomPollInfo().lastError));
+    result.setString(errorText(task.getCustomPollInfo().lastError));
 }
 
-void sclTask::functionDriverErrorNumber(sclValue& result, sclArgumentList&, const char*)
+void functionDriverErrorNumber(sclTask& task, sclValue& result, sclArgumentList&, const char*)
 {
-    result.setNumber(errorNumber(getCustomPollInfo().lastError));
+    result.setNumber(errorNumber(task.getCustomPollInfo().lastError));
 }
 
-void sclTask::functionDriverData(sclValue& result, sclArgumentList&, const char*)
+void functionDriverData(sclTask& task, sclValue& result, sclArgumentList&, const char*)
 {
-    result.setString(getCustomPollInfo().firstReply ? getCustomPollInfo().firstReply->text : gstr(""));
+    result.setString(task.getCustomPollInfo().firstReply ? task.getCustomPollInfo().firstReply->text : gstr(""));
 }
 
-void sclTask::functionDriverNamedData(sclValue& result, sclArgumentList& arguments, const char*)
+void functionDriverNamedData(sclTask& task, sclValue& result, sclArgumentList& arguments, const char*)
 {
-    const gpollReplyEntry* entry = namedReply(getCustomPollInfo(), nameAt(arguments, 0).text);
+    const gpollReplyEntry* entry = namedReply(task.getCustomPollInfo(), nameAt(arguments, 0).text);
     result.setString(entry ? entry->text : gstr(""));
 }
 
-void sclTask::functionDriverNamedErrorNumber(sclValue& result, sclArgumentList& arguments, const char*)
+void functionDriverNamedErrorNumber(sclTask& task, sclValue& result, sclArgumentList& arguments, const char*)
 {
-    result.setNumber(errorNumber(namedError(getCustomPollInfo(), nameAt(arguments, 0).text)));
+    result.setNumber(errorNumber(namedError(task.getCustomPollInfo(), nameAt(arguments, 0).text)));
 }
 
-void sclTask::functionDriverNamedErrorText(sclValue& result, sclArgumentList& arguments, const char*)
+void functionDriverNamedErrorText(sclTask& task, sclValue& result, sclArgumentList& arguments, const char*)
 {
-    result.setString(errorText(namedError(getCustomPollInfo(), nameAt(arguments, 0).text)));
+    result.setString(errorText(namedError(task.getCustomPollInfo(), nameAt(arguments, 0).text)));
 }
 
-void sclTask::functionDriverEnabled(sclValue& result, sclArgumentList& arguments, const char*)
+void functionDriverEnabled(sclTask& task, sclValue& result, sclArgumentList& arguments, const char*)
 {
-    jserialPort& port = portArgument(*this, arguments);
+    jserialPort& port = portArgument(task, arguments);
     argumentName name = nameAt(arguments, 1);
-    gdevice* device = findDriver(&port, name.text);
+    gdevice* device = task.findDriver(&port, name.text);
     if (!device)
-        device = findPortDriver(&port, name.text);
+        device = task.findPortDriver(&port, name.text);
     if (!device)
-        raiseAt(name.start, sclError::unknownDeviceDriver);
+        sclTask::raiseAt(name.start, sclError::unknownDeviceDriver);
     result.setBoolean(device->enabled ? 1 : 0);
 }
 
-void sclTask::functionDriverReady(sclValue& result, sclArgumentList& arguments, const char*)
+void functionDriverReady(sclTask& task, sclValue& result, sclArgumentList& arguments, const char*)
 {
-    jserialPort& port = portArgument(*this, arguments);
+    jserialPort& port = portArgument(task, arguments);
     argumentName name = nameAt(arguments, 1);
-    gdevice* device = findPortDriver(&port, name.text);
+    gdevice* device = task.findPortDriver(&port, name.text);
     if (!device)
-        device = findDriver(&port, name.text);
+        device = task.findDriver(&port, name.text);
     if (!device)
-        raiseAt(name.start, sclError::unknownDeviceDriver);
+        sclTask::raiseAt(name.start, sclError::unknownDeviceDriver);
     // A device in time-out counts as failing: it is not ready though enabled.
     result.setBoolean(device->enabled && !device->isFailing() ? 1 : 0);
 }
 
-void sclTask::functionMessageEnabled(sclValue& result, sclArgumentList& arguments, const char*)
+void functionMessageEnabled(sclTask& task, sclValue& result, sclArgumentList& arguments, const char*)
 {
-    jserialPort& port = portArgument(*this, arguments);
+    jserialPort& port = portArgument(task, arguments);
     argumentName deviceName = nameAt(arguments, 1);
-    gtextDevice* device = findPortDriver(&port, deviceName.text);
+    gtextDevice* device = task.findPortDriver(&port, deviceName.text);
     if (!device)
-        raiseAt(deviceName.start, sclError::unknownDeviceDriver);
+        sclTask::raiseAt(deviceName.start, sclError::unknownDeviceDriver);
     argumentName messageName = nameAt(arguments, 2);
     gdriverResponse* message = device->responses.findElement(messageName.text);
     if (!message || message->kind != gdriverResponse::message)
-        raiseAt(messageName.start, sclError::unknownDeviceMessage);
+        sclTask::raiseAt(messageName.start, sclError::unknownDeviceMessage);
     result.setBoolean(message->active && device->enabled ? 1 : 0);
 }
 
-void sclTask::functionSuspended(sclValue& result, sclArgumentList& arguments, const char*)
+void functionSuspended(sclTask& task, sclValue& result, sclArgumentList& arguments, const char*)
 {
-    jserialPort& port = portArgument(*this, arguments);
+    jserialPort& port = portArgument(task, arguments);
     result.setBoolean(port.snapshot().suspendedByScript ? 1 : 0);
 }
 
-void sclTask::functionCommandEnabled(sclValue& result, sclArgumentList& arguments, const char* position)
+void functionCommandEnabled(sclTask& task, sclValue& result, sclArgumentList& arguments, const char* position)
 {
     for (size_t i = 0; i < 3; ++i)
         if (arguments.values[i].kindOf() != sclValue::stringKind)
-            raiseAt(arguments.starts[i], sclError::stringExpected);
-    jserialPort& port = portArgument(*this, arguments);
+            sclTask::raiseAt(arguments.starts[i], sclError::stringExpected);
+    jserialPort& port = portArgument(task, arguments);
     argumentName deviceName = nameAt(arguments, 1);
-    if (g2device* device = findDriver(&port, deviceName.text)) {
+    if (g2device* device = task.findDriver(&port, deviceName.text)) {
         result.setBoolean(g2CommandEnabled(*device, arguments, position) ? 1 : 0);
         return;
     }
-    gtextDevice* device = findPortDriver(&port, deviceName.text);
+    gtextDevice* device = task.findPortDriver(&port, deviceName.text);
     if (!device)
-        raiseAt(deviceName.start, sclError::unknownDeviceDriver);
+        sclTask::raiseAt(deviceName.start, sclError::unknownDeviceDriver);
     argumentName commandName = nameAt(arguments, 2);
     gdriverCommand* command = device->commands.findElement(commandName.text);
     if (!command)
-        raiseAt(commandName.start, sclError::unknownDeviceCommand);
+        sclTask::raiseAt(commandName.start, sclError::unknownDeviceCommand);
     if (command->kind != gdriverCommandText::command)
-        raiseAt(commandName.start, sclError::unknownDeviceMessage);
+        sclTask::raiseAt(commandName.start, sclError::unknownDeviceMessage);
     if (arguments.values.size() > 3)
-        raiseAt(arguments.starts[3], sclError::tooManyParameters);
+        sclTask::raiseAt(arguments.starts[3], sclError::tooManyParameters);
     result.setBoolean(!command->owner || (command->enabled && command->owner->enabled) ? 1 : 0);
 }

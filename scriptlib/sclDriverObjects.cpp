@@ -3,6 +3,8 @@
 // the device message that started the task. The functions read on the task's thread; the
 // statements that mask or set values queue a request for the request-queue thread and wait.
 // Every check runs before a value is read or a request is queued.
+#include "scriptlib/sclDriverObjects.h"
+
 #include <memory>
 #include <vector>
 
@@ -280,31 +282,31 @@ int32_t setObjectValue(sclTask& task, valueForm form)
 
 } // namespace
 
-void sclTask::functionDriverObjectError(sclValue& result, sclArgumentList& arguments, const char*)
+void functionDriverObjectError(sclTask& task, sclValue& result, sclArgumentList& arguments, const char*)
 {
     objectReading r;
-    readObjectArguments(*this, arguments, r, {}, false);
+    readObjectArguments(task, arguments, r, {}, false);
     result.setBoolean(!r.leaf || r.leaf->state->hasFlag(g2serialObjectSourceData::noValue) ? 1 : 0);
 }
 
-void sclTask::functionDriverObjectMasked(sclValue& result, sclArgumentList& arguments, const char*)
+void functionDriverObjectMasked(sclTask& task, sclValue& result, sclArgumentList& arguments, const char*)
 {
     objectReading r;
-    readObjectArguments(*this, arguments, r, {}, false);
+    readObjectArguments(task, arguments, r, {}, false);
     result.setBoolean(r.leaf && (r.leaf->isMasked() || r.leaf->state->hasFlag(g2serialObjectSourceData::autoMask)) ? 1 : 0);
 }
 
-void sclTask::functionDriverObjectSwitch(sclValue& result, sclArgumentList& arguments, const char*)
+void functionDriverObjectSwitch(sclTask& task, sclValue& result, sclArgumentList& arguments, const char*)
 {
     objectReading r;
-    readObjectArguments(*this, arguments, r, {valueKind::bistate}, false);
+    readObjectArguments(task, arguments, r, {valueKind::bistate}, false);
     result.setBoolean(r.hasValue() && r.leaf->isOn() ? 1 : 0);
 }
 
-void sclTask::functionDriverObjectValue(sclValue& result, sclArgumentList& arguments, const char*)
+void functionDriverObjectValue(sclTask& task, sclValue& result, sclArgumentList& arguments, const char*)
 {
     objectReading r;
-    readObjectArguments(*this, arguments, r, {valueKind::digital, valueKind::analog}, true);
+    readObjectArguments(task, arguments, r, {valueKind::digital, valueKind::analog}, true);
     double value = 0;
     if (r.hasValue()) {
         if (r.definition->valueType == valueKind::digital)
@@ -315,10 +317,10 @@ void sclTask::functionDriverObjectValue(sclValue& result, sclArgumentList& argum
     result.setNumber(value);
 }
 
-void sclTask::functionDriverObjectText(sclValue& result, sclArgumentList& arguments, const char*)
+void functionDriverObjectText(sclTask& task, sclValue& result, sclArgumentList& arguments, const char*)
 {
     objectReading r;
-    readObjectArguments(*this, arguments, r, {valueKind::digital, valueKind::string}, false);
+    readObjectArguments(task, arguments, r, {valueKind::digital, valueKind::string}, false);
     gstr text;
     if (r.hasValue())
         text = r.definition->valueType == valueKind::digital ? r.definition->valueName(r.leaf->digital) : r.leaf->getString();
@@ -327,94 +329,94 @@ void sclTask::functionDriverObjectText(sclValue& result, sclArgumentList& argume
     result.adoptString(text);
 }
 
-void sclTask::functionDriverObjectMark(sclValue& result, sclArgumentList& arguments, const char*)
+void functionDriverObjectMark(sclTask& task, sclValue& result, sclArgumentList& arguments, const char*)
 {
     objectReading r;
-    readObjectArguments(*this, arguments, r, {valueKind::analog}, true);
+    readObjectArguments(task, arguments, r, {valueKind::analog}, true);
     result.setNumber(r.hasValue() && r.index < r.leaf->analogStates.count ? r.leaf->analogStates[r.index] : 0);
 }
 
-void sclTask::functionDriverObjectHigh(sclValue& result, sclArgumentList& arguments, const char*)
+void functionDriverObjectHigh(sclTask& task, sclValue& result, sclArgumentList& arguments, const char*)
 {
     objectReading r;
-    readObjectArguments(*this, arguments, r, {valueKind::analog}, false);
+    readObjectArguments(task, arguments, r, {valueKind::analog}, false);
     result.setNumber(extremePosition(r, [](double a, double b) { return a > b; }));
 }
 
-void sclTask::functionDriverObjectLow(sclValue& result, sclArgumentList& arguments, const char*)
+void functionDriverObjectLow(sclTask& task, sclValue& result, sclArgumentList& arguments, const char*)
 {
     objectReading r;
-    readObjectArguments(*this, arguments, r, {valueKind::analog}, false);
+    readObjectArguments(task, arguments, r, {valueKind::analog}, false);
     result.setNumber(extremePosition(r, [](double a, double b) { return a < b; }));
 }
 
-void sclTask::functionDriverParameter(sclValue& result, sclArgumentList& arguments, const char*)
+void functionDriverParameter(sclTask& task, sclValue& result, sclArgumentList& arguments, const char*)
 {
     valueKind kind = valueKind::none;
-    const gtypedValue& value = driverParameter(*this, arguments, kind);
+    const gtypedValue& value = driverParameter(task, arguments, kind);
     if (kind == valueKind::digital)
         result.setNumber(value.integer);
     else if (kind == valueKind::analog)
         result.setNumber(value.real);
     else
-        raiseAt(arguments.starts[2], sclError::deviceDriverParameterIsWrongType);
+        sclTask::raiseAt(arguments.starts[2], sclError::deviceDriverParameterIsWrongType);
 }
 
-void sclTask::functionDriverParameterText(sclValue& result, sclArgumentList& arguments, const char*)
+void functionDriverParameterText(sclTask& task, sclValue& result, sclArgumentList& arguments, const char*)
 {
     valueKind kind = valueKind::none;
-    const gtypedValue& value = driverParameter(*this, arguments, kind);
+    const gtypedValue& value = driverParameter(task, arguments, kind);
     if (kind != valueKind::string)
-        raiseAt(arguments.starts[2], sclError::deviceDriverParameterIsWrongType);
+        sclTask::raiseAt(arguments.starts[2], sclError::deviceDriverParameterIsWrongType);
     result.setString(value.text.isNull() ? gstr("") : value.text);
 }
 
-void sclTask::functionDriverParameterSwitch(sclValue& result, sclArgumentList& arguments, const char*)
+void functionDriverParameterSwitch(sclTask& task, sclValue& result, sclArgumentList& arguments, const char*)
 {
     valueKind kind = valueKind::none;
-    const gtypedValue& value = driverParameter(*this, arguments, kind);
+    const gtypedValue& value = driverParameter(task, arguments, kind);
     if (kind != valueKind::bistate)
-        raiseAt(arguments.starts[2], sclError::deviceDriverParameterIsWrongType);
+        sclTask::raiseAt(arguments.starts[2], sclError::deviceDriverParameterIsWrongType);
     result.setBoolean(value.integer ? 1 : 0);
 }
 
-void sclTask::functionTriggerParameter(sclValue& result, sclArgumentList& arguments, const char*)
+void functionTriggerParameter(sclTask& task, sclValue& result, sclArgumentList& arguments, const char*)
 {
-    const gtypedValue& value = triggerParameter(*this, arguments);
+    const gtypedValue& value = triggerParameter(task, arguments);
     if (value.kind == valueKind::digital)
         result.setNumber(value.integer);
     else if (value.kind == valueKind::analog)
         result.setNumber(value.real);
     else
-        raiseAt(arguments.starts[0], sclError::triggerObjectParameterIsWrongType);
+        sclTask::raiseAt(arguments.starts[0], sclError::triggerObjectParameterIsWrongType);
 }
 
-void sclTask::functionTriggerParameterText(sclValue& result, sclArgumentList& arguments, const char*)
+void functionTriggerParameterText(sclTask& task, sclValue& result, sclArgumentList& arguments, const char*)
 {
-    const gtypedValue& value = triggerParameter(*this, arguments);
+    const gtypedValue& value = triggerParameter(task, arguments);
     gstr text;
     if (value.kind == valueKind::digital) {
-        if (const gparameterDeclaration* d = findTriggerParameter(textOf(arguments, 0)))
+        if (const gparameterDeclaration* d = task.findTriggerParameter(textOf(arguments, 0)))
             text = d->getValueName(value.integer);
     } else if (value.kind == valueKind::string) {
         text = value.text;
     } else {
-        raiseAt(arguments.starts[0], sclError::triggerObjectParameterIsWrongType);
+        sclTask::raiseAt(arguments.starts[0], sclError::triggerObjectParameterIsWrongType);
     }
     result.setString(text.isNull() ? gstr("") : text);
 }
 
-void sclTask::functionTriggerParameterSwitch(sclValue& result, sclArgumentList& arguments, const char*)
+void functionTriggerParameterSwitch(sclTask& task, sclValue& result, sclArgumentList& arguments, const char*)
 {
-    const gtypedValue& value = triggerParameter(*this, arguments);
+    const gtypedValue& value = triggerParameter(task, arguments);
     if (value.kind != valueKind::bistate)
-        raiseAt(arguments.starts[0], sclError::triggerObjectParameterIsWrongType);
+        sclTask::raiseAt(arguments.starts[0], sclError::triggerObjectParameterIsWrongType);
     result.setBoolean(value.integer ? 1 : 0);
 }
 
-int32_t sclTask::statementMaskDriverObject() { return maskObject(*this, 1); }
-int32_t sclTask::statementUnmaskDriverObject() { return maskObject(*this, 0); }
-int32_t sclTask::statementSetDriverObjectValue() { return setObjectValue(*this, valueForm::single); }
-int32_t sclTask::statementSetDriverObjectValueMark() { return setObjectValue(*this, valueForm::singleWithMark); }
-int32_t sclTask::statementSetDriverObjectValues() { return setObjectValue(*this, valueForm::arrays); }
-int32_t sclTask::statementSetDriverObjectValuesMarks() { return setObjectValue(*this, valueForm::arraysWithMarks); }
+int32_t statementMaskDriverObject(sclTask& task) { return maskObject(task, 1); }
+int32_t statementUnmaskDriverObject(sclTask& task) { return maskObject(task, 0); }
+int32_t statementSetDriverObjectValue(sclTask& task) { return setObjectValue(task, valueForm::single); }
+int32_t statementSetDriverObjectValueMark(sclTask& task) { return setObjectValue(task, valueForm::singleWithMark); }
+int32_t statementSetDriverObjectValues(sclTask& task) { return setObjectValue(task, valueForm::arrays); }
+int32_t statementSetDriverObjectValuesMarks(sclTask& task) { return setObjectValue(task, valueForm::arraysWithMarks); }

@@ -9,6 +9,8 @@
 // script error unwinds them. A time-out or an error reply is no script error: the task's record
 // of its last exchange tells of it. A task told to end leaves an exchange at once, whatever the
 // response's time-out (the port's parked thread ends it), and its program stops there.
+#include "scriptlib/sclDriverStatements.h"
+
 #include <cmath>
 #include <memory>
 
@@ -246,52 +248,52 @@ int32_t setPortSuspended(sclTask& task, bool suspended)
 
 } // namespace
 
-int32_t sclTask::statementSendString() { return sendText(*this, false); }
-int32_t sclTask::statementSendBinary() { return sendText(*this, true); }
-int32_t sclTask::statementSendCommand() { return sendCommand(*this, gdriverCommandText::command); }
-int32_t sclTask::statementSendReply() { return sendCommand(*this, gdriverCommandText::reply); }
+int32_t statementSendString(sclTask& task) { return sendText(task, false); }
+int32_t statementSendBinary(sclTask& task) { return sendText(task, true); }
+int32_t statementSendCommand(sclTask& task) { return sendCommand(task, gdriverCommandText::command); }
+int32_t statementSendReply(sclTask& task) { return sendCommand(task, gdriverCommandText::reply); }
 
-int32_t sclTask::statementGrab()
+int32_t statementGrab(sclTask& task)
 {
     // A called program may not grab again what its caller holds.
-    if (getPortHold())
-        raise(sclError::secondGrab);
+    if (task.getPortHold())
+        task.raise(sclError::secondGrab);
     // Kept in the task at once: an error below leaves it unstarted, and the task's end frees it.
-    portHold = std::make_unique<gportHold>();
+    task.portHold = std::make_unique<gportHold>();
     sclKeyword* end = nullptr;
     do {
-        sclNameArgument portName = readNameArgument(*this, argumentPlace::either);
-        jserialPort& port = findPortArgument(*this, portName);
+        sclNameArgument portName = readNameArgument(task, sclTask::argumentPlace::either);
+        jserialPort& port = findPortArgument(task, portName);
         gholdablePort* listed = &port;
-        for (gholdablePort* p : portHold->objects)
+        for (gholdablePort* p : task.portHold->objects)
             if (p == listed)
-                raiseAt(portName.start, sclError::duplicatePort);
-        portHold->objects.append(listed);
+                sclTask::raiseAt(portName.start, sclError::duplicatePort);
+        task.portHold->objects.append(listed);
         end = portName.end;
     } while (end == &sclTokens().comma);
-    if (!portHold->hold(getForceEvent())) {
-        portHold.reset();
-        return stopped;
+    if (!task.portHold->hold(task.getForceEvent())) {
+        task.portHold.reset();
+        return sclTask::stopped;
     }
     return end->isStatementEnd();
 }
 
-int32_t sclTask::statementRelease()
+int32_t statementRelease(sclTask& task)
 {
-    sclKeyword* end = parseKeyword(false);
+    sclKeyword* end = task.parseKeyword(false);
     if (!end->isStatementEnd())
-        end->generateStatementTermError(*this);
-    if (!portHold)
-        raise(sclError::releaseWithoutGrab);
-    portHold.reset();
+        end->generateStatementTermError(task);
+    if (!task.portHold)
+        task.raise(sclError::releaseWithoutGrab);
+    task.portHold.reset();
     return end->isStatementEnd();
 }
 
-int32_t sclTask::statementSuspend() { return setPortSuspended(*this, true); }
-int32_t sclTask::statementResume() { return setPortSuspended(*this, false); }
-int32_t sclTask::statementEnableCommand() { return enableCommand(*this, 1); }
-int32_t sclTask::statementDisableCommand() { return enableCommand(*this, 0); }
-int32_t sclTask::statementEnableDevice() { return enableDevice(*this, 1); }
-int32_t sclTask::statementDisableDevice() { return enableDevice(*this, 0); }
-int32_t sclTask::statementEnableMessage() { return enableMessage(*this, 1); }
-int32_t sclTask::statementDisableMessage() { return enableMessage(*this, 0); }
+int32_t statementSuspend(sclTask& task) { return setPortSuspended(task, true); }
+int32_t statementResume(sclTask& task) { return setPortSuspended(task, false); }
+int32_t statementEnableCommand(sclTask& task) { return enableCommand(task, 1); }
+int32_t statementDisableCommand(sclTask& task) { return enableCommand(task, 0); }
+int32_t statementEnableDevice(sclTask& task) { return enableDevice(task, 1); }
+int32_t statementDisableDevice(sclTask& task) { return enableDevice(task, 0); }
+int32_t statementEnableMessage(sclTask& task) { return enableMessage(task, 1); }
+int32_t statementDisableMessage(sclTask& task) { return enableMessage(task, 0); }

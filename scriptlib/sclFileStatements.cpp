@@ -1,5 +1,7 @@
 // OPEN, CONNECT, CLOSE, PRINT#, INPUT#, SETFPOS, LIMITFLEN, FLEN and FPOS work on the files a program
 // opened under numbers of its own; LOG and FILELOG, with their colours, write journal entries.
+#include "scriptlib/sclFileStatements.h"
+
 #include <climits>
 #include <cmath>
 #include <memory>
@@ -43,13 +45,22 @@ void settle(sclTask& task, sclFile& file, int32_t code, const char* position)
     writeJournalEntry(message, journalFaultKind);
 }
 
+// The file of a number, or script error 22 at position.
+sclFile& findFile(sclTask& task, uint32_t number, const char* position)
+{
+    auto found = task.openFiles.find(number);
+    if (found == task.openFiles.end())
+        sclTask::raiseAt(position, sclError::fileNotOpen);
+    return *found->second;
+}
+
 // FLEN's and FPOS's file: a number that is no file number names no file.
 sclFile& fileOfArgument(sclTask& task, sclArgumentList& arguments)
 {
     uint32_t number = 0;
     if (!arguments.values[0].getUnsigned(number))
         sclTask::raiseAt(arguments.starts[0], sclError::fileNotOpen);
-    return task.findFile(number, arguments.starts[0]);
+    return findFile(task, number, arguments.starts[0]);
 }
 
 int32_t writeJournal(sclTask& task, plogKind kind, bool logOnly)
@@ -63,43 +74,43 @@ int32_t writeJournal(sclTask& task, plogKind kind, bool logOnly)
 
 }
 
-int32_t sclTask::statementOpen()
+int32_t statementOpen(sclTask& task)
 {
-    skipBlanks();
-    const char* numberStart = readPosition;
+    task.skipBlanks();
+    const char* numberStart = task.readPosition;
     sclKeyword* end = nullptr;
-    uint32_t number = readUnsigned(*this, argumentPlace::beforeMore, end);
+    uint32_t number = readUnsigned(task, sclTask::argumentPlace::beforeMore, end);
     sclValue pathValue;
-    parseExpression(sclValue::stringKind, pathValue, argumentPlace::beforeMore);
-    skipBlanks();
-    const char* modeStart = readPosition;
+    task.parseExpression(sclValue::stringKind, pathValue, sclTask::argumentPlace::beforeMore);
+    task.skipBlanks();
+    const char* modeStart = task.readPosition;
     sclValue modeValue;
-    parseExpression(sclValue::integerRange, modeValue, argumentPlace::beforeMore);
+    task.parseExpression(sclValue::integerRange, modeValue, sclTask::argumentPlace::beforeMore);
     int32_t mode = 0;
     modeValue.getInteger(mode);
     if (mode < 1 || mode > 3)
-        raiseAt(modeStart, sclError::illegalValue);
-    skipBlanks();
-    const char* typeStart = readPosition;
+        sclTask::raiseAt(modeStart, sclError::illegalValue);
+    task.skipBlanks();
+    const char* typeStart = task.readPosition;
     sclValue typeValue;
-    end = parseExpression(sclValue::integerRange, typeValue, argumentPlace::either);
+    end = task.parseExpression(sclValue::integerRange, typeValue, sclTask::argumentPlace::either);
     int32_t type = 0;
     typeValue.getInteger(type);
     if (type < 1 || type > 2)
-        raiseAt(typeStart, sclError::illegalValue);
+        sclTask::raiseAt(typeStart, sclError::illegalValue);
     sclVariableReference status;
     bool withStatus = end == &sclTokens().comma;
     if (withStatus)
-        end = parseVariableReference(sclValue::booleanKind, status, argumentPlace::last, false);
-    if (openFiles.count(number))
-        raiseAt(numberStart, sclError::duplicateFileNumber);
+        end = task.parseVariableReference(sclValue::booleanKind, status, sclTask::argumentPlace::last, false);
+    if (task.openFiles.count(number))
+        sclTask::raiseAt(numberStart, sclError::duplicateFileNumber);
     auto file = std::make_unique<sclDiskFile>(number, static_cast<sclDiskFile::accessMode>(mode - 1),
                                               static_cast<sclDiskFile::lineType>(type - 1));
     gstr path;
     pathValue.getString(path);
     bool opened = file->open(path);
     if (opened)
-        openFiles.emplace(number, std::move(file));
+        task.openFiles.emplace(number, std::move(file));
     if (withStatus) {
         sclValue answer;
         answer.setBoolean(opened ? 1 : 0);
@@ -107,180 +118,180 @@ int32_t sclTask::statementOpen()
     } else if (!opened) {
         // The program ends as with END; the journal says which file stopped it.
         gstr message("");
-        message.appendFormat(gstr::loaded(openFailedText), getProgramName(), path);
+        message.appendFormat(gstr::loaded(openFailedText), task.getProgramName(), path);
         writeJournalEntry(message, journalFaultKind);
-        return programEnded;
+        return sclTask::programEnded;
     }
     return end->isStatementEnd();
 }
 
-int32_t sclTask::statementConnect()
+int32_t statementConnect(sclTask& task)
 {
-    skipBlanks();
-    const char* numberStart = readPosition;
+    task.skipBlanks();
+    const char* numberStart = task.readPosition;
     sclKeyword* end = nullptr;
-    uint32_t number = readUnsigned(*this, argumentPlace::beforeMore, end);
-    skipBlanks();
-    const char* addressStart = readPosition;
+    uint32_t number = readUnsigned(task, sclTask::argumentPlace::beforeMore, end);
+    task.skipBlanks();
+    const char* addressStart = task.readPosition;
     sclValue addressValue;
-    parseExpression(sclValue::stringKind, addressValue, argumentPlace::beforeMore);
+    task.parseExpression(sclValue::stringKind, addressValue, sclTask::argumentPlace::beforeMore);
     gstr addressText;
     addressValue.getString(addressText);
     uint32_t address = 0;
     if (parseIpAddress(addressText.c_str(), address, true) != 1)
-        raiseAt(addressStart, sclError::illegalValue);
-    skipBlanks();
-    const char* portStart = readPosition;
+        sclTask::raiseAt(addressStart, sclError::illegalValue);
+    task.skipBlanks();
+    const char* portStart = task.readPosition;
     sclValue portValue;
-    end = parseExpression(sclValue::numberKind, portValue, argumentPlace::either);
+    end = task.parseExpression(sclValue::numberKind, portValue, sclTask::argumentPlace::either);
     double portNumber = 0;
     portValue.getNumber(portNumber);
     portNumber = std::round(portNumber);
     if (!(portNumber >= 1 && portNumber <= 65535))
-        raiseAt(portStart, sclError::illegalValue);
+        sclTask::raiseAt(portStart, sclError::illegalValue);
     sclVariableReference status;
     bool withStatus = end == &sclTokens().comma;
     uint32_t timeout = defaultConnectTimeout;
     if (withStatus) {
-        end = parseVariableReference(sclValue::booleanKind, status, argumentPlace::either, false);
+        end = task.parseVariableReference(sclValue::booleanKind, status, sclTask::argumentPlace::either, false);
         if (end == &sclTokens().comma) {
-            skipBlanks();
-            const char* timeoutStart = readPosition;
-            timeout = readUnsigned(*this, argumentPlace::last, end);
+            task.skipBlanks();
+            const char* timeoutStart = task.readPosition;
+            timeout = readUnsigned(task, sclTask::argumentPlace::last, end);
             // Also a receive time-out, which the system holds in a signed count of ms.
             if (timeout == 0 || timeout > INT32_MAX)
-                raiseAt(timeoutStart, sclError::illegalValue);
+                sclTask::raiseAt(timeoutStart, sclError::illegalValue);
         }
     }
-    if (openFiles.count(number))
-        raiseAt(numberStart, sclError::duplicateFileNumber);
+    if (task.openFiles.count(number))
+        sclTask::raiseAt(numberStart, sclError::duplicateFileNumber);
     auto file = std::make_unique<sclSocketFile>(number, address, static_cast<uint16_t>(portNumber));
     bool connected = file->connect(static_cast<int32_t>(timeout));
     gstr peer = file->describe();
     if (connected)
-        openFiles.emplace(number, std::move(file));
+        task.openFiles.emplace(number, std::move(file));
     if (withStatus) {
         sclValue answer;
         answer.setBoolean(connected ? 1 : 0);
         status.variable->setValue(status.indices, answer);
     } else if (!connected) {
         gstr message("");
-        message.appendFormat(gstr::loaded(connectFailedText), getProgramName(), peer);
+        message.appendFormat(gstr::loaded(connectFailedText), task.getProgramName(), peer);
         writeJournalEntry(message, journalFaultKind);
-        return programEnded;
+        return sclTask::programEnded;
     }
     return end->isStatementEnd();
 }
 
-int32_t sclTask::statementClose()
+int32_t statementClose(sclTask& task)
 {
-    skipBlanks();
-    const char* at = readPosition;
+    task.skipBlanks();
+    const char* at = task.readPosition;
     sclKeyword* end = nullptr;
-    uint32_t number = readUnsigned(*this, argumentPlace::last, end);
-    findFile(number, at).close();
-    openFiles.erase(number);
+    uint32_t number = readUnsigned(task, sclTask::argumentPlace::last, end);
+    findFile(task, number, at).close();
+    task.openFiles.erase(number);
     return end->isStatementEnd();
 }
 
-int32_t sclTask::statementPrintFile()
+int32_t statementPrintFile(sclTask& task)
 {
-    skipBlanks();
-    const char* at = readPosition;
+    task.skipBlanks();
+    const char* at = task.readPosition;
     sclKeyword* end = nullptr;
-    uint32_t number = readUnsigned(*this, argumentPlace::either, end);
-    sclFile& file = findFile(number, at);
+    uint32_t number = readUnsigned(task, sclTask::argumentPlace::either, end);
+    sclFile& file = findFile(task, number, at);
     gstr text;
     if (end == &sclTokens().comma)
-        end = parsePrintList(text, false, true, false);
+        end = task.parsePrintList(text, false, true, false);
     else
         text = "\n";
-    settle(*this, file, file.write(text), at);
+    settle(task, file, file.write(text), at);
     return end->isStatementEnd();
 }
 
-int32_t sclTask::statementInputFile()
+int32_t statementInputFile(sclTask& task)
 {
-    skipBlanks();
-    const char* at = readPosition;
+    task.skipBlanks();
+    const char* at = task.readPosition;
     sclKeyword* end = nullptr;
-    uint32_t number = readUnsigned(*this, argumentPlace::beforeMore, end);
-    sclFile& file = findFile(number, at);
+    uint32_t number = readUnsigned(task, sclTask::argumentPlace::beforeMore, end);
+    sclFile& file = findFile(task, number, at);
     sclVariableReference target;
-    end = parseVariableReference(sclValue::stringKind, target, argumentPlace::either, false);
+    end = task.parseVariableReference(sclValue::stringKind, target, sclTask::argumentPlace::either, false);
     uint32_t length = 0;
     uint32_t count = 0;
     if (end == &sclTokens().comma) {
         sclValue lengthValue;
-        end = parseExpression(sclValue::positiveRange, lengthValue, argumentPlace::either);
+        end = task.parseExpression(sclValue::positiveRange, lengthValue, sclTask::argumentPlace::either);
         lengthValue.getPositive(length);
         if (end == &sclTokens().comma)
-            count = readUnsigned(*this, argumentPlace::last, end);
+            count = readUnsigned(task, sclTask::argumentPlace::last, end);
     }
     gstr text;
-    settle(*this, file, file.read(*this, text, length, count), at);
+    settle(task, file, file.read(task, text, length, count), at);
     sclValue value;
     value.adoptString(text);
     target.variable->setValue(target.indices, value);
     return end->isStatementEnd();
 }
 
-int32_t sclTask::statementSetFilePosition()
+int32_t statementSetFilePosition(sclTask& task)
 {
-    skipBlanks();
-    const char* at = readPosition;
+    task.skipBlanks();
+    const char* at = task.readPosition;
     sclKeyword* end = nullptr;
-    uint32_t number = readUnsigned(*this, argumentPlace::beforeMore, end);
-    sclFile& file = findFile(number, at);
-    uint32_t position = readUnsigned(*this, argumentPlace::last, end);
-    settle(*this, file, file.setPosition(position), at);
+    uint32_t number = readUnsigned(task, sclTask::argumentPlace::beforeMore, end);
+    sclFile& file = findFile(task, number, at);
+    uint32_t position = readUnsigned(task, sclTask::argumentPlace::last, end);
+    settle(task, file, file.setPosition(position), at);
     return end->isStatementEnd();
 }
 
-int32_t sclTask::statementLimitFileLength()
+int32_t statementLimitFileLength(sclTask& task)
 {
-    skipBlanks();
-    const char* at = readPosition;
+    task.skipBlanks();
+    const char* at = task.readPosition;
     sclKeyword* end = nullptr;
-    uint32_t number = readUnsigned(*this, argumentPlace::beforeMore, end);
-    sclFile& file = findFile(number, at);
+    uint32_t number = readUnsigned(task, sclTask::argumentPlace::beforeMore, end);
+    sclFile& file = findFile(task, number, at);
     sclValue limitValue;
-    end = parseExpression(sclValue::positiveRange, limitValue, argumentPlace::last);
+    end = task.parseExpression(sclValue::positiveRange, limitValue, sclTask::argumentPlace::last);
     uint32_t limit = 0;
     limitValue.getPositive(limit);
-    settle(*this, file, file.limitLength(limit), at);
+    settle(task, file, file.limitLength(limit), at);
     return end->isStatementEnd();
 }
 
-void sclTask::functionFileLength(sclValue& result, sclArgumentList& arguments, const char* position)
+void functionFileLength(sclTask& task, sclValue& result, sclArgumentList& arguments, const char* position)
 {
     (void)position;
-    sclFile& file = fileOfArgument(*this, arguments);
+    sclFile& file = fileOfArgument(task, arguments);
     uint32_t length = 0;
-    settle(*this, file, file.getLength(length), arguments.starts[0]);
+    settle(task, file, file.getLength(length), arguments.starts[0]);
     result.setNumber(length);
 }
 
-void sclTask::functionFilePosition(sclValue& result, sclArgumentList& arguments, const char* position)
+void functionFilePosition(sclTask& task, sclValue& result, sclArgumentList& arguments, const char* position)
 {
     (void)position;
-    sclFile& file = fileOfArgument(*this, arguments);
+    sclFile& file = fileOfArgument(task, arguments);
     uint32_t at = 0;
-    settle(*this, file, file.getPosition(at), arguments.starts[0]);
+    settle(task, file, file.getPosition(at), arguments.starts[0]);
     result.setNumber(at);
 }
 
-int32_t sclTask::statementLog() { return writeJournal(*this, plogKind::ordinary, false); }
-int32_t sclTask::statementLogRed() { return writeJournal(*this, plogKind::registerError, false); }
-int32_t sclTask::statementLogGreen() { return writeJournal(*this, plogKind::green, false); }
-int32_t sclTask::statementLogBlue() { return writeJournal(*this, plogKind::blue, false); }
-int32_t sclTask::statementLogCyan() { return writeJournal(*this, plogKind::cyan, false); }
-int32_t sclTask::statementLogMagenta() { return writeJournal(*this, plogKind::magenta, false); }
-int32_t sclTask::statementLogYellow() { return writeJournal(*this, plogKind::yellow, false); }
-int32_t sclTask::statementFileLog() { return writeJournal(*this, plogKind::ordinary, true); }
-int32_t sclTask::statementFileLogRed() { return writeJournal(*this, plogKind::registerError, true); }
-int32_t sclTask::statementFileLogGreen() { return writeJournal(*this, plogKind::green, true); }
-int32_t sclTask::statementFileLogBlue() { return writeJournal(*this, plogKind::blue, true); }
-int32_t sclTask::statementFileLogCyan() { return writeJournal(*this, plogKind::cyan, true); }
-int32_t sclTask::statementFileLogMagenta() { return writeJournal(*this, plogKind::magenta, true); }
-int32_t sclTask::statementFileLogYellow() { return writeJournal(*this, plogKind::yellow, true); }
+int32_t statementLog(sclTask& task) { return writeJournal(task, plogKind::ordinary, false); }
+int32_t statementLogRed(sclTask& task) { return writeJournal(task, plogKind::registerError, false); }
+int32_t statementLogGreen(sclTask& task) { return writeJournal(task, plogKind::green, false); }
+int32_t statementLogBlue(sclTask& task) { return writeJournal(task, plogKind::blue, false); }
+int32_t statementLogCyan(sclTask& task) { return writeJournal(task, plogKind::cyan, false); }
+int32_t statementLogMagenta(sclTask& task) { return writeJournal(task, plogKind::magenta, false); }
+int32_t statementLogYellow(sclTask& task) { return writeJournal(task, plogKind::yellow, false); }
+int32_t statementFileLog(sclTask& task) { return writeJournal(task, plogKind::ordinary, true); }
+int32_t statementFileLogRed(sclTask& task) { return writeJournal(task, plogKind::registerError, true); }
+int32_t statementFileLogGreen(sclTask& task) { return writeJournal(task, plogKind::green, true); }
+int32_t statementFileLogBlue(sclTask& task) { return writeJournal(task, plogKind::blue, true); }
+int32_t statementFileLogCyan(sclTask& task) { return writeJournal(task, plogKind::cyan, true); }
+int32_t statementFileLogMagenta(sclTask& task) { return writeJournal(task, plogKind::magenta, true); }
+int32_t statementFileLogYellow(sclTask& task) { return writeJournal(task, plogKind::yellow, true); }

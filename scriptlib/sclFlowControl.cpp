@@ -4,6 +4,8 @@
 // forward without running until its block keyword (skipToBlockEnd), and loops move the read
 // position back to where they began. IF, block WHILE, FOR and NEXT that ran without error
 // are kept in compiled form (runStatementForm); the skips they make are kept by the memo.
+#include "scriptlib/sclFlowControl.h"
+
 #include <algorithm>
 
 #include "base/gexception.h"
@@ -274,201 +276,201 @@ int32_t sclTask::runStatementForm(const sclStatementForm& form)
     return 0;
 }
 
-int32_t sclTask::statementIf() { return runIf(*this, tokenStart, true); }
+int32_t statementIf(sclTask& task) { return runIf(task, task.tokenStart, true); }
 
-int32_t sclTask::statementElseIf()
+int32_t statementElseIf(sclTask& task)
 {
-    if (ifDepth == 0)
-        raise(sclError::elseWithoutIf);
-    --ifDepth;
-    skipToBlockEnd(sclSkipKind::statement);
-    if (skipToBlockEnd(sclSkipKind::ifEnd) == sclBlockEnd::none)
-        raise(sclError::missingEndif);
-    return endStatement();
+    if (task.ifDepth == 0)
+        task.raise(sclError::elseWithoutIf);
+    --task.ifDepth;
+    task.skipToBlockEnd(sclSkipKind::statement);
+    if (task.skipToBlockEnd(sclSkipKind::ifEnd) == sclBlockEnd::none)
+        task.raise(sclError::missingEndif);
+    return task.endStatement();
 }
 
-int32_t sclTask::statementElse()
+int32_t statementElse(sclTask& task)
 {
-    const char* keyword = tokenStart;
-    endStatement();
-    if (ifDepth == 0)
-        raiseAt(keyword, sclError::elseWithoutIf);
-    --ifDepth;
-    sclBlockEnd found = skipToBlockEnd(sclSkipKind::ifPart);
+    const char* keyword = task.tokenStart;
+    task.endStatement();
+    if (task.ifDepth == 0)
+        sclTask::raiseAt(keyword, sclError::elseWithoutIf);
+    --task.ifDepth;
+    sclBlockEnd found = task.skipToBlockEnd(sclSkipKind::ifPart);
     if (found == sclBlockEnd::none)
-        raise(sclError::missingEndif);
+        task.raise(sclError::missingEndif);
     if (found == sclBlockEnd::elseBlock || found == sclBlockEnd::elseIf)
-        raise(sclError::duplicateElse);
-    return endStatement();
+        task.raise(sclError::duplicateElse);
+    return task.endStatement();
 }
 
-int32_t sclTask::statementEndIf()
+int32_t statementEndIf(sclTask& task)
 {
-    const char* keyword = tokenStart;
-    int32_t state = endStatement();
-    if (ifDepth == 0)
-        raiseAt(keyword, sclError::endifWithoutIf);
-    --ifDepth;
+    const char* keyword = task.tokenStart;
+    int32_t state = task.endStatement();
+    if (task.ifDepth == 0)
+        sclTask::raiseAt(keyword, sclError::endifWithoutIf);
+    --task.ifDepth;
     return state;
 }
 
-int32_t sclTask::statementWhile()
+int32_t statementWhile(sclTask& task)
 {
-    const char* keyword = tokenStart;
+    const char* keyword = task.tokenStart;
     sclValue condition;
     const char* start = nullptr;
-    sclKeyword* word = readCondition(*this, condition, start);
+    sclKeyword* word = readCondition(task, condition, start);
     if (word->isStatementEnd())
-        raiseAt(keyword, sclError::missingDo);
+        sclTask::raiseAt(keyword, sclError::missingDo);
     if (word->getKeywordKind() != sclKeywordKind::doWord)
-        word->generateExpressionTermError(*this);
+        word->generateExpressionTermError(task);
     if (condition.kindOf() != sclValue::booleanKind)
-        raiseAt(start, sclError::booleanExpected);
-    sclKeyword* next = parseKeyword(false);
+        sclTask::raiseAt(start, sclError::booleanExpected);
+    sclKeyword* next = task.parseKeyword(false);
     if (next->isStatementEnd()) {
-        rememberCondition(*this, sclStatementForm::kind_t::blockWhile, keyword, start, word, next);
-        return enterWhile(*this, keyword, condition.truth != 0, next->isStatementEnd());
+        rememberCondition(task, sclStatementForm::kind_t::blockWhile, keyword, start, word, next);
+        return enterWhile(task, keyword, condition.truth != 0, next->isStatementEnd());
     }
     if (!condition.truth)
-        return skipRestOfStatement(*this, next);
-    int32_t state = runSingleStatement(*this, next);
-    if (state == programEnded || state == stopped)
+        return skipRestOfStatement(task, next);
+    int32_t state = runSingleStatement(task, next);
+    if (state == sclTask::programEnded || state == sclTask::stopped)
         return state;
     // The loop repeats; a jump that the statement made gives way to this one.
-    readPosition = keyword;
-    return afterJump;
+    task.readPosition = keyword;
+    return sclTask::afterJump;
 }
 
-int32_t sclTask::statementEndDo()
+int32_t statementEndDo(sclTask& task)
 {
-    const char* keyword = tokenStart;
-    endStatement();
-    if (doStack.empty())
-        raiseAt(keyword, sclError::enddoWithoutDo);
-    readPosition = doStack.back().position;
-    doStack.pop_back();
-    return afterJump;
+    const char* keyword = task.tokenStart;
+    task.endStatement();
+    if (task.doStack.empty())
+        sclTask::raiseAt(keyword, sclError::enddoWithoutDo);
+    task.readPosition = task.doStack.back().position;
+    task.doStack.pop_back();
+    return sclTask::afterJump;
 }
 
-int32_t sclTask::statementRepeat()
+int32_t statementRepeat(sclTask& task)
 {
-    int32_t state = endStatement();
-    repeatStack.push_back({readPosition});
+    int32_t state = task.endStatement();
+    task.repeatStack.push_back({task.readPosition});
     return state;
 }
 
-int32_t sclTask::statementUntil()
+int32_t statementUntil(sclTask& task)
 {
-    const char* keyword = tokenStart;
+    const char* keyword = task.tokenStart;
     sclValue condition;
     const char* start = nullptr;
-    sclKeyword* end = readCondition(*this, condition, start);
+    sclKeyword* end = readCondition(task, condition, start);
     int32_t state = end->isStatementEnd();
     if (!state)
-        end->generateExpressionTermError(*this);
+        end->generateExpressionTermError(task);
     if (condition.kindOf() != sclValue::booleanKind)
-        raiseAt(start, sclError::booleanExpected);
-    if (repeatStack.empty())
-        raiseAt(keyword, sclError::untilWithoutRepeat);
+        sclTask::raiseAt(start, sclError::booleanExpected);
+    if (task.repeatStack.empty())
+        sclTask::raiseAt(keyword, sclError::untilWithoutRepeat);
     if (condition.truth) {
-        repeatStack.pop_back();
+        task.repeatStack.pop_back();
         return state;
     }
-    readPosition = repeatStack.back().position;
-    return afterJump;
+    task.readPosition = task.repeatStack.back().position;
+    return sclTask::afterJump;
 }
 
-int32_t sclTask::statementFor()
+int32_t statementFor(sclTask& task)
 {
     sclTokenSet& tokens = sclTokens();
-    const char* keyword = tokenStart;
-    const char* variableStart = readPosition;
+    const char* keyword = task.tokenStart;
+    const char* variableStart = task.readPosition;
     sclVariableReference reference;
-    sclKeyword* token = parseKeyword(true)->parseReference(*this, reference, false);
+    sclKeyword* token = task.parseKeyword(true)->parseReference(task, reference, false);
     if (token != &tokens.equal)
-        token->generateReferenceTermError(*this, true, false);
-    const char* equalSign = tokenStart;
+        token->generateReferenceTermError(task, true, false);
+    const char* equalSign = task.tokenStart;
     if (reference.variable->getType() != sclValue::numberKind)
-        raiseAt(variableStart, sclError::numericalVariableExpected);
+        sclTask::raiseAt(variableStart, sclError::numericalVariableExpected);
 
-    const char* startStart = readPosition;
+    const char* startStart = task.readPosition;
     sclValue start;
-    token = readExpression(start);
+    token = task.readExpression(start);
     sclKeyword* to = token;
     if (token->isStatementEnd())
-        raise(sclError::missingTo);
+        task.raise(sclError::missingTo);
     if (token->getKeywordKind() != sclKeywordKind::toWord)
-        token->generateExpressionTermError(*this);
+        token->generateExpressionTermError(task);
     double startNumber = start.number;
     if (!reference.variable->setValue(reference.indices, start))
-        raiseAt(equalSign, sclError::typeMismatch);
+        sclTask::raiseAt(equalSign, sclError::typeMismatch);
 
-    const char* limitStart = readPosition;
+    const char* limitStart = task.readPosition;
     sclValue limit;
-    token = readExpression(limit);
+    token = task.readExpression(limit);
     if (!token->isStatementEnd() && token->getKeywordKind() != sclKeywordKind::stepWord)
-        token->generateExpressionTermError(*this);
+        token->generateExpressionTermError(task);
     if (limit.kindOf() != sclValue::numberKind)
-        raiseAt(limitStart, sclError::numberExpected);
+        sclTask::raiseAt(limitStart, sclError::numberExpected);
 
     sclKeyword* limitEnd = token;
     const char* stepStart = nullptr;
     double step = limit.number < startNumber ? -1 : 1;
     if (!token->isStatementEnd()) {
-        stepStart = readPosition;
+        stepStart = task.readPosition;
         sclValue given;
-        token = readExpression(given);
+        token = task.readExpression(given);
         if (!token->isStatementEnd())
-            token->generateExpressionTermError(*this);
+            token->generateExpressionTermError(task);
         if (given.kindOf() != sclValue::numberKind)
-            raiseAt(stepStart, sclError::numberExpected);
+            sclTask::raiseAt(stepStart, sclError::numberExpected);
         if (given.number == 0)
-            raiseAt(stepStart, sclError::illegalValue);
+            sclTask::raiseAt(stepStart, sclError::illegalValue);
         step = given.number;
     }
     sclVariable* counter = reference.variable;
     sclNumericalVariable* plain =
         reference.indices.empty() && !counter->isArray() ? static_cast<sclNumericalVariable*>(counter) : nullptr;
-    if (sclTokenMemo::entry* e = offerStatementForm(keyword); e && plain) {
-        const sclCompiledExpression* startForm = expressionFormAt(startStart, to, false);
-        const sclCompiledExpression* limitForm = expressionFormAt(limitStart, limitEnd, false);
-        const sclCompiledExpression* stepForm = stepStart ? expressionFormAt(stepStart, token, false) : nullptr;
+    if (sclTokenMemo::entry* e = task.offerStatementForm(keyword); e && plain) {
+        const sclCompiledExpression* startForm = task.expressionFormAt(startStart, to, false);
+        const sclCompiledExpression* limitForm = task.expressionFormAt(limitStart, limitEnd, false);
+        const sclCompiledExpression* stepForm = stepStart ? task.expressionFormAt(stepStart, token, false) : nullptr;
         if (startForm && limitForm && (!stepStart || stepForm))
-            e->statement = tokenMemo.keep({sclStatementForm::kind_t::forLoop, plain, startForm, tokenStart, readPosition,
-                                           token->isStatementEnd(), nullptr, limitForm, stepForm});
+            e->statement = task.tokenMemo.keep({sclStatementForm::kind_t::forLoop, plain, startForm, task.tokenStart,
+                                                task.readPosition, token->isStatementEnd(), nullptr, limitForm, stepForm});
     }
-    forStack.push_back({readPosition, std::move(reference), roundToValuePrecision(limit.number), step, plain});
+    task.forStack.push_back({task.readPosition, std::move(reference), roundToValuePrecision(limit.number), step, plain});
     return token->isStatementEnd();
 }
 
-int32_t sclTask::statementNext()
+int32_t statementNext(sclTask& task)
 {
-    const char* keyword = tokenStart;
-    sclKeyword* token = parseKeyword(true);
+    const char* keyword = task.tokenStart;
+    sclKeyword* token = task.parseKeyword(true);
     sclVariableReference named;
     const char* namedStart = nullptr;
     if (!token->isStatementEnd()) {
-        namedStart = tokenStart;
-        token = token->parseReference(*this, named, false);
+        namedStart = task.tokenStart;
+        token = token->parseReference(task, named, false);
         if (!token->isStatementEnd())
-            token->generateReferenceTermError(*this, false, false);
+            token->generateReferenceTermError(task, false, false);
     }
     // The statement reads the same each time: what it names, where it ends.
-    if (sclTokenMemo::entry* e = offerStatementForm(keyword)) {
+    if (sclTokenMemo::entry* e = task.offerStatementForm(keyword)) {
         if (!named.variable || !named.variable->isArray())
-            e->statement = tokenMemo.keep({sclStatementForm::kind_t::next, named.variable, nullptr, tokenStart, readPosition,
-                                           token->isStatementEnd(), nullptr});
+            e->statement = task.tokenMemo.keep({sclStatementForm::kind_t::next, named.variable, nullptr, task.tokenStart,
+                                                task.readPosition, token->isStatementEnd(), nullptr});
     }
-    if (forStack.empty())
-        raiseAt(keyword, sclError::nextWithoutFor);
-    sclForNextVector& loop = forStack.back();
+    if (task.forStack.empty())
+        sclTask::raiseAt(keyword, sclError::nextWithoutFor);
+    sclTask::sclForNextVector& loop = task.forStack.back();
     if (namedStart && !sameElement(named, loop.variable))
-        raiseAt(namedStart, sclError::wrongNextVariable);
+        sclTask::raiseAt(namedStart, sclError::wrongNextVariable);
     if (loop.next()) {
-        readPosition = loop.body;
-        return afterJump;
+        task.readPosition = loop.body;
+        return sclTask::afterJump;
     }
-    forStack.pop_back();
+    task.forStack.pop_back();
     return token->isStatementEnd();
 }
 
@@ -491,76 +493,76 @@ bool sclTask::sclForNextVector::next()
     return step > 0 ? rounded <= limit : rounded >= limit;
 }
 
-int32_t sclTask::statementGoto()
+int32_t statementGoto(sclTask& task)
 {
     const char* target = nullptr;
-    parseLineNumber(target, false);
-    readPosition = target;
-    return afterJump;
+    task.parseLineNumber(target, false);
+    task.readPosition = target;
+    return sclTask::afterJump;
 }
 
-int32_t sclTask::statementGosub()
+int32_t statementGosub(sclTask& task)
 {
-    const char* keyword = tokenStart;
+    const char* keyword = task.tokenStart;
     const char* target = nullptr;
-    parseLineNumber(target, false);
-    if (gosubStack.size() >= maximumGosubDepth)
-        raiseAt(keyword, sclError::nestingTooDeep);
-    gosubStack.push_back({readPosition});
-    readPosition = target;
-    return afterJump;
+    task.parseLineNumber(target, false);
+    if (task.gosubStack.size() >= sclTask::maximumGosubDepth)
+        sclTask::raiseAt(keyword, sclError::nestingTooDeep);
+    task.gosubStack.push_back({task.readPosition});
+    task.readPosition = target;
+    return sclTask::afterJump;
 }
 
-int32_t sclTask::statementReturn()
+int32_t statementReturn(sclTask& task)
 {
-    const char* keyword = tokenStart;
-    endStatement();
-    if (gosubStack.empty())
-        raiseAt(keyword, sclError::returnWithoutGosub);
-    const char* back = gosubStack.back().position;
-    gosubStack.pop_back();
+    const char* keyword = task.tokenStart;
+    task.endStatement();
+    if (task.gosubStack.empty())
+        sclTask::raiseAt(keyword, sclError::returnWithoutGosub);
+    const char* back = task.gosubStack.back().position;
+    task.gosubStack.pop_back();
     if (!back)
-        return subroutineReturned;
-    readPosition = back;
-    return afterJump;
+        return sclTask::subroutineReturned;
+    task.readPosition = back;
+    return sclTask::afterJump;
 }
 
-int32_t sclTask::statementOn()
+int32_t statementOn(sclTask& task)
 {
-    const char* keyword = tokenStart;
-    const char* start = readPosition;
+    const char* keyword = task.tokenStart;
+    const char* start = task.readPosition;
     sclValue selector;
-    sclKeyword* word = readExpression(selector);
+    sclKeyword* word = task.readExpression(selector);
     if (word->isStatementEnd())
-        raise(sclError::missingGotoOrGosub);
+        task.raise(sclError::missingGotoOrGosub);
     sclKeywordKind kind = word->getKeywordKind();
     if (kind != sclKeywordKind::gotoWord && kind != sclKeywordKind::gosubWord)
-        word->generateExpressionTermError(*this);
+        word->generateExpressionTermError(task);
     if (selector.kindOf() != sclValue::numberKind)
-        raiseAt(start, sclError::numberExpected);
+        sclTask::raiseAt(start, sclError::numberExpected);
     // Every target is looked up before one is chosen.
     std::vector<const char*> targets;
     sclKeyword* end = nullptr;
     do {
         const char* target = nullptr;
-        end = parseLineNumber(target, true);
+        end = task.parseLineNumber(target, true);
         targets.push_back(target);
     } while (end == &sclTokens().comma);
     uint32_t k = 0;
     if (selector.getPositive(k) && k <= targets.size()) {
         if (kind == sclKeywordKind::gosubWord) {
-            if (gosubStack.size() >= maximumGosubDepth)
-                raiseAt(keyword, sclError::nestingTooDeep);
-            gosubStack.push_back({readPosition});
+            if (task.gosubStack.size() >= sclTask::maximumGosubDepth)
+                sclTask::raiseAt(keyword, sclError::nestingTooDeep);
+            task.gosubStack.push_back({task.readPosition});
         }
-        readPosition = targets[k - 1];
-        return afterJump;
+        task.readPosition = targets[k - 1];
+        return sclTask::afterJump;
     }
     return end->isStatementEnd();
 }
 
-int32_t sclTask::statementEnd()
+int32_t statementEnd(sclTask& task)
 {
-    endStatement();
-    return programEnded;
+    task.endStatement();
+    return sclTask::programEnded;
 }

@@ -1,5 +1,7 @@
 // The numeric functions. Domain checks look at the value rounded to the precision of script
 // comparisons, so that noise in the last bits of a computed value decides no sign.
+#include "scriptlib/sclMath.h"
+
 #include <cfloat>
 #include <cmath>
 
@@ -21,98 +23,98 @@ double logarithmArgument(const sclArgumentList& arguments)
 
 }
 
-void sclTask::functionAbs(sclValue& result, sclArgumentList& arguments, const char* position)
+void functionAbs(sclTask&, sclValue& result, sclArgumentList& arguments, const char* position)
 {
     (void)position;
     result.setNumber(std::fabs(argument(arguments, 0)));
 }
 
-void sclTask::functionSin(sclValue& result, sclArgumentList& arguments, const char* position)
+void functionSin(sclTask&, sclValue& result, sclArgumentList& arguments, const char* position)
 {
     (void)position;
     result.setNumber(std::sin(argument(arguments, 0)));
 }
 
-void sclTask::functionCos(sclValue& result, sclArgumentList& arguments, const char* position)
+void functionCos(sclTask&, sclValue& result, sclArgumentList& arguments, const char* position)
 {
     (void)position;
     result.setNumber(std::cos(argument(arguments, 0)));
 }
 
-void sclTask::functionTan(sclValue& result, sclArgumentList& arguments, const char* position)
+void functionTan(sclTask&, sclValue& result, sclArgumentList& arguments, const char* position)
 {
     double x = argument(arguments, 0);
     double t = std::tan(x);
     if (!std::isfinite(t)) {
         if (std::isinf(x) || std::isnan(x))
-            raiseAt(arguments.starts[0], sclError::illegalValue);
-        raiseAt(position, sclError::overflow);
+            sclTask::raiseAt(arguments.starts[0], sclError::illegalValue);
+        sclTask::raiseAt(position, sclError::overflow);
     }
     // Near a pole tan is about 1 / (distance to the pole). A distance within the rounding of x
     // itself cannot be told from the pole: the result would be noise of any size and sign.
     if (std::fabs(t) * DBL_EPSILON * std::fmax(1.0, std::fabs(x)) >= 1)
-        raiseAt(arguments.starts[0], sclError::illegalValue);
+        sclTask::raiseAt(arguments.starts[0], sclError::illegalValue);
     result.setNumber(t);
 }
 
-void sclTask::functionExp(sclValue& result, sclArgumentList& arguments, const char* position)
+void functionExp(sclTask&, sclValue& result, sclArgumentList& arguments, const char* position)
 {
     double y = std::exp(argument(arguments, 0));
     if (std::isinf(y))
-        raiseAt(position, sclError::overflow);
+        sclTask::raiseAt(position, sclError::overflow);
     result.setNumber(y);
 }
 
-void sclTask::functionLn(sclValue& result, sclArgumentList& arguments, const char* position)
+void functionLn(sclTask&, sclValue& result, sclArgumentList& arguments, const char* position)
 {
     (void)position;
     result.setNumber(std::log(logarithmArgument(arguments)));
 }
 
-void sclTask::functionLog10(sclValue& result, sclArgumentList& arguments, const char* position)
+void functionLog10(sclTask&, sclValue& result, sclArgumentList& arguments, const char* position)
 {
     (void)position;
     result.setNumber(std::log10(logarithmArgument(arguments)));
 }
 
-void sclTask::functionLog2(sclValue& result, sclArgumentList& arguments, const char* position)
+void functionLog2(sclTask&, sclValue& result, sclArgumentList& arguments, const char* position)
 {
     (void)position;
     result.setNumber(std::log2(logarithmArgument(arguments)));
 }
 
-void sclTask::functionSqrt(sclValue& result, sclArgumentList& arguments, const char* position)
+void functionSqrt(sclTask&, sclValue& result, sclArgumentList& arguments, const char* position)
 {
     (void)position;
     double x = argument(arguments, 0);
     if (roundToValuePrecision(x) < 0)
-        raiseAt(arguments.starts[0], sclError::illegalValue);
+        sclTask::raiseAt(arguments.starts[0], sclError::illegalValue);
     result.setNumber(x > 0 ? std::sqrt(x) : 0);
 }
 
-void sclTask::functionRnd(sclValue& result, sclArgumentList& arguments, const char* position)
+void functionRnd(sclTask&, sclValue& result, sclArgumentList& arguments, const char* position)
 {
     (void)position;
     result.setNumber(std::floor(argument(arguments, 0) + 0.5));
 }
 
-void sclTask::functionRndDown(sclValue& result, sclArgumentList& arguments, const char* position)
+void functionRndDown(sclTask&, sclValue& result, sclArgumentList& arguments, const char* position)
 {
     (void)position;
     result.setNumber(std::floor(roundToValuePrecision(argument(arguments, 0))));
 }
 
-void sclTask::functionRndUp(sclValue& result, sclArgumentList& arguments, const char* position)
+void functionRndUp(sclTask&, sclValue& result, sclArgumentList& arguments, const char* position)
 {
     (void)position;
     result.setNumber(std::ceil(roundToValuePrecision(argument(arguments, 0))));
 }
 
-void sclTask::functionMod(sclValue& result, sclArgumentList& arguments, const char* position)
+void functionMod(sclTask&, sclValue& result, sclArgumentList& arguments, const char* position)
 {
     double a = argument(arguments, 0), b = argument(arguments, 1);
     if (b == 0)
-        raiseAt(position, sclError::divisionByZero);
+        sclTask::raiseAt(position, sclError::divisionByZero);
     // fmod is exact at any size; only the operands themselves carry rounding (0.3 is not three
     // tenths), so a remainder within a few units of their last place from 0 or from |b| is a
     // whole quotient.

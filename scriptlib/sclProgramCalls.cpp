@@ -2,6 +2,8 @@
 // of its own, now or after a delay; DELAY waits; LAUNCH starts another application; SETPARAM
 // sets a station parameter. RTSSEND and RTSERROR answer the computer that asked for this
 // program; QLBUSREPLY and QLBUSERROR answer the serial-bus master, once.
+#include "scriptlib/sclProgramCalls.h"
+
 #include <string>
 
 #include "base/gnumFormat.h"
@@ -146,107 +148,107 @@ sclSource* findProgramArgument(sclTask& task, const char*& nameStart, sclKeyword
 
 }
 
-int32_t sclTask::statementCall()
+int32_t statementCall(sclTask& task)
 {
     const char* nameStart = nullptr;
     sclKeyword* end = nullptr;
-    sclSource* called = findProgramArgument(*this, nameStart, end);
+    sclSource* called = findProgramArgument(task, nameStart, end);
     gargumentList arguments;
-    end = readNamedArguments(*this, end, arguments);
+    end = readNamedArguments(task, end, arguments);
     // The called program runs on this thread's stack, on top of this one's.
-    if (nesting > maximumNesting - callNesting)
-        raiseAt(nameStart, sclError::nestingTooDeep);
+    if (task.nesting > sclTask::maximumNesting - sclTask::callNesting)
+        sclTask::raiseAt(nameStart, sclError::nestingTooDeep);
     // An error of the called program was reported by it; the caller stops without another.
-    sclChildTask child(*called, &arguments.arguments, *this);
+    sclChildTask child(*called, &arguments.arguments, task);
     if (!child.run())
-        return stopped;
+        return sclTask::stopped;
     return end->isStatementEnd();
 }
 
-int32_t sclTask::statementRtsSend() { return sendRtsMessage(*this, 0); }
+int32_t statementRtsSend(sclTask& task) { return sendRtsMessage(task, 0); }
 
-int32_t sclTask::statementRtsError() { return sendRtsMessage(*this, 1); }
+int32_t statementRtsError(sclTask& task) { return sendRtsMessage(task, 1); }
 
-int32_t sclTask::statementQlbusReply() { return sendQlbusMessage(*this, 1); }
+int32_t statementQlbusReply(sclTask& task) { return sendQlbusMessage(task, 1); }
 
-int32_t sclTask::statementQlbusError() { return sendQlbusMessage(*this, 0); }
+int32_t statementQlbusError(sclTask& task) { return sendQlbusMessage(task, 0); }
 
-int32_t sclTask::statementRun()
+int32_t statementRun(sclTask& task)
 {
     const char* nameStart = nullptr;
     sclKeyword* end = nullptr;
-    sclSource* started = findProgramArgument(*this, nameStart, end);
-    return startProgramTask(*this, *started, end, driver);
+    sclSource* started = findProgramArgument(task, nameStart, end);
+    return startProgramTask(task, *started, end, task.driver);
 }
 
-int32_t sclTask::statementDriverCall()
+int32_t statementDriverCall(sclTask& task)
 {
     const char* nameStart = nullptr;
     sclKeyword* end = nullptr;
     g2device* device = nullptr;
-    gdriverProgram* called = findDriverProgram(*this, device, nameStart, end);
+    gdriverProgram* called = findDriverProgram(task, device, nameStart, end);
     gargumentList arguments;
-    end = readNamedArguments(*this, end, arguments);
-    if (nesting > maximumNesting - callNesting)
-        raiseAt(nameStart, sclError::nestingTooDeep);
-    sclChildTask child(*called, &arguments.arguments, *this);
+    end = readNamedArguments(task, end, arguments);
+    if (task.nesting > sclTask::maximumNesting - sclTask::callNesting)
+        sclTask::raiseAt(nameStart, sclError::nestingTooDeep);
+    sclChildTask child(*called, &arguments.arguments, task);
     child.driver = device;
     if (!child.run())
-        return stopped;
+        return sclTask::stopped;
     return end->isStatementEnd();
 }
 
-int32_t sclTask::statementDriverRun()
+int32_t statementDriverRun(sclTask& task)
 {
     const char* nameStart = nullptr;
     sclKeyword* end = nullptr;
     g2device* device = nullptr;
-    gdriverProgram* started = findDriverProgram(*this, device, nameStart, end);
-    return startProgramTask(*this, *started, end, device);
+    gdriverProgram* started = findDriverProgram(task, device, nameStart, end);
+    return startProgramTask(task, *started, end, device);
 }
 
-int32_t sclTask::statementDelay()
+int32_t statementDelay(sclTask& task)
 {
-    skipBlanks();
-    const char* start = readPosition;
+    task.skipBlanks();
+    const char* start = task.readPosition;
     sclValue seconds;
-    sclKeyword* end = parseExpression(sclValue::numberKind, seconds, argumentPlace::either);
+    sclKeyword* end = task.parseExpression(sclValue::numberKind, seconds, sclTask::argumentPlace::either);
     uint32_t milliseconds = delayOf(seconds, start);
     if (end == &sclTokens().comma) {
         sclVariableReference whole;
-        end = parseVariableReference(sclValue::booleanKind, whole, argumentPlace::last, false);
+        end = task.parseVariableReference(sclValue::booleanKind, whole, sclTask::argumentPlace::last, false);
         sclValue answer;
-        answer.setBoolean(milliseconds == 0 ? 1 : wait(gtimeout(milliseconds)));
+        answer.setBoolean(milliseconds == 0 ? 1 : task.wait(gtimeout(milliseconds)));
         whole.variable->setValue(whole.indices, answer);
     } else if (milliseconds > 0) {
         // An early answer is a stop: the interpreter's next check ends the program.
-        isStopRequested(gtimeout(milliseconds));
+        task.isStopRequested(gtimeout(milliseconds));
     }
     return end->isStatementEnd();
 }
 
-int32_t sclTask::statementLaunch()
+int32_t statementLaunch(sclTask& task)
 {
-    skipBlanks();
-    const char* start = readPosition;
+    task.skipBlanks();
+    const char* start = task.readPosition;
     sclValue line;
-    sclKeyword* end = parseExpression(sclValue::stringKind, line, argumentPlace::last);
+    sclKeyword* end = task.parseExpression(sclValue::stringKind, line, sclTask::argumentPlace::last);
     if (!launchProcess(std::string(line.text.c_str(), static_cast<size_t>(line.text.isNull() ? 0 : line.text.length))))
-        raiseAt(start, sclError::unknownApplication);
+        sclTask::raiseAt(start, sclError::unknownApplication);
     return end->isStatementEnd();
 }
 
-int32_t sclTask::statementSetParameter()
+int32_t statementSetParameter(sclTask& task)
 {
-    skipBlanks();
-    const char* nameStart = readPosition;
+    task.skipBlanks();
+    const char* nameStart = task.readPosition;
     sclValue name;
-    parseExpression(sclValue::stringKind, name, argumentPlace::beforeMore);
+    task.parseExpression(sclValue::stringKind, name, sclTask::argumentPlace::beforeMore);
     gstationParameter* parameter = parameterTable.findElement(name.text);
     if (!parameter)
-        raiseAt(nameStart, sclError::unknownParameter);
+        sclTask::raiseAt(nameStart, sclError::unknownParameter);
     sclValue value;
-    sclKeyword* end = parseExpression(0xFF, value, argumentPlace::last);
+    sclKeyword* end = task.parseExpression(0xFF, value, sclTask::argumentPlace::last);
     gstr text("");
     switch (value.kindOf()) {
     case sclValue::stringKind:
@@ -263,4 +265,22 @@ int32_t sclTask::statementSetParameter()
     }
     parameter->setValue(text);
     return end->isStatementEnd();
+}
+
+// SETPVAR and PVAR, PVAR$, PVAR%: the task kind knows where its caller's variables are.
+int32_t statementSetParentVariable(sclTask& task) { return task.setParentVariable(); }
+
+void pvarNumber(sclTask& task, sclValue& result, sclArgumentList& arguments, const char* position)
+{
+    task.getParentVariableValue(sclValue::numberKind, result, arguments, position);
+}
+
+void pvarString(sclTask& task, sclValue& result, sclArgumentList& arguments, const char* position)
+{
+    task.getParentVariableValue(sclValue::stringKind, result, arguments, position);
+}
+
+void pvarBoolean(sclTask& task, sclValue& result, sclArgumentList& arguments, const char* position)
+{
+    task.getParentVariableValue(sclValue::booleanKind, result, arguments, position);
 }

@@ -2,6 +2,8 @@
 // and log texts, read on the task's own thread without a request. Two readings in one
 // expression may see values of different moments. A masked register, or one in error, has no
 // value: the value functions give 0, FALSE or the empty text for it.
+#include "scriptlib/sclRegisterStatements.h"
+
 #include <vector>
 
 #include "registers/gregister.h"
@@ -96,7 +98,7 @@ void logString(sclValue& result, sclArgumentList& arguments, int32_t which)
 
 } // namespace
 
-void sclTask::functionAnalogMark(sclValue& result, sclArgumentList& arguments, const char*)
+void functionAnalogMark(sclTask&, sclValue& result, sclArgumentList& arguments, const char*)
 {
     gregisterAnalogSupplement& analog = analogRegister(arguments);
     analogReading r = readValues(analog);
@@ -104,7 +106,7 @@ void sclTask::functionAnalogMark(sclValue& result, sclArgumentList& arguments, c
     result.setNumber(hasRegisterValue(analog.owner) && index < r.marks.size() ? r.marks[index] : 0);
 }
 
-void sclTask::functionAnalogValue(sclValue& result, sclArgumentList& arguments, const char*)
+void functionAnalogValue(sclTask&, sclValue& result, sclArgumentList& arguments, const char*)
 {
     gregisterAnalogSupplement& analog = analogRegister(arguments);
     analogReading r = readValues(analog);
@@ -112,45 +114,45 @@ void sclTask::functionAnalogValue(sclValue& result, sclArgumentList& arguments, 
     result.setNumber(hasRegisterValue(analog.owner) && index < r.values.size() ? r.values[index] : 0);
 }
 
-void sclTask::functionAnalogHigh(sclValue& result, sclArgumentList& arguments, const char*)
+void functionAnalogHigh(sclTask&, sclValue& result, sclArgumentList& arguments, const char*)
 {
     analogExtreme(result, arguments, true);
 }
 
-void sclTask::functionAnalogLow(sclValue& result, sclArgumentList& arguments, const char*)
+void functionAnalogLow(sclTask&, sclValue& result, sclArgumentList& arguments, const char*)
 {
     analogExtreme(result, arguments, false);
 }
 
-void sclTask::functionAnalogMaximum(sclValue& result, sclArgumentList& arguments, const char*)
+void functionAnalogMaximum(sclTask&, sclValue& result, sclArgumentList& arguments, const char*)
 {
     result.setNumber(analogRegister(arguments).highLimit);
 }
 
-void sclTask::functionAnalogMinimum(sclValue& result, sclArgumentList& arguments, const char*)
+void functionAnalogMinimum(sclTask&, sclValue& result, sclArgumentList& arguments, const char*)
 {
     result.setNumber(analogRegister(arguments).lowLimit);
 }
 
-void sclTask::functionBistateDelay(sclValue& result, sclArgumentList& arguments, const char*)
+void functionBistateDelay(sclTask&, sclValue& result, sclArgumentList& arguments, const char*)
 {
     gregisterBistateSupplement& bistate = bistateRegisterArgument(nameArgument(arguments), arguments.starts[0]);
     result.setNumber(bistate.getEffectiveDelay() * 0.001);
 }
 
-void sclTask::functionBistateValue(sclValue& result, sclArgumentList& arguments, const char*)
+void functionBistateValue(sclTask&, sclValue& result, sclArgumentList& arguments, const char*)
 {
     gregister& reg = bistateRegisterArgument(nameArgument(arguments), arguments.starts[0]).owner;
     result.setBoolean(hasRegisterValue(reg) && reg.state ? 1 : 0);
 }
 
-void sclTask::functionDigitalValue(sclValue& result, sclArgumentList& arguments, const char*)
+void functionDigitalValue(sclTask&, sclValue& result, sclArgumentList& arguments, const char*)
 {
     gregisterDigitalSupplement& digital = digitalRegisterArgument(nameArgument(arguments), arguments.starts[0]);
     result.setNumber(hasRegisterValue(digital.owner) ? static_cast<double>(digital.value.load()) : 0);
 }
 
-void sclTask::functionDigitalValueName(sclValue& result, sclArgumentList& arguments, const char*)
+void functionDigitalValueName(sclTask&, sclValue& result, sclArgumentList& arguments, const char*)
 {
     gregisterDigitalSupplement& digital = digitalRegisterArgument(nameArgument(arguments), arguments.starts[0]);
     gstr name;
@@ -161,38 +163,41 @@ void sclTask::functionDigitalValueName(sclValue& result, sclArgumentList& argume
     result.adoptString(name);
 }
 
-void sclTask::functionOnLogString(sclValue& result, sclArgumentList& arguments, const char*) { logString(result, arguments, 1); }
+void functionOnLogString(sclTask&, sclValue& result, sclArgumentList& arguments, const char*) { logString(result, arguments, 1); }
 
-void sclTask::functionOffLogString(sclValue& result, sclArgumentList& arguments, const char*) { logString(result, arguments, 0); }
+void functionOffLogString(sclTask&, sclValue& result, sclArgumentList& arguments, const char*)
+{
+    logString(result, arguments, 0);
+}
 
-void sclTask::functionRegisterError(sclValue& result, sclArgumentList& arguments, const char*)
+void functionRegisterError(sclTask&, sclValue& result, sclArgumentList& arguments, const char*)
 {
     gregister& reg = anyRegister(arguments);
     result.setBoolean(reg.error && !reg.isMasked() ? 1 : 0);
 }
 
-void sclTask::functionRegisterHidden(sclValue& result, sclArgumentList& arguments, const char*)
+void functionRegisterHidden(sclTask&, sclValue& result, sclArgumentList& arguments, const char*)
 {
     result.setBoolean(isYes(anyRegister(arguments).hidden) ? 1 : 0);
 }
 
-void sclTask::functionRegisterMasked(sclValue& result, sclArgumentList& arguments, const char*)
+void functionRegisterMasked(sclTask&, sclValue& result, sclArgumentList& arguments, const char*)
 {
     result.setBoolean(anyRegister(arguments).isMasked() ? 1 : 0);
 }
 
-void sclTask::functionRegisterName(sclValue& result, sclArgumentList& arguments, const char*)
+void functionRegisterName(sclTask&, sclValue& result, sclArgumentList& arguments, const char*)
 {
     gstr name = anyRegister(arguments).getDisplayName();
     result.adoptString(name);
 }
 
-void sclTask::functionRegisterState(sclValue& result, sclArgumentList& arguments, const char*)
+void functionRegisterState(sclTask&, sclValue& result, sclArgumentList& arguments, const char*)
 {
     result.setBoolean(anyRegister(arguments).isActive() ? 1 : 0);
 }
 
-void sclTask::functionStringValue(sclValue& result, sclArgumentList& arguments, const char*)
+void functionStringValue(sclTask&, sclValue& result, sclArgumentList& arguments, const char*)
 {
     gregisterStringSupplement& text = stringRegisterArgument(nameArgument(arguments), arguments.starts[0]);
     gstr value("");

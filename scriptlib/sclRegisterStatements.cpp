@@ -3,6 +3,8 @@
 // the statement waits for; names and log texts are changed directly, under the register's own
 // lock. Every argument is checked before anything is queued or changed, and the register is
 // looked up as soon as its name is read, so that an unknown one is reported first.
+#include "scriptlib/sclRegisterStatements.h"
+
 #include <cfloat>
 #include <cmath>
 #include <vector>
@@ -145,84 +147,84 @@ constexpr double delayBound = 2147483648.0;
 
 } // namespace
 
-int32_t sclTask::statementClearAnalogMaximum() { return setLimit(*this, grequestAnalogLimit::highLimit, true); }
-int32_t sclTask::statementClearAnalogMinimum() { return setLimit(*this, grequestAnalogLimit::lowLimit, true); }
-int32_t sclTask::statementSetAnalogMaximum() { return setLimit(*this, grequestAnalogLimit::highLimit, false); }
-int32_t sclTask::statementSetAnalogMinimum() { return setLimit(*this, grequestAnalogLimit::lowLimit, false); }
-int32_t sclTask::statementSetAnalogValue() { return setAnalogValue(*this, false); }
-int32_t sclTask::statementSetAnalogValueMark() { return setAnalogValue(*this, true); }
-int32_t sclTask::statementSetAnalogValues() { return setAnalogValues(*this, false); }
-int32_t sclTask::statementSetAnalogValuesMarks() { return setAnalogValues(*this, true); }
-int32_t sclTask::statementMask() { return setMask(*this, false, 1); }
-int32_t sclTask::statementUnmask() { return setMask(*this, false, 0); }
-int32_t sclTask::statementInterruptMask() { return setMask(*this, true, 1); }
-int32_t sclTask::statementInterruptUnmask() { return setMask(*this, true, 0); }
-int32_t sclTask::statementHide() { return setHidden(*this, 1); }
-int32_t sclTask::statementUnhide() { return setHidden(*this, 0); }
-int32_t sclTask::statementSetRegisterName() { return setText(*this, registerText::name); }
-int32_t sclTask::statementSetOnLogString() { return setText(*this, registerText::onLog); }
-int32_t sclTask::statementSetOffLogString() { return setText(*this, registerText::offLog); }
-int32_t sclTask::statementRevertRegisterName() { return revertText(*this, registerText::name); }
-int32_t sclTask::statementRevertOnLogString() { return revertText(*this, registerText::onLog); }
-int32_t sclTask::statementRevertOffLogString() { return revertText(*this, registerText::offLog); }
+int32_t statementClearAnalogMaximum(sclTask& task) { return setLimit(task, grequestAnalogLimit::highLimit, true); }
+int32_t statementClearAnalogMinimum(sclTask& task) { return setLimit(task, grequestAnalogLimit::lowLimit, true); }
+int32_t statementSetAnalogMaximum(sclTask& task) { return setLimit(task, grequestAnalogLimit::highLimit, false); }
+int32_t statementSetAnalogMinimum(sclTask& task) { return setLimit(task, grequestAnalogLimit::lowLimit, false); }
+int32_t statementSetAnalogValue(sclTask& task) { return setAnalogValue(task, false); }
+int32_t statementSetAnalogValueMark(sclTask& task) { return setAnalogValue(task, true); }
+int32_t statementSetAnalogValues(sclTask& task) { return setAnalogValues(task, false); }
+int32_t statementSetAnalogValuesMarks(sclTask& task) { return setAnalogValues(task, true); }
+int32_t statementMask(sclTask& task) { return setMask(task, false, 1); }
+int32_t statementUnmask(sclTask& task) { return setMask(task, false, 0); }
+int32_t statementInterruptMask(sclTask& task) { return setMask(task, true, 1); }
+int32_t statementInterruptUnmask(sclTask& task) { return setMask(task, true, 0); }
+int32_t statementHide(sclTask& task) { return setHidden(task, 1); }
+int32_t statementUnhide(sclTask& task) { return setHidden(task, 0); }
+int32_t statementSetRegisterName(sclTask& task) { return setText(task, registerText::name); }
+int32_t statementSetOnLogString(sclTask& task) { return setText(task, registerText::onLog); }
+int32_t statementSetOffLogString(sclTask& task) { return setText(task, registerText::offLog); }
+int32_t statementRevertRegisterName(sclTask& task) { return revertText(task, registerText::name); }
+int32_t statementRevertOnLogString(sclTask& task) { return revertText(task, registerText::onLog); }
+int32_t statementRevertOffLogString(sclTask& task) { return revertText(task, registerText::offLog); }
 
-int32_t sclTask::statementSetBistateDelay()
+int32_t statementSetBistateDelay(sclTask& task)
 {
-    sclNameArgument name = readNameArgument(*this, argumentPlace::beforeMore);
+    sclNameArgument name = readNameArgument(task, sclTask::argumentPlace::beforeMore);
     gregisterBistateSupplement& bistate = bistateRegisterArgument(name.text, name.start);
-    sclValueArgument seconds = readNumber(*this, argumentPlace::last);
+    sclValueArgument seconds = readNumber(task, sclTask::argumentPlace::last);
     if (!(seconds.value.number >= 0))
-        raiseAt(seconds.start, sclError::illegalValue);
+        sclTask::raiseAt(seconds.start, sclError::illegalValue);
     const double milliseconds = millisecondsOf(seconds.value.number);
     if (!(milliseconds < delayBound))
-        raiseAt(seconds.start, sclError::illegalValue);
-    return queued(*this, new grequestBistateDelay(bistate, static_cast<int32_t>(milliseconds)), seconds.end);
+        sclTask::raiseAt(seconds.start, sclError::illegalValue);
+    return queued(task, new grequestBistateDelay(bistate, static_cast<int32_t>(milliseconds)), seconds.end);
 }
 
-int32_t sclTask::statementSetBistateValue()
+int32_t statementSetBistateValue(sclTask& task)
 {
-    sclNameArgument name = readNameArgument(*this, argumentPlace::beforeMore);
+    sclNameArgument name = readNameArgument(task, sclTask::argumentPlace::beforeMore);
     gregisterBistateSupplement& bistate = bistateRegisterArgument(name.text, name.start);
-    sclValueArgument state = readValueArgument(*this, sclValue::booleanKind, argumentPlace::last);
-    return queued(*this, new grequestBistateState(bistate, state.value.truth ? 1 : 0), state.end);
+    sclValueArgument state = readValueArgument(task, sclValue::booleanKind, sclTask::argumentPlace::last);
+    return queued(task, new grequestBistateState(bistate, state.value.truth ? 1 : 0), state.end);
 }
 
-int32_t sclTask::statementSetDigitalValue()
+int32_t statementSetDigitalValue(sclTask& task)
 {
-    sclNameArgument name = readNameArgument(*this, argumentPlace::beforeMore);
+    sclNameArgument name = readNameArgument(task, sclTask::argumentPlace::beforeMore);
     gregisterDigitalSupplement& digital = digitalRegisterArgument(name.text, name.start);
-    sclValueArgument given =
-        readValueArgument(*this, sclValue::stringKind | sclValue::numberKind | sclValue::booleanKind, argumentPlace::last);
+    sclValueArgument given = readValueArgument(task, sclValue::stringKind | sclValue::numberKind | sclValue::booleanKind,
+                                               sclTask::argumentPlace::last);
     uint32_t value = 0;
     if (given.value.kindOf() == sclValue::stringKind) {
         if (!digital.findValueByName(given.value.text, value))
-            raiseAt(given.start, sclError::illegalValue);
+            sclTask::raiseAt(given.start, sclError::illegalValue);
     } else if (!given.value.getUnsigned(value)) {
-        raiseAt(given.start, sclError::illegalValue);
+        sclTask::raiseAt(given.start, sclError::illegalValue);
     }
-    return queued(*this, new grequestDigitalValue(digital, value), given.end);
+    return queued(task, new grequestDigitalValue(digital, value), given.end);
 }
 
-int32_t sclTask::statementSetStringValue()
+int32_t statementSetStringValue(sclTask& task)
 {
-    sclNameArgument name = readNameArgument(*this, argumentPlace::beforeMore);
+    sclNameArgument name = readNameArgument(task, sclTask::argumentPlace::beforeMore);
     gregisterStringSupplement& text = stringRegisterArgument(name.text, name.start);
-    sclNameArgument value = readNameArgument(*this, argumentPlace::last);
-    return queued(*this, new grequestStringValue(text, std::move(value.text)), value.end);
+    sclNameArgument value = readNameArgument(task, sclTask::argumentPlace::last);
+    return queued(task, new grequestStringValue(text, std::move(value.text)), value.end);
 }
 
-int32_t sclTask::statementSetIndicatorRange()
+int32_t statementSetIndicatorRange(sclTask& task)
 {
-    sclNameArgument name = readNameArgument(*this, argumentPlace::beforeMore);
+    sclNameArgument name = readNameArgument(task, sclTask::argumentPlace::beforeMore);
     gregisterAnalogSupplement& analog = analogRegisterArgument(name.text, name.start);
-    sclValueArgument low = readNumber(*this, argumentPlace::beforeMore);
-    sclValueArgument high = readNumber(*this, argumentPlace::last);
-    return queued(*this, new grequestIndicatorRange(analog, low.value.number, high.value.number), high.end);
+    sclValueArgument low = readNumber(task, sclTask::argumentPlace::beforeMore);
+    sclValueArgument high = readNumber(task, sclTask::argumentPlace::last);
+    return queued(task, new grequestIndicatorRange(analog, low.value.number, high.value.number), high.end);
 }
 
-int32_t sclTask::statementRevertIndicatorRange()
+int32_t statementRevertIndicatorRange(sclTask& task)
 {
-    sclNameArgument name = readNameArgument(*this, argumentPlace::last);
+    sclNameArgument name = readNameArgument(task, sclTask::argumentPlace::last);
     gregisterAnalogSupplement& analog = analogRegisterArgument(name.text, name.start);
-    return queued(*this, new grequestRevertIndicatorRange(analog), name.end);
+    return queued(task, new grequestRevertIndicatorRange(analog), name.end);
 }

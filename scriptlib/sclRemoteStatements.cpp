@@ -1,5 +1,7 @@
 // CALLRMT and RUNRMT run a program on another console; STARTNET and STOPNET start and stop the
 // link server, and NETUP% says whether it runs. All go through the link's installed service.
+#include "scriptlib/sclRemoteStatements.h"
+
 #include "base/gjournalSink.h"
 #include "script/gargument.h"
 #include "script/sclArgumentList.h"
@@ -86,27 +88,27 @@ int32_t runRemoteProgram(sclTask& task, bool waiting)
 
 }
 
-int32_t sclTask::statementCallRemote() { return runRemoteProgram(*this, true); }
+int32_t statementCallRemote(sclTask& task) { return runRemoteProgram(task, true); }
 
-int32_t sclTask::statementRunRemote() { return runRemoteProgram(*this, false); }
+int32_t statementRunRemote(sclTask& task) { return runRemoteProgram(task, false); }
 
-int32_t sclTask::statementStartNet()
+int32_t statementStartNet(sclTask& task)
 {
-    int32_t state = endStatement();
+    int32_t state = task.endStatement();
     if (sclRemoteCommands* service = sclRemoteCommands::installed())
         service->startServer();
     return state;
 }
 
-int32_t sclTask::statementStopNet()
+int32_t statementStopNet(sclTask& task)
 {
-    int32_t state = endStatement();
+    int32_t state = task.endStatement();
     if (sclRemoteCommands* service = sclRemoteCommands::installed())
         service->stopServer();
     return state;
 }
 
-void sclTask::functionNetUp(sclValue& result, sclArgumentList& arguments, const char* position)
+void functionNetUp(sclTask&, sclValue& result, sclArgumentList& arguments, const char* position)
 {
     (void)arguments;
     (void)position;

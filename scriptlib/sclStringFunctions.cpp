@@ -1,5 +1,7 @@
 // Functions that cut and search texts. Texts are byte strings (any byte, 0 included); lengths
 // and positions count bytes and positions start at 1. Arguments arrive type-checked.
+#include "scriptlib/sclStringFunctions.h"
+
 #include <algorithm>
 #include <cstring>
 
@@ -45,13 +47,13 @@ gstr part(const gstr& s, int64_t from, int64_t count)
 
 }
 
-void sclTask::functionLen(sclValue& result, sclArgumentList& arguments, const char* position)
+void functionLen(sclTask&, sclValue& result, sclArgumentList& arguments, const char* position)
 {
     (void)position;
     result.setNumber(lengthOf(arguments.values[0].text));
 }
 
-void sclTask::functionLeft(sclValue& result, sclArgumentList& arguments, const char* position)
+void functionLeft(sclTask&, sclValue& result, sclArgumentList& arguments, const char* position)
 {
     (void)position;
     uint32_t n = 0;
@@ -63,7 +65,7 @@ void sclTask::functionLeft(sclValue& result, sclArgumentList& arguments, const c
     result.adoptString(s);
 }
 
-void sclTask::functionRight(sclValue& result, sclArgumentList& arguments, const char* position)
+void functionRight(sclTask&, sclValue& result, sclArgumentList& arguments, const char* position)
 {
     (void)position;
     uint32_t n = 0;
@@ -73,7 +75,7 @@ void sclTask::functionRight(sclValue& result, sclArgumentList& arguments, const 
     result.adoptString(r);
 }
 
-void sclTask::functionMid(sclValue& result, sclArgumentList& arguments, const char* position)
+void functionMid(sclTask&, sclValue& result, sclArgumentList& arguments, const char* position)
 {
     (void)position;
     uint32_t start = 1, n = 0;
@@ -83,7 +85,7 @@ void sclTask::functionMid(sclValue& result, sclArgumentList& arguments, const ch
     result.adoptString(r);
 }
 
-void sclTask::functionPos(sclValue& result, sclArgumentList& arguments, const char* position)
+void functionPos(sclTask&, sclValue& result, sclArgumentList& arguments, const char* position)
 {
     (void)position;
     const gstr& s = arguments.values[0].text;
@@ -101,7 +103,7 @@ void sclTask::functionPos(sclValue& result, sclArgumentList& arguments, const ch
     result.setNumber(-1);
 }
 
-void sclTask::functionRegexPos(sclValue& result, sclArgumentList& arguments, const char* position)
+void functionRegexPos(sclTask&, sclValue& result, sclArgumentList& arguments, const char* position)
 {
     (void)position;
     const char *start = nullptr, *end = nullptr;
@@ -113,7 +115,7 @@ void sclTask::functionRegexPos(sclValue& result, sclArgumentList& arguments, con
         result.setNumber(-1);
 }
 
-void sclTask::functionRegexEnd(sclValue& result, sclArgumentList& arguments, const char* position)
+void functionRegexEnd(sclTask&, sclValue& result, sclArgumentList& arguments, const char* position)
 {
     (void)position;
     const char *start = nullptr, *end = nullptr;
@@ -125,7 +127,7 @@ void sclTask::functionRegexEnd(sclValue& result, sclArgumentList& arguments, con
         result.setNumber(-1);
 }
 
-void sclTask::functionDecodeRegex(sclValue& result, sclArgumentList& arguments, const char* position)
+void functionDecodeRegex(sclTask&, sclValue& result, sclArgumentList& arguments, const char* position)
 {
     (void)position;
     gbytePatternList prefix, pattern, suffix;

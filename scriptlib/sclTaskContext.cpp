@@ -3,6 +3,8 @@
 // of a remote request (RTSPRM$) and its own name (PRGNAME$); the station's parameters (PARAM,
 // PARAM$, PARAM%) and who is signed on here (USR$, USRLVL, USRPRV%). The task kind answers, and
 // its categories decide which of them a program may use.
+#include "scriptlib/sclTaskContext.h"
+
 #include "base/gnumFormat.h"
 #include "definition/gsignOnState.h"
 #include "registers/gstationParameter.h"
@@ -11,63 +13,63 @@
 #include "script/sclSource.h"
 #include "script/sclTask.h"
 
-void sclTask::functionBuffer(sclValue& result, sclArgumentList& arguments, const char* position)
+void functionBuffer(sclTask& task, sclValue& result, sclArgumentList& arguments, const char* position)
 {
     (void)position;
     uint32_t at = 0;
     arguments.values[0].getPositive(at);
-    const gstr& buffer = getBuffer();
+    const gstr& buffer = task.getBuffer();
     if (static_cast<int64_t>(at) > buffer.length)
         result.setNumber(-1);
     else
         result.setNumber(buffer.at(static_cast<int32_t>(at) - 1));
 }
 
-void sclTask::functionBufferText(sclValue& result, sclArgumentList& arguments, const char* position)
+void functionBufferText(sclTask& task, sclValue& result, sclArgumentList& arguments, const char* position)
 {
     (void)arguments;
     (void)position;
-    const gstr& buffer = getBuffer();
+    const gstr& buffer = task.getBuffer();
     result.setString(buffer.isNull() ? gstr("") : buffer);
 }
 
-void sclTask::functionRtsParameter(sclValue& result, sclArgumentList& arguments, const char* position)
+void functionRtsParameter(sclTask& task, sclValue& result, sclArgumentList& arguments, const char* position)
 {
     (void)position;
     uint32_t index = 0;
     arguments.values[0].getPositive(index);
-    gstr text = index <= 0x7FFFFFFFu ? getRtsParameter(static_cast<int32_t>(index) - 1) : gstr("");
+    gstr text = index <= 0x7FFFFFFFu ? task.getRtsParameter(static_cast<int32_t>(index) - 1) : gstr("");
     result.adoptString(text);
 }
 
-void sclTask::functionProgramName(sclValue& result, sclArgumentList& arguments, const char* position)
+void functionProgramName(sclTask& task, sclValue& result, sclArgumentList& arguments, const char* position)
 {
     (void)arguments;
     (void)position;
-    result.setString(program.getName());
+    result.setString(task.program.getName());
 }
 
-void sclTask::functionTrigger(sclValue& result, sclArgumentList& arguments, const char* position)
+void functionTrigger(sclTask& task, sclValue& result, sclArgumentList& arguments, const char* position)
 {
     (void)arguments;
     (void)position;
-    gstr name = getTriggerName();
+    gstr name = task.getTriggerName();
     result.adoptString(name);
 }
 
-void sclTask::functionTriggerDriver(sclValue& result, sclArgumentList& arguments, const char* position)
+void functionTriggerDriver(sclTask& task, sclValue& result, sclArgumentList& arguments, const char* position)
 {
     (void)arguments;
     (void)position;
-    gstr name = getTriggerDriverName();
+    gstr name = task.getTriggerDriverName();
     result.adoptString(name);
 }
 
-void sclTask::functionTriggerMessage(sclValue& result, sclArgumentList& arguments, const char* position)
+void functionTriggerMessage(sclTask& task, sclValue& result, sclArgumentList& arguments, const char* position)
 {
     (void)arguments;
     (void)position;
-    gstr name = getTriggerMessageName();
+    gstr name = task.getTriggerMessageName();
     result.adoptString(name);
 }
 
@@ -86,7 +88,7 @@ gstr parameterText(sclArgumentList& arguments)
 
 }
 
-void sclTask::functionParameter(sclValue& result, sclArgumentList& arguments, const char* position)
+void functionParameter(sclTask&, sclValue& result, sclArgumentList& arguments, const char* position)
 {
     (void)position;
     gstr text = parameterText(arguments);
@@ -98,21 +100,21 @@ void sclTask::functionParameter(sclValue& result, sclArgumentList& arguments, co
     result.setNumber(value);
 }
 
-void sclTask::functionParameterText(sclValue& result, sclArgumentList& arguments, const char* position)
+void functionParameterText(sclTask&, sclValue& result, sclArgumentList& arguments, const char* position)
 {
     (void)position;
     gstr text = parameterText(arguments);
     result.adoptString(text);
 }
 
-void sclTask::functionParameterSwitch(sclValue& result, sclArgumentList& arguments, const char* position)
+void functionParameterSwitch(sclTask&, sclValue& result, sclArgumentList& arguments, const char* position)
 {
     (void)position;
     gstr text = parameterText(arguments);
     result.setBoolean(text.length == 2 && (text.data[0] | 0x20) == 'o' && (text.data[1] | 0x20) == 'n');
 }
 
-void sclTask::functionUserName(sclValue& result, sclArgumentList& arguments, const char* position)
+void functionUserName(sclTask&, sclValue& result, sclArgumentList& arguments, const char* position)
 {
     (void)arguments;
     (void)position;
@@ -126,7 +128,7 @@ void sclTask::functionUserName(sclValue& result, sclArgumentList& arguments, con
     result.adoptString(name);
 }
 
-void sclTask::functionUserLevel(sclValue& result, sclArgumentList& arguments, const char* position)
+void functionUserLevel(sclTask&, sclValue& result, sclArgumentList& arguments, const char* position)
 {
     (void)arguments;
     (void)position;
@@ -139,14 +141,14 @@ void sclTask::functionUserLevel(sclValue& result, sclArgumentList& arguments, co
     result.setNumber(level > 0 ? level : 0);
 }
 
-void sclTask::functionUserPrivilege(sclValue& result, sclArgumentList& arguments, const char* position)
+void functionUserPrivilege(sclTask&, sclValue& result, sclArgumentList& arguments, const char* position)
 {
     (void)position;
     uint32_t action = 0;
     arguments.values[0].getPositive(action);
     // The twelfth action has no level in the record: nothing is required for it.
     if (action > 12)
-        raiseAt(arguments.starts[0], sclError::illegalValue);
+        sclTask::raiseAt(arguments.starts[0], sclError::illegalValue);
     gsignOnState& record = localSecurityLevels();
     bool allowed = false;
     {

@@ -1,6 +1,8 @@
 // Texts built piece by piece (APPENDSTR, APPENDCSTR, APPENDHEX, APPENDENC) and read field by
 // field at a moving position (PARSEDEC, SKIPDEC, PARSEREGEX, SKIPREGEX). Positions are 1-based
 // in the script; 0 reads as the start and, written back, says nothing was found.
+#include "scriptlib/sclStringFunctions.h"
+
 #include <cmath>
 
 #include "base/gbytePattern.h"
@@ -186,11 +188,11 @@ int32_t searchField(sclTask& task, bool keep)
 
 }
 
-int32_t sclTask::statementAppendStr() { return appendPieces(*this, appendRule::asIs); }
-int32_t sclTask::statementAppendCStr() { return appendPieces(*this, appendRule::escapes); }
-int32_t sclTask::statementAppendHex() { return appendPieces(*this, appendRule::hexDump); }
-int32_t sclTask::statementAppendEnc() { return appendPieces(*this, appendRule::encoder); }
-int32_t sclTask::statementParseDec() { return decodeField(*this, true); }
-int32_t sclTask::statementSkipDec() { return decodeField(*this, false); }
-int32_t sclTask::statementParseRegex() { return searchField(*this, true); }
-int32_t sclTask::statementSkipRegex() { return searchField(*this, false); }
+int32_t statementAppendStr(sclTask& task) { return appendPieces(task, appendRule::asIs); }
+int32_t statementAppendCStr(sclTask& task) { return appendPieces(task, appendRule::escapes); }
+int32_t statementAppendHex(sclTask& task) { return appendPieces(task, appendRule::hexDump); }
+int32_t statementAppendEnc(sclTask& task) { return appendPieces(task, appendRule::encoder); }
+int32_t statementParseDec(sclTask& task) { return decodeField(task, true); }
+int32_t statementSkipDec(sclTask& task) { return decodeField(task, false); }
+int32_t statementParseRegex(sclTask& task) { return searchField(task, true); }
+int32_t statementSkipRegex(sclTask& task) { return searchField(task, false); }

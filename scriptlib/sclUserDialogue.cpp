@@ -1,6 +1,8 @@
 // PRINT, INFO, ERRMSG and PROMPT put text before the user; ASK and CONFIRM ask a question;
 // INPUT asks for a line of text. They share the task's print line; the task kind decides
 // where the text goes (doPrint, doConfirm, doInput).
+#include "scriptlib/sclUserDialogue.h"
+
 #include <string>
 
 #include "platform/shownText.h"
@@ -64,36 +66,36 @@ int32_t askQuestion(sclTask& task, sclTask::questionKind_t kind)
 
 }
 
-int32_t sclTask::statementPrint() { return showPrintList(*this, plainMessage, true); }
+int32_t statementPrint(sclTask& task) { return showPrintList(task, sclTask::plainMessage, true); }
 
-int32_t sclTask::statementInfo() { return showPrintList(*this, informationMessage, false); }
+int32_t statementInfo(sclTask& task) { return showPrintList(task, sclTask::informationMessage, false); }
 
-int32_t sclTask::statementErrMsg() { return showPrintList(*this, errorMessage, false); }
+int32_t statementErrMsg(sclTask& task) { return showPrintList(task, sclTask::errorMessage, false); }
 
-int32_t sclTask::statementPrompt()
+int32_t statementPrompt(sclTask& task)
 {
     gstr text;
-    return parsePrintList(text, true, true, false)->isStatementEnd();
+    return task.parsePrintList(text, true, true, false)->isStatementEnd();
 }
 
-int32_t sclTask::statementAsk() { return askQuestion(*this, yesNoQuestion); }
+int32_t statementAsk(sclTask& task) { return askQuestion(task, sclTask::yesNoQuestion); }
 
-int32_t sclTask::statementConfirm() { return askQuestion(*this, okCancelQuestion); }
+int32_t statementConfirm(sclTask& task) { return askQuestion(task, sclTask::okCancelQuestion); }
 
-int32_t sclTask::statementInput()
+int32_t statementInput(sclTask& task)
 {
     sclVariableReference target;
-    sclKeyword* end = parseVariableReference(sclValue::stringKind, target, argumentPlace::either, false);
+    sclKeyword* end = task.parseVariableReference(sclValue::stringKind, target, sclTask::argumentPlace::either, false);
     sclVariableReference ok;
     bool withOk = end == &sclTokens().comma;
     if (withOk)
-        end = parseVariableReference(sclValue::booleanKind, ok, argumentPlace::last, false);
-    gstr prompt = takePrintLine(*this);
+        end = task.parseVariableReference(sclValue::booleanKind, ok, sclTask::argumentPlace::last, false);
+    gstr prompt = takePrintLine(task);
     sclValue current;
     target.variable->getValue(target.indices, current);
     gstr text;
     current.getString(text);
-    int confirmed = doInput(prompt, text);
+    int confirmed = task.doInput(prompt, text);
     if (confirmed) {
         sclValue edited;
         edited.adoptString(text);
@@ -104,7 +106,7 @@ int32_t sclTask::statementInput()
         answer.setBoolean(confirmed ? 1 : 0);
         ok.variable->setValue(ok.indices, answer);
     } else if (!confirmed) {
-        return programEnded;
+        return sclTask::programEnded;
     }
     return end->isStatementEnd();
 }

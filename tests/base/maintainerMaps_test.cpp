@@ -73,11 +73,7 @@ const char* const maps[] = {"architecture.md", "window-layer.md"};
 
 // Files that a change under way brings (the script built-ins as free functions of scriptlib/),
 // which architecture.md already names. An entry goes once its file exists.
-const std::set<std::string> comingFiles = {
-    "scriptlib/sclMath.h",
-    "scriptlib/sclFlowControl.h",
-    "scriptlib/sclKeywordBindings.cpp",
-};
+const std::set<std::string> comingFiles = {};
 
 // The words of the tree's sources (the maps and the README left out: they are what is checked),
 // each with the files it occurs in, and the files' names.
