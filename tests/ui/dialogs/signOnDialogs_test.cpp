@@ -38,6 +38,7 @@
 #include "platform/textcodec.h"
 #include "resources/stringIds.h"
 #include "support/loopbackLink.h"
+#include "support/qt/dialogItems.h"
 #include "support/qt/modalRun.h"
 #include "support/qt/testOutput.h"
 #include "support/qt/uiharness.h"
@@ -140,7 +141,6 @@ struct signOnDialogs : ::testing::Test {
         return ::runModal(dialog, act, modalStart::active);
     }
     static QLineEdit* edit(gdialog& d, uint32_t id) { return qobject_cast<QLineEdit*>(d.item(id)); }
-    static bool enabled(gdialog& d, uint32_t id) { return d.item(id) && d.item(id)->isEnabled(); }
     static void type(gdialog& d, uint32_t id, const QString& text)
     {
         QLineEdit* e = edit(d, id);
