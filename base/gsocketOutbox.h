@@ -107,7 +107,7 @@ public:
     class wakeHold {
     public:
         // Holds the posts of the calling thread from now on (a hold made inside another takes
-        // them until it ends).
+        // them until it ends). Made, released and ended on that thread only.
         wakeHold();
         // Releases what it holds; the thread's posts wake at once again.
         ~wakeHold();
