@@ -344,7 +344,9 @@ TEST(socketOutbox, aLongOpeningGoesOutThroughASmallWindowAndLeavesSmallBuffers)
     served->flush();
     EXPECT_EQ('!', peer.readByte());
     EXPECT_TRUE(served->outbox()->waitUntilSent(gtimeout(5000)));
-    EXPECT_LE(held(), size_t{128} << 10);
+    // The stream's message and the outbox's two buffers each keep up to 64 KiB: which of them
+    // grew to that size during the opening depends on how the sender's turns fell.
+    EXPECT_LE(held(), size_t{192} << 10) << "message " << served->messageHeld() << ", outbox " << served->outbox()->heldBytes();
 }
 
 // The stream of a connection posts each flushed message whole; one the outbox refuses is a
