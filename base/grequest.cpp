@@ -89,7 +89,8 @@ void grequestQueueState::runWorker(void*)
     // sends. A lone request's posts leave as soon as it ends.
     constexpr int32_t heldRunsAtMost = 32;
     int32_t heldRuns = 0;
-    gsocketOutbox::holdWakes(true);
+    // The worker's own: only this loop releases what its requests' posts hold.
+    gsocketOutbox::wakeHold wakes;
     for (;;) {
         // A system call: taken between runs, not before each request of a burst.
         if (heldRuns == 0)
@@ -100,7 +101,8 @@ void grequestQueueState::runWorker(void*)
         {
             gmutexLock lock(s.queue.mutex);
             if (s.stopping) {
-                gsocketOutbox::holdWakes(false);
+                // What the last run posted leaves before the stop is told.
+                wakes.release();
                 // Both under the lock: a start that sees no worker also sees it stopped.
                 onWorkerThread = false;
                 s.workerRunning = false;
@@ -109,7 +111,7 @@ void grequestQueueState::runWorker(void*)
             }
             if (!s.queue.oldest) {
                 // The requests were taken meanwhile: nothing stays held while the worker waits.
-                gsocketOutbox::releaseWakes();
+                wakes.release();
                 heldRuns = 0;
                 continue;
             }
@@ -127,7 +129,7 @@ void grequestQueueState::runWorker(void*)
         finish(request, result);
         // Before the screens' redraw: the peers hear of a lone change as soon as it is made.
         if (!more || ++heldRuns >= heldRunsAtMost) {
-            gsocketOutbox::releaseWakes();
+            wakes.release();
             heldRuns = 0;
         }
         if (void (*hook)() = s.changedScreensHook.load()) {

@@ -28,24 +28,25 @@ struct spentBuffers {
     }
 };
 
-// The wake-ups this thread holds back (see holdWakes). A held wake-up keeps its condition
-// alive, so an outbox may end before the thread hands it.
-thread_local bool holdingWakes = false;
-thread_local std::vector<std::shared_ptr<std::condition_variable>> heldWakes;
+// The hold that keeps this thread's wake-ups, if any: set and cleared by the hold alone.
+thread_local gsocketOutbox::wakeHold* threadHold = nullptr;
 }
 
-void gsocketOutbox::holdWakes(bool hold)
+gsocketOutbox::wakeHold::wakeHold() : outer(threadHold) { threadHold = this; }
+
+gsocketOutbox::wakeHold::~wakeHold()
 {
-    if (!hold)
-        releaseWakes();
-    holdingWakes = hold;
+    release();
+    threadHold = outer;
 }
 
-void gsocketOutbox::releaseWakes()
+void gsocketOutbox::wakeHold::release()
 {
-    for (auto& w : heldWakes)
-        w->notify_one();
-    heldWakes.clear();
+    for (auto& w : held) {
+        w->held = false;
+        w->cv.notify_one();
+    }
+    held.clear();
 }
 
 gsocketOutbox::gsocketOutbox(_fsocket& socket, bounds limits, failureHandler onFailure)
@@ -101,7 +102,7 @@ bool gsocketOutbox::awaitRoom()
     if (queued.size() < window)
         return !failed && !closing;
     if (senderWaiting)
-        wake->notify_one();
+        wake->cv.notify_one();
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(limits.sendDeadlineMs);
     producerWaiting = true;
     while (!failed && !closing && queued.size() >= window)
@@ -127,7 +128,7 @@ void gsocketOutbox::setHeartbeat(std::vector<unsigned char> bytes, uint32_t peri
         heartbeatPeriodMs = heartbeat.empty() ? 0 : periodMs;
         heartbeatDue = gclock::current().tickCount() + heartbeatPeriodMs;
     }
-    wake->notify_one();
+    wake->cv.notify_one();
 }
 
 bool gsocketOutbox::post(const void* bytes, size_t count)
@@ -146,7 +147,7 @@ bool gsocketOutbox::post(const void* bytes, size_t count)
         }
         // The sender may be waiting for a wake-up that a thread holds.
         if (senderWaiting)
-            wake->notify_one();
+            wake->cv.notify_one();
         const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(limits.sendDeadlineMs);
         // The sender wakes it as it takes the queue; the deadline is the sender's own, so a peer
         // that takes nothing fails the connection there first.
@@ -166,6 +167,7 @@ bool gsocketOutbox::post(const void* bytes, size_t count)
     // One wake-up per idle spell: the sender takes all that came meanwhile in one send, and
     // the producer's further posts cost no system call.
     bool notify = false;
+    wakeHold* const holder = threadHold;
     bool holdIt = false;
     if (senderWaiting) {
         // A held wake-up never lets the queue come near its bound, nor keeps another
@@ -173,19 +175,19 @@ bool gsocketOutbox::post(const void* bytes, size_t count)
         const bool large = queued.size() >= limits.bytes / 4;
         if (!wakePosted) {
             wakePosted = true;
-            holdIt = holdingWakes && !large;
+            holdIt = holder && !large;
             notify = !holdIt;
-            wakeHeld = holdIt;
-        } else if (wakeHeld && (large || !holdingWakes)) {
-            wakeHeld = false;
+            wake->held = holdIt;
+        } else if (wake->held && (large || !holder)) {
+            wake->held = false;
             notify = true;
         }
     }
     hold.unlock();
     if (holdIt)
-        heldWakes.push_back(wake);
+        holder->held.push_back(wake);
     else if (notify)
-        wake->notify_one();
+        wake->cv.notify_one();
     return true;
 }
 
@@ -198,7 +200,7 @@ void gsocketOutbox::failLocked(failure why)
     queued.clear();
     // Wakes a send under way and the connection's reader; the sender reports.
     socket.shutdown();
-    wake->notify_one();
+    wake->cv.notify_one();
     progress.notify_all();
 }
 
@@ -215,7 +217,7 @@ void gsocketOutbox::close()
     }
     if (sendUnderWay)
         socket.shutdown();
-    wake->notify_one();
+    wake->cv.notify_one();
     progress.notify_all();
 }
 
@@ -226,7 +228,7 @@ bool gsocketOutbox::waitUntilSent(gtimeout timeout)
     // Whoever holds the sender's wake-up (this thread, or the request queue's worker waiting
     // for this one), what was posted leaves now.
     if (senderWaiting && sentTotal < target)
-        wake->notify_one();
+        wake->cv.notify_one();
     auto done = [&] { return failed || closing || sentTotal >= target; };
     if (timeout.isForever())
         progress.wait(hold, done);
@@ -234,6 +236,8 @@ bool gsocketOutbox::waitUntilSent(gtimeout timeout)
         progress.wait_for(hold, std::chrono::milliseconds(timeout.milliseconds), done);
     return !failed && !closing && sentTotal >= target;
 }
+
+bool gsocketOutbox::hasHeldWake() const { return wake->held; }
 
 bool gsocketOutbox::hasFailed() const
 {
@@ -269,7 +273,7 @@ void gsocketOutbox::waitForMessagesOrHeartbeat(grankedLock& hold)
             queued.assign(heartbeat.begin(), heartbeat.end());
             return;
         }
-        wake->wait_for(hold, std::chrono::milliseconds(std::min(static_cast<uint32_t>(left), clock.longestBlindWait())));
+        wake->cv.wait_for(hold, std::chrono::milliseconds(std::min(static_cast<uint32_t>(left), clock.longestBlindWait())));
     }
 }
 
@@ -308,7 +312,7 @@ void gsocketOutbox::senderLoop()
         for (;;) {
             senderWaiting = true;
             if (heartbeatPeriodMs == 0)
-                wake->wait(hold, [&] { return failed || closing || !queued.empty() || heartbeatPeriodMs != 0; });
+                wake->cv.wait(hold, [&] { return failed || closing || !queued.empty() || heartbeatPeriodMs != 0; });
             else
                 waitForMessagesOrHeartbeat(hold);
             senderWaiting = false;
@@ -317,7 +321,7 @@ void gsocketOutbox::senderLoop()
             if (heartbeatPeriodMs != 0 && !queued.empty() && !failed && !closing && heartbeatIsDue())
                 queued.insert(queued.end(), heartbeat.begin(), heartbeat.end());
             wakePosted = false;
-            wakeHeld = false;
+            wake->held = false;
             if (failed) {
                 report = true;
                 reported = failedWith;

@@ -18,6 +18,7 @@
 //
 // The outbox's lock is a leaf: nothing else is taken under it, and posting under any other
 // lock is allowed.
+#include <atomic>
 #include <condition_variable>
 #include <cstddef>
 #include <cstdint>
@@ -38,6 +39,13 @@
 using gsocketBuffer = std::vector<unsigned char, systemBufferAllocator<unsigned char>>;
 
 class gsocketOutbox {
+    // The sender waits on it. Held is set when a post's wake-up is held back, and cleared by
+    // the hold's release or the sender's waking.
+    struct senderWake {
+        std::condition_variable cv;
+        std::atomic<bool> held{false};
+    };
+
 public:
     struct bounds {
         // Bytes queued and not yet taken by the socket.
@@ -91,11 +99,31 @@ public:
     // A thread that runs a series of short jobs (the request queue's worker) may hold back the
     // wake-ups its posts give to idle senders while more jobs wait, and hand them at once
     // after a few: a burst of changes then leaves each connection in a few sends, and the
-    // posting thread does not pay a wake-up a message to every connection. Released wake-ups
-    // and anything posted while not holding wake their senders at once, as before. A wait on
-    // an outbox (waitUntilSent, a patient post) wakes its sender itself, whoever holds it.
-    static void holdWakes(bool hold);
-    static void releaseWakes();
+    // posting thread does not pay a wake-up a message to every connection. It keeps a hold on
+    // its stack for as long as it runs them: while the hold lives, the posts of its thread are
+    // held by it, and only its owner releases them. Released wake-ups and anything posted by a
+    // thread without a hold wake their senders at once, as before. A wait on an outbox
+    // (waitUntilSent, a patient post) wakes its sender itself, whoever holds it.
+    class wakeHold {
+    public:
+        // Holds the posts of the calling thread from now on (a hold made inside another takes
+        // them until it ends). Made, released and ended on that thread only.
+        wakeHold();
+        // Releases what it holds; the thread's posts wake at once again.
+        ~wakeHold();
+        wakeHold(const wakeHold&) = delete;
+        wakeHold& operator=(const wakeHold&) = delete;
+        // Wakes the senders whose wake-ups it holds, and goes on holding the next posts.
+        void release();
+
+    private:
+        friend class gsocketOutbox;
+        // Each keeps its condition alive, so an outbox may end before the hold releases it.
+        std::vector<std::shared_ptr<senderWake>> held;
+        wakeHold* outer;
+    };
+    // True while a post's wake-up of the idle sender is held back by a thread's hold.
+    bool hasHeldWake() const;
 
     bool hasFailed() const;
     size_t queuedBytes() const;
@@ -124,8 +152,8 @@ private:
     failureHandler onFailure;
 
     mutable grankedMutex mutex{glockRank::outbox};
-    // Shared with the threads that hold a wake-up of this sender (see holdWakes).
-    std::shared_ptr<std::condition_variable> wake = std::make_shared<std::condition_variable>();
+    // Shared with the holds that keep a wake-up of this sender (see wakeHold).
+    std::shared_ptr<senderWake> wake = std::make_shared<senderWake>();
     std::condition_variable progress;
     gsocketBuffer queued;
     gsocketBuffer sending;
@@ -138,8 +166,6 @@ private:
     bool senderWaiting = false;
     // A post has woken the waiting sender, which has not run yet.
     bool wakePosted = false;
-    // That wake-up is held by the posting thread.
-    bool wakeHeld = false;
     bool closing = false;
     bool failed = false;
     failure failedWith = failure::lost;

@@ -31,7 +31,6 @@
 extern char** environ;
 
 namespace {
-const char stationOpened[] = "Fichier de station ";
 const char stationClosed[] = "Op\xC3\xA9rations termin\xC3\xA9"
                              "es, station ferm\xC3\xA9"
                              "e";

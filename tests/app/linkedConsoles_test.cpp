@@ -36,7 +36,6 @@
 
 namespace {
 
-const char stationOpened[] = "Fichier de station ";
 const char connected[] = "B : Branch\xC3\xA9"
                          "e \xC3\xA0 l'ordinateur B";
 const char pumpAlarm[] = "B : Alarme D\xC3\xA9"

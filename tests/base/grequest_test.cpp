@@ -9,9 +9,11 @@
 
 #include "base/gexception.h"
 #include "base/grequest.h"
+#include "base/gsocketOutbox.h"
 #include "base/gsyncObjects.h"
 #include "base/gthread.h"
 #include "platform/thread.h"
+#include "support/outboxPair.h"
 #include "support/recordingJournal.h"
 #include "support/testJournal.h"
 #include "support/waitUntil.h"
@@ -71,7 +73,32 @@ public:
     void execute() override { throw gtextException("register table damaged"); }
 };
 
+// Posts its message to the outbox, as a register change reaches a linked console.
+class postRequest : public grequest {
+public:
+    postRequest(gsocketOutbox& outbox, std::string message) : outbox(outbox), message(std::move(message)) {}
+    void execute() override { EXPECT_TRUE(outbox.post(message.data(), message.size())); }
+    gsocketOutbox& outbox;
+    std::string message;
+};
+
 std::atomic<int> hookCalls{0};
+
+// Whether the watched outbox's wake-up was held after each request (the hook runs once the
+// worker decided).
+std::mutex heldLock;
+gsocketOutbox* watchedOutbox = nullptr;
+std::vector<bool> heldAfterRequest;
+void noteHeld()
+{
+    std::lock_guard hold(heldLock);
+    heldAfterRequest.push_back(watchedOutbox->hasHeldWake());
+}
+size_t requestsNoted()
+{
+    std::lock_guard hold(heldLock);
+    return heldAfterRequest.size();
+}
 
 class requestQueue : public ::testing::Test {
 protected:
@@ -176,6 +203,50 @@ TEST_F(requestQueue, ChangedScreensHookRunsAfterEveryRequest)
     EXPECT_EQ(grequestResult::ran, (new noteRequest(r, "last"))->queue(true));
     ASSERT_TRUE(stopRequestQueue());
     EXPECT_EQ(7, hookCalls);
+}
+
+// The worker holds back the wake-ups that a run of requests gives the idle senders and hands
+// them at the run's end, or after 32 requests; a lone request's posts leave as soon as it ends.
+TEST_F(requestQueue, SendersAreWokenAfterARunOfRequestsAndAtOnceAfterALoneOne)
+{
+    connectedPair pair;
+    pair.open({});
+    // Once all it was given is sent, the sender waits for the next post.
+    auto idle = [&] { ASSERT_TRUE(pair.outbox->waitUntilSent(gtimeout(30000))); };
+    ASSERT_TRUE(pair.outbox->post("0", 1));
+    idle();
+    EXPECT_EQ("0", pair.read(1));
+    watchedOutbox = pair.outbox.get();
+    heldAfterRequest.clear();
+    setChangedScreensHook(noteHeld);
+
+    // The gate's request runs alone; the 40 behind it form a run.
+    startAndOccupy();
+    constexpr int run = 40;
+    std::string all;
+    for (int i = 0; i < run; ++i) {
+        std::string message = "<" + std::to_string(100 + i) + ">";
+        all += message;
+        (new postRequest(*pair.outbox, message))->queue(false);
+    }
+    gate.set();
+    ASSERT_TRUE(waitUntil([] { return requestsNoted() == 1 + run; }));
+    EXPECT_EQ(all, pair.read(all.size()));
+    {
+        std::lock_guard hold(heldLock);
+        EXPECT_FALSE(heldAfterRequest[0]) << "the gate's request";
+        for (int i = 1; i < 32; ++i)
+            EXPECT_TRUE(heldAfterRequest[static_cast<size_t>(i)]) << "request " << i << " of the run";
+        EXPECT_FALSE(heldAfterRequest[32]) << "released after 32 requests";
+        EXPECT_FALSE(heldAfterRequest[run]) << "released at the run's end";
+    }
+
+    idle();
+    EXPECT_EQ(grequestResult::ran, (new postRequest(*pair.outbox, "<lone>"))->queue(true));
+    ASSERT_TRUE(waitUntil([] { return requestsNoted() == 2 + run; }));
+    EXPECT_EQ("<lone>", pair.read(6));
+    std::lock_guard hold(heldLock);
+    EXPECT_FALSE(heldAfterRequest.back()) << "a lone request";
 }
 
 TEST_F(requestQueue, ExceptionOfARequestGoesToTheJournalAndTheWorkerGoesOn)

@@ -10,6 +10,7 @@
 #include <chrono>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -18,54 +19,12 @@
 #include "base/gsocketStream.h"
 #include "platform/clock.h"
 #include "support/loopbackLink.h"
+#include "support/outboxPair.h"
 #include "support/waitUntil.h"
 
 namespace {
 
 using steady = std::chrono::steady_clock;
-
-// Two ends of one loopback connection: the sending side with its outbox, the peer plain.
-class connectedPair {
-public:
-    connectedPair()
-    {
-        listener.bind(0, false);
-        listener.listen();
-        uint32_t address = 0;
-        uint16_t port = 0;
-        listener.localAddress(address, port);
-        peer.bind(0, true);
-        EXPECT_EQ(1, peer.connect(address, ntohs(port)));
-        EXPECT_TRUE(listener.accept(sender));
-    }
-    // The outbox over the sending side; failures are counted.
-    void open(gsocketOutbox::bounds limits)
-    {
-        outbox = std::make_unique<gsocketOutbox>(sender, limits, [this](gsocketOutbox::failure why) {
-            std::lock_guard hold(lock);
-            failures.push_back(why);
-        });
-        ASSERT_TRUE(outbox->start());
-    }
-    std::vector<gsocketOutbox::failure> seen()
-    {
-        std::lock_guard hold(lock);
-        return failures;
-    }
-    std::string read(size_t n)
-    {
-        std::string got(n, '\0');
-        peer.receive(got.data(), static_cast<int32_t>(n));
-        return got;
-    }
-
-    _fsocket listener;
-    _fsocket sender;
-    _fsocket peer;
-    std::unique_ptr<gsocketOutbox> outbox;
-    std::mutex lock;
-    std::vector<gsocketOutbox::failure> failures;
-};
 
 TEST(socketOutbox, messagesOfManyProducersArriveWholeAndInEachProducersOrder)
 {
@@ -174,7 +133,8 @@ TEST(socketOutbox, wakeUpsHeldByAThreadLeaveAtItsReleaseAndNeverStallItsOwnWaits
     // Only a sender that waits is held: one that has not come to its wait takes the queue
     // when it comes.
     std::this_thread::sleep_for(std::chrono::milliseconds(100));
-    gsocketOutbox::holdWakes(true);
+    std::optional<gsocketOutbox::wakeHold> hold;
+    hold.emplace();
     for (int i = 0; i < 3; ++i) {
         ASSERT_TRUE(a.outbox->post("<a>", 3));
         ASSERT_TRUE(b.outbox->post("<b>", 3));
@@ -182,7 +142,9 @@ TEST(socketOutbox, wakeUpsHeldByAThreadLeaveAtItsReleaseAndNeverStallItsOwnWaits
     std::this_thread::sleep_for(std::chrono::milliseconds(100));
     EXPECT_FALSE(a.peer.hasInput()) << "the sender was woken while its wake-up was held";
     EXPECT_EQ(9u, a.outbox->queuedBytes());
-    gsocketOutbox::releaseWakes();
+    EXPECT_TRUE(a.outbox->hasHeldWake());
+    hold->release();
+    EXPECT_FALSE(a.outbox->hasHeldWake());
     EXPECT_EQ("<a><a><a>", a.read(9));
     EXPECT_EQ("<b><b><b>", b.read(9));
 
@@ -200,7 +162,7 @@ TEST(socketOutbox, wakeUpsHeldByAThreadLeaveAtItsReleaseAndNeverStallItsOwnWaits
     const std::string message(64, 'p');
     for (int i = 0; i < 300; ++i)
         ASSERT_TRUE(c.outbox->post(message.data(), message.size())) << i;
-    gsocketOutbox::releaseWakes();
+    hold->release();
     reader.join();
 
     // Any other producer: the held wake-up leaves before the queue comes near its bound.
@@ -213,15 +175,43 @@ TEST(socketOutbox, wakeUpsHeldByAThreadLeaveAtItsReleaseAndNeverStallItsOwnWaits
         ASSERT_TRUE(d.outbox->post(q.data(), q.size())) << i;
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
-    gsocketOutbox::releaseWakes();
+    hold->release();
     other.join();
     EXPECT_TRUE(d.seen().empty());
 
     ASSERT_TRUE(b.outbox->post("<d>", 3));
     b.outbox.reset();
-    gsocketOutbox::holdWakes(false);
+    hold.reset();
     EXPECT_TRUE(a.seen().empty());
     EXPECT_TRUE(c.seen().empty());
+}
+
+// Only the holding thread's posts are held: another thread's post wakes an idle sender at
+// once, and hands over a wake-up that the holder keeps of the same sender.
+TEST(socketOutbox, aPostOfAThreadWithoutAHoldWakesItsSenderAtOnce)
+{
+    connectedPair a, b;
+    a.open({});
+    b.open({});
+    // Once all it was given is sent, a sender waits for the next post.
+    for (connectedPair* p : {&a, &b}) {
+        ASSERT_TRUE(p->outbox->post("0", 1));
+        ASSERT_TRUE(p->outbox->waitUntilSent(gtimeout(30000)));
+        EXPECT_EQ("0", p->read(1));
+    }
+    gsocketOutbox::wakeHold hold;
+    ASSERT_TRUE(a.outbox->post("<a>", 3));
+    EXPECT_TRUE(a.outbox->hasHeldWake());
+    std::thread other([&] {
+        EXPECT_TRUE(b.outbox->post("<b>", 3));
+        EXPECT_FALSE(b.outbox->hasHeldWake());
+        EXPECT_TRUE(a.outbox->post("<o>", 3));
+    });
+    other.join();
+    EXPECT_FALSE(a.outbox->hasHeldWake()) << "the other thread's post handed the held wake-up";
+    // Both leave while the hold lives.
+    EXPECT_EQ("<b>", b.read(3));
+    EXPECT_EQ("<a><o>", a.read(6));
 }
 
 TEST(socketOutbox, anIdleConnectionSendsItsHeartbeatBetweenMessagesOnly)
@@ -354,7 +344,9 @@ TEST(socketOutbox, aLongOpeningGoesOutThroughASmallWindowAndLeavesSmallBuffers)
     served->flush();
     EXPECT_EQ('!', peer.readByte());
     EXPECT_TRUE(served->outbox()->waitUntilSent(gtimeout(5000)));
-    EXPECT_LE(held(), size_t{128} << 10);
+    // The stream's message and the outbox's two buffers each keep up to 64 KiB: which of them
+    // grew to that size during the opening depends on how the sender's turns fell.
+    EXPECT_LE(held(), size_t{192} << 10) << "message " << served->messageHeld() << ", outbox " << served->outbox()->heldBytes();
 }
 
 // The stream of a connection posts each flushed message whole; one the outbox refuses is a

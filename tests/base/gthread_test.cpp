@@ -12,10 +12,6 @@
 #include "support/freeForOthers.h"
 #include "support/waitUntil.h"
 
-namespace {
-const gtimeout forever(gtimeout::forever);
-}
-
 TEST(gthreadSynchCounter, EventIsSignalledExactlyWhileTheCountIsZero)
 {
     gthreadSynchCounter c;
@@ -65,7 +61,7 @@ TEST(gthreadSynchCounter, WaitForZeroReturnsWhenTheLastThreadCountsItselfOut)
     std::thread workers[3];
     for (auto& t : workers)
         t = std::thread([&] { --c; });
-    EXPECT_TRUE(c.waitForZero(forever));
+    EXPECT_TRUE(c.waitForZero(gtimeout::forever));
     for (auto& t : workers)
         t.join();
 }
@@ -102,7 +98,7 @@ TEST(gthread, StartsThreadsInBothModesAtTheirPrioritiesAndCountsThem)
     }
     EXPECT_FALSE(s.running.waitForZero(gtimeout(0)));
     s.gate.set();
-    EXPECT_TRUE(s.running.waitForZero(forever));
+    EXPECT_TRUE(s.running.waitForZero(gtimeout::forever));
     s.running.settle();
     EXPECT_EQ(3, s.withQueue);
     EXPECT_EQ(3, s.belowNormal);
@@ -123,7 +119,7 @@ TEST(gthread, ThreadThatCannotStartIsReportedAndItsCountUndone)
         ++s.running;
         ASSERT_TRUE(starter.start(countedThread, &s));
         s.gate.set();
-        EXPECT_TRUE(s.running.waitForZero(forever));
+        EXPECT_TRUE(s.running.waitForZero(gtimeout::forever));
         s.running.settle();
     }
 }

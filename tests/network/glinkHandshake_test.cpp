@@ -27,6 +27,7 @@
 #include "platform/userverification.h"
 #include "registers/gregister.h"
 #include "screens/gbitmapHashtable.h"
+#include "support/linkWire.h"
 #include "support/loopbackLink.h"
 #include "support/scriptedAnswers.h"
 #include "support/tempdir.h"
@@ -41,26 +42,6 @@ constexpr uint32_t serverAddress = 0x7F000003; // host order
 constexpr uint32_t clientAddress = 0x7F000002;
 
 void add(bytes& b, const bytes& more) { b.insert(b.end(), more.begin(), more.end()); }
-bytes int32(int32_t v)
-{
-    uint32_t u = static_cast<uint32_t>(v);
-    return {uint8_t(u >> 24), uint8_t(u >> 16), uint8_t(u >> 8), uint8_t(u)};
-}
-// A string in its link form: the checked length header, then the bytes.
-bytes wire(const char* text)
-{
-    uint32_t n = static_cast<uint32_t>(std::strlen(text));
-    bytes b = int32(static_cast<int32_t>(((n ^ 0x5555u) << 16) | n));
-    b.insert(b.end(), text, text + n);
-    return b;
-}
-bytes cat(std::initializer_list<bytes> parts)
-{
-    bytes b;
-    for (const bytes& p : parts)
-        add(b, p);
-    return b;
-}
 
 const bytes v601 = {0x00, 0x00, 0x02, 0x59};
 // The image of a station without screens or registers, without and with the library that holds

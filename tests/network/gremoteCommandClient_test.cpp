@@ -23,6 +23,7 @@
 #include "script/sclRemoteProgramTask.h"
 #include "script/sclThreadTask.h"
 #include "script/testTask.h"
+#include "support/linkWire.h"
 #include "support/recordingLinkSession.h"
 #include "support/recordingPoster.h"
 #include "support/remoteCommandClient.h"
@@ -44,11 +45,6 @@ bytes wire(const std::function<void(gbyteStream&)>& write)
 bytes text(const char* s)
 {
     return wire([&](gbyteStream& o) { (s ? gstr(s) : gstr()).writeTo(o); });
-}
-
-bytes int32(int32_t v)
-{
-    return wire([&](gbyteStream& o) { o.writeInt32(v); });
 }
 
 bytes join(std::initializer_list<bytes> parts)

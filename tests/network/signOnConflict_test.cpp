@@ -21,6 +21,7 @@
 #include "platform/registry.h"
 #include "platform/sound.h"
 #include "platform/textcodec.h"
+#include "support/linkWire.h"
 #include "support/recordingPoster.h"
 #include "support/scriptedAnswers.h"
 #include "support/scriptedLinkServer.h"
@@ -31,26 +32,6 @@
 
 namespace {
 using bytes = std::vector<uint8_t>;
-
-bytes int32(int32_t v)
-{
-    const auto u = static_cast<uint32_t>(v);
-    return {static_cast<uint8_t>(u >> 24), static_cast<uint8_t>(u >> 16), static_cast<uint8_t>(u >> 8), static_cast<uint8_t>(u)};
-}
-bytes wire(const char* text)
-{
-    const auto n = static_cast<uint32_t>(std::strlen(text));
-    bytes b = int32(static_cast<int32_t>(((n ^ 0x5555u) << 16) | n));
-    b.insert(b.end(), text, text + n);
-    return b;
-}
-bytes cat(std::initializer_list<bytes> parts)
-{
-    bytes all;
-    for (const bytes& p : parts)
-        all.insert(all.end(), p.begin(), p.end());
-    return all;
-}
 
 const bytes digest = {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 17, 18, 19, 20};
 const char passwordText[] = "ABCDEFGHIJKLMNOPQRST"; // what a peer below 511 sends: a text of 20 bytes

@@ -13,21 +13,12 @@
 #include "registers/gregisterProcessorSource.h"
 #include "registers/gsearchStringSource.h"
 #include "stationobjects/gdriverResponse.h"
+#include "support/deviceReplies.h"
 #include "stationobjects/gprogramDefinition.h"
 #include "stationobjects/gprogramTable.h"
 
 namespace {
 using bistateSources = registerTest;
-
-gdriverResponse& response(const char* port, const char* device, const char* name)
-{
-    return *gportTable.findElement(gstr(port))->devices.findElement(gstr(device))->responses.findElement(gstr(name));
-}
-
-void reply(gdriverResponse& r, const std::string& bytes)
-{
-    r.applyToCommands(gstr(bytes.data(), static_cast<int32_t>(bytes.size())));
-}
 
 gprogramDefinition& program(const char* name, const char* code)
 {

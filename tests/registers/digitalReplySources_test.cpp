@@ -13,19 +13,13 @@
 #include "registers/gregisterTable.h"
 #include "registers/gthresholdsSource.h"
 #include "stationobjects/gdriverResponse.h"
+#include "support/deviceReplies.h"
 
 namespace {
 using digitalReplySources = registerTest;
 
-gdriverResponse& response(const char* name)
-{
-    return *gportTable.findElement(gstr("NORD"))->devices.findElement(gstr("POMPE"))->responses.findElement(gstr(name));
-}
-
-void reply(gdriverResponse& r, const std::string& bytes)
-{
-    r.applyToCommands(gstr(bytes.data(), static_cast<int32_t>(bytes.size())));
-}
+// A response of the pump on port NORD.
+gdriverResponse& pumpResponse(const char* name) { return response("NORD", "POMPE", name); }
 } // namespace
 
 TEST_F(digitalReplySources, DirectMapsTheReceivedValue)
@@ -35,7 +29,7 @@ TEST_F(digitalReplySources, DirectMapsTheReceivedValue)
               define(digitalRegisterType, "D",
                      "LEVEL NONE\nSOURCE DIRECT\nTYPE BYTE\nVALUE_MAP 0, 100\nRESPONSE NORD, POMPE, R\nEND\nEND\n", &reg));
     gregisterDigitalSupplement& d = *reg->getDigitalSupplement();
-    gdriverResponse& r = response("R");
+    gdriverResponse& r = pumpResponse("R");
     reply(r, std::string("\x00", 1));
     EXPECT_EQ(100u, d.value.load());
     reply(r, "\x01");
@@ -56,7 +50,7 @@ TEST_F(digitalReplySources, DirectWithoutMapAndItsKeywords)
     ASSERT_EQ(setter::complete,
               define(digitalRegisterType, "D",
                      "LEVEL NONE\nSOURCE DIRECT\nTYPE DECIMAL\nKEY \"M=\"\nRESPONSE NORD, POMPE, M\nEND\nEND\n", &reg));
-    gdriverResponse& r = response("M");
+    gdriverResponse& r = pumpResponse("M");
     for (uint32_t v : {0u, 7u, 4294967295u}) {
         reply(r, "M=" + std::to_string(v));
         EXPECT_EQ(v, reg->getDigitalSupplement()->value.load());
@@ -119,7 +113,7 @@ TEST_F(digitalReplySources, ThresholdsClassifyTheNumber)
                                                c.thresholds + "RESPONSE NORD, POMPE, " + response + "\nEND\nEND\n",
                                            &reg))
             << c.what;
-        reply(::response(response.c_str()), c.field);
+        reply(pumpResponse(response.c_str()), c.field);
         EXPECT_EQ(0, reg->error) << c.what;
         EXPECT_EQ(c.expected, reg->getDigitalSupplement()->value.load()) << c.what;
     }
@@ -147,7 +141,7 @@ TEST_F(digitalReplySources, ThresholdsRefuseWhatIsNoNumber)
                                                "\nBOTTOM 7\nTHRESHOLD 0, 1\nRESPONSE NORD, POMPE, " + response + "\nEND\nEND\n",
                                            &reg))
             << c.what;
-        reply(::response(response.c_str()), c.field);
+        reply(pumpResponse(response.c_str()), c.field);
         EXPECT_EQ(1, reg->error) << c.what;
         EXPECT_EQ(0u, reg->getDigitalSupplement()->value.load()) << c.what;
     }
@@ -180,24 +174,24 @@ TEST_F(digitalReplySources, BitCollectionSectionsOfOneReplyCombineOnceAllHaveRea
                                        "END\nEND\n",
                                        &reg));
     gregisterDigitalSupplement& d = *reg->getDigitalSupplement();
-    reply(response("R"), "\x05\x30");
+    reply(pumpResponse("R"), "\x05\x30");
     EXPECT_EQ(1u, d.value.load()) << "0x35 XOR 0xFF is 0xCA, which VALUE_MAP makes 1";
     EXPECT_EQ((std::vector<std::string>{"0 1"}), journalLines()) << "one value per reply, not one per section";
-    reply(response("R"), "\x05\x70");
+    reply(pumpResponse("R"), "\x05\x70");
     EXPECT_EQ(0x8Au, d.value.load()) << "0x75 XOR 0xFF";
-    reply(response("AUTRE"), "\x01");
+    reply(pumpResponse("AUTRE"), "\x01");
     EXPECT_EQ(0x18Au, d.value.load()) << "another reply combines with what the others hold";
 
-    reply(response("R"), "\x05"); // the second section's byte is missing
+    reply(pumpResponse("R"), "\x05"); // the second section's byte is missing
     EXPECT_EQ(1, reg->error);
     EXPECT_EQ(0x18Au, d.value.load());
-    reply(response("AUTRE"), std::string("\x00", 1));
+    reply(pumpResponse("AUTRE"), std::string("\x00", 1));
     EXPECT_EQ(0x18Au, d.value.load()) << "a section in error holds the value back";
-    reply(response("R"), "\x0F\xF0");
+    reply(pumpResponse("R"), "\x0F\xF0");
     EXPECT_EQ(0, reg->error);
     EXPECT_EQ(0u, d.value.load()) << "0xFF XOR 0xFF: nothing of the reply that lacked a field";
-    reply(response("R"), "\x05");
-    reply(response("R"), "\x01\x10");
+    reply(pumpResponse("R"), "\x05");
+    reply(pumpResponse("R"), "\x01\x10");
     EXPECT_EQ(0xEEu, d.value.load()) << "0x11 XOR 0xFF, whichever section reads first";
 
     auto* source = dynamic_cast<gregisterBitCollection*>(d.source.get());
@@ -217,7 +211,7 @@ TEST_F(digitalReplySources, BitCollectionRotatesAndItsKeywords)
                                        "LEVEL NONE\nSOURCE BIT COLLECTION\nSECTION\nTYPE BYTE\nMASK 15\nROTATE_LEFT -4\nRESPONSE "
                                        "NORD, POMPE, R\nEND\nEND\nEND\n",
                                        &reg));
-    reply(response("R"), "\x30");
+    reply(pumpResponse("R"), "\x30");
     EXPECT_EQ(3u, reg->getDigitalSupplement()->value.load());
 
     struct row {

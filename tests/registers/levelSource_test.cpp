@@ -9,19 +9,10 @@
 #include "registers/gregisterAnalogSupplement.h"
 #include "registers/gregisterLevelSource.h"
 #include "stationobjects/gdriverResponse.h"
+#include "support/deviceReplies.h"
 
 namespace {
 using levelSource = registerTest;
-
-gdriverResponse& response(const char* port, const char* device, const char* name)
-{
-    return *gportTable.findElement(gstr(port))->devices.findElement(gstr(device))->responses.findElement(gstr(name));
-}
-
-void reply(gdriverResponse& r, const std::string& bytes)
-{
-    r.applyToCommands(gstr(bytes.data(), static_cast<int32_t>(bytes.size())));
-}
 } // namespace
 
 TEST_F(levelSource, ScaledNumberOfADecimalField)

@@ -8,6 +8,7 @@
 #include "registers/registerData.h"
 #include "script/sclSource.h"
 #include "platform/textcodec.h"
+#include "support/keywordFeed.h"
 
 void recordingStream::writeRaw(const void* bytes, int32_t count)
 {
@@ -88,27 +89,7 @@ int registerTest::define(gdatabaseTableType& type, const char* name, const std::
     EXPECT_NE(nullptr, reg) << name;
     if (made)
         *made = reg;
-    if (!reg)
-        return -1;
-    std::string path = env.dir().write("block" + std::to_string(++fileCount) + ".stn", lines);
-    gfile file;
-    EXPECT_EQ(1, file.open(gfileName(path.c_str()), gfile::modeRead, 0, 0));
-    int32_t token = -1;
-    gstr value;
-    int answer = -1;
-    for (;;) {
-        int read = readDefinitionKeyword(file, token, value);
-        if (read == 1)
-            break;
-        if (read != 0) {
-            EXPECT_EQ(2, read) << "a line the keyword reader does not know";
-            continue;
-        }
-        answer = reg->parseAttribute(token, value);
-        if (answer != 0)
-            break;
-    }
-    return answer;
+    return reg ? feedKeywords(*reg, lines, env.dir()) : -1;
 }
 
 gregister& registerTest::bistate(const char* name, const std::string& lines)

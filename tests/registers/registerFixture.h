@@ -116,7 +116,6 @@ protected:
     isolatedEnvironment env;
     testJournal journal;
     registerCalls calls;
-    int fileCount = 0;
 };
 
 // A summary whose register side does nothing: tests override the operations they watch.

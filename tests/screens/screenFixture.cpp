@@ -15,6 +15,7 @@
 #include "screens/gscreenWindows.h"
 #include "definition/gsignOnState.h"
 #include "screens/gwindowDefinition.h"
+#include "support/keywordFeed.h"
 #include "support/recordingContext.h"
 
 std::string text(const grectangle& r)
@@ -98,27 +99,7 @@ screenTest::~screenTest()
     registryClose();
 }
 
-int screenTest::feed(gparseObject& object, const std::string& lines)
-{
-    static int fileCount = 0;
-    std::string path = env.dir().write("block" + std::to_string(++fileCount) + ".stn", lines);
-    gfile file;
-    EXPECT_EQ(1, file.open(gfileName(path.c_str()), gfile::modeRead, 0, 0));
-    int32_t token = -1;
-    gstr value;
-    for (;;) {
-        int read = readDefinitionKeyword(file, token, value);
-        if (read == 1)
-            return 0;
-        if (read != 0) {
-            EXPECT_EQ(2, read) << "a line the keyword reader does not know";
-            continue;
-        }
-        int answer = object.parseAttribute(token, value);
-        if (answer != setter::accepted)
-            return answer;
-    }
-}
+int screenTest::feed(gparseObject& object, const std::string& lines) { return feedKeywords(object, lines, env.dir()); }
 
 int screenTest::define(const char* name, const std::string& lines, gscreen** made)
 {

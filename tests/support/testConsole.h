@@ -33,6 +33,9 @@
 
 extern char** environ;
 
+// How the journal line of a station's opening begins (its path and the outcome follow).
+inline constexpr char stationOpened[] = "Fichier de station ";
+
 // The folders, settings and journal of one console.
 class consoleHome {
 public:

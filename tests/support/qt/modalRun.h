@@ -2,11 +2,18 @@
 // Modal dialogs in tests: the dialog's own loop runs, the test acts from inside it.
 #include <cstdint>
 #include <functional>
+#include <utility>
 
 #include <QCoreApplication>
 
 #include "ui/qt/dialog.h"
 #include "support/qt/uiharness.h"
+
+// The modal hook for a scope: each dialog run modally meanwhile is handed to it.
+struct hookScope {
+    explicit hookScope(gdialog::modalHook h) { gdialog::setModalHook(std::move(h)); }
+    ~hookScope() { gdialog::setModalHook(nullptr); }
+};
 
 enum class modalStart {
     asShown,

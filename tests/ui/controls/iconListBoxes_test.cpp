@@ -19,6 +19,7 @@
 #include "network/gnetworkChangeCounts.h"
 #include "ui/qt/qtlayer.h"
 #include "registers/gregister.h"
+#include "support/qt/ownerDrawEntries.h"
 #include "support/qt/uiharness.h"
 #include "support/remoteStationEntries.h"
 #include "ui/controls/computerListBox.h"
@@ -27,14 +28,6 @@
 #include "ui/controls/stationListBox.h"
 
 namespace {
-std::vector<std::string> entries(const gownerListBox& box)
-{
-    std::vector<std::string> out;
-    for (int i = 0; i < box.entryCount(); ++i)
-        out.emplace_back(box.entryText(i).c_str());
-    return out;
-}
-
 // The default GUI font for the scope of one case.
 struct guiFontScope {
     explicit guiFontScope(int pixels) : previous(gqtLayer::defaultGuiFont())

@@ -15,6 +15,7 @@
 #include "drivers/testPortRequest.h"
 #include "ui/qt/painter.h"
 #include "stationobjects/g2device.h"
+#include "support/qt/ownerDrawEntries.h"
 #include "support/qt/pixelCount.h"
 #include "support/qt/uiharness.h"
 #include "ui/controls/portListBox.h"
@@ -40,14 +41,6 @@ void chain(const std::vector<g2portRequest*>& requests)
 {
     for (size_t i = 1; i < requests.size(); ++i)
         requests[i - 1]->next = requests[i];
-}
-
-std::vector<std::string> entries(const CPortListBox& box)
-{
-    std::vector<std::string> out;
-    for (int i = 0; i < box.entryCount(); ++i)
-        out.emplace_back(box.entryText(i).c_str());
-    return out;
 }
 
 struct portListBox : ::testing::Test {

@@ -21,6 +21,7 @@
 #include "base/gregistryKey.h"
 #include "platform/registry.h"
 #include "support/fakeResolver.h"
+#include "support/qt/dialogItems.h"
 #include "support/qt/modalRun.h"
 #include "support/qt/testOutput.h"
 #include "support/qt/uiharness.h"
@@ -62,8 +63,6 @@ void pick(gdialog& d, int line)
     box(d)->setCurrentIndex(line);
     Q_EMIT box(d)->activated(line);
 }
-
-bool enabled(gdialog& d, uint32_t id) { return d.item(id) && d.item(id)->isEnabled(); }
 
 gregistryKey remembered() { return gregistryKey::profileSection(gstr(CRemoteComputerCombo::section)); }
 

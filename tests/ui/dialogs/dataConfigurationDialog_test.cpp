@@ -21,7 +21,7 @@
 #include "ui/windows/registerDialogFixture.h"
 
 namespace {
-constexpr uint32_t idList = 1081, idNameCheck = 1306, idNameEdit = 1146, idPlaceholder = 1329, idApply = 1078, idRevert = 1164;
+constexpr uint32_t idNameCheck = 1306, idNameEdit = 1146, idPlaceholder = 1329;
 constexpr uint32_t idOnCheck = 1318, idOnEdit = 1319, idOffCheck = 1320, idOffEdit = 1321, idUnitCheck = 1322, idUnitEdit = 1323,
                    idPrecisionCheck = 1324, idPrecisionEdit = 1325, idSpin = 1327, idPolarityCheck = 1326;
 

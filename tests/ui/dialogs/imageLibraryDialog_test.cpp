@@ -20,6 +20,7 @@
 #include "screens/gscreen.h"
 #include "screens/gscreenTable.h"
 #include "support/openStationText.h"
+#include "support/qt/dialogItems.h"
 #include "support/qt/modalRun.h"
 #include "support/qt/testOutput.h"
 #include "support/scriptedAnswers.h"
@@ -53,9 +54,6 @@ std::string inUse()
     gfileName f;
     return getImageLibraryPath(f) ? f.path.c_str() : "(none)";
 }
-
-void press(gdialog& d, uint32_t id) { qobject_cast<QPushButton*>(d.item(id))->click(); }
-bool enabled(gdialog& d, uint32_t id) { return d.item(id)->isEnabled(); }
 
 gregistryKey section() { return gregistryKey::profileSection(gstr(dialog::recentSection)); }
 

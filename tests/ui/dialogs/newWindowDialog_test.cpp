@@ -24,6 +24,7 @@
 #include "screens/gscreenWindows.h"
 #include "support/listedScreens.h"
 #include "support/keywordLines.h"
+#include "support/qt/ownerDrawEntries.h"
 #include "support/qt/pixelCount.h"
 #include "support/stationLinkDoor.h"
 #include "ui/controls/screenListBox.h"
@@ -66,22 +67,6 @@ public:
 int blue(const QImage& image, const QRect& area)
 {
     return countPixels(image, area, [](const QColor& c) { return c == QColor(0, 0, 255); });
-}
-
-std::vector<std::string> entries(const CScreenListBox& list)
-{
-    std::vector<std::string> texts;
-    for (int i = 0; i < list.entryCount(); ++i)
-        texts.push_back(list.entryText(i).c_str());
-    return texts;
-}
-
-std::vector<std::string> entries(const CStationComboBox& combo)
-{
-    std::vector<std::string> texts;
-    for (int i = 0; i < combo.entryCount(); ++i)
-        texts.push_back(combo.entryText(i).c_str());
-    return texts;
 }
 
 using strings = std::vector<std::string>;

@@ -28,6 +28,7 @@
 #include "platform/registry.h"
 #include "platform/textcodec.h"
 #include "registers/gsoundEvents.h"
+#include "support/qt/dialogItems.h"
 #include "support/qt/modalRun.h"
 #include "support/qt/testOutput.h"
 #include "support/qt/uiharness.h"
@@ -59,7 +60,6 @@ std::vector<std::string> valueNames(const gregistryKey& key)
 }
 
 void click(gdialog& d, uint32_t id) { qobject_cast<QAbstractButton*>(d.item(id))->click(); }
-bool enabled(gdialog& d, uint32_t id) { return d.item(id) && d.item(id)->isEnabled(); }
 std::string text(gdialog& d, uint32_t id) { return d.itemText(id).c_str(); }
 std::string message(int id) { return gstr::loaded(id).c_str(); }
 

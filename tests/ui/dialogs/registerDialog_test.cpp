@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "registers/gregisterDialogs.h"
+#include "support/qt/modalRun.h"
 #include "support/qt/uiharness.h"
 #include "ui/dialogs/registerDialog.h"
 
@@ -28,10 +29,6 @@ public:
     int cancelled = 0;
 };
 
-struct hookScope {
-    explicit hookScope(gdialog::modalHook h) { gdialog::setModalHook(std::move(h)); }
-    ~hookScope() { gdialog::setModalHook(nullptr); }
-};
 }
 
 TEST(registerDialogs, ClosingTheStationEndsEveryOpenDialogOnceWithoutItsCancel)

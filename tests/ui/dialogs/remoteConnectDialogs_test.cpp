@@ -30,6 +30,7 @@
 #include "platform/textcodec.h"
 #include "support/fakeResolver.h"
 #include "support/probeResponder.h"
+#include "support/qt/dialogItems.h"
 #include "support/qt/modalRun.h"
 #include "support/qt/testOutput.h"
 #include "support/qt/uiharness.h"
@@ -49,9 +50,7 @@ std::string dotted(int n) { return "127.0.73." + std::to_string(n); }
 
 gregistryKey profile() { return gregistryKey::profileSection(gstr("Settings")); }
 
-void press(gdialog& d, uint32_t id) { qobject_cast<QPushButton*>(d.item(id))->click(); }
 void click(gdialog& d, uint32_t id) { qobject_cast<QCheckBox*>(d.item(id))->click(); }
-bool enabled(gdialog& d, uint32_t id) { return d.item(id)->isEnabled(); }
 std::string text(gdialog& d, uint32_t id) { return d.itemText(id).c_str(); }
 
 // The tree as text: each item, its children in brackets.

@@ -14,7 +14,9 @@
 #include "base/gregistryKey.h"
 #include "definition/gsignOnState.h"
 #include "platform/registry.h"
+#include "support/qt/dialogItems.h"
 #include "support/qt/modalRun.h"
+#include "support/qt/ownerDrawEntries.h"
 #include "support/qt/testOutput.h"
 #include "support/qt/uiharness.h"
 #include "support/remoteStationEntries.h"
@@ -27,19 +29,7 @@
 namespace {
 using dialog = CRemoteStationsDialog;
 
-std::vector<std::string> entries(const gownerListBox& box)
-{
-    std::vector<std::string> out;
-    for (int i = 0; i < box.entryCount(); ++i)
-        out.emplace_back(box.entryText(i).c_str());
-    return out;
-}
-
 CRemoteStationsDialog& of(gdialog& d) { return static_cast<CRemoteStationsDialog&>(d); }
-
-bool enabled(gdialog& d, uint32_t id) { return d.item(id)->isEnabled(); }
-
-void press(gdialog& d, uint32_t id) { qobject_cast<QPushButton*>(d.item(id))->click(); }
 
 struct remoteStationsDialog : ::testing::Test {
     remoteStationsDialog() { registryClose(); }

@@ -37,7 +37,9 @@
 #include "platform/socket.h"
 #include "platform/textcodec.h"
 #include "resources/stringIds.h"
+#include "support/linkWire.h"
 #include "support/loopbackLink.h"
+#include "support/qt/dialogItems.h"
 #include "support/qt/modalRun.h"
 #include "support/qt/testOutput.h"
 #include "support/qt/uiharness.h"
@@ -67,15 +69,6 @@ const char notConnectedText[] =
     "avant d'essayer de nouveau.";
 
 gstr cp(const char* utf8) { return gstr(utf8ToCp1252(utf8).c_str()); }
-
-bytes wire(const std::string& cp1252)
-{
-    const uint32_t n = static_cast<uint32_t>(cp1252.size());
-    const uint32_t header = ((n ^ 0x5555u) << 16) | n;
-    bytes b = {uint8_t(header >> 24), uint8_t(header >> 16), uint8_t(header >> 8), uint8_t(header)};
-    b.insert(b.end(), cp1252.begin(), cp1252.end());
-    return b;
-}
 
 // A linked computer: a station in the console's table whose link is connected to a socket
 // on another loopback address, the peer's end read by the test.
@@ -140,7 +133,6 @@ struct signOnDialogs : ::testing::Test {
         return ::runModal(dialog, act, modalStart::active);
     }
     static QLineEdit* edit(gdialog& d, uint32_t id) { return qobject_cast<QLineEdit*>(d.item(id)); }
-    static bool enabled(gdialog& d, uint32_t id) { return d.item(id) && d.item(id)->isEnabled(); }
     static void type(gdialog& d, uint32_t id, const QString& text)
     {
         QLineEdit* e = edit(d, id);

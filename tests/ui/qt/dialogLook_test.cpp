@@ -14,6 +14,7 @@
 #include "platform/messagebox.h"
 #include "ui/qt/dialog.h"
 #include "ui/qt/qtlayer.h"
+#include "support/qt/modalRun.h"
 #include "support/qt/uiharness.h"
 
 namespace {
@@ -33,11 +34,6 @@ const gdialogTemplate form{
         {gcontrolKind::defaultPushButton, 1, "OK", 140, 120, 50, 14, ctlTabStop},
         {gcontrolKind::pushButton, 2, "Annuler", 80, 120, 50, 14, ctlTabStop},
     },
-};
-
-struct hookScope {
-    explicit hookScope(gdialog::modalHook h) { gdialog::setModalHook(std::move(h)); }
-    ~hookScope() { gdialog::setModalHook(nullptr); }
 };
 
 // Runs the form modally with the hook given; the hook sees the dialog shown.

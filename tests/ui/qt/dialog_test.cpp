@@ -7,6 +7,7 @@
 
 #include "ui/qt/dialog.h"
 #include "ui/qt/qtlayer.h"
+#include "support/qt/modalRun.h"
 #include "support/qt/uiharness.h"
 
 namespace {
@@ -59,11 +60,6 @@ void key(QWidget* w, int k)
     QKeyEvent press(QEvent::KeyPress, k, Qt::NoModifier);
     QCoreApplication::sendEvent(w, &press);
 }
-
-struct hookScope {
-    explicit hookScope(gdialog::modalHook h) { gdialog::setModalHook(std::move(h)); }
-    ~hookScope() { gdialog::setModalHook(nullptr); }
-};
 }
 
 TEST(dialogs, ControlsAreFoundByIdAtTheirPlacesInDialogUnits)

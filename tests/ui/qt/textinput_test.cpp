@@ -11,16 +11,12 @@
 #include "ui/qt/dialog.h"
 #include "script/sclInteractiveTask.h"
 #include "script/sclSource.h"
+#include "support/qt/modalRun.h"
 #include "support/qt/uiharness.h"
 
 namespace {
 
 constexpr uint32_t editField = 1136;
-
-struct hookScope {
-    explicit hookScope(gdialog::modalHook h) { gdialog::setModalHook(std::move(h)); }
-    ~hookScope() { gdialog::setModalHook(nullptr); }
-};
 
 struct shape {
     QString caption;

@@ -23,6 +23,7 @@
 #include "screens/gdrawContext.h"
 #include "screens/gscreen.h"
 #include "screens/gscreenTable.h"
+#include "support/keywordFeed.h"
 #include "support/qt/uiharness.h"
 #include "support/tempdir.h"
 #include "support/testJournal.h"
@@ -84,16 +85,7 @@ protected:
     }
     void feed(gparseObject& object, const std::string& lines)
     {
-        static int count = 0;
-        const std::string path = env.dir().write("bloc" + std::to_string(++count) + ".stn", lines);
-        gfile file;
-        ASSERT_EQ(1, file.open(gfileName(path.c_str()), gfile::modeRead, 0, 0));
-        int32_t token = -1;
-        gstr value;
-        int answer = setter::accepted;
-        while (answer == setter::accepted && readDefinitionKeyword(file, token, value) == 0)
-            answer = object.parseAttribute(token, value);
-        ASSERT_EQ(setter::complete, answer);
+        ASSERT_EQ(setter::complete, feedKeywords(object, lines, env.dir()));
     }
     void defineAnalog(const char* name, std::vector<double> values)
     {

@@ -14,7 +14,7 @@
 #include "ui/windows/registerDialogFixture.h"
 
 namespace {
-constexpr uint32_t idPorts = 1073, idDevices = 1185, idApply = 1078, idRevert = 1164;
+constexpr uint32_t idPorts = 1073, idDevices = 1185;
 
 const char hardwareStation[] =
     "DRIVER POMPE\n    TITLE \"Pompe\"\nEND\n"

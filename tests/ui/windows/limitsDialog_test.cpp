@@ -13,7 +13,7 @@
 #include "ui/windows/registerDialogFixture.h"
 
 namespace {
-constexpr uint32_t idList = 1081, idLow = 1099, idHigh = 1098, idApply = 1078, idRevert = 1164, idDefaults = 1175;
+constexpr uint32_t idLow = 1099, idHigh = 1098, idDefaults = 1175;
 
 const char limitsStation[] = "ANALOG_REG NIVEAU\n    TITLE \"Niveau cuve\"\n    LEVEL ALARM\n    SET_LIMITS YES\n"
                              "    MINIMUM 10\n    MAXIMUM 90\nEND\n"

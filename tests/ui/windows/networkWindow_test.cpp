@@ -16,6 +16,7 @@
 #include "ui/qt/screens.h"
 #include "platform/registry.h"
 #include "platform/textcodec.h"
+#include "support/qt/ownerDrawEntries.h"
 #include "support/qt/testOutput.h"
 #include "support/qt/uiharness.h"
 #include "support/remoteStationEntries.h"
@@ -26,14 +27,6 @@
 
 namespace {
 gregistryKey general() { return gregistryKey::profileSection(gstr("General")); }
-
-std::vector<std::string> entries(const gownerListBox& box)
-{
-    std::vector<std::string> out;
-    for (int i = 0; i < box.entryCount(); ++i)
-        out.emplace_back(box.entryText(i).c_str());
-    return out;
-}
 
 struct networkWindowFixture : ::testing::Test {
     void SetUp() override

@@ -17,6 +17,7 @@
 #include "platform/registry.h"
 #include "platform/sound.h"
 #include "script/sclError.h"
+#include "support/qt/modalRun.h"
 #include "support/qt/testOutput.h"
 #include "support/qt/uiharness.h"
 #include "support/tempdir.h"
@@ -27,11 +28,6 @@
 
 namespace {
 constexpr uint32_t idMessage = 1225;
-
-struct hookScope {
-    explicit hookScope(gdialog::modalHook h) { gdialog::setModalHook(std::move(h)); }
-    ~hookScope() { gdialog::setModalHook(nullptr); }
-};
 
 class countedBells : public gsoundOutput {
 public:

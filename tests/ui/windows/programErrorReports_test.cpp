@@ -19,6 +19,7 @@
 #include "script/sclErrorReport.h"
 #include "script/sclInteractiveTask.h"
 #include "script/sclSource.h"
+#include "support/qt/modalRun.h"
 #include "support/qt/uiharness.h"
 #include "support/tempdir.h"
 #include "ui/controls/ownerDrawListBox.h"
@@ -27,11 +28,6 @@
 #include "ui/windows/programErrorReports.h"
 
 namespace {
-
-struct hookScope {
-    explicit hookScope(gdialog::modalHook h) { gdialog::setModalHook(std::move(h)); }
-    ~hookScope() { gdialog::setModalHook(nullptr); }
-};
 
 struct windowsInForce {
     windowsInForce() : previous(programErrorPresenter::install(&programErrorWindows())) {}

@@ -18,7 +18,7 @@
 #include "ui/windows/registerDialogFixture.h"
 
 namespace {
-constexpr uint32_t idList = 1081, idDelay = 1071, idApply = 1078, idRevert = 1164, idDefault = 1175, idOk = 1;
+constexpr uint32_t idDelay = 1071, idDefault = 1175, idOk = 1;
 
 const char delaysStation[] = "BISTATE_REG POMPE\n    TITLE \"Pompe\"\n    SET_DELAY YES\n    DELAY 2.5\nEND\n"
                              "BISTATE_REG VANNE\n    TITLE \"Vanne\"\n    SET_DELAY YES\nEND\n"

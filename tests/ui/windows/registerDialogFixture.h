@@ -26,12 +26,16 @@
 #include "registers/gregisterTable.h"
 #include "support/drainRequests.h"
 #include "support/openStationText.h"
+#include "support/qt/dialogItems.h"
 #include "support/qt/modalRun.h"
 #include "support/qt/testOutput.h"
 #include "support/qt/uiharness.h"
 #include "support/scriptedAnswers.h"
 #include "support/tempdir.h"
 #include "support/testJournal.h"
+
+// The register list and the Apply and Revert buttons that these dialogs share.
+constexpr uint32_t idList = 1081, idApply = 1078, idRevert = 1164;
 
 struct registerDialogFixture : ::testing::Test {
     void SetUp() override { registryClose(); }
@@ -76,28 +80,3 @@ struct registerDialogFixture : ::testing::Test {
     scriptedAnswers answers;
     localeConventions conventions;
 };
-
-// The dialog's edit of that id.
-inline QLineEdit* lineEdit(gdialog& dialog, uint32_t id)
-{
-    auto* edit = qobject_cast<QLineEdit*>(dialog.item(id));
-    EXPECT_NE(nullptr, edit) << id;
-    return edit;
-}
-// The operator empties the edit and types the text, key by key (the edit's filter applies).
-inline void typeInto(QLineEdit* edit, const char* utf8)
-{
-    edit->setFocus();
-    edit->selectAll();
-    QTest::keyClick(edit, Qt::Key_Backspace);
-    QTest::keyClicks(edit, QString::fromUtf8(utf8));
-}
-// The operator pastes the text over the edit's (no filter applies).
-inline void pasteInto(QLineEdit* edit, const char* utf8)
-{
-    edit->setFocus();
-    edit->selectAll();
-    edit->insert(QString::fromUtf8(utf8));
-}
-inline std::string shownText(gdialog& dialog, uint32_t id) { return lineEdit(dialog, id)->text().toStdString(); }
-inline bool enabled(gdialog& dialog, uint32_t id) { return dialog.item(id) && dialog.item(id)->isEnabled(); }

@@ -24,6 +24,7 @@
 #include "screens/gindMarker.h"
 #include "screens/gscreen.h"
 #include "screens/gscreenTable.h"
+#include "support/keywordFeed.h"
 #include "support/qt/uiharness.h"
 #include "support/tempdir.h"
 #include "support/testJournal.h"
@@ -69,16 +70,7 @@ protected:
     // The lines through the station file's keyword reader into the object, up to its END.
     void feed(gparseObject& object, const std::string& lines)
     {
-        static int count = 0;
-        const std::string path = env.dir().write("bloc" + std::to_string(++count) + ".stn", lines);
-        gfile file;
-        ASSERT_EQ(1, file.open(gfileName(path.c_str()), gfile::modeRead, 0, 0));
-        int32_t token = -1;
-        gstr value;
-        int answer = setter::accepted;
-        while (answer == setter::accepted && readDefinitionKeyword(file, token, value) == 0)
-            answer = object.parseAttribute(token, value);
-        ASSERT_EQ(setter::complete, answer);
+        ASSERT_EQ(setter::complete, feedKeywords(object, lines, env.dir()));
     }
     void defineAnalog(const char* name, const char* lines)
     {

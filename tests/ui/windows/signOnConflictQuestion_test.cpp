@@ -22,6 +22,7 @@
 #include "ui/qt/screens.h"
 #include "platform/registry.h"
 #include "platform/sound.h"
+#include "support/linkWire.h"
 #include "support/qt/testOutput.h"
 #include "support/qt/uiharness.h"
 #include "support/scriptedLinkServer.h"
@@ -31,16 +32,6 @@
 
 namespace {
 using bytes = std::vector<uint8_t>;
-
-bytes wire(const char* text)
-{
-    const auto n = static_cast<uint32_t>(std::strlen(text));
-    const uint32_t header = ((n ^ 0x5555u) << 16) | n;
-    bytes b = {static_cast<uint8_t>(header >> 24), static_cast<uint8_t>(header >> 16), static_cast<uint8_t>(header >> 8),
-               static_cast<uint8_t>(header)};
-    b.insert(b.end(), text, text + n);
-    return b;
-}
 
 class silentSounds : public gsoundOutput {
 public:
