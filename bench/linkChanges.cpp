@@ -139,12 +139,9 @@ public:
             s.setComputerCount(1);
             s.link().setTryEntry(0);
             s.receiveStationData(in, 0, in.readByte());
-            {
-                gmutexLock hold(s.lock());
-                s.markLinkUp(0, &one->link);
-            }
+            s.markLinkUp(0, &one->link);
             for (int i = 0; i < registerCount; ++i)
-                one->mirror[i] = s.registers().findElement(gstr(("R" + std::to_string(i)).c_str()));
+                one->mirror[i] = s.findRegister(gstr(("R" + std::to_string(i)).c_str()));
             one->reader = std::thread([&s] {
                 try {
                     s.link().receiveMessages(0);
@@ -163,10 +160,7 @@ public:
         for (auto& v : viewers) {
             v->link.socket.shutdown();
             v->reader.join();
-            {
-                gmutexLock hold(v->station.lock());
-                v->station.markLinkDown();
-            }
+            v->station.markLinkDown();
             v->station.dropLinkedObjects();
         }
         sessions.sessions.clear();

@@ -65,9 +65,47 @@ int32_t getStationLinkState(const gremoteStation* station)
     return station->link().connectedEntry() >= 0 ? gremoteStation::linkConnected : gremoteStation::linkDown;
 }
 
-void gremoteStation::markLinkUp(int32_t index, gbyteStream* through) { stationLink.markConnected(index, through); }
+void gremoteStation::markLinkUp(int32_t index, gbyteStream* through)
+{
+    gmutexLock hold(stationLock);
+    stationLink.markConnected(index, through);
+}
 
-void gremoteStation::markLinkDown() { stationLink.markDown(); }
+void gremoteStation::markLinkDown()
+{
+    gmutexLock hold(stationLock);
+    stationLink.markDown();
+}
+
+void gremoteStation::joinRemotePrograms(gnumberedQueueObject& control)
+{
+    gmutexLock hold(programs.mutex);
+    control.queue(programs);
+}
+
+void gremoteStation::leaveRemotePrograms(gnumberedQueueObject& control)
+{
+    gmutexLock hold(programs.mutex);
+    control.remove();
+}
+
+gscreen* gremoteStation::findScreen(const gstr& name) const
+{
+    gmutexLock hold(stationLock);
+    return linkedScreens->findElement(name);
+}
+
+gregister* gremoteStation::findRegister(const gstr& name) const
+{
+    gmutexLock hold(stationLock);
+    return linkedRegisters->findElement(name);
+}
+
+void gremoteStation::serveRemoteValue(gregisterReference& reference)
+{
+    if (std::find(servedValues.begin(), servedValues.end(), &reference) == servedValues.end())
+        servedValues.push_back(&reference);
+}
 
 void gremoteStation::setComputerCount(int32_t n)
 {

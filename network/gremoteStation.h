@@ -4,8 +4,11 @@
 #include <atomic>
 #include <cstdint>
 #include <deque>
+#include <functional>
 #include <memory>
 #include <string>
+#include <type_traits>
+#include <utility>
 #include <vector>
 
 #include "base/gdatabaseTable.h"
@@ -50,9 +53,6 @@ public:
     // Its outbox's sender ends first: a failure it tells of names the station.
     ~gremoteStation() override;
 
-    // The station lock: writers on the link stream hold it from a message's first byte to its
-    // flush; link-state changes take it too.
-    gmutex& lock() const { return stationLock; }
     // The references that point into the station (gremoteStationRef counts itself in and out);
     // closing waits for 0, then settles: the thread that let the last one go may still be
     // inside the count's lock.
@@ -75,31 +75,65 @@ public:
     void registerRuntimeDialog(const gruntimeDialog* dialog);
     void withdrawRuntimeDialog(const gruntimeDialog* dialog);
     bool hasRuntimeDialog(const gruntimeDialog* dialog) const;
-    // The PROGRAM controls of the station's screens, numbered as they were received: the answer
-    // to a control's run names it by that number. Under the queue's mutex.
-    gqueue& remotePrograms() { return programs; }
-    // The station's own screens and registers as loaded over the link, found by name; the
-    // same typed tables as the local station's, so its objects are built alike. Walked and
-    // changed under the station lock.
-    jhashTypedTable<gscreen>& screens() { return *linkedScreens; }
-    const jhashTypedTable<gscreen>& screens() const { return *linkedScreens; }
-    jhashTypedTable<gregister>& registers() { return *linkedRegisters; }
-    const jhashTypedTable<gregister>& registers() const { return *linkedRegisters; }
+    // The PROGRAM controls of the station's screens join the station's list as they are
+    // received, numbered in that order (the answer to a control's run names it by that number),
+    // and leave it when they are deleted. Each takes the list's own mutex.
+    void joinRemotePrograms(gnumberedQueueObject& control);
+    void leaveRemotePrograms(gnumberedQueueObject& control);
+    // The station's own screens and registers as loaded over the link, and the count of names
+    // its station image used before they came (a screen a control leads to), which the tables
+    // keep as names are referred to and defined (the image is refused when some never come):
+    // the same typed tables as the local station's, so its objects are built alike.
+    struct tables {
+        jhashTypedTable<gscreen>& screens;
+        jhashTypedTable<gregister>& registers;
+        int32_t& forwardReferences;
+    };
+    struct constTables {
+        const jhashTypedTable<gscreen>& screens;
+        const jhashTypedTable<gregister>& registers;
+        int32_t forwardReferences;
+    };
+    // Runs use(tables) under the station lock, which the link thread holds while it changes
+    // them, and gives back what use returns. Writers on the link hold that lock from a
+    // message's first byte to its post, and the link thread while it empties the tables: use
+    // must not wait for a window or another thread.
+    // A use that only reads takes the const tables.
+    template <typename useType>
+    decltype(auto) withTables(useType&& use)
+    {
+        if constexpr (std::is_invocable_v<useType, tables&>) {
+            gmutexLock hold(stationLock);
+            tables held{*linkedScreens, *linkedRegisters, forwardReferenceCount};
+            return use(held);
+        } else {
+            return std::as_const(*this).withTables(std::forward<useType>(use));
+        }
+    }
+    template <typename useType>
+    decltype(auto) withTables(useType&& use) const
+    {
+        gmutexLock hold(stationLock);
+        const constTables held{*linkedScreens, *linkedRegisters, forwardReferenceCount};
+        return use(held);
+    }
+    // The screen or register of that name, looked up under the station lock; null when the
+    // station has none. What it points to lasts while the link stays up.
+    gscreen* findScreen(const gstr& name) const;
+    gregister* findRegister(const gstr& name) const;
     // The computer's action levels and signed-on user, for the checks of its screens.
     gsignOnState& levels() { return actionLevels; }
     const gsignOnState& levels() const { return actionLevels; }
-    // Names its station image used before they came (a screen a control leads to), counted by
-    // the tables as they are referred to and defined; the image is refused when some never come.
-    int32_t& forwardReferences() { return forwardReferenceCount; }
-    int32_t forwardReferences() const { return forwardReferenceCount; }
 
     // A remote-value connection (network/gremoteValueConnections.h): it joins and leaves the
     // list of connections (under the list's mutex), and serves references (not owned; the
     // station's model outlives them in the list), filled and emptied under that mutex too.
     void joinValueConnections(gqueue& list) { valueConnectionLink.queue(list); }
     void leaveValueConnections() { valueConnectionLink.remove(); }
-    std::vector<gregisterReference*>& remoteValues() { return servedValues; }
     const std::vector<gregisterReference*>& remoteValues() const { return servedValues; }
+    // The reference is served (once, however often it subscribes); all are forgotten.
+    void serveRemoteValue(gregisterReference& reference);
+    void forgetRemoteValues() { servedValues.clear(); }
 
     // The station's threads leave once it has ended; a remote-command connection that is used
     // again runs anew.
@@ -145,8 +179,13 @@ public:
     gremoteLink& link() { return stationLink; }
     const gremoteLink& link() const { return stationLink; }
     void shutLink() { stationLink.shut(); }
+    // The one way to write on the link, from any thread (gremoteLink::post).
+    bool post(const std::function<void(gbyteStream&)>& write, int32_t connection = gremoteLink::anyConnection)
+    {
+        return stationLink.post(write, connection);
+    }
     // The link is up on the entry (through its own socket stream, or another that stands for
-    // it) or down: the entry and the link change together. The station lock is held.
+    // it) or down: the entry and the link change together, under the station lock.
     void markLinkUp(int32_t index, gbyteStream* through = nullptr);
     void markLinkDown();
     // Starts the outbox of the link's new socket, on the thread that reads it; false when its
@@ -224,11 +263,8 @@ public:
     // the received items back to 0: the next connect loads the station again. Under the
     // station lock: the user-interface thread walks the tables under it while the link is down.
     void dropLinkedObjects();
-    // The name's entry in the screen or register table, made if new (null when it was already
-    // defined), and a screen or register named before its record comes. Under the station lock, taken for
+    // A screen or register named before its record comes. Under the station lock, taken for
     // the table alone: the record itself is read outside it, off a socket that may be slow.
-    gscreen* defineScreen(const gstr& name);
-    gregister* defineRegister(const gstr& name);
     gscreen* referToScreen(const gstr& name);
     gregister* referToRegister(const gstr& name);
     // While the image is read, an indicator that names its register in its record's last field
@@ -336,6 +372,20 @@ public:
     }
 
 private:
+    // The link is part of the station: its thread takes the station lock around what it
+    // changes and reads the tables it alone changes.
+    friend class gremoteLink;
+    // The station's read-only face for the windows: it reads the tables without waiting for a
+    // link thread that holds the lock.
+    friend class gremoteStationView;
+    // Tests build and look into a station's tables without a link (tests/support/stationTablesDoor.h).
+    friend struct gremoteStationTestDoor;
+    // The station lock and the tables, as the station's own files and the link reach them.
+    gmutex& lock() const { return stationLock; }
+    jhashTypedTable<gscreen>& screens() { return *linkedScreens; }
+    const jhashTypedTable<gscreen>& screens() const { return *linkedScreens; }
+    jhashTypedTable<gregister>& registers() { return *linkedRegisters; }
+    const jhashTypedTable<gregister>& registers() const { return *linkedRegisters; }
     mutable gmutex stationLock{glockRank::station};
     gthreadSynchCounter uses;
     std::atomic<int32_t> establishments{0};
@@ -377,6 +427,10 @@ private:
     mutable gmutex rememberedUserLock{glockRank::rememberedUser};
     gstr rememberedName;
     gstr rememberedPassword;
+    // The name's entry in the screen or register table, made if new (null when it was already
+    // defined), under the station lock taken for the table alone.
+    gscreen* defineScreen(const gstr& name);
+    gregister* defineRegister(const gstr& name);
     // receiveStationData on any stream.
     void readStationImage(gbyteStream& stream, int withLibrary, uint8_t firstByte);
     // The image being read: where from, and its items so far.

@@ -378,7 +378,7 @@ void linkWatchdog(gremoteStationRef* reference)
             continue;
         }
         due = now + gremoteStation::keepAlivePeriod;
-        station.link().post([](gbyteStream& out) { out.writeByte(linkCode::keepAlive); });
+        station.post([](gbyteStream& out) { out.writeByte(linkCode::keepAlive); });
         station.link().noteWatchdogLook(now);
     }
 }

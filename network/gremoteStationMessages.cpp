@@ -428,8 +428,8 @@ void gremoteLink::answerSignOnChallenge(gbyteStream& stream)
 
 void gremoteLink::releaseProgramControl(int32_t number)
 {
-    gmutexLock hold(station.remotePrograms().mutex);
-    gnumberedQueueObject* entry = station.remotePrograms().findNumbered(number);
+    gmutexLock hold(station.programs.mutex);
+    gnumberedQueueObject* entry = station.programs.findNumbered(number);
     if (!entry)
         return;
     auto* control = entry->get<gremoteProgramControl>();

@@ -63,5 +63,5 @@ gremoteStationView::signOnSent sendStationSignOn(gremoteStation& station, const 
 
 bool sendStationSignOff(gremoteStation& station)
 {
-    return station.link().post([](gbyteStream& out) { out.writeByte(linkCode::signOff); });
+    return station.post([](gbyteStream& out) { out.writeByte(linkCode::signOff); });
 }

@@ -415,7 +415,7 @@ void gscreen::sendRemoteAcknowledge()
 {
     if (!station)
         return;
-    station->link().post([&](gbyteStream& link) {
+    station->post([&](gbyteStream& link) {
         link.writeByte(linkCode::acknowledgeScreen);
         name.writeTo(link);
     });

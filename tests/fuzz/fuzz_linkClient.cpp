@@ -20,6 +20,7 @@
 #include "network/gremoteValueConnections.h"
 #include "network/gstationImage.h"
 #include "platform/windowpost.h"
+#include "support/stationTablesDoor.h"
 
 namespace {
 std::vector<uint8_t> image;
@@ -110,7 +111,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     stationImage.setBytes(image.data(), image.size());
     remote.receiveStationData(stationImage, 0, stationImage.readByte());
     {
-        gmutexLock hold(remote.lock());
+        gmutexLock hold(stationLockOf(remote));
         remote.markLinkUp(0, &peer);
     }
     try {
@@ -120,7 +121,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
                    e == fsocketError::connectionLost);
     }
     {
-        gmutexLock hold(remote.lock());
+        gmutexLock hold(stationLockOf(remote));
         remote.markLinkDown();
     }
     remote.dropLinkedObjects();

@@ -116,7 +116,7 @@ public:
     }
     void showIn(const char* screenName, gwindowHandle view)
     {
-        gscreen* screen = station.screens().findElement(gstr(screenName));
+        gscreen* screen = station.findScreen(gstr(screenName));
         if (!screen) {
             ADD_FAILURE() << screenName;
             return;
@@ -126,7 +126,7 @@ public:
     }
     gregister& reg(const char* registerName)
     {
-        gregister* r = station.registers().findElement(gstr(registerName));
+        gregister* r = station.findRegister(gstr(registerName));
         EXPECT_NE(nullptr, r);
         return *r;
     }
@@ -587,7 +587,7 @@ gremoteProgramControl& receiveProgramControl(gscreen& screen, int32_t programNum
 
 TEST_F(remoteStationMessages, APressedRemoteProgramWaitsForItsEndFailureOrRefusal)
 {
-    gscreen& suite = *station.screens().findElement(gstr("Suite"));
+    gscreen& suite = *station.findScreen(gstr("Suite"));
     constexpr gwindowHandle buttons[] = {51, 52, 53, 54};
     std::vector<gremoteProgramControl*> controls;
     for (int i = 0; i < 4; ++i)
@@ -629,7 +629,7 @@ TEST_F(remoteStationMessages, APressedRemoteProgramWaitsForItsEndFailureOrRefusa
 
 TEST_F(remoteStationMessages, ARemoteProgramRunWithoutLinkIsReleasedAtOnce)
 {
-    gremoteProgramControl& control = receiveProgramControl(*station.screens().findElement(gstr("Suite")), 5, 60);
+    gremoteProgramControl& control = receiveProgramControl(*station.findScreen(gstr("Suite")), 5, 60);
     door->close();
     control.press();
     control.run();

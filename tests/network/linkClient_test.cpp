@@ -30,6 +30,7 @@
 #include "support/recordingPoster.h"
 #include "support/scriptedLinkServer.h"
 #include "support/waitUntil.h"
+#include "support/stationTablesDoor.h"
 
 namespace {
 
@@ -712,7 +713,7 @@ public:
     {
         bool got = false;
         std::thread closing([&] {
-            gmutexLock hold(station.lock(), gtimeout(2000));
+            gmutexLock hold(stationLockOf(station), gtimeout(2000));
             got = hold.isLocked();
         });
         closing.join();
@@ -733,13 +734,13 @@ private:
 TEST(linkClientWindowsClose, TheStationsScreenWindowsCloseWithoutItsLockHeld)
 {
     gremoteStation station;
-    station.screens().defineElement(gstr("A"), station.forwardReferences())->window.handle = 41;
-    station.screens().defineElement(gstr("B"), station.forwardReferences());
+    stationTables(station).screens.defineElement(gstr("A"), stationTables(station).forwardReferences)->window.handle = 41;
+    stationTables(station).screens.defineElement(gstr("B"), stationTables(station).forwardReferences);
     lockingWindows windows(station);
     station.closeScreenWindows();
     EXPECT_EQ((std::vector<std::pair<gwindowHandle, bool>>{{41, true}}), windows.closed)
         << "only the screen with a window, and its close could take the lock";
-    station.screens().deleteAllEntries();
+    stationTables(station).screens.deleteAllEntries();
 }
 
 TEST_F(linkClient, EachEndOfTheLinkIsJournaledWithTheStationLockReleased)
@@ -753,9 +754,9 @@ TEST_F(linkClient, EachEndOfTheLinkIsJournaledWithTheStationLockReleased)
         {
             bool free = false;
             std::thread([&] {
-                free = station.lock().lock(gtimeout(5000));
+                free = stationLockOf(station).lock(gtimeout(5000));
                 if (free)
-                    station.lock().release();
+                    stationLockOf(station).release();
             }).join();
             std::lock_guard<std::mutex> hold(lock);
             seen.push_back({afterDash(text.c_str()), free});

@@ -14,6 +14,7 @@
 #include "registers/gregisterBistateSupplement.h"
 #include "support/scriptedLinkServer.h"
 #include "support/waitUntil.h"
+#include "support/stationTablesDoor.h"
 
 namespace {
 
@@ -24,7 +25,7 @@ protected:
     remoteStationLinks()
     {
         int32_t undefined = 0;
-        pompe = station.registers().defineElement(gstr("Pompe"), undefined);
+        pompe = stationTables(station).registers.defineElement(gstr("Pompe"), undefined);
         r = &bistate("R", "LEVEL ALARM\nSOURCE NETWORK\nSTATION Nord\nREGISTER Pompe\nEND\nEND\n");
         x = &bistate("X", "LEVEL ALARM\nSOURCE NETWORK\nSTATION Nord\nREGISTER Absent\nEND\nEND\n");
         s = &bistate("S", "LEVEL ALARM\nSOURCE NETWORK\nSTATION Nord\nEND\nEND\n");

@@ -25,6 +25,7 @@
 #include "ui/controls/connectionListBox.h"
 #include "ui/controls/imageListBox.h"
 #include "ui/controls/stationListBox.h"
+#include "support/stationTablesDoor.h"
 
 namespace {
 std::vector<std::string> entries(const gownerListBox& box)
@@ -168,7 +169,7 @@ TEST_F(iconLists, AStationWhoseValuesAreNotCurrentShowsItsYellowBox)
 {
     gremoteStation* nord = stations.add("Nord", remoteStationEntries::linked);
     int32_t undefined = 0;
-    gregister* level = nord->registers().crossReferenceElement(gstr("NIVEAU"), undefined);
+    gregister* level = stationTables(*nord).registers.crossReferenceElement(gstr("NIVEAU"), undefined);
     level->station = nord;
     level->error = 0;
     CStationListBox list;
@@ -193,7 +194,7 @@ TEST_F(iconLists, AStationWhoseValuesAreNotCurrentShowsItsYellowBox)
         // Its link thread holds its lock (closing its windows, say).
         std::promise<void> taken, done;
         std::thread link([&] {
-            gmutexLock held(nord->lock());
+            gmutexLock held(stationLockOf(*nord));
             taken.set_value();
             done.get_future().wait();
         });
