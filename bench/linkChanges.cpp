@@ -111,7 +111,7 @@ public:
         if (openStationFile(gstr(path.c_str())) != stationResult::opened)
             throw std::runtime_error("the station did not open");
         gmemoryStream image;
-        transmitStationData(image, 0);
+        transmitStationData(image, false);
         image.flush();
         for (int i = 0; i < registerCount; ++i)
             source[i] = gregisterTable.findElement(gstr(("R" + std::to_string(i)).c_str()));
@@ -138,13 +138,13 @@ public:
             gremoteStation& s = one->station;
             s.setComputerCount(1);
             s.link().setTryEntry(0);
-            s.receiveStationData(in, 0, in.readByte());
+            s.receiveStationData(in, false, in.readByte());
             s.markLinkUp(0, &one->link);
             for (int i = 0; i < registerCount; ++i)
                 one->mirror[i] = s.findRegister(gstr(("R" + std::to_string(i)).c_str()));
             one->reader = std::thread([&s] {
                 try {
-                    s.link().receiveMessages(0);
+                    s.link().receiveMessages(gremoteLink::receiveMode::station);
                 } catch (fsocketError) {
                 }
             });

@@ -198,10 +198,10 @@ public:
     bool allowsUserInterface() const { return userInterfaceAllowed.load(); }
     void allowUserInterface(bool allowed) { userInterfaceAllowed = allowed; }
 
-    // The operator disconnects (connectNow 0) or reconnects from the first address (1): a
-    // remembered station keeps the choice as ConnectNow; the station's screen windows close
+    // The operator disconnects (connectNow false) or reconnects from the first address (true):
+    // a remembered station keeps the choice as ConnectNow; the station's screen windows close
     // and the link is shut.
-    void disconnect(int32_t connectNow);
+    void disconnect(bool connectNow);
     // The station is being removed: its windows close, it is marked ended, its threads woken
     // and its link shut.
     void remove();
@@ -211,11 +211,13 @@ public:
     // ---- settings (user hive, "Remote Stations\<name>") ----
     gregistryKey settingsKey() const;
     void saveSettings(const gremoteStationSettings& values);
-    // 1 with the station's addresses, names and settings read (connectNow too); 0 when "n" is
-    // missing or not positive, or any computer entry is missing or malformed (the station
-    // is then as it was).
-    int loadSettings(gremoteStationSettings& values, int32_t& connectNow);
-    void saveConnectNow(int32_t value);
+    // loaded with the station's addresses, names and settings read (connectNow too: ConnectNow
+    // other than 0, or missing); noComputers when "n" is missing or not positive, badComputer
+    // when a computer entry is missing or malformed (the station is then as it was).
+    enum class settingsLoad { loaded, noComputers, badComputer };
+    settingsLoad loadSettings(gremoteStationSettings& values, bool& connectNow);
+    // Kept as ConnectNow, 1 or 0.
+    void saveConnectNow(bool connectNow);
     void deleteSettings();
     // The station's addresses go first in the addresses the probe is sent to, the first of them
     // first, and that list is saved.
@@ -250,7 +252,7 @@ public:
     // link or the cache file. Link thread, before the tables are shown; what was read before a
     // failure stays.
     enum class imageSource { link, cacheFile };
-    void receiveStationData(gbyteStream& stream, int withLibrary, uint8_t firstByte, imageSource from = imageSource::link);
+    void receiveStationData(gbyteStream& stream, bool withLibrary, uint8_t firstByte, imageSource from = imageSource::link);
     // Items of the image being read (a picture, a screen's, a register): its progress, and the
     // bound on its items (fsocketError::badData past it, journaled). A name referred to before
     // its record counts against the bound too.
@@ -337,11 +339,12 @@ public:
     // After each connect: the links follow the registers they name (those the station has),
     // and the watchers are told that nothing is in alarm yet.
     void attachNetworkObjects();
-    // After a disconnect on request (withRequest 1): the registers let their links go and the
-    // links' registers are masked; the lists stay, so that a connect the operator asks for
-    // later attaches the same links again. At the open station's close (0): the registers let
-    // their links go, both lists are emptied, nothing is queued.
-    void releaseNetworkObjects(int32_t withRequest);
+    // After a disconnect on request (disconnectRequested): the registers let their links go and
+    // the links' registers are masked; the lists stay, so that a connect the operator asks for
+    // later attaches the same links again. At the open station's close (stationClosed): the
+    // registers let their links go, both lists are emptied, nothing is queued.
+    enum class releaseCause { disconnectRequested, stationClosed };
+    void releaseNetworkObjects(releaseCause cause);
     // After a loss nobody asked for: the registers let their links go and the links' registers
     // go in error; the lists stay, so that the next connect attaches the same links again.
     void markLinkLost();
@@ -432,7 +435,7 @@ private:
     gscreen* defineScreen(const gstr& name);
     gregister* defineRegister(const gstr& name);
     // receiveStationData on any stream.
-    void readStationImage(gbyteStream& stream, int withLibrary, uint8_t firstByte);
+    void readStationImage(gbyteStream& stream, bool withLibrary, uint8_t firstByte);
     // The image being read: where from, and its items so far.
     bool readingImage = false;
     imageSource imageFrom = imageSource::link;

@@ -48,7 +48,7 @@ int gremoteStationView::valuesInError() const
 
 bool gremoteStationView::hasRuntimeDialog(const gruntimeDialog* dialog) const { return station->hasRuntimeDialog(dialog); }
 
-void disconnectStation(gremoteStation& station, int32_t connectNow) { station.disconnect(connectNow); }
+void disconnectStation(gremoteStation& station, bool connectNow) { station.disconnect(connectNow); }
 
 void removeAndForgetStation(gremoteStation& station)
 {

@@ -146,7 +146,7 @@ void loadStationImageSettings()
     stationImageLimits().memory = int64_t{megabytes} << 20;
 }
 
-void transmitStationData(gbyteStream& stream, int withLibrary)
+void transmitStationData(gbyteStream& stream, bool withLibrary)
 {
     if (withLibrary) {
         gmutexLock hold(stationLock);
@@ -191,7 +191,7 @@ void digestStationImage(int32_t version, uint8_t digest[gfile::stampSize])
     std::memcpy(digest, kept.digest, gfile::stampSize);
 }
 
-int32_t countStationItems(int withLibrary)
+int32_t countStationItems(bool withLibrary)
 {
     int32_t count = 0;
     if (withLibrary) {
@@ -203,7 +203,7 @@ int32_t countStationItems(int withLibrary)
     return count;
 }
 
-void gremoteStation::receiveStationData(gbyteStream& stream, int withLibrary, uint8_t firstByte, imageSource from)
+void gremoteStation::receiveStationData(gbyteStream& stream, bool withLibrary, uint8_t firstByte, imageSource from)
 {
     imageFrom = from;
     imageItems = 0;
@@ -262,7 +262,7 @@ void gremoteStation::refuseImage(const std::string& bound)
     throw fsocketError::badData;
 }
 
-void gremoteStation::readStationImage(gbyteStream& stream, int withLibrary, uint8_t firstByte)
+void gremoteStation::readStationImage(gbyteStream& stream, bool withLibrary, uint8_t firstByte)
 {
     const gstrArenaInUse keptTexts(imageTexts);
     const gobjectArenaInUse keptObjects(imageObjects);

@@ -43,10 +43,10 @@ void loadStationImageSettings();
 
 // Writes the open station's image; the program-wide library (withLibrary) under stationLock.
 // Not flushed: the caller sends the count before it and the user record after it.
-void transmitStationData(gbyteStream& stream, int withLibrary);
+void transmitStationData(gbyteStream& stream, bool withLibrary);
 // The items of that image, for the peer's progress bar: the library's pictures (withLibrary),
 // every screen's transmitted items and one per register that is sent.
-int32_t countStationItems(int withLibrary);
+int32_t countStationItems(bool withLibrary);
 // The image from its start byte to its end byte, of these tables (the open station's, or a
 // linked computer's for its cache file).
 void transmitStationRecords(gbyteStream& stream, jhashTypedTable<gscreen>& screens, jhashTypedTable<gregister>& registers);

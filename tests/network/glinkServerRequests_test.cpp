@@ -525,9 +525,9 @@ protected:
         linkServerRequests::SetUp();
         if (HasFatalFailure())
             return;
-        peerBytes in([](gbyteStream& image) { transmitStationData(image, 0); });
+        peerBytes in([](gbyteStream& image) { transmitStationData(image, false); });
         a.name = gstr("B");
-        a.receiveStationData(in, 0, in.readByte());
+        a.receiveStationData(in, false, in.readByte());
         door = std::make_unique<stationLinkDoor>(a, ntohl(testLinkAddress(63)), ntohl(testLinkAddress(64)));
         auto accepted = door->takePeer();
         ASSERT_TRUE(accepted);
@@ -554,7 +554,7 @@ protected:
         });
         reader = std::thread([this] {
             try {
-                a.link().receiveMessages(0);
+                a.link().receiveMessages(gremoteLink::receiveMode::station);
             } catch (fsocketError) {
             }
         });

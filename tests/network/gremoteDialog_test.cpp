@@ -122,7 +122,7 @@ protected:
         server->version = version;
         receiver = std::thread([this] {
             try {
-                station.link().receiveMessages(0);
+                station.link().receiveMessages(gremoteLink::receiveMode::station);
             } catch (fsocketError e) {
                 ended = static_cast<int32_t>(e);
             }

@@ -51,12 +51,12 @@ void followOpenStation(gremoteStation& viewer, gremoteStation& later)
         s->setSettings({.useCachedStation = 1});
     }
     gmemoryStream image;
-    transmitStationData(image, 1);
+    transmitStationData(image, true);
     image.flush();
     gmemoryStream in;
     in.setBytes(image.bytes(), image.size());
-    viewer.link().expectImage(countStationItems(1));
-    viewer.receiveStationData(in, 1, in.readByte());
+    viewer.link().expectImage(countStationItems(true));
+    viewer.receiveStationData(in, true, in.readByte());
 }
 
 class stationCacheTest : public ::testing::Test {

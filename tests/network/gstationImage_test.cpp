@@ -105,19 +105,19 @@ protected:
 TEST_F(stationImageTest, AnEmptyStationIsItsTwoBytesAfterTheLibrary)
 {
     EXPECT_EQ((bytes{0, 2}), imageOf(0));
-    EXPECT_EQ(0, countStationItems(0));
+    EXPECT_EQ(0, countStationItems(false));
     imageLibrary.getBitmap(gstr("rien")); // no library file: the built-in picture alone
     EXPECT_EQ((bytes{38, 40, 0, 2}), imageOf(1)) << "the built-in picture is not sent";
-    EXPECT_EQ(1, countStationItems(1));
+    EXPECT_EQ(1, countStationItems(true));
 }
 
 TEST_F(stationImageTest, TheImageCrossesTheLinkAndFillsTheRemoteTables)
 {
     open(stationText);
     ASSERT_NE(nullptr, screenTable.findElement(gstr("Atelier")));
-    const int32_t count = countStationItems(0);
+    const int32_t count = countStationItems(false);
     EXPECT_EQ(2 + 2, count) << "two screens with one indicator and one control, two registers";
-    EXPECT_EQ(count + 1, countStationItems(1));
+    EXPECT_EQ(count + 1, countStationItems(true));
     for (int withLibrary : {0, 1}) {
         SCOPED_TRACE(withLibrary);
         remote.dropLinkedObjects();
@@ -301,7 +301,7 @@ TEST_F(stationImageTest, ASplineCrossesWithItsScreen)
          "BISTATE_IND TEXT\nBOUNDS 10,10,60,20\nREGISTER Pompe\n"
          "ON_STATE\nTEXT \"En marche\"\nSTYLE COURIER, NORMAL, 10, LEFT, 00-00-00\nEND\nEND\nEND\n");
     const bytes image = imageOf(0);
-    remote.link().expectImage(countStationItems(0));
+    remote.link().expectImage(countStationItems(false));
     ASSERT_EQ(0, read(image, 0));
     EXPECT_EQ(remote.link().imageTotal(), remote.link().imageReceived());
     gscreen* vue = remote.findScreen(gstr("Vue"));
@@ -325,11 +325,11 @@ TEST_F(stationImageTest, ALargeImageCrossesWhileItIsWritten)
     streamPair pair;
     ASSERT_TRUE(pair.server);
     std::thread server([&] {
-        transmitStationData(*pair.server, 0);
+        transmitStationData(*pair.server, false);
         pair.server->writeByte(26);
         pair.server->flush();
     });
-    remote.receiveStationData(pair.viewer, 0, pair.viewer.readByte());
+    remote.receiveStationData(pair.viewer, false, pair.viewer.readByte());
     EXPECT_EQ(26, pair.viewer.readByte());
     server.join();
     EXPECT_EQ(3000, stationTables(remote).registers.countEntries());
@@ -602,7 +602,7 @@ TEST_F(stationImageTest, TheImagesDigestIsKeptWhileTheStationStays)
     auto sha1OfImage = [] {
         const bytes image = [] {
             gmemoryStream out;
-            transmitStationData(out, 1);
+            transmitStationData(out, true);
             out.flush();
             return bytes(out.bytes(), out.bytes() + out.size());
         }();

@@ -340,7 +340,7 @@ TEST_F(linkClient, AnImageBeyondItsBoundIsRefusedJournaledOnceAndTheStationIdles
         if (first)
             start({testLinkAddress(6)});
         else
-            station.disconnect(1);
+            station.disconnect(true);
         first = false;
         auto peer = server.accept();
         ASSERT_TRUE(peer);
@@ -431,7 +431,7 @@ TEST_F(linkClient, ADisconnectRequestSaysSoOnceAndWaitsForAConnectRequest)
     auto peer = server.acceptViewer();
     ASSERT_TRUE(peer);
     ASSERT_TRUE(waitUntil([&] { return station.link().connectedEntry() == 0; }));
-    station.disconnect(0);
+    station.disconnect(false);
     ASSERT_TRUE(waitUntil([&] { return station.link().tryEntry() == -1 && station.link().connectedEntry() == -1; }));
     EXPECT_TRUE(peer->closedByClient());
     clock.advance(5 * gremoteStation::linkPassPause);
@@ -443,7 +443,7 @@ TEST_F(linkClient, ADisconnectRequestSaysSoOnceAndWaitsForAConnectRequest)
 
     // The connect request wakes the idle thread at once: the clock has not moved.
     const uint32_t before = clock.tickCount();
-    station.disconnect(1);
+    station.disconnect(true);
     peer = server.acceptViewer(2000);
     ASSERT_TRUE(peer);
     EXPECT_EQ(before, attemptsSoFar().back().tick);
@@ -464,7 +464,7 @@ TEST_F(linkClient, TheWatchdogWritesTheKeepAliveEverySecondWhileConnectedOnly)
     std::thread watchdog(linkWatchdog, new gremoteStationRef(&station));
     clock.advance(3 * gremoteStation::keepAlivePeriod);
     ASSERT_TRUE(watchdogCaughtUp()) << "the seconds that passed while idle are behind it";
-    station.disconnect(1);
+    station.disconnect(true);
     auto peer = server.acceptViewer();
     ASSERT_TRUE(peer);
     ASSERT_TRUE(waitUntil([&] { return station.link().connectedEntry() == 0; }));
@@ -791,7 +791,7 @@ TEST_F(linkClient, EachEndOfTheLinkIsJournaledWithTheStationLockReleased)
     peer = server.acceptViewer();
     ASSERT_TRUE(peer);
     ASSERT_TRUE(waitUntil([&] { return station.link().connectedEntry() == 0; }));
-    station.disconnect(0);
+    station.disconnect(false);
     ASSERT_TRUE(waitUntil([&] { return probe.entries().size() == 6; }));
     stop();
     plog::setDisplay(&journal.display);
