@@ -3,7 +3,6 @@
 // (gremoteStationRef) are counted, so the station is deleted only once nobody points into it.
 #include <atomic>
 #include <cstdint>
-#include <deque>
 #include <functional>
 #include <memory>
 #include <string>
@@ -25,6 +24,7 @@
 #include "network/gremoteCall.h"
 #include "network/gremoteLink.h"
 #include "network/gremoteStationView.h"
+#include "network/gstationImageReader.h"
 #include "screens/gbitmapHashtable.h"
 
 class gbyteStream;
@@ -251,34 +251,15 @@ public:
     // image beyond stationImageLimits (network/gstationImage.h), journaled as coming from the
     // link or the cache file. Link thread, before the tables are shown; what was read before a
     // failure stays.
-    enum class imageSource { link, cacheFile };
+    using imageSource = stationImageSource;
     void receiveStationData(gbyteStream& stream, bool withLibrary, uint8_t firstByte, imageSource from = imageSource::link);
-    // Items of the image being read (a picture, a screen's, a register): its progress, and the
-    // bound on its items (fsocketError::badData past it, journaled). A name referred to before
-    // its record counts against the bound too.
-    void countReceivedItems(int32_t items);
-    // Memory that an object of the image being read holds (a register, a screen or one of its
-    // items, a picture's pixels), beside the image's bytes, which count as they are read: the
-    // bound on what the station costs (fsocketError::badData past it, journaled).
-    void countImageMemory(int64_t bytes);
     // Every screen, register and picture of the station deleted (the tables stay, empty) and
     // the received items back to 0: the next connect loads the station again. Under the
     // station lock: the user-interface thread walks the tables under it while the link is down.
     void dropLinkedObjects();
-    // A screen or register named before its record comes. Under the station lock, taken for
-    // the table alone: the record itself is read outside it, off a socket that may be slow.
-    gscreen* referToScreen(const gstr& name);
-    gregister* referToRegister(const gstr& name);
-    // While the image is read, an indicator that names its register in its record's last field
-    // is bound once every record has come (bindIndicatorsOnceRead): by then the register records
-    // have made their registers in the order they came, and the indicators' look-ups go
-    // together, each fetched toward the cache a few look-ups ahead, instead of each register
-    // being looked up by name when a screen names it and again when its own record comes.
-    // bind takes the register for the indicator (false: a register of another kind, and the
-    // image is refused); the indicator then joins the register's indicators. False when no
-    // image is being read: the caller binds at once.
-    using registerBinding = bool (*)(gindBlinkableObject& indicator, gregister& reg);
-    bool bindOnceRead(gindBlinkableObject& indicator, const gstr& registerName, registerBinding bind);
+    // What the records being read of the image count against its bounds, the names they refer
+    // to, the indicators they bind (network/gstationImage.h).
+    gstationImageReader& image() { return imageReader; }
     // The station as received, stamped (gfile::stampSize bytes), to the cache file of the address tried; nothing
     // happens (and nothing is said) when the folder or the file cannot be written.
     void writeCacheFile(const uint8_t* stamp);
@@ -383,6 +364,8 @@ private:
     friend class gremoteStationView;
     // Tests build and look into a station's tables without a link (tests/support/stationTablesDoor.h).
     friend struct gremoteStationTestDoor;
+    // The image's reader fills the tables and the pictures.
+    friend class gstationImageReader;
     // The station lock and the tables, as the station's own files and the link reach them.
     gmutex& lock() const { return stationLock; }
     jhashTypedTable<gscreen>& screens() { return *linkedScreens; }
@@ -430,39 +413,8 @@ private:
     mutable gmutex rememberedUserLock{glockRank::rememberedUser};
     gstr rememberedName;
     gstr rememberedPassword;
-    // The name's entry in the screen or register table, made if new (null when it was already
-    // defined), under the station lock taken for the table alone.
-    gscreen* defineScreen(const gstr& name);
-    gregister* defineRegister(const gstr& name);
-    // receiveStationData on any stream.
-    void readStationImage(gbyteStream& stream, bool withLibrary, uint8_t firstByte);
-    // The image being read: where from, and its items so far.
-    bool readingImage = false;
-    imageSource imageFrom = imageSource::link;
-    int64_t imageItems = 0;
-    int64_t imageMemory = 0;
-    void takeImageItems(int64_t items);
-    // The entry of a name referred to (of that hash), made (and counted) when new.
-    template <typename objectType>
-    objectType* referTo(jhashTypedTable<objectType>& table, const gstr& name, uint32_t nameHash);
-    // The indicators waiting for their registers while the image is read, and their names.
-    struct pendingBinding {
-        gindBlinkableObject* indicator;
-        gstr registerName;
-        registerBinding bind;
-    };
-    // In pieces, not one block that grows: a large image makes a hundred thousand.
-    std::deque<pendingBinding> pendingBindings;
-    gstrArena pendingNames;
-    // Binds them, in the order they came; fsocketError::badData for a register of another
-    // kind.
-    void bindIndicatorsOnceRead();
-    void forgetPendingBindings();
-    // The entry of a name defined, its memory counted when it is new.
-    template <typename objectType>
-    objectType* defineIn(jhashTypedTable<objectType>& table, const gstr& name);
-    // Journals the image's overrun of the bound, and refuses it.
-    [[noreturn]] void refuseImage(const std::string& bound);
+    // After the tables and the pictures, which it fills.
+    gstationImageReader imageReader{*this};
     mutable gmutex runtimeDialogLock{glockRank::runtimeDialogs};
     std::vector<const gruntimeDialog*> runtimeDialogs;
 };

@@ -5,7 +5,7 @@
 // Layout: with the library, byte 38, the pictures and byte 40 (gbitmapHashtable's stream form);
 // then byte 0, one record per screen (kind 0, nothing for a LOCAL screen) in table order, one
 // record per register (gregister's record kinds; nothing for a LOCAL register) in table
-// order, and byte 2. A reader takes the records in any order (gremoteStation::receiveStationData).
+// order, and byte 2. A reader takes the records in any order (network/gstationImageReader.h).
 #include <cstdint>
 
 #include "base/gdatabaseTable.h"

@@ -93,7 +93,7 @@ void gscreenControlScreen::readFrom(gbyteStream& stream)
     if (screenName.isNull() || screenName.isEmpty())
         throw fsocketError::badData;
     if (owner.station && owner.station != localStation) {
-        target = owner.station->referToScreen(screenName);
+        target = owner.station->image().referToScreen(screenName);
         return;
     }
     target = screenTable.crossReferenceElement(screenName, undefinedReferenceCount);
