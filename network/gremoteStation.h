@@ -67,7 +67,6 @@ public:
     // to notice that the station changed since they last looked.
     int32_t linkEstablishments() const { return establishments.load(); }
     int32_t objectGeneration() const { return generation.load(); }
-    void advanceObjectGeneration() { ++generation; }
     // The run-time dialogs that the computer described and has not withdrawn: a request posted
     // for one (network/gremoteRuntimeDialogs.h) applies only while it is registered. Each takes
     // the list's own lock (inside the station lock when the caller holds it): the window's thread
@@ -140,8 +139,6 @@ public:
     bool hasEnded() const { return ended.load(); }
     void markEnded() { ended = true; }
     void markRunning() { ended = false; }
-    // The mark itself, for a wait that an end must cut short.
-    const std::atomic<bool>& endedMark() const { return ended; }
 
     void noteLinkEstablished()
     {
@@ -232,10 +229,6 @@ public:
     // when "Security\AllowClearTextSignOn" is 1. Posted on the link; notConnected while it is
     // down.
     signOnSent sendSignOnRequest(const gstr& userName, const gstr& password);
-    // The key of the sign-on request that waits for the computer's challenge, taken by the one
-    // answer it gets: false when none waits (null), so that a challenge nobody asked for is not
-    // answered with a password given for another sign-on.
-    bool takeSessionKey(gstr& key);
     // The key still waiting; null when none.
     gstr pendingSessionKey() const;
 
@@ -348,12 +341,6 @@ public:
 
     // The name of an entry for the operator: its name, else its dotted address.
     gstr entryName(int32_t index) const;
-    // The link went: nothing is in alarm any more. Link thread, under the station lock.
-    void resetAlarmCounts()
-    {
-        alarmCounts[0] = 0;
-        alarmCounts[1] = 0;
-    }
 
 private:
     // The link is part of the station: its thread takes the station lock around what it
@@ -366,6 +353,21 @@ private:
     friend struct gremoteStationTestDoor;
     // The image's reader fills the tables and the pictures.
     friend class gstationImageReader;
+    // The link thread's own.
+    // The objects' generation moves when the link goes too.
+    void advanceObjectGeneration() { ++generation; }
+    // The mark itself, for a wait that an end must cut short.
+    const std::atomic<bool>& endedMark() const { return ended; }
+    // The key of the sign-on request that waits for the computer's challenge, taken by the one
+    // answer it gets: false when none waits (null), so that a challenge nobody asked for is not
+    // answered with a password given for another sign-on.
+    bool takeSessionKey(gstr& key);
+    // The link went: nothing is in alarm any more. Link thread, under the station lock.
+    void resetAlarmCounts()
+    {
+        alarmCounts[0] = 0;
+        alarmCounts[1] = 0;
+    }
     // The station lock and the tables, as the station's own files and the link reach them.
     gmutex& lock() const { return stationLock; }
     jhashTypedTable<gscreen>& screens() { return *linkedScreens; }
