@@ -111,7 +111,7 @@ public:
         if (openStationFile(gstr(path.c_str())) != stationResult::opened)
             throw std::runtime_error("the station did not open");
         gmemoryStream image;
-        transmitStationData(image, 0);
+        transmitStationData(image, false);
         image.flush();
         for (int i = 0; i < registerCount; ++i)
             source[i] = gregisterTable.findElement(gstr(("R" + std::to_string(i)).c_str()));
@@ -138,16 +138,13 @@ public:
             gremoteStation& s = one->station;
             s.setComputerCount(1);
             s.link().setTryEntry(0);
-            s.receiveStationData(in, 0, in.readByte());
-            {
-                gmutexLock hold(s.lock());
-                s.markLinkUp(0, &one->link);
-            }
+            s.receiveStationData(in, false, in.readByte());
+            s.markLinkUp(0, &one->link);
             for (int i = 0; i < registerCount; ++i)
-                one->mirror[i] = s.registers().findElement(gstr(("R" + std::to_string(i)).c_str()));
+                one->mirror[i] = s.findRegister(gstr(("R" + std::to_string(i)).c_str()));
             one->reader = std::thread([&s] {
                 try {
-                    s.link().receiveMessages(0);
+                    s.link().receiveMessages(gremoteLink::receiveMode::station);
                 } catch (fsocketError) {
                 }
             });
@@ -163,10 +160,7 @@ public:
         for (auto& v : viewers) {
             v->link.socket.shutdown();
             v->reader.join();
-            {
-                gmutexLock hold(v->station.lock());
-                v->station.markLinkDown();
-            }
+            v->station.markLinkDown();
             v->station.dropLinkedObjects();
         }
         sessions.sessions.clear();

@@ -68,10 +68,10 @@ public:
         if (readStationFile(gstr(path.c_str())) != 0)
             throw std::runtime_error("the station file was refused");
         gmemoryStream out;
-        transmitStationData(out, 1);
+        transmitStationData(out, true);
         out.flush();
         image.assign(out.bytes(), out.bytes() + out.size());
-        items = countStationItems(1);
+        items = countStationItems(true);
     }
     ~benchStation() { emptyStationTables(); }
     static void prepare(gremoteStation& station)
@@ -89,7 +89,7 @@ public:
         gmemoryStream in;
         in.setBytes(image.data(), image.size());
         written.link().expectImage(items);
-        written.receiveStationData(in, 1, in.readByte());
+        written.receiveStationData(in, true, in.readByte());
         written.writeCacheFile(stamp);
         written.dropLinkedObjects();
     }
@@ -131,11 +131,11 @@ void fromPeer(benchmark::State& state)
         faults.start();
         std::thread writer([&] {
             pair.server->outbox()->makePatient(std::this_thread::get_id());
-            transmitStationData(*pair.server, 1);
+            transmitStationData(*pair.server, true);
             pair.server->flush();
         });
         remote.link().expectImage(station.items);
-        remote.receiveStationData(pair.viewer, 1, pair.viewer.readByte());
+        remote.receiveStationData(pair.viewer, true, pair.viewer.readByte());
         writer.join();
         faults.stop();
         state.PauseTiming();
@@ -158,7 +158,7 @@ void readMemory(benchmark::State& state)
         gmemoryStream in;
         in.setBytes(station.image.data(), station.image.size());
         remote.link().expectImage(station.items);
-        remote.receiveStationData(in, 1, in.readByte());
+        remote.receiveStationData(in, true, in.readByte());
         faults.stop();
         state.PauseTiming();
         remote.dropLinkedObjects();
@@ -174,7 +174,7 @@ void writeImage(benchmark::State& state)
     benchStation station(state.range(0));
     for (auto _ : state) {
         gmemoryStream out;
-        transmitStationData(out, 1);
+        transmitStationData(out, true);
         out.flush();
         benchmark::DoNotOptimize(out.size());
     }

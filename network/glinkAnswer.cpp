@@ -30,7 +30,7 @@ answerTable& answers()
 
 void write(gremoteStation& station, pendingAnswer& pending)
 {
-    station.link().post([&](gbyteStream& link) { pending.answer->writeTo(link); }, pending.linkGeneration);
+    station.post([&](gbyteStream& link) { pending.answer->writeTo(link); }, pending.linkGeneration);
 }
 
 void runWriter(void* argument)

@@ -10,26 +10,6 @@
 #include "platform/messagebox.h"
 
 namespace {
-// Holds a remote station's lock; nothing for this computer.
-class stationLock {
-public:
-    explicit stationLock(gremoteStation* s) : station(s && s != localStation ? s : nullptr)
-    {
-        if (station)
-            station->lock().lock();
-    }
-    ~stationLock()
-    {
-        if (station)
-            station->lock().release();
-    }
-    stationLock(const stationLock&) = delete;
-    stationLock& operator=(const stationLock&) = delete;
-
-private:
-    gremoteStation* station;
-};
-
 gstr readString(gbyteStream& stream)
 {
     gstr s;
@@ -107,14 +87,14 @@ bool glinkEvent::isStale() const { return station.isRemote() && station.linkGene
 void glinkEvent::process()
 {
     gremoteStation* s = station.station;
-    {
-        stationLock hold(s);
-        if (isStale())
-            return;
-    }
+    // A remote station's link is marked up under its lock.
+    const bool stale =
+        s && s != localStation ? s->withTables([&](const gremoteStation::constTables&) { return isStale(); }) : isStale();
+    if (stale)
+        return;
     perform();
     if (station.isRemote())
-        s->link().post([&](gbyteStream& out) { writeReply(out); }, station.linkGeneration);
+        s->post([&](gbyteStream& out) { writeReply(out); }, station.linkGeneration);
 }
 
 void glinkMessageEvent::perform() { gshowMessage(caption, code - linkCode::informationMessage, text, station.station); }

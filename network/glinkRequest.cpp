@@ -109,7 +109,7 @@ void glinkObjectRequest::relay()
     gremoteStation* station = origin.station;
     if (!station || station == localStation)
         return;
-    station->link().post([&](gbyteStream& out) { writeAnswer(out); });
+    station->post([&](gbyteStream& out) { writeAnswer(out); });
 }
 
 void glinkSetParentVariableRequest::transmitState(gbyteStream& stream)

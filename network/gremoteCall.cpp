@@ -31,7 +31,7 @@ public:
         }
         relay(task);
         gremoteStation* station = event->station.station;
-        station->link().post([&](gbyteStream& stream) { event->writeReply(stream); });
+        station->post([&](gbyteStream& stream) { event->writeReply(stream); });
     }
 
 private:
@@ -147,7 +147,7 @@ private:
         // Before the answer leaves: the origin's next update may follow it at once.
         remember(*origin, *request);
         if (!request->isOneWay())
-            origin->link().post([&](gbyteStream& stream) { request->writeAnswer(stream); });
+            origin->post([&](gbyteStream& stream) { request->writeAnswer(stream); });
     }
 
     std::unique_ptr<request_t> request;

@@ -206,7 +206,7 @@ void leaveRemoteCommands(sclTask& task)
 void gremoteStation::runRemoteCommandLink()
 {
     try {
-        stationLink.receiveMessages(1);
+        stationLink.receiveMessages(gremoteLink::receiveMode::remoteCommand);
     } catch (fsocketError) {
         // Every way out: the command ended, failed, was stopped, or the link went.
     }

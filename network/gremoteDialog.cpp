@@ -252,7 +252,7 @@ void gremoteDialog::receiveDescription(gremoteStation& station, gbyteStream& str
     }
     // Nothing shows it: the computer's program hears a cancel rather than waiting for ever.
     const std::vector<uint8_t> out = dialog->request(0, false);
-    station.link().post([&](gbyteStream& link) { link.writeBytes(out.data(), static_cast<int32_t>(out.size())); });
+    station.post([&](gbyteStream& link) { link.writeBytes(out.data(), static_cast<int32_t>(out.size())); });
 }
 
 void gremoteDialog::receiveUpdateFor(gremoteStation& station, gbyteStream& stream)

@@ -58,10 +58,11 @@ public:
     // - anything else the stream throws: connectionLost when the computer closed, or when the
     //   socket was shut down here (disconnect, remove: the caller looks at ended and
     //   the link's choice to stay disconnected), timedOut and the like.
-    // remoteCommandMode: the link runs one remote command (connection kind 3) rather than
-    // showing the station. Only the link thread reads the stream; the loop writes its answers
-    // under the station lock and flushes them before releasing it.
-    [[noreturn]] void receiveMessages(int32_t remoteCommandMode);
+    // remoteCommand: the link runs one remote command (connection kind 3) rather than showing
+    // the station. Only the link thread reads the stream; the loop writes its answers under the
+    // station lock and flushes them before releasing it.
+    enum class receiveMode { station, remoteCommand };
+    [[noreturn]] void receiveMessages(receiveMode mode);
 
     // ---- writing ----
     // The one way to write on the link, from any thread: under the station lock, while the link
@@ -206,7 +207,7 @@ private:
     // Beside the box of a remote program's error (where: the station's name, or an address)
     // and of a refused screen program: a fault line, so the journal holds what the box says.
     void journalProgramFailure(int32_t line, const gstr& program, const gstr& where, bool byAddress, uint8_t errorCode,
-                               int32_t remoteCommandMode);
+                               receiveMode mode);
     void journalRefusal();
     // Reads the event; posts it while the station shows what the computer asks, else answers
     // at once as not shown.

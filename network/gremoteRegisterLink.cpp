@@ -136,7 +136,7 @@ void releaseRegisterLinks()
 {
     gmutexLock hold(remoteLinksMutex);
     for (const gremoteStationRef& station : remoteStationTable().stations())
-        station.station->releaseNetworkObjects(0);
+        station.station->releaseNetworkObjects(gremoteStation::releaseCause::stationClosed);
     registerLinksResolved = 0;
 }
 

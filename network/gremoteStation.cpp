@@ -65,9 +65,47 @@ int32_t getStationLinkState(const gremoteStation* station)
     return station->link().connectedEntry() >= 0 ? gremoteStation::linkConnected : gremoteStation::linkDown;
 }
 
-void gremoteStation::markLinkUp(int32_t index, gbyteStream* through) { stationLink.markConnected(index, through); }
+void gremoteStation::markLinkUp(int32_t index, gbyteStream* through)
+{
+    gmutexLock hold(stationLock);
+    stationLink.markConnected(index, through);
+}
 
-void gremoteStation::markLinkDown() { stationLink.markDown(); }
+void gremoteStation::markLinkDown()
+{
+    gmutexLock hold(stationLock);
+    stationLink.markDown();
+}
+
+void gremoteStation::joinRemotePrograms(gnumberedQueueObject& control)
+{
+    gmutexLock hold(programs.mutex);
+    control.queue(programs);
+}
+
+void gremoteStation::leaveRemotePrograms(gnumberedQueueObject& control)
+{
+    gmutexLock hold(programs.mutex);
+    control.remove();
+}
+
+gscreen* gremoteStation::findScreen(const gstr& name) const
+{
+    gmutexLock hold(stationLock);
+    return linkedScreens->findElement(name);
+}
+
+gregister* gremoteStation::findRegister(const gstr& name) const
+{
+    gmutexLock hold(stationLock);
+    return linkedRegisters->findElement(name);
+}
+
+void gremoteStation::serveRemoteValue(gregisterReference& reference)
+{
+    if (std::find(servedValues.begin(), servedValues.end(), &reference) == servedValues.end())
+        servedValues.push_back(&reference);
+}
 
 void gremoteStation::setComputerCount(int32_t n)
 {
@@ -134,12 +172,12 @@ void gremoteStation::closeScreenWindows()
         sendWindowMessage(h, msgCloseScreenView);
 }
 
-void gremoteStation::disconnect(int32_t connectNow)
+void gremoteStation::disconnect(bool connectNow)
 {
     if (remembered)
         saveConnectNow(connectNow);
     closeScreenWindows();
-    stationLink.setStayDisconnected(connectNow == 0);
+    stationLink.setStayDisconnected(!connectNow);
     if (connectNow)
         stationLink.setTryEntry(0);
     stationLink.raiseRequest();
@@ -211,12 +249,12 @@ void gremoteStation::saveSettings(const gremoteStationSettings& values)
     remembered = true;
 }
 
-int gremoteStation::loadSettings(gremoteStationSettings& values, int32_t& connectNow)
+gremoteStation::settingsLoad gremoteStation::loadSettings(gremoteStationSettings& values, bool& connectNow)
 {
     gregistryKey key = settingsKey();
     const int32_t n = key.readInt(gstr("n"), 0);
     if (n <= 0)
-        return 0;
+        return settingsLoad::noComputers;
     std::vector<uint32_t> readAddresses;
     std::vector<gstr> readNames;
     // Entries are read before anything is sized: an "n" larger than the entries present
@@ -225,7 +263,7 @@ int gremoteStation::loadSettings(gremoteStationSettings& values, int32_t& connec
         uint32_t address = 0;
         gstr computerName;
         if (!parseComputerEntry(key.readString(indexName(i), gstr("")), address, computerName))
-            return 0;
+            return settingsLoad::badComputer;
         readAddresses.push_back(address);
         readNames.push_back(std::move(computerName));
     }
@@ -235,11 +273,11 @@ int gremoteStation::loadSettings(gremoteStationSettings& values, int32_t& connec
     values.useCachedStation = key.readInt(gstr("UseCachedStation"), 0);
     values.useLocalImages = key.readInt(gstr("UseLocalImages"), 0);
     values.logOnlyAlarms = key.readInt(gstr("LogOnlyAlarms"), 0);
-    connectNow = key.readInt(gstr("ConnectNow"), 1);
-    return 1;
+    connectNow = key.readInt(gstr("ConnectNow"), 1) != 0;
+    return settingsLoad::loaded;
 }
 
-void gremoteStation::saveConnectNow(int32_t value) { settingsKey().writeInt(gstr("ConnectNow"), value); }
+void gremoteStation::saveConnectNow(bool connectNow) { settingsKey().writeInt(gstr("ConnectNow"), connectNow ? 1 : 0); }
 
 void gremoteStation::deleteSettings()
 {
@@ -312,12 +350,12 @@ std::vector<std::unique_ptr<gremoteStation>> loadRememberedStations()
         auto station = std::make_unique<gremoteStation>();
         station->name = keyName;
         gremoteStationSettings values;
-        int32_t connectNow = 1;
-        if (!station->loadSettings(values, connectNow))
+        bool connectNow = true;
+        if (station->loadSettings(values, connectNow) != gremoteStation::settingsLoad::loaded)
             continue;
         station->setSettings(values);
         station->setRemembered(true);
-        if (connectNow == 0) {
+        if (!connectNow) {
             station->link().setTryEntry(-1);
             station->link().setStayDisconnected(true);
         }

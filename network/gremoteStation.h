@@ -3,9 +3,11 @@
 // (gremoteStationRef) are counted, so the station is deleted only once nobody points into it.
 #include <atomic>
 #include <cstdint>
-#include <deque>
+#include <functional>
 #include <memory>
 #include <string>
+#include <type_traits>
+#include <utility>
 #include <vector>
 
 #include "base/gdatabaseTable.h"
@@ -22,6 +24,7 @@
 #include "network/gremoteCall.h"
 #include "network/gremoteLink.h"
 #include "network/gremoteStationView.h"
+#include "network/gstationImageReader.h"
 #include "screens/gbitmapHashtable.h"
 
 class gbyteStream;
@@ -50,9 +53,6 @@ public:
     // Its outbox's sender ends first: a failure it tells of names the station.
     ~gremoteStation() override;
 
-    // The station lock: writers on the link stream hold it from a message's first byte to its
-    // flush; link-state changes take it too.
-    gmutex& lock() const { return stationLock; }
     // The references that point into the station (gremoteStationRef counts itself in and out);
     // closing waits for 0, then settles: the thread that let the last one go may still be
     // inside the count's lock.
@@ -67,7 +67,6 @@ public:
     // to notice that the station changed since they last looked.
     int32_t linkEstablishments() const { return establishments.load(); }
     int32_t objectGeneration() const { return generation.load(); }
-    void advanceObjectGeneration() { ++generation; }
     // The run-time dialogs that the computer described and has not withdrawn: a request posted
     // for one (network/gremoteRuntimeDialogs.h) applies only while it is registered. Each takes
     // the list's own lock (inside the station lock when the caller holds it): the window's thread
@@ -75,39 +74,71 @@ public:
     void registerRuntimeDialog(const gruntimeDialog* dialog);
     void withdrawRuntimeDialog(const gruntimeDialog* dialog);
     bool hasRuntimeDialog(const gruntimeDialog* dialog) const;
-    // The PROGRAM controls of the station's screens, numbered as they were received: the answer
-    // to a control's run names it by that number. Under the queue's mutex.
-    gqueue& remotePrograms() { return programs; }
-    // The station's own screens and registers as loaded over the link, found by name; the
-    // same typed tables as the local station's, so its objects are built alike. Walked and
-    // changed under the station lock.
-    jhashTypedTable<gscreen>& screens() { return *linkedScreens; }
-    const jhashTypedTable<gscreen>& screens() const { return *linkedScreens; }
-    jhashTypedTable<gregister>& registers() { return *linkedRegisters; }
-    const jhashTypedTable<gregister>& registers() const { return *linkedRegisters; }
+    // The PROGRAM controls of the station's screens join the station's list as they are
+    // received, numbered in that order (the answer to a control's run names it by that number),
+    // and leave it when they are deleted. Each takes the list's own mutex.
+    void joinRemotePrograms(gnumberedQueueObject& control);
+    void leaveRemotePrograms(gnumberedQueueObject& control);
+    // The station's own screens and registers as loaded over the link, and the count of names
+    // its station image used before they came (a screen a control leads to), which the tables
+    // keep as names are referred to and defined (the image is refused when some never come):
+    // the same typed tables as the local station's, so its objects are built alike.
+    struct tables {
+        jhashTypedTable<gscreen>& screens;
+        jhashTypedTable<gregister>& registers;
+        int32_t& forwardReferences;
+    };
+    struct constTables {
+        const jhashTypedTable<gscreen>& screens;
+        const jhashTypedTable<gregister>& registers;
+        int32_t forwardReferences;
+    };
+    // Runs use(tables) under the station lock, which the link thread holds while it changes
+    // them, and gives back what use returns. Writers on the link hold that lock from a
+    // message's first byte to its post, and the link thread while it empties the tables: use
+    // must not wait for a window or another thread.
+    // A use that only reads takes the const tables.
+    template <typename useType>
+    decltype(auto) withTables(useType&& use)
+    {
+        if constexpr (std::is_invocable_v<useType, tables&>) {
+            gmutexLock hold(stationLock);
+            tables held{*linkedScreens, *linkedRegisters, forwardReferenceCount};
+            return use(held);
+        } else {
+            return std::as_const(*this).withTables(std::forward<useType>(use));
+        }
+    }
+    template <typename useType>
+    decltype(auto) withTables(useType&& use) const
+    {
+        gmutexLock hold(stationLock);
+        const constTables held{*linkedScreens, *linkedRegisters, forwardReferenceCount};
+        return use(held);
+    }
+    // The screen or register of that name, looked up under the station lock; null when the
+    // station has none. What it points to lasts while the link stays up.
+    gscreen* findScreen(const gstr& name) const;
+    gregister* findRegister(const gstr& name) const;
     // The computer's action levels and signed-on user, for the checks of its screens.
     gsignOnState& levels() { return actionLevels; }
     const gsignOnState& levels() const { return actionLevels; }
-    // Names its station image used before they came (a screen a control leads to), counted by
-    // the tables as they are referred to and defined; the image is refused when some never come.
-    int32_t& forwardReferences() { return forwardReferenceCount; }
-    int32_t forwardReferences() const { return forwardReferenceCount; }
 
     // A remote-value connection (network/gremoteValueConnections.h): it joins and leaves the
     // list of connections (under the list's mutex), and serves references (not owned; the
     // station's model outlives them in the list), filled and emptied under that mutex too.
     void joinValueConnections(gqueue& list) { valueConnectionLink.queue(list); }
     void leaveValueConnections() { valueConnectionLink.remove(); }
-    std::vector<gregisterReference*>& remoteValues() { return servedValues; }
     const std::vector<gregisterReference*>& remoteValues() const { return servedValues; }
+    // The reference is served (once, however often it subscribes); all are forgotten.
+    void serveRemoteValue(gregisterReference& reference);
+    void forgetRemoteValues() { servedValues.clear(); }
 
     // The station's threads leave once it has ended; a remote-command connection that is used
     // again runs anew.
     bool hasEnded() const { return ended.load(); }
     void markEnded() { ended = true; }
     void markRunning() { ended = false; }
-    // The mark itself, for a wait that an end must cut short.
-    const std::atomic<bool>& endedMark() const { return ended; }
 
     void noteLinkEstablished()
     {
@@ -145,8 +176,13 @@ public:
     gremoteLink& link() { return stationLink; }
     const gremoteLink& link() const { return stationLink; }
     void shutLink() { stationLink.shut(); }
+    // The one way to write on the link, from any thread (gremoteLink::post).
+    bool post(const std::function<void(gbyteStream&)>& write, int32_t connection = gremoteLink::anyConnection)
+    {
+        return stationLink.post(write, connection);
+    }
     // The link is up on the entry (through its own socket stream, or another that stands for
-    // it) or down: the entry and the link change together. The station lock is held.
+    // it) or down: the entry and the link change together, under the station lock.
     void markLinkUp(int32_t index, gbyteStream* through = nullptr);
     void markLinkDown();
     // Starts the outbox of the link's new socket, on the thread that reads it; false when its
@@ -159,10 +195,10 @@ public:
     bool allowsUserInterface() const { return userInterfaceAllowed.load(); }
     void allowUserInterface(bool allowed) { userInterfaceAllowed = allowed; }
 
-    // The operator disconnects (connectNow 0) or reconnects from the first address (1): a
-    // remembered station keeps the choice as ConnectNow; the station's screen windows close
+    // The operator disconnects (connectNow false) or reconnects from the first address (true):
+    // a remembered station keeps the choice as ConnectNow; the station's screen windows close
     // and the link is shut.
-    void disconnect(int32_t connectNow);
+    void disconnect(bool connectNow);
     // The station is being removed: its windows close, it is marked ended, its threads woken
     // and its link shut.
     void remove();
@@ -172,11 +208,13 @@ public:
     // ---- settings (user hive, "Remote Stations\<name>") ----
     gregistryKey settingsKey() const;
     void saveSettings(const gremoteStationSettings& values);
-    // 1 with the station's addresses, names and settings read (connectNow too); 0 when "n" is
-    // missing or not positive, or any computer entry is missing or malformed (the station
-    // is then as it was).
-    int loadSettings(gremoteStationSettings& values, int32_t& connectNow);
-    void saveConnectNow(int32_t value);
+    // loaded with the station's addresses, names and settings read (connectNow too: ConnectNow
+    // other than 0, or missing); noComputers when "n" is missing or not positive, badComputer
+    // when a computer entry is missing or malformed (the station is then as it was).
+    enum class settingsLoad { loaded, noComputers, badComputer };
+    settingsLoad loadSettings(gremoteStationSettings& values, bool& connectNow);
+    // Kept as ConnectNow, 1 or 0.
+    void saveConnectNow(bool connectNow);
     void deleteSettings();
     // The station's addresses go first in the addresses the probe is sent to, the first of them
     // first, and that list is saved.
@@ -191,10 +229,6 @@ public:
     // when "Security\AllowClearTextSignOn" is 1. Posted on the link; notConnected while it is
     // down.
     signOnSent sendSignOnRequest(const gstr& userName, const gstr& password);
-    // The key of the sign-on request that waits for the computer's challenge, taken by the one
-    // answer it gets: false when none waits (null), so that a challenge nobody asked for is not
-    // answered with a password given for another sign-on.
-    bool takeSessionKey(gstr& key);
     // The key still waiting; null when none.
     gstr pendingSessionKey() const;
 
@@ -210,37 +244,15 @@ public:
     // image beyond stationImageLimits (network/gstationImage.h), journaled as coming from the
     // link or the cache file. Link thread, before the tables are shown; what was read before a
     // failure stays.
-    enum class imageSource { link, cacheFile };
-    void receiveStationData(gbyteStream& stream, int withLibrary, uint8_t firstByte, imageSource from = imageSource::link);
-    // Items of the image being read (a picture, a screen's, a register): its progress, and the
-    // bound on its items (fsocketError::badData past it, journaled). A name referred to before
-    // its record counts against the bound too.
-    void countReceivedItems(int32_t items);
-    // Memory that an object of the image being read holds (a register, a screen or one of its
-    // items, a picture's pixels), beside the image's bytes, which count as they are read: the
-    // bound on what the station costs (fsocketError::badData past it, journaled).
-    void countImageMemory(int64_t bytes);
+    using imageSource = stationImageSource;
+    void receiveStationData(gbyteStream& stream, bool withLibrary, uint8_t firstByte, imageSource from = imageSource::link);
     // Every screen, register and picture of the station deleted (the tables stay, empty) and
     // the received items back to 0: the next connect loads the station again. Under the
     // station lock: the user-interface thread walks the tables under it while the link is down.
     void dropLinkedObjects();
-    // The name's entry in the screen or register table, made if new (null when it was already
-    // defined), and a screen or register named before its record comes. Under the station lock, taken for
-    // the table alone: the record itself is read outside it, off a socket that may be slow.
-    gscreen* defineScreen(const gstr& name);
-    gregister* defineRegister(const gstr& name);
-    gscreen* referToScreen(const gstr& name);
-    gregister* referToRegister(const gstr& name);
-    // While the image is read, an indicator that names its register in its record's last field
-    // is bound once every record has come (bindIndicatorsOnceRead): by then the register records
-    // have made their registers in the order they came, and the indicators' look-ups go
-    // together, each fetched toward the cache a few look-ups ahead, instead of each register
-    // being looked up by name when a screen names it and again when its own record comes.
-    // bind takes the register for the indicator (false: a register of another kind, and the
-    // image is refused); the indicator then joins the register's indicators. False when no
-    // image is being read: the caller binds at once.
-    using registerBinding = bool (*)(gindBlinkableObject& indicator, gregister& reg);
-    bool bindOnceRead(gindBlinkableObject& indicator, const gstr& registerName, registerBinding bind);
+    // What the records being read of the image count against its bounds, the names they refer
+    // to, the indicators they bind (network/gstationImage.h).
+    gstationImageReader& image() { return imageReader; }
     // The station as received, stamped (gfile::stampSize bytes), to the cache file of the address tried; nothing
     // happens (and nothing is said) when the folder or the file cannot be written.
     void writeCacheFile(const uint8_t* stamp);
@@ -301,11 +313,12 @@ public:
     // After each connect: the links follow the registers they name (those the station has),
     // and the watchers are told that nothing is in alarm yet.
     void attachNetworkObjects();
-    // After a disconnect on request (withRequest 1): the registers let their links go and the
-    // links' registers are masked; the lists stay, so that a connect the operator asks for
-    // later attaches the same links again. At the open station's close (0): the registers let
-    // their links go, both lists are emptied, nothing is queued.
-    void releaseNetworkObjects(int32_t withRequest);
+    // After a disconnect on request (disconnectRequested): the registers let their links go and
+    // the links' registers are masked; the lists stay, so that a connect the operator asks for
+    // later attaches the same links again. At the open station's close (stationClosed): the
+    // registers let their links go, both lists are emptied, nothing is queued.
+    enum class releaseCause { disconnectRequested, stationClosed };
+    void releaseNetworkObjects(releaseCause cause);
     // After a loss nobody asked for: the registers let their links go and the links' registers
     // go in error; the lists stay, so that the next connect attaches the same links again.
     void markLinkLost();
@@ -328,14 +341,39 @@ public:
 
     // The name of an entry for the operator: its name, else its dotted address.
     gstr entryName(int32_t index) const;
+
+private:
+    // The link is part of the station: its thread takes the station lock around what it
+    // changes and reads the tables it alone changes.
+    friend class gremoteLink;
+    // The station's read-only face for the windows: it reads the tables without waiting for a
+    // link thread that holds the lock.
+    friend class gremoteStationView;
+    // Tests build and look into a station's tables without a link (tests/support/stationTablesDoor.h).
+    friend struct gremoteStationTestDoor;
+    // The image's reader fills the tables and the pictures.
+    friend class gstationImageReader;
+    // The link thread's own.
+    // The objects' generation moves when the link goes too.
+    void advanceObjectGeneration() { ++generation; }
+    // The mark itself, for a wait that an end must cut short.
+    const std::atomic<bool>& endedMark() const { return ended; }
+    // The key of the sign-on request that waits for the computer's challenge, taken by the one
+    // answer it gets: false when none waits (null), so that a challenge nobody asked for is not
+    // answered with a password given for another sign-on.
+    bool takeSessionKey(gstr& key);
     // The link went: nothing is in alarm any more. Link thread, under the station lock.
     void resetAlarmCounts()
     {
         alarmCounts[0] = 0;
         alarmCounts[1] = 0;
     }
-
-private:
+    // The station lock and the tables, as the station's own files and the link reach them.
+    gmutex& lock() const { return stationLock; }
+    jhashTypedTable<gscreen>& screens() { return *linkedScreens; }
+    const jhashTypedTable<gscreen>& screens() const { return *linkedScreens; }
+    jhashTypedTable<gregister>& registers() { return *linkedRegisters; }
+    const jhashTypedTable<gregister>& registers() const { return *linkedRegisters; }
     mutable gmutex stationLock{glockRank::station};
     gthreadSynchCounter uses;
     std::atomic<int32_t> establishments{0};
@@ -377,35 +415,8 @@ private:
     mutable gmutex rememberedUserLock{glockRank::rememberedUser};
     gstr rememberedName;
     gstr rememberedPassword;
-    // receiveStationData on any stream.
-    void readStationImage(gbyteStream& stream, int withLibrary, uint8_t firstByte);
-    // The image being read: where from, and its items so far.
-    bool readingImage = false;
-    imageSource imageFrom = imageSource::link;
-    int64_t imageItems = 0;
-    int64_t imageMemory = 0;
-    void takeImageItems(int64_t items);
-    // The entry of a name referred to (of that hash), made (and counted) when new.
-    template <typename objectType>
-    objectType* referTo(jhashTypedTable<objectType>& table, const gstr& name, uint32_t nameHash);
-    // The indicators waiting for their registers while the image is read, and their names.
-    struct pendingBinding {
-        gindBlinkableObject* indicator;
-        gstr registerName;
-        registerBinding bind;
-    };
-    // In pieces, not one block that grows: a large image makes a hundred thousand.
-    std::deque<pendingBinding> pendingBindings;
-    gstrArena pendingNames;
-    // Binds them, in the order they came; fsocketError::badData for a register of another
-    // kind.
-    void bindIndicatorsOnceRead();
-    void forgetPendingBindings();
-    // The entry of a name defined, its memory counted when it is new.
-    template <typename objectType>
-    objectType* defineIn(jhashTypedTable<objectType>& table, const gstr& name);
-    // Journals the image's overrun of the bound, and refuses it.
-    [[noreturn]] void refuseImage(const std::string& bound);
+    // After the tables and the pictures, which it fills.
+    gstationImageReader imageReader{*this};
     mutable gmutex runtimeDialogLock{glockRank::runtimeDialogs};
     std::vector<const gruntimeDialog*> runtimeDialogs;
 };

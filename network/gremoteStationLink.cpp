@@ -134,7 +134,7 @@ void gremoteLink::connectAndServe()
         msgOpenLinkedScreens, 0, 0,
         std::make_unique<gpayload<std::unique_ptr<gremoteStationRef>>>(std::make_unique<gremoteStationRef>(&station)));
     station.attachNetworkObjects();
-    receiveMessages(0);
+    receiveMessages(receiveMode::station);
 }
 
 void gremoteLink::handleLinkFailure(fsocketError failure)
@@ -180,7 +180,7 @@ void gremoteLink::handleLinkFailure(fsocketError failure)
             gmutexLock hold(station.lock());
             // Before the registers go: they let their links go first.
             if (operatorRequest)
-                station.releaseNetworkObjects(1);
+                station.releaseNetworkObjects(gremoteStation::releaseCause::disconnectRequested);
             else
                 station.markLinkLost();
             station.dropLinkedObjects();
@@ -378,7 +378,7 @@ void linkWatchdog(gremoteStationRef* reference)
             continue;
         }
         due = now + gremoteStation::keepAlivePeriod;
-        station.link().post([](gbyteStream& out) { out.writeByte(linkCode::keepAlive); });
+        station.post([](gbyteStream& out) { out.writeByte(linkCode::keepAlive); });
         station.link().noteWatchdogLook(now);
     }
 }

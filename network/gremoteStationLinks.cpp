@@ -56,8 +56,9 @@ void gremoteStation::attachNetworkObjects()
     request->queue(false);
 }
 
-void gremoteStation::releaseNetworkObjects(int32_t withRequest)
+void gremoteStation::releaseNetworkObjects(releaseCause cause)
 {
+    const bool withRequest = cause == releaseCause::disconnectRequested;
     gmutexLock hold(remoteLinksMutex);
     // On request the link goes, and its registers with it; at the open station's close they stay.
     if (withRequest)

@@ -196,8 +196,9 @@ uint8_t gremoteLink::readMessageCode(gbyteStream& in)
     }
 }
 
-void gremoteLink::receiveMessages(int32_t remoteCommandMode)
+void gremoteLink::receiveMessages(receiveMode mode)
 {
+    const bool remoteCommandMode = mode == receiveMode::remoteCommand;
     for (;;) {
         gbyteStream* from = stream();
         if (!from)
@@ -282,7 +283,7 @@ void gremoteLink::receiveMessages(int32_t remoteCommandMode)
             const bool named = !station.name.isNull();
             const gstr where = named ? station.name : dottedAddress(station.firstAddress());
             postBox(programErrorMessage(line, program, where, !named, errorCode), messageStyle::iconStop);
-            journalProgramFailure(line, program, where, !named, errorCode, remoteCommandMode);
+            journalProgramFailure(line, program, where, !named, errorCode, mode);
             if (remoteCommandMode)
                 throw fsocketError::linkEnded;
             releaseProgramControl(number);
@@ -295,7 +296,7 @@ void gremoteLink::receiveMessages(int32_t remoteCommandMode)
             const uint32_t address = in.readUInt32();
             const uint8_t errorCode = in.readByte();
             postBox(programErrorMessage(line, program, dottedAddress(address), true, errorCode), messageStyle::iconStop);
-            journalProgramFailure(line, program, dottedAddress(address), true, errorCode, remoteCommandMode);
+            journalProgramFailure(line, program, dottedAddress(address), true, errorCode, mode);
             break;
         }
         case messageKind::userInterfaceOff:
@@ -327,11 +328,11 @@ void gremoteLink::receiveMessages(int32_t remoteCommandMode)
 }
 
 void gremoteLink::journalProgramFailure(int32_t line, const gstr& program, const gstr& where, bool byAddress, uint8_t errorCode,
-                                        int32_t remoteCommandMode)
+                                        receiveMode mode)
 {
     // A command that a program here runs may fail at every call: once per spell. A program
     // run by a press on a screen is journaled at each failure, as the operator asked.
-    if (remoteCommandMode && !remoteCommandFailureIsNews(station.firstAddress(), station.call().command()))
+    if (mode == receiveMode::remoteCommand && !remoteCommandFailureIsNews(station.firstAddress(), station.call().command()))
         return;
     gstr number("");
     number.appendInteger(line);
@@ -428,8 +429,8 @@ void gremoteLink::answerSignOnChallenge(gbyteStream& stream)
 
 void gremoteLink::releaseProgramControl(int32_t number)
 {
-    gmutexLock hold(station.remotePrograms().mutex);
-    gnumberedQueueObject* entry = station.remotePrograms().findNumbered(number);
+    gmutexLock hold(station.programs.mutex);
+    gnumberedQueueObject* entry = station.programs.findNumbered(number);
     if (!entry)
         return;
     auto* control = entry->get<gremoteProgramControl>();

@@ -66,9 +66,3 @@ bool gremoteStationRef::linkedObjectsCurrent() const
         return linkGeneration == getLocalStationOpening();
     return station->link().connectedEntry() >= 0 && station->linkEstablishments() == linkGeneration;
 }
-
-void gremoteStationRef::unlock()
-{
-    if (isRemote())
-        station->lock().release();
-}

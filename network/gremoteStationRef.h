@@ -18,8 +18,6 @@ public:
 
     // Re-reads the generations without touching the use count.
     void refresh();
-    // Releases the referenced station's lock, which the caller took; nothing for this computer.
-    void unlock();
 
     bool isRemote() const;
     // A linked station drops its screens and registers when its link goes (under its lock):

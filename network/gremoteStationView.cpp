@@ -48,7 +48,7 @@ int gremoteStationView::valuesInError() const
 
 bool gremoteStationView::hasRuntimeDialog(const gruntimeDialog* dialog) const { return station->hasRuntimeDialog(dialog); }
 
-void disconnectStation(gremoteStation& station, int32_t connectNow) { station.disconnect(connectNow); }
+void disconnectStation(gremoteStation& station, bool connectNow) { station.disconnect(connectNow); }
 
 void removeAndForgetStation(gremoteStation& station)
 {
@@ -63,5 +63,5 @@ gremoteStationView::signOnSent sendStationSignOn(gremoteStation& station, const 
 
 bool sendStationSignOff(gremoteStation& station)
 {
-    return station.link().post([](gbyteStream& out) { out.writeByte(linkCode::signOff); });
+    return station.post([](gbyteStream& out) { out.writeByte(linkCode::signOff); });
 }

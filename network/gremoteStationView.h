@@ -77,8 +77,9 @@ private:
 };
 
 // ---- the operator's commands on a remote station ----
-// Disconnect (0) or reconnect from the first computer (1), remembered with the station.
-void disconnectStation(gremoteStation& station, int32_t connectNow);
+// Disconnect (connectNow false) or reconnect from the first computer (true), remembered with
+// the station.
+void disconnectStation(gremoteStation& station, bool connectNow);
 // The station removed, and its settings forgotten.
 void removeAndForgetStation(gremoteStation& station);
 gremoteStationView::signOnSent sendStationSignOn(gremoteStation& station, const gstr& userName, const gstr& password);

@@ -59,9 +59,7 @@ gremoteStation& findRemoteValueConnection(const std::vector<uint32_t>& addresses
         found->setAddresses(addresses);
         found->joinValueConnections(list);
     }
-    std::vector<gregisterReference*>& served = found->remoteValues();
-    if (std::find(served.begin(), served.end(), &subscriber) == served.end())
-        served.push_back(&subscriber);
+    found->serveRemoteValue(subscriber);
     return *found;
 }
 
@@ -140,7 +138,7 @@ void stopRemoteValueConnections()
     }
     gmutexLock lock(list.mutex);
     for (gremoteStation* connection : ending) {
-        connection->remoteValues().clear();
+        connection->forgetRemoteValues();
         connection->leaveValueConnections();
         delete connection;
     }

@@ -81,7 +81,7 @@ bool gremoteStation::loadCacheFile(const uint8_t* stamp)
     try {
         stationLink.setImageTotal(in.readInt32());
         const uint8_t firstByte = in.readByte();
-        receiveStationData(in, 1, firstByte, imageSource::cacheFile);
+        receiveStationData(in, true, firstByte, imageSource::cacheFile);
         return true;
     } catch (fsocketError) {
         // Whatever the file gave is forgotten: the station comes over the link instead.

@@ -146,7 +146,7 @@ void loadStationImageSettings()
     stationImageLimits().memory = int64_t{megabytes} << 20;
 }
 
-void transmitStationData(gbyteStream& stream, int withLibrary)
+void transmitStationData(gbyteStream& stream, bool withLibrary)
 {
     if (withLibrary) {
         gmutexLock hold(stationLock);
@@ -191,7 +191,7 @@ void digestStationImage(int32_t version, uint8_t digest[gfile::stampSize])
     std::memcpy(digest, kept.digest, gfile::stampSize);
 }
 
-int32_t countStationItems(int withLibrary)
+int32_t countStationItems(bool withLibrary)
 {
     int32_t count = 0;
     if (withLibrary) {
@@ -203,7 +203,12 @@ int32_t countStationItems(int withLibrary)
     return count;
 }
 
-void gremoteStation::receiveStationData(gbyteStream& stream, int withLibrary, uint8_t firstByte, imageSource from)
+void gremoteStation::receiveStationData(gbyteStream& stream, bool withLibrary, uint8_t firstByte, imageSource from)
+{
+    imageReader.receive(stream, withLibrary, firstByte, from);
+}
+
+void gstationImageReader::receive(gbyteStream& stream, bool withLibrary, uint8_t firstByte, stationImageSource from)
 {
     imageFrom = from;
     imageItems = 0;
@@ -220,7 +225,7 @@ void gremoteStation::receiveStationData(gbyteStream& stream, int withLibrary, ui
     counted.settle();
 }
 
-void gremoteStation::takeImageItems(int64_t items)
+void gstationImageReader::takeImageItems(int64_t items)
 {
     imageItems += items;
     const int64_t bound = stationImageLimits().items;
@@ -228,13 +233,13 @@ void gremoteStation::takeImageItems(int64_t items)
         refuseImage(std::to_string(bound) + french(" éléments").c_str());
 }
 
-void gremoteStation::countReceivedItems(int32_t items)
+void gstationImageReader::countReceivedItems(int32_t items)
 {
     takeImageItems(items);
-    stationLink.noteItemsReceived(items);
+    station.stationLink.noteItemsReceived(items);
 }
 
-void gremoteStation::countImageMemory(int64_t bytes)
+void gstationImageReader::countImageMemory(int64_t bytes)
 {
     if (!readingImage)
         return;
@@ -244,36 +249,36 @@ void gremoteStation::countImageMemory(int64_t bytes)
         refuseImage(std::to_string(bound) + french(" octets de mémoire").c_str());
 }
 
-void gremoteStation::refuseImage(const std::string& bound)
+void gstationImageReader::refuseImage(const std::string& bound)
 {
     gstr line;
-    if (imageFrom == imageSource::cacheFile) {
+    if (imageFrom == stationImageSource::cacheFile) {
         uint32_t address = 0;
-        const int32_t index = stationLink.tryEntry();
-        if (index >= 0 && index < computerCount())
-            address = addresses[static_cast<size_t>(index)];
-        line.appendFormat(french("^1 : le fichier cache ^2 dépasse ^3\u00a0; la station est demandée à l'ordinateur."), name,
-                          cacheFileName(address).path, gstr(bound.c_str()));
+        const int32_t index = station.stationLink.tryEntry();
+        if (index >= 0 && index < station.computerCount())
+            address = station.addresses[static_cast<size_t>(index)];
+        line.appendFormat(french("^1 : le fichier cache ^2 dépasse ^3\u00a0; la station est demandée à l'ordinateur."),
+                          station.name, cacheFileName(address).path, gstr(bound.c_str()));
     } else {
         line.appendFormat(french("^1 : l'image de la station envoyée par l'ordinateur ^2 dépasse ^3\u00a0; elle est refusée."),
-                          name, entryName(stationLink.tryEntry()), gstr(bound.c_str()));
+                          station.name, station.entryName(station.stationLink.tryEntry()), gstr(bound.c_str()));
     }
     plog::write(line, plogKind::fault, false, false);
     throw fsocketError::badData;
 }
 
-void gremoteStation::readStationImage(gbyteStream& stream, int withLibrary, uint8_t firstByte)
+void gstationImageReader::readStationImage(gbyteStream& stream, bool withLibrary, uint8_t firstByte)
 {
-    const gstrArenaInUse keptTexts(imageTexts);
-    const gobjectArenaInUse keptObjects(imageObjects);
+    const gstrArenaInUse keptTexts(station.imageTexts);
+    const gobjectArenaInUse keptObjects(station.imageObjects);
     std::unique_ptr<libraryFileOpen> libraryFile;
     if (withLibrary) {
         if (firstByte != stationImage::libraryByte)
             throw fsocketError::badData;
-        pictures.receiveItems(stream, this);
+        station.pictures.receiveItems(stream, &station);
         firstByte = stream.readByte();
     } else {
-        libraryFile = std::make_unique<libraryFileOpen>(pictures);
+        libraryFile = std::make_unique<libraryFileOpen>(station.pictures);
     }
     if (firstByte != stationImage::startByte)
         throw fsocketError::badData;
@@ -284,15 +289,15 @@ void gremoteStation::readStationImage(gbyteStream& stream, int withLibrary, uint
     // the index grows with the records that really arrive.
     {
         constexpr int64_t mostReserved = 16 * 1024;
-        const int64_t told = std::min<int64_t>({stationLink.imageTotal(), stationImageLimits().items, mostReserved});
-        gmutexLock hold(stationLock);
-        registers().reserve(static_cast<int32_t>(told));
+        const int64_t told = std::min<int64_t>({station.stationLink.imageTotal(), stationImageLimits().items, mostReserved});
+        gmutexLock hold(station.stationLock);
+        station.registers().reserve(static_cast<int32_t>(told));
     }
-    forwardReferenceCount = 0;
+    station.forwardReferenceCount = 0;
     // An image refused half-way leaves no indicator waiting.
     struct pendingGuard {
-        gremoteStation& station;
-        ~pendingGuard() { station.forgetPendingBindings(); }
+        gstationImageReader& reader;
+        ~pendingGuard() { reader.forgetPendingBindings(); }
     } pending{*this};
     forgetPendingBindings();
     for (;;) {
@@ -313,7 +318,7 @@ void gremoteStation::readStationImage(gbyteStream& stream, int withLibrary, uint
             if (!screen)
                 throw fsocketError::badData;
             screen->defined = 1;
-            screen->setStation(this);
+            screen->setStation(&station);
             screen->receiveState(stream);
             countReceivedItems(screen->countTransmittedItems());
         } else {
@@ -321,18 +326,18 @@ void gremoteStation::readStationImage(gbyteStream& stream, int withLibrary, uint
             if (!reg)
                 throw fsocketError::badData;
             reg->defined = 1;
-            reg->station = this;
+            reg->station = &station;
             reg->read(stream, kind);
             countReceivedItems(1);
             countImageMemory(static_cast<int64_t>(reg->supplement->footprint()));
         }
     }
     bindIndicatorsOnceRead();
-    if (forwardReferenceCount != 0)
+    if (station.forwardReferenceCount != 0)
         throw fsocketError::badData;
 }
 
-bool gremoteStation::bindOnceRead(gindBlinkableObject& indicator, const gstr& registerName, registerBinding bind)
+bool gstationImageReader::bindOnceRead(gindBlinkableObject& indicator, const gstr& registerName, registerBinding bind)
 {
     if (!readingImage)
         return false;
@@ -345,15 +350,15 @@ bool gremoteStation::bindOnceRead(gindBlinkableObject& indicator, const gstr& re
     return true;
 }
 
-void gremoteStation::forgetPendingBindings()
+void gstationImageReader::forgetPendingBindings()
 {
     pendingBindings.clear();
     pendingNames.clear();
 }
 
-void gremoteStation::bindIndicatorsOnceRead()
+void gstationImageReader::bindIndicatorsOnceRead()
 {
-    jhashTypedTable<gregister>& table = registers();
+    jhashTypedTable<gregister>& table = station.registers();
     // The registers lie in the order of their records, the indicators in the order of the
     // screens: each look-up would wait for memory twice (the index's slot, the register) and
     // the binding once more (the register's list of indicators). So the slot of a look-up is
@@ -374,9 +379,9 @@ void gremoteStation::bindIndicatorsOnceRead()
     gregister* found[run];
     for (size_t first = 0; first < count; first += run) {
         const size_t last = std::min(count, first + run);
-        const int32_t before = forwardReferenceCount;
+        const int32_t before = station.forwardReferenceCount;
         {
-            gmutexLock hold(stationLock);
+            gmutexLock hold(station.stationLock);
             for (size_t i = first; i < last; ++i) {
                 if (i + slotsAhead < count) {
                     hashOf(i + slotsAhead) = table.hash(pendingBindings[i + slotsAhead].registerName);
@@ -389,13 +394,15 @@ void gremoteStation::bindIndicatorsOnceRead()
                         const_cast<jhashKeyedObject*>(table.likelyElement(hashOf(i + listAhead))));
                     __builtin_prefetch(likely ? static_cast<const void*>(&likely->indicators) : nullptr, 1);
                 }
-                found[i - first] = table.crossReferenceElement(pendingBindings[i].registerName, hashOf(i), forwardReferenceCount);
+                found[i - first] =
+                    table.crossReferenceElement(pendingBindings[i].registerName, hashOf(i), station.forwardReferenceCount);
             }
         }
         // A name that no record defined makes a register, counted as referTo counts it.
-        if (forwardReferenceCount > before) {
-            takeImageItems(forwardReferenceCount - before);
-            countImageMemory((forwardReferenceCount - before) * (static_cast<int64_t>(sizeof(gregister)) + indexSlotBytes));
+        if (station.forwardReferenceCount > before) {
+            takeImageItems(station.forwardReferenceCount - before);
+            countImageMemory((station.forwardReferenceCount - before) *
+                             (static_cast<int64_t>(sizeof(gregister)) + indexSlotBytes));
         }
         for (size_t i = first; i < last; ++i) {
             const pendingBinding& waiting = pendingBindings[i];
@@ -409,44 +416,50 @@ void gremoteStation::bindIndicatorsOnceRead()
 }
 
 template <typename objectType>
-objectType* gremoteStation::defineIn(jhashTypedTable<objectType>& table, const gstr& name)
+objectType* gstationImageReader::defineIn(jhashTypedTable<objectType>& table, const gstr& name)
 {
     objectType* object = nullptr;
     int32_t made = 0;
     {
-        gmutexLock hold(stationLock);
+        gmutexLock hold(station.stationLock);
         const int32_t before = table.countEntries();
-        object = table.defineElement(name, forwardReferenceCount);
+        object = table.defineElement(name, station.forwardReferenceCount);
         made = table.countEntries() - before;
     }
     countImageMemory(made * (static_cast<int64_t>(sizeof(objectType)) + indexSlotBytes));
     return object;
 }
 
-gscreen* gremoteStation::defineScreen(const gstr& name) { return defineIn(screens(), name); }
+gscreen* gstationImageReader::defineScreen(const gstr& name) { return defineIn(station.screens(), name); }
 
-gregister* gremoteStation::defineRegister(const gstr& name) { return defineIn(registers(), name); }
+gregister* gstationImageReader::defineRegister(const gstr& name) { return defineIn(station.registers(), name); }
 
 template <typename objectType>
-objectType* gremoteStation::referTo(jhashTypedTable<objectType>& table, const gstr& name, uint32_t nameHash)
+objectType* gstationImageReader::referTo(jhashTypedTable<objectType>& table, const gstr& name, uint32_t nameHash)
 {
-    const int32_t before = forwardReferenceCount;
+    const int32_t before = station.forwardReferenceCount;
     objectType* object = nullptr;
     {
-        gmutexLock hold(stationLock);
-        object = table.crossReferenceElement(name, nameHash, forwardReferenceCount);
+        gmutexLock hold(station.stationLock);
+        object = table.crossReferenceElement(name, nameHash, station.forwardReferenceCount);
     }
     // A name costs a few bytes and makes a whole object: each counts against the image's bounds.
-    if (forwardReferenceCount > before && readingImage) {
-        takeImageItems(forwardReferenceCount - before);
-        countImageMemory((forwardReferenceCount - before) * (static_cast<int64_t>(sizeof(objectType)) + indexSlotBytes));
+    if (station.forwardReferenceCount > before && readingImage) {
+        takeImageItems(station.forwardReferenceCount - before);
+        countImageMemory((station.forwardReferenceCount - before) * (static_cast<int64_t>(sizeof(objectType)) + indexSlotBytes));
     }
     return object;
 }
 
-gscreen* gremoteStation::referToScreen(const gstr& name) { return referTo(screens(), name, screens().hash(name)); }
+gscreen* gstationImageReader::referToScreen(const gstr& name)
+{
+    return referTo(station.screens(), name, station.screens().hash(name));
+}
 
-gregister* gremoteStation::referToRegister(const gstr& name) { return referTo(registers(), name, registers().hash(name)); }
+gregister* gstationImageReader::referToRegister(const gstr& name)
+{
+    return referTo(station.registers(), name, station.registers().hash(name));
+}
 
 void gremoteStation::dropLinkedObjects()
 {

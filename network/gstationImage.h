@@ -5,7 +5,7 @@
 // Layout: with the library, byte 38, the pictures and byte 40 (gbitmapHashtable's stream form);
 // then byte 0, one record per screen (kind 0, nothing for a LOCAL screen) in table order, one
 // record per register (gregister's record kinds; nothing for a LOCAL register) in table
-// order, and byte 2. A reader takes the records in any order (gremoteStation::receiveStationData).
+// order, and byte 2. A reader takes the records in any order (network/gstationImageReader.h).
 #include <cstdint>
 
 #include "base/gdatabaseTable.h"
@@ -43,10 +43,10 @@ void loadStationImageSettings();
 
 // Writes the open station's image; the program-wide library (withLibrary) under stationLock.
 // Not flushed: the caller sends the count before it and the user record after it.
-void transmitStationData(gbyteStream& stream, int withLibrary);
+void transmitStationData(gbyteStream& stream, bool withLibrary);
 // The items of that image, for the peer's progress bar: the library's pictures (withLibrary),
 // every screen's transmitted items and one per register that is sent.
-int32_t countStationItems(int withLibrary);
+int32_t countStationItems(bool withLibrary);
 // The image from its start byte to its end byte, of these tables (the open station's, or a
 // linked computer's for its cache file).
 void transmitStationRecords(gbyteStream& stream, jhashTypedTable<gscreen>& screens, jhashTypedTable<gregister>& registers);

@@ -348,10 +348,15 @@ void gregister::propagateToFollowers(std::vector<std::unique_ptr<grequest>>& req
 
 void redrawRegisterIndicators(gremoteStation* station)
 {
-    jhashTypedTable<gregister>& table = station == localStation ? gregisterTable : station->registers();
-    jhashIterator it(table);
-    jhashKeyedObject* element = nullptr;
-    while (it.get(element))
-        for (gregisterIndicator* indicator : jhashTypedTable<gregister>::elementOf(element)->indicators)
-            indicator->redraw();
+    auto redrawAll = [](const jhashTypedTable<gregister>& table) {
+        jhashIterator it(table);
+        jhashKeyedObject* element = nullptr;
+        while (it.get(element))
+            for (gregisterIndicator* indicator : jhashTypedTable<gregister>::elementOf(element)->indicators)
+                indicator->redraw();
+    };
+    if (station == localStation)
+        redrawAll(gregisterTable);
+    else
+        station->withTables([&](const gremoteStation::constTables& tables) { redrawAll(tables.registers); });
 }

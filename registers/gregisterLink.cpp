@@ -202,8 +202,10 @@ gregister& readRegisterRecord(gremoteStation& station, gbyteStream& stream, int3
     return malformedIfCut([&]() -> gregister& {
         gstr registerName;
         registerName.readFrom(stream, true);
-        int32_t undefined = 0;
-        gregister* reg = station.registers().crossReferenceElement(registerName, undefined);
+        gregister* reg = station.withTables([&](gremoteStation::tables& tables) {
+            int32_t undefined = 0;
+            return tables.registers.crossReferenceElement(registerName, undefined);
+        });
         reg->station = &station;
         reg->read(stream, kind);
         return *reg;
@@ -467,7 +469,7 @@ void receiveRegisterMessage(gremoteStation& station, gbyteStream& stream, int32_
     malformedIfCut([&] {
         gstr registerName;
         registerName.readFrom(stream, true);
-        gregister* reg = station.registers().findElement(registerName);
+        gregister* reg = station.findRegister(registerName);
         // The messages carry no length: the rest of one for an unknown register cannot be
         // skipped, so the stream cannot go on.
         if (!reg)

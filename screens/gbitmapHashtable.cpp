@@ -455,9 +455,9 @@ void gbitmapHashtable::receiveItems(gbyteStream& stream, gremoteStation* station
         auto entry = std::make_unique<gbitmapEntry>();
         entry->receiveState(stream);
         if (station) {
-            station->countReceivedItems(1);
+            station->image().countReceivedItems(1);
             // Decoded, a picture may take a thousand times its coded bytes.
-            station->countImageMemory(static_cast<int64_t>(entry->footprint()));
+            station->image().countImageMemory(static_cast<int64_t>(entry->footprint()));
         }
         if (entry->name.isNull()) {
             if (defaultImage)

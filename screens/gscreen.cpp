@@ -415,7 +415,7 @@ void gscreen::sendRemoteAcknowledge()
 {
     if (!station)
         return;
-    station->link().post([&](gbyteStream& link) {
+    station->post([&](gbyteStream& link) {
         link.writeByte(linkCode::acknowledgeScreen);
         name.writeTo(link);
     });
@@ -492,13 +492,13 @@ gregister* gscreen::crossReferenceRegister(const gstr& registerName) const
 {
     if (station == localStation || !station)
         return gregisterTable.crossReferenceElement(registerName, undefinedReferenceCount);
-    return station->referToRegister(registerName);
+    return station->image().referToRegister(registerName);
 }
 
 bool gscreen::bindOnceRead(gindBlinkableObject& indicator, const gstr& registerName,
                            bool (*bind)(gindBlinkableObject& indicator, gregister& reg)) const
 {
-    return station && station != localStation && station->bindOnceRead(indicator, registerName, bind);
+    return station && station != localStation && station->image().bindOnceRead(indicator, registerName, bind);
 }
 
 // ---- the link ----

@@ -140,7 +140,7 @@ public:
     // is not yet (a name the station file or image defines further down).
     gregister* crossReferenceRegister(const gstr& registerName) const;
     // While the screen's linked station reads its image, an indicator whose register is the
-    // last field of its record is bound once every record has come (gremoteStation::
+    // last field of its record is bound once every record has come (gstationImageReader::
     // bindOnceRead): true then; false otherwise, and the caller binds at once.
     bool bindOnceRead(gindBlinkableObject& indicator, const gstr& registerName,
                       bool (*bind)(gindBlinkableObject& indicator, gregister& reg)) const;

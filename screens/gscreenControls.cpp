@@ -13,15 +13,14 @@
 #include "script/sclSource.h"
 
 namespace {
-// The table a control of that screen names screens in, and its count of names not defined yet.
-jhashTypedTable<gscreen>& screensOf(const gscreen& screen, int32_t*& undefinedCount)
+// The entry of the screen a control of that screen names, in its station's table, counted as
+// not defined yet when new.
+gscreen* referredScreen(const gscreen& screen, const gstr& name)
 {
-    if (screen.station == localStation || !screen.station) {
-        undefinedCount = &undefinedReferenceCount;
-        return screenTable;
-    }
-    undefinedCount = &screen.station->forwardReferences();
-    return screen.station->screens();
+    if (screen.station == localStation || !screen.station)
+        return screenTable.crossReferenceElement(name, undefinedReferenceCount);
+    return screen.station->withTables(
+        [&](gremoteStation::tables& held) { return held.screens.crossReferenceElement(name, held.forwardReferences); });
 }
 
 // Below version 514 a program number travels as a string of its four bytes, low byte first.
@@ -63,8 +62,7 @@ int gscreenControlScreen::setAttribute(int32_t token, const gstr& value)
     gstr screenName;
     if (!screenName.interpret(value.c_str()) || screenName.isEmpty())
         return setter::badValue;
-    int32_t* undefined = nullptr;
-    target = screensOf(owner, undefined).crossReferenceElement(screenName, *undefined);
+    target = referredScreen(owner, screenName);
     return setter::accepted;
 }
 
@@ -95,7 +93,7 @@ void gscreenControlScreen::readFrom(gbyteStream& stream)
     if (screenName.isNull() || screenName.isEmpty())
         throw fsocketError::badData;
     if (owner.station && owner.station != localStation) {
-        target = owner.station->referToScreen(screenName);
+        target = owner.station->image().referToScreen(screenName);
         return;
     }
     target = screenTable.crossReferenceElement(screenName, undefinedReferenceCount);
@@ -184,8 +182,7 @@ gremoteProgramControl::~gremoteProgramControl()
     gremoteStation* station = owner.station;
     if (!station || station == localStation)
         return;
-    gmutexLock hold(station->remotePrograms().mutex);
-    entry.remove();
+    station->leaveRemotePrograms(entry);
 }
 
 void gremoteProgramControl::readFrom(gbyteStream& stream)
@@ -196,8 +193,7 @@ void gremoteProgramControl::readFrom(gbyteStream& stream)
     gremoteStation* station = owner.station;
     if (!station || station == localStation)
         return;
-    gmutexLock hold(station->remotePrograms().mutex);
-    entry.queue(station->remotePrograms());
+    station->joinRemotePrograms(entry);
 }
 
 void gremoteProgramControl::press()
@@ -211,7 +207,7 @@ void gremoteProgramControl::run()
     gremoteStation* station = owner.station;
     bool sent = false;
     if (station && station != localStation)
-        sent = station->link().post([&](gbyteStream& link) {
+        sent = station->post([&](gbyteStream& link) {
             link.writeByte(linkCode::runProgram);
             link.writeInt32(entry.number);
             writeProgramNumber(link, programNumber);

@@ -69,7 +69,7 @@ void gscreen::receiveState(gbyteStream& stream)
         appendIndicator(std::move(made)).receiveState(stream);
         // One screen may hold most of an image: its items count as they come.
         if (station && station != localStation)
-            station->countImageMemory(static_cast<int64_t>(kind->size));
+            station->image().countImageMemory(static_cast<int64_t>(kind->size));
     }
 
     for (;;) {
@@ -90,6 +90,6 @@ void gscreen::receiveState(gbyteStream& stream)
         controls.push_back(std::move(control));
         controls.back()->readFrom(stream);
         if (station && station != localStation)
-            station->countImageMemory(static_cast<int64_t>(size));
+            station->image().countImageMemory(static_cast<int64_t>(size));
     }
 }

@@ -87,14 +87,13 @@ void gstationScreenWindow::run()
         return;
     }
     gscreen* screen = nullptr;
-    bool linked = false;
-    {
-        // The boxes are shown after the lock is released: the link thread needs it meanwhile.
-        gmutexLock lock(held.station->lock());
-        linked = directory->linkState(*held.station) == 0;
-        if (linked)
-            screen = held.station->screens().findElement(screenName);
-    }
+    // The boxes are shown after the lock is released: the link thread needs it meanwhile.
+    const bool linked = held.station->withTables([&](const gremoteStation::constTables& tables) {
+        if (directory->linkState(*held.station) != 0)
+            return false;
+        screen = tables.screens.findElement(screenName);
+        return true;
+    });
     if (!linked) {
         tell(textLinkDown, messageStyle::iconExclamation, stationName);
         return;

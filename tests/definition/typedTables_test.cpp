@@ -24,6 +24,7 @@
 #include "stationobjects/gdriverDefinition.h"
 #include "stationobjects/gprogramDefinition.h"
 #include "support/tempdir.h"
+#include "support/stationTablesDoor.h"
 
 namespace {
 
@@ -180,13 +181,13 @@ TEST(typedTables, SmallEntriesStartEmpty)
 TEST(typedTables, ARemoteStationKeepsItsOwnScreensAndRegisters)
 {
     gremoteStation station;
-    EXPECT_EQ(20, station.screens().bucketCount());
-    EXPECT_EQ(100, station.registers().bucketCount());
+    EXPECT_EQ(20, stationTables(station).screens.bucketCount());
+    EXPECT_EQ(100, stationTables(station).registers.bucketCount());
     int32_t count = 0;
-    gregister* r = station.registers().crossReferenceElement(gstr("R"), count);
+    gregister* r = stationTables(station).registers.crossReferenceElement(gstr("R"), count);
     EXPECT_EQ(nullptr, r->getClass());
     EXPECT_EQ(nullptr, gregisterTable.findElement(gstr("R")));
-    station.screens().crossReferenceElement(gstr("S"), count);
+    stationTables(station).screens.crossReferenceElement(gstr("S"), count);
     EXPECT_EQ(nullptr, screenTable.findElement(gstr("S")));
     EXPECT_EQ(2, count);
 }

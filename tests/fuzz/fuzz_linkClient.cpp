@@ -20,6 +20,7 @@
 #include "network/gremoteValueConnections.h"
 #include "network/gstationImage.h"
 #include "platform/windowpost.h"
+#include "support/stationTablesDoor.h"
 
 namespace {
 std::vector<uint8_t> image;
@@ -76,7 +77,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***)
     openRunStation(makeRunFolder("fuzz_linkClient", true), station);
     FUZZ_CHECK(listRemoteValueConnections().size() == 1);
     gmemoryStream out;
-    transmitStationData(out, 0);
+    transmitStationData(out, false);
     out.flush();
     image.assign(out.bytes(), out.bytes() + out.size());
     gwindowPoster::install(&poster);
@@ -108,19 +109,19 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     remote.allowUserInterface(true);
     gmemoryStream stationImage;
     stationImage.setBytes(image.data(), image.size());
-    remote.receiveStationData(stationImage, 0, stationImage.readByte());
+    remote.receiveStationData(stationImage, false, stationImage.readByte());
     {
-        gmutexLock hold(remote.lock());
+        gmutexLock hold(stationLockOf(remote));
         remote.markLinkUp(0, &peer);
     }
     try {
-        remote.link().receiveMessages(choice & 1);
+        remote.link().receiveMessages((choice & 1) ? gremoteLink::receiveMode::remoteCommand : gremoteLink::receiveMode::station);
     } catch (fsocketError e) {
         FUZZ_CHECK(e == fsocketError::badData || e == fsocketError::endOfFile || e == fsocketError::linkEnded ||
                    e == fsocketError::connectionLost);
     }
     {
-        gmutexLock hold(remote.lock());
+        gmutexLock hold(stationLockOf(remote));
         remote.markLinkDown();
     }
     remote.dropLinkedObjects();

@@ -14,6 +14,7 @@
 #include "fuzzInput.h"
 #include "network/gremoteStation.h"
 #include "screens/gscreen.h"
+#include "support/stationTablesDoor.h"
 
 namespace {
 
@@ -37,7 +38,7 @@ std::vector<unsigned char> recordOf(gscreen& screen, int32_t version)
 // A fresh screen of the station, read from the bytes; false when they were refused.
 bool readInto(gremoteStation& station, const char* name, const unsigned char* bytes, size_t size, int32_t version)
 {
-    gscreen* screen = station.screens().defineElement(gstr(name), station.forwardReferences());
+    gscreen* screen = stationTables(station).screens.defineElement(gstr(name), stationTables(station).forwardReferences);
     FUZZ_CHECK(screen != nullptr);
     screen->setStation(&station);
     gmemoryStream in;
@@ -64,14 +65,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     gremoteStation station;
     const auto* record = reinterpret_cast<const unsigned char*>(bytes.data());
     if (readInto(station, "Recu", record, bytes.size(), version)) {
-        gscreen* first = station.screens().findElement(gstr("Recu"));
+        gscreen* first = station.findScreen(gstr("Recu"));
         std::vector<unsigned char> once = recordOf(*first, version);
         FUZZ_CHECK(readInto(station, "Copie", once.data(), once.size(), version));
-        std::vector<unsigned char> twice = recordOf(*station.screens().findElement(gstr("Copie")), version);
+        std::vector<unsigned char> twice = recordOf(*station.findScreen(gstr("Copie")), version);
         FUZZ_CHECK(once == twice);
     }
-    station.screens().deleteAllEntries();
-    station.registers().deleteAllEntries();
+    stationTables(station).screens.deleteAllEntries();
+    stationTables(station).registers.deleteAllEntries();
     emptyStationTables();
     return 0;
 }

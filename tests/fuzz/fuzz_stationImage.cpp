@@ -21,6 +21,7 @@
 #include "network/gremoteStation.h"
 #include "network/gstationCache.h"
 #include "platform/socket.h"
+#include "support/stationTablesDoor.h"
 
 namespace {
 
@@ -74,7 +75,7 @@ void writeFile(const std::string& bytes)
 
 bool isEmpty(const gremoteStation& station)
 {
-    return station.screens().countEntries() == 0 && station.registers().countEntries() == 0 &&
+    return stationTables(station).screens.countEntries() == 0 && stationTables(station).registers.countEntries() == 0 &&
            station.images().defaultPicture() == nullptr;
 }
 
@@ -117,8 +118,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         gremoteStation copy;
         prepare(copy);
         FUZZ_CHECK(copy.loadCacheFile(stamp));
-        FUZZ_CHECK(copy.screens().countEntries() == station.screens().countEntries());
-        FUZZ_CHECK(copy.registers().countEntries() == station.registers().countEntries());
+        FUZZ_CHECK(stationTables(copy).screens.countEntries() == stationTables(station).screens.countEntries());
+        FUZZ_CHECK(stationTables(copy).registers.countEntries() == stationTables(station).registers.countEntries());
         copy.writeCacheFile(stamp);
         FUZZ_CHECK(once.size() == cacheFile().size());
         copy.dropLinkedObjects();

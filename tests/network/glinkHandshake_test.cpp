@@ -33,6 +33,7 @@
 #include "support/tempdir.h"
 #include "support/testJournal.h"
 #include "support/unprivileged.h"
+#include "support/stationTablesDoor.h"
 
 namespace {
 
@@ -848,7 +849,7 @@ TEST_F(linkHandshake, AnImpostorsImageIsNeverTakenForTheRealServersStation)
             impostor.say(cat({row.offer, int32(1), emptyImageWithLibrary, nobody}));
             ASSERT_EQ(std::nullopt, runClient(station, openViewerLink));
             EXPECT_EQ(cat({opening, {1, 1, 0}}), impostor.heard());
-            EXPECT_EQ(0, station.registers().countEntries());
+            EXPECT_EQ(0, stationTables(station).registers.countEntries());
         }
         ino_t written = 0;
         for (const char* link : {"the real server's image", "the same from the cache"}) {
@@ -858,7 +859,7 @@ TEST_F(linkHandshake, AnImpostorsImageIsNeverTakenForTheRealServersStation)
                 servingThread server(connectStation(listener, station));
                 EXPECT_EQ(std::nullopt, runClient(station, openViewerLink)) << link;
             }
-            gregister* pump = station.registers().findElement(gstr("Pompe"));
+            gregister* pump = station.findRegister(gstr("Pompe"));
             ASSERT_NE(nullptr, pump) << link;
             EXPECT_EQ(gstr("Pompe 1"), pump->title) << link;
             // A station that came over the link is written to the cache; one the cache gave is not.

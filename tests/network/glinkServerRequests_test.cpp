@@ -46,6 +46,7 @@
 #include "support/tempdir.h"
 #include "support/testJournal.h"
 #include "support/waitUntil.h"
+#include "support/stationTablesDoor.h"
 
 namespace {
 
@@ -524,16 +525,16 @@ protected:
         linkServerRequests::SetUp();
         if (HasFatalFailure())
             return;
-        peerBytes in([](gbyteStream& image) { transmitStationData(image, 0); });
+        peerBytes in([](gbyteStream& image) { transmitStationData(image, false); });
         a.name = gstr("B");
-        a.receiveStationData(in, 0, in.readByte());
+        a.receiveStationData(in, false, in.readByte());
         door = std::make_unique<stationLinkDoor>(a, ntohl(testLinkAddress(63)), ntohl(testLinkAddress(64)));
         auto accepted = door->takePeer();
         ASSERT_TRUE(accepted);
         a.allowUserInterface(true);
         poster.addWindow(mainView);
         registerMainWindow(mainView);
-        vue = a.screens().findElement(gstr("VUE"));
+        vue = a.findScreen(gstr("VUE"));
         ASSERT_NE(nullptr, vue);
         vue->window.handle = vueView;
         poster.addWindow(vueView);
@@ -553,7 +554,7 @@ protected:
         });
         reader = std::thread([this] {
             try {
-                a.link().receiveMessages(0);
+                a.link().receiveMessages(gremoteLink::receiveMode::station);
             } catch (fsocketError) {
             }
         });
@@ -577,7 +578,7 @@ protected:
     int64_t signOnAtB(const char* name, const char* password)
     {
         {
-            gmutexLock hold(a.lock());
+            gmutexLock hold(stationLockOf(a));
             a.sendSignOnRequest(gstr(name), gstr(password));
             a.link().stream()->flush();
         }
@@ -641,10 +642,10 @@ TEST_F(consoleAFollowsB, AsSignOnAndF4AtBAndOnlyTheChangedIndicatorRedrawn)
     EXPECT_TRUE(waitUntil([&] { return pompe.acknowledged.load() == 1; }));
 
     // A change of a register on B redraws only its indicator's area on A's view.
-    ASSERT_TRUE(waitUntil([&] { return a.registers().findElement(gstr("POMPE"))->state.load() == 1; }));
+    ASSERT_TRUE(waitUntil([&] { return a.findRegister(gstr("POMPE"))->state.load() == 1; }));
     redrawnAreas();
     onRequestQueue([&] { pompe.getBistateSupplement()->setState(0, 0, 1); });
-    ASSERT_TRUE(waitUntil([&] { return a.registers().findElement(gstr("POMPE"))->state.load() == 0; }));
+    ASSERT_TRUE(waitUntil([&] { return a.findRegister(gstr("POMPE"))->state.load() == 0; }));
     std::vector<grectangle> areas;
     ASSERT_TRUE(waitUntil([&] {
         for (const grectangle& r : redrawnAreas())

@@ -32,6 +32,7 @@
 #include "support/stationLinkDoor.h"
 #include "support/tempdir.h"
 #include "support/waitUntil.h"
+#include "support/stationTablesDoor.h"
 
 namespace {
 
@@ -121,7 +122,7 @@ protected:
         server->version = version;
         receiver = std::thread([this] {
             try {
-                station.link().receiveMessages(0);
+                station.link().receiveMessages(gremoteLink::receiveMode::station);
             } catch (fsocketError e) {
                 ended = static_cast<int32_t>(e);
             }
@@ -301,7 +302,7 @@ TEST_F(remoteDialogLink, TheRequestIsWrittenByTheLinkSideWhileTheWindowGoesOn)
     ASSERT_NE(nullptr, shown);
     const uint32_t handle = postedHandle;
     {
-        gmutexLock hold(station.lock());
+        gmutexLock hold(stationLockOf(station));
         stuck = true;
         ASSERT_TRUE(waitUntil([&] { return shown->awaitsAnswer(); }));
         send(computerBytes(601).byte(51).int32(serverDialogId).int32(static_cast<int32_t>(handle)).byte(1).done());

@@ -88,12 +88,12 @@ public:
     {
         EXPECT_EQ(stationResult::opened, readStationFile(gstr(env.dir().write("Nord.stn", stationText).c_str())));
         gmemoryStream image;
-        transmitStationData(image, 0);
+        transmitStationData(image, false);
         image.flush();
         gmemoryStream in;
         in.setBytes(image.bytes(), image.size());
         station.name = gstr("NORD");
-        station.receiveStationData(in, 0, in.readByte());
+        station.receiveStationData(in, false, in.readByte());
         emptyStationTables();
         connect();
         showIn("Vue", vueView);
@@ -116,7 +116,7 @@ public:
     }
     void showIn(const char* screenName, gwindowHandle view)
     {
-        gscreen* screen = station.screens().findElement(gstr(screenName));
+        gscreen* screen = station.findScreen(gstr(screenName));
         if (!screen) {
             ADD_FAILURE() << screenName;
             return;
@@ -126,14 +126,15 @@ public:
     }
     gregister& reg(const char* registerName)
     {
-        gregister* r = station.registers().findElement(gstr(registerName));
+        gregister* r = station.findRegister(gstr(registerName));
         EXPECT_NE(nullptr, r);
         return *r;
     }
     // The server says everything before the loop reads; the error that ended the loop. The
     // bytes must end the link themselves (81 is the orderly end); a loop that waits for more
     // than was said fails with timedOut instead of hanging the test.
-    fsocketError receive(const bytes& said, int32_t commandMode = 0, int32_t version = gbyteStream::ownVersion)
+    fsocketError receive(const bytes& said, gremoteLink::receiveMode mode = gremoteLink::receiveMode::station,
+                         int32_t version = gbyteStream::ownVersion)
     {
         station.link().version = version;
         station.link().socket.setReceiveTimeout(5000);
@@ -142,7 +143,7 @@ public:
             server->flush();
         }
         try {
-            station.link().receiveMessages(commandMode);
+            station.link().receiveMessages(mode);
         } catch (fsocketError e) {
             return e;
         }
@@ -150,10 +151,11 @@ public:
         return fsocketError::socketFailure;
     }
     // The messages, then the server's end.
-    void receiveAll(bytes said, int32_t commandMode = 0, int32_t version = gbyteStream::ownVersion)
+    void receiveAll(bytes said, gremoteLink::receiveMode mode = gremoteLink::receiveMode::station,
+                    int32_t version = gbyteStream::ownVersion)
     {
         said.push_back(81);
-        EXPECT_EQ(fsocketError::linkEnded, receive(said, commandMode, version));
+        EXPECT_EQ(fsocketError::linkEnded, receive(said, mode, version));
     }
     // Everything the loop wrote back to the server.
     bytes answered()
@@ -267,22 +269,23 @@ TEST_F(remoteStationMessages, CodesThatAreNoMessageEndTheLinkAsBadData)
     struct row {
         const char* what;
         int32_t code;
-        int32_t commandMode;
+        gremoteLink::receiveMode mode;
     };
+    using enum gremoteLink::receiveMode;
     const row rows[] = {
-        {"keep-alive code 5, below the catalogue", 5, 0},
-        {"code 19, inside it but no message", 19, 0},
-        {"code 89, above it", 89, 0},
-        {"a byte above 127 reads negative", 200, 0},
-        {"a journal entry on a remote-command link", 12, 1},
-        {"a register message on a remote-command link", linkCode::registerError, 1},
-        {"51 with a handle the station never gave", 51, 0},
+        {"keep-alive code 5, below the catalogue", 5, station},
+        {"code 19, inside it but no message", 19, station},
+        {"code 89, above it", 89, station},
+        {"a byte above 127 reads negative", 200, station},
+        {"a journal entry on a remote-command link", 12, remoteCommand},
+        {"a register message on a remote-command link", linkCode::registerError, remoteCommand},
+        {"51 with a handle the station never gave", 51, station},
     };
     for (const row& r : rows) {
         SCOPED_TRACE(r.what);
         scriptedLink fresh;
         bytes said = message().code(r.code).int32(0).int32(7).done();
-        EXPECT_EQ(fsocketError::badData, fresh.receive(said, r.commandMode));
+        EXPECT_EQ(fsocketError::badData, fresh.receive(said, r.mode));
     }
 }
 
@@ -323,7 +326,7 @@ TEST_F(remoteStationMessages, WarningsAndSignOnAnswersGoToTheMainWindow)
     for (const row& r : rows) {
         SCOPED_TRACE(testing::Message() << "code " << r.code << " from " << r.version);
         scriptedLink link;
-        link.receiveAll(message().code(r.code).done(), 0, r.version);
+        link.receiveAll(message().code(r.code).done(), gremoteLink::receiveMode::station, r.version);
         auto posts = link.toMainWindow();
         size_t at = 0;
         if (r.warning) {
@@ -551,7 +554,7 @@ TEST_F(remoteStationMessages, ACommandThatFailsAtEveryCallIsJournaledOncePerSpel
         }
         if (r.code == 88)
             m.code(85).int32(0); // the command stopped: no end that went well
-        EXPECT_EQ(fsocketError::linkEnded, link.receive(m.done(), 1));
+        EXPECT_EQ(fsocketError::linkEnded, link.receive(m.done(), gremoteLink::receiveMode::remoteCommand));
         boxes += link.toMainWindow().size();
         for (const std::string& line : journaled(link.journal))
             lines.push_back(line);
@@ -587,7 +590,7 @@ gremoteProgramControl& receiveProgramControl(gscreen& screen, int32_t programNum
 
 TEST_F(remoteStationMessages, APressedRemoteProgramWaitsForItsEndFailureOrRefusal)
 {
-    gscreen& suite = *station.screens().findElement(gstr("Suite"));
+    gscreen& suite = *station.findScreen(gstr("Suite"));
     constexpr gwindowHandle buttons[] = {51, 52, 53, 54};
     std::vector<gremoteProgramControl*> controls;
     for (int i = 0; i < 4; ++i)
@@ -629,7 +632,7 @@ TEST_F(remoteStationMessages, APressedRemoteProgramWaitsForItsEndFailureOrRefusa
 
 TEST_F(remoteStationMessages, ARemoteProgramRunWithoutLinkIsReleasedAtOnce)
 {
-    gremoteProgramControl& control = receiveProgramControl(*station.screens().findElement(gstr("Suite")), 5, 60);
+    gremoteProgramControl& control = receiveProgramControl(*station.findScreen(gstr("Suite")), 5, 60);
     door->close();
     control.press();
     control.run();
@@ -648,7 +651,7 @@ TEST_F(remoteStationMessages, ARemoteCommandLinkTakesOnlyTheCommandsMessages)
             m.code(31).int32(99);
             return m.done();
         }();
-        EXPECT_EQ(fsocketError::linkEnded, receive(said, 1));
+        EXPECT_EQ(fsocketError::linkEnded, receive(said, gremoteLink::receiveMode::remoteCommand));
         EXPECT_EQ(1u, toMainWindow().size());
     }
     struct row {
@@ -667,7 +670,7 @@ TEST_F(remoteStationMessages, ARemoteCommandLinkTakesOnlyTheCommandsMessages)
     for (const row& r : rows) {
         SCOPED_TRACE(r.what);
         scriptedLink link;
-        EXPECT_EQ(r.ends, link.receive(r.said, 1));
+        EXPECT_EQ(r.ends, link.receive(r.said, gremoteLink::receiveMode::remoteCommand));
     }
     scriptedLink interactive;
     EXPECT_EQ(fsocketError::badData, interactive.receive(message().code(83).int32(1).text("A").done()))
@@ -688,7 +691,7 @@ TEST_F(remoteStationMessages, TheCommandReadsAndSetsTheCallersVariablesThenRepor
         m.code(31).int32(0);
         return m.done();
     }();
-    EXPECT_EQ(fsocketError::linkEnded, receive(said, 1));
+    EXPECT_EQ(fsocketError::linkEnded, receive(said, gremoteLink::receiveMode::remoteCommand));
     EXPECT_FALSE(station.call().callerWaits());
     EXPECT_EQ(1, task.remoteResult);
     EXPECT_TRUE(task.remoteEventReady.wait(gtimeout(0))) << "the caller wakes";
@@ -745,7 +748,8 @@ TEST_F(remoteStationMessages, AnyBytesEndTheLoopWithALinkErrorOnly)
         stationLinkDoor through(station, in);
         station.allowUserInterface(run % 3 != 0);
         try {
-            station.link().receiveMessages(run % 5 == 0);
+            station.link().receiveMessages(run % 5 == 0 ? gremoteLink::receiveMode::remoteCommand
+                                                        : gremoteLink::receiveMode::station);
         } catch (fsocketError) {
         }
         poster.take();

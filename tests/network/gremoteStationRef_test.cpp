@@ -56,19 +56,3 @@ TEST(gremoteStationRef, GenerationsTellThatTheStationChanged)
     local.refresh();
     EXPECT_EQ(seen + 1, local.modelGeneration);
 }
-
-TEST(gremoteStationRef, UnlockReleasesTheStationLockTheHolderTook)
-{
-    gremoteStation remote;
-    gremoteStationRef ref(&remote);
-    ASSERT_TRUE(remote.lock().lock(gtimeout::forever));
-    ref.unlock();
-    bool free = false;
-    std::thread([&] {
-        free = remote.lock().lock(gtimeout(0));
-        if (free)
-            remote.lock().release();
-    }).join();
-    EXPECT_TRUE(free);
-    gremoteStationRef(localStation).unlock(); // nothing to release
-}

@@ -79,8 +79,8 @@ TEST_F(remoteStationSettings, SettingsRoundTripAndConnectNowStandsAlone)
     gremoteStation back;
     back.name = gstr("usine");
     gremoteStationSettings values;
-    int32_t connectNow = -5;
-    ASSERT_EQ(1, back.loadSettings(values, connectNow));
+    bool connectNow = false;
+    ASSERT_EQ(gremoteStation::settingsLoad::loaded, back.loadSettings(values, connectNow));
     EXPECT_EQ(station.addressList(), back.addressList());
     EXPECT_EQ("A", bytesOf(back.computerNameList()[0]));
     EXPECT_EQ("", bytesOf(back.computerNameList()[1]));
@@ -88,35 +88,37 @@ TEST_F(remoteStationSettings, SettingsRoundTripAndConnectNowStandsAlone)
     EXPECT_EQ(1, values.useCachedStation);
     EXPECT_EQ(0, values.useLocalImages);
     EXPECT_EQ(1, values.logOnlyAlarms);
-    EXPECT_EQ(1, connectNow) << "missing means connect";
+    EXPECT_TRUE(connectNow) << "missing means connect";
 
-    for (int32_t v : {0, 1}) {
+    for (bool v : {false, true}) {
         back.saveConnectNow(v);
-        ASSERT_EQ(1, back.loadSettings(values, connectNow));
+        EXPECT_EQ(v ? 1 : 0, back.settingsKey().readInt(gstr("ConnectNow"), -1)) << "stored as before";
+        ASSERT_EQ(gremoteStation::settingsLoad::loaded, back.loadSettings(values, connectNow));
         EXPECT_EQ(v, connectNow);
     }
     back.deleteSettings();
     EXPECT_FALSE(back.isRemembered());
-    EXPECT_EQ(0, back.loadSettings(values, connectNow));
+    EXPECT_EQ(gremoteStation::settingsLoad::noComputers, back.loadSettings(values, connectNow));
 }
 
 TEST_F(remoteStationSettings, StationsWhoseSettingsDoNotLoadAreNotMadeAtStartUp)
 {
+    using enum gremoteStation::settingsLoad;
     const struct {
         const char* station;
         int32_t n; // -1: missing
         std::vector<const char*> entries;
-        bool made;
+        gremoteStation::settingsLoad load;
     } rows[] = {
-        {"Bonne", 1, {"0200007F: A"}, true},
-        {"Deux", 2, {"0200007F: A", "0300007F: B"}, true},
-        {"SansDeuxPoints", 2, {"0200007F: A", "0300007F B"}, false},
-        {"TropPeu", 2, {"0200007F: A"}, false},
-        {"Zero", 0, {"0200007F: A"}, false},
-        {"SansN", -1, {"0200007F: A"}, false},
-        {"Negatif", -3, {"0200007F: A"}, false},
-        {"SeptChiffres", 1, {"200007F: A"}, false},
-        {"BlancAvant", 1, {"0200007F : A"}, false},
+        {"Bonne", 1, {"0200007F: A"}, loaded},
+        {"Deux", 2, {"0200007F: A", "0300007F: B"}, loaded},
+        {"SansDeuxPoints", 2, {"0200007F: A", "0300007F B"}, badComputer},
+        {"TropPeu", 2, {"0200007F: A"}, badComputer},
+        {"Zero", 0, {"0200007F: A"}, noComputers},
+        {"SansN", -1, {"0200007F: A"}, noComputers},
+        {"Negatif", -3, {"0200007F: A"}, noComputers},
+        {"SeptChiffres", 1, {"200007F: A"}, badComputer},
+        {"BlancAvant", 1, {"0200007F : A"}, badComputer},
     };
     for (const auto& row : rows) {
         gregistryKey k = key(row.station);
@@ -127,6 +129,14 @@ TEST_F(remoteStationSettings, StationsWhoseSettingsDoNotLoadAreNotMadeAtStartUp)
             k.writeString(gstr(std::to_string(i).c_str()), gstr(row.entries[i]));
     }
     key("Deux").writeInt(gstr("ConnectNow"), 0);
+    for (const auto& row : rows) {
+        gremoteStation station;
+        station.name = gstr(row.station);
+        gremoteStationSettings values;
+        bool connectNow = false;
+        EXPECT_EQ(row.load, station.loadSettings(values, connectNow)) << row.station;
+        EXPECT_EQ(row.load == loaded, station.computerCount() > 0) << "a failed load leaves the station as it was";
+    }
 
     std::vector<std::string> made;
     for (const auto& station : loadRememberedStations()) {
@@ -146,7 +156,7 @@ TEST_F(remoteStationSettings, DisconnectKeepsTheChoiceOfARememberedStationAndWak
     station.setAddresses({htonl(0x7F000002)});
     station.saveSettings({});
 
-    station.disconnect(0);
+    station.disconnect(false);
     EXPECT_EQ(0, key("Usine").readInt(gstr("ConnectNow"), -1));
     EXPECT_TRUE(station.link().staysDisconnected());
     EXPECT_TRUE(station.link().requestRaised());
@@ -154,7 +164,7 @@ TEST_F(remoteStationSettings, DisconnectKeepsTheChoiceOfARememberedStationAndWak
 
     station.link().takeRequest();
     station.link().setTryEntry(-1);
-    station.disconnect(1);
+    station.disconnect(true);
     EXPECT_EQ(1, key("Usine").readInt(gstr("ConnectNow"), -1));
     EXPECT_FALSE(station.link().staysDisconnected());
     EXPECT_TRUE(station.link().requestRaised());
@@ -162,7 +172,7 @@ TEST_F(remoteStationSettings, DisconnectKeepsTheChoiceOfARememberedStationAndWak
 
     gremoteStation forgotten;
     forgotten.name = gstr("Autre");
-    forgotten.disconnect(0);
+    forgotten.disconnect(false);
     EXPECT_EQ(1u, gregistryKey(gstr("Remote Stations"), registryHive::user).subkeyNames().size())
         << "a station that is not remembered writes nothing";
 }

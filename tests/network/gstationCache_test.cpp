@@ -19,6 +19,7 @@
 #include "support/tempdir.h"
 #include "support/testJournal.h"
 #include "support/unprivileged.h"
+#include "support/stationTablesDoor.h"
 
 namespace {
 
@@ -50,12 +51,12 @@ void followOpenStation(gremoteStation& viewer, gremoteStation& later)
         s->setSettings({.useCachedStation = 1});
     }
     gmemoryStream image;
-    transmitStationData(image, 1);
+    transmitStationData(image, true);
     image.flush();
     gmemoryStream in;
     in.setBytes(image.bytes(), image.size());
-    viewer.link().expectImage(countStationItems(1));
-    viewer.receiveStationData(in, 1, in.readByte());
+    viewer.link().expectImage(countStationItems(true));
+    viewer.receiveStationData(in, true, in.readByte());
 }
 
 class stationCacheTest : public ::testing::Test {
@@ -86,8 +87,8 @@ protected:
     }
     void expectEmpty(const gremoteStation& s)
     {
-        EXPECT_EQ(0, s.screens().countEntries());
-        EXPECT_EQ(0, s.registers().countEntries());
+        EXPECT_EQ(0, stationTables(s).screens.countEntries());
+        EXPECT_EQ(0, stationTables(s).registers.countEntries());
         EXPECT_EQ(0, s.link().imageReceived());
         EXPECT_EQ(nullptr, s.images().defaultPicture());
     }
@@ -128,11 +129,11 @@ TEST_F(stationCacheTest, TheFileKeepsTheStationForTheNextLinkOfTheSameStamp)
 
     ASSERT_TRUE(later.loadCacheFile(stamp(7).b));
     EXPECT_EQ(count, later.link().imageTotal());
-    EXPECT_EQ(1, later.screens().countEntries());
-    EXPECT_EQ(2, later.registers().countEntries());
-    ASSERT_NE(nullptr, later.registers().findElement(gstr("Pompe")));
-    EXPECT_EQ(viewer.registers().findElement(gstr("Pompe"))->title, later.registers().findElement(gstr("Pompe"))->title);
-    ASSERT_EQ(1u, later.screens().findElement(gstr("Vue"))->indicators.size());
+    EXPECT_EQ(1, stationTables(later).screens.countEntries());
+    EXPECT_EQ(2, stationTables(later).registers.countEntries());
+    ASSERT_NE(nullptr, later.findRegister(gstr("Pompe")));
+    EXPECT_EQ(viewer.findRegister(gstr("Pompe"))->title, later.findRegister(gstr("Pompe"))->title);
+    ASSERT_EQ(1u, later.findScreen(gstr("Vue"))->indicators.size());
 
     // What the cache gave is written back byte for byte.
     later.writeCacheFile(stamp(7).b);
@@ -262,9 +263,9 @@ TEST(stationCacheReads, ALargeFileIsReadInAFewCalls)
     ASSERT_TRUE(later.loadCacheFile(stamp(7).b));
     const long calls = readCalls() - before;
     EXPECT_LE(calls, 8);
-    EXPECT_EQ(3000, later.registers().countEntries());
-    ASSERT_NE(nullptr, later.registers().findElement(gstr("R2999")));
-    EXPECT_EQ(gstr("Pompe de relevage 2999"), later.registers().findElement(gstr("R2999"))->title);
+    EXPECT_EQ(3000, stationTables(later).registers.countEntries());
+    ASSERT_NE(nullptr, later.findRegister(gstr("R2999")));
+    EXPECT_EQ(gstr("Pompe de relevage 2999"), later.findRegister(gstr("R2999"))->title);
 
     viewer.dropLinkedObjects();
     later.dropLinkedObjects();
@@ -303,7 +304,7 @@ TEST_F(stationCacheTest, AReadOnlyFolderIsStillReadButNeverWritten)
             EXPECT_FALSE(createCacheFolder());
             viewer.writeCacheFile(stamp(8).b);
             EXPECT_TRUE(later.loadCacheFile(stamp(7).b));
-            EXPECT_EQ(2, later.registers().countEntries());
+            EXPECT_EQ(2, stationTables(later).registers.countEntries());
         },
         {env.dir().path()}));
     ::chmod(folder.c_str(), 0700);

@@ -33,6 +33,7 @@
 #include "support/loopbackLink.h"
 #include "support/tempdir.h"
 #include "support/testJournal.h"
+#include "support/stationTablesDoor.h"
 
 namespace {
 
@@ -104,19 +105,19 @@ protected:
 TEST_F(stationImageTest, AnEmptyStationIsItsTwoBytesAfterTheLibrary)
 {
     EXPECT_EQ((bytes{0, 2}), imageOf(0));
-    EXPECT_EQ(0, countStationItems(0));
+    EXPECT_EQ(0, countStationItems(false));
     imageLibrary.getBitmap(gstr("rien")); // no library file: the built-in picture alone
     EXPECT_EQ((bytes{38, 40, 0, 2}), imageOf(1)) << "the built-in picture is not sent";
-    EXPECT_EQ(1, countStationItems(1));
+    EXPECT_EQ(1, countStationItems(true));
 }
 
 TEST_F(stationImageTest, TheImageCrossesTheLinkAndFillsTheRemoteTables)
 {
     open(stationText);
     ASSERT_NE(nullptr, screenTable.findElement(gstr("Atelier")));
-    const int32_t count = countStationItems(0);
+    const int32_t count = countStationItems(false);
     EXPECT_EQ(2 + 2, count) << "two screens with one indicator and one control, two registers";
-    EXPECT_EQ(count + 1, countStationItems(1));
+    EXPECT_EQ(count + 1, countStationItems(true));
     for (int withLibrary : {0, 1}) {
         SCOPED_TRACE(withLibrary);
         remote.dropLinkedObjects();
@@ -130,16 +131,16 @@ TEST_F(stationImageTest, TheImageCrossesTheLinkAndFillsTheRemoteTables)
         EXPECT_EQ(24, pair.viewer.readByte()) << "what follows the image stays for the next reader";
 
         EXPECT_EQ(count, remote.link().imageReceived());
-        EXPECT_EQ(0, remote.forwardReferences());
-        EXPECT_EQ(2, remote.screens().countEntries()) << "the LOCAL screen stays home";
-        EXPECT_EQ(nullptr, remote.screens().findElement(gstr("Atelier")));
-        EXPECT_EQ(2, remote.registers().countEntries());
-        EXPECT_EQ(nullptr, remote.registers().findElement(gstr("Interne")));
-        gregister* pompe = remote.registers().findElement(gstr("Pompe"));
+        EXPECT_EQ(0, stationTables(remote).forwardReferences);
+        EXPECT_EQ(2, stationTables(remote).screens.countEntries()) << "the LOCAL screen stays home";
+        EXPECT_EQ(nullptr, remote.findScreen(gstr("Atelier")));
+        EXPECT_EQ(2, stationTables(remote).registers.countEntries());
+        EXPECT_EQ(nullptr, remote.findRegister(gstr("Interne")));
+        gregister* pompe = remote.findRegister(gstr("Pompe"));
         ASSERT_NE(nullptr, pompe);
         EXPECT_EQ(&remote, pompe->station);
         EXPECT_STREQ("Pompe de relevage", pompe->title.c_str());
-        gscreen* vue = remote.screens().findElement(gstr("Vue"));
+        gscreen* vue = remote.findScreen(gstr("Vue"));
         ASSERT_NE(nullptr, vue);
         EXPECT_EQ(&remote, vue->station);
         EXPECT_EQ(screenTable.findElement(gstr("Vue"))->title, vue->title);
@@ -157,7 +158,7 @@ TEST_F(stationImageTest, OlderPeersGetTheOldRegisterRecords)
     ASSERT_GT(image.size(), 3u);
     EXPECT_EQ(gregister::oldRecordKind, image[1]);
     EXPECT_EQ(0, read(image, 0, 508));
-    EXPECT_NE(nullptr, remote.registers().findElement(gstr("Pompe")));
+    EXPECT_NE(nullptr, remote.findRegister(gstr("Pompe")));
 }
 
 TEST_F(stationImageTest, MalformedImagesAreRefused)
@@ -246,7 +247,7 @@ TEST_F(stationImageTest, NamesReferredToCountAgainstTheBoundAsTheyAreMet)
     stationImageLimits().items = 10;
     EXPECT_EQ(static_cast<int>(fsocketError::badData), read(image, 0)) << "refused, not read to its cut";
     stationImageLimits() = saved;
-    EXPECT_LE(remote.registers().countEntries(), 11);
+    EXPECT_LE(stationTables(remote).registers.countEntries(), 11);
     size_t refusals = 0;
     for (const std::string& line : journal.lines())
         refusals += line.find("dépasse 10 éléments\u00a0; elle est refusée.") != std::string::npos;
@@ -269,7 +270,7 @@ TEST_F(stationImageTest, ScreensOfTheRemoteStationDrawItsOwnPictures)
     gbitmapEntry* received = remote.images().find(gstr("Pompe"));
     ASSERT_NE(nullptr, received);
     EXPECT_TRUE(received->isDecoded());
-    gscreen* vue = remote.screens().findElement(gstr("Vue"));
+    gscreen* vue = remote.findScreen(gstr("Vue"));
     ASSERT_NE(nullptr, vue);
     ASSERT_EQ(3u, vue->indicators.size());
     auto* shown = dynamic_cast<gindShapeBitmap*>(vue->indicators.at(0).get());
@@ -300,10 +301,10 @@ TEST_F(stationImageTest, ASplineCrossesWithItsScreen)
          "BISTATE_IND TEXT\nBOUNDS 10,10,60,20\nREGISTER Pompe\n"
          "ON_STATE\nTEXT \"En marche\"\nSTYLE COURIER, NORMAL, 10, LEFT, 00-00-00\nEND\nEND\nEND\n");
     const bytes image = imageOf(0);
-    remote.link().expectImage(countStationItems(0));
+    remote.link().expectImage(countStationItems(false));
     ASSERT_EQ(0, read(image, 0));
     EXPECT_EQ(remote.link().imageTotal(), remote.link().imageReceived());
-    gscreen* vue = remote.screens().findElement(gstr("Vue"));
+    gscreen* vue = remote.findScreen(gstr("Vue"));
     ASSERT_NE(nullptr, vue);
     ASSERT_EQ(2u, vue->indicators.size()) << "the indicator after the curve came too";
     auto* curve = dynamic_cast<gindShapeSpline*>(vue->indicators[0].get());
@@ -324,14 +325,14 @@ TEST_F(stationImageTest, ALargeImageCrossesWhileItIsWritten)
     streamPair pair;
     ASSERT_TRUE(pair.server);
     std::thread server([&] {
-        transmitStationData(*pair.server, 0);
+        transmitStationData(*pair.server, false);
         pair.server->writeByte(26);
         pair.server->flush();
     });
-    remote.receiveStationData(pair.viewer, 0, pair.viewer.readByte());
+    remote.receiveStationData(pair.viewer, false, pair.viewer.readByte());
     EXPECT_EQ(26, pair.viewer.readByte());
     server.join();
-    EXPECT_EQ(3000, remote.registers().countEntries());
+    EXPECT_EQ(3000, stationTables(remote).registers.countEntries());
 }
 
 // A station read from an image writes the same image again, whatever the kinds of its
@@ -363,13 +364,13 @@ TEST_F(stationImageTest, AStationReadFromAnImageWritesTheSameImageAgain)
         SCOPED_TRACE(round);
         remote.dropLinkedObjects();
         ASSERT_EQ(0, read(image, 0));
-        EXPECT_EQ(0, remote.forwardReferences());
-        EXPECT_EQ(5, remote.registers().countEntries());
+        EXPECT_EQ(0, stationTables(remote).forwardReferences);
+        EXPECT_EQ(5, stationTables(remote).registers.countEntries());
         gmemoryStream again;
-        transmitStationRecords(again, remote.screens(), remote.registers());
+        transmitStationRecords(again, stationTables(remote).screens, stationTables(remote).registers);
         again.flush();
         EXPECT_EQ(image, bytes(again.bytes(), again.bytes() + again.size()));
-        gregister* pompe = remote.registers().findElement(gstr(longName.c_str()));
+        gregister* pompe = remote.findRegister(gstr(longName.c_str()));
         ASSERT_NE(nullptr, pompe);
         EXPECT_STREQ("Pompe du poste amont, la quatrieme de la rangee", pompe->title.c_str());
         if (round == 0)
@@ -426,17 +427,17 @@ TEST_F(stationImageTest, StateIndicatorsFindTheRegistersTheyNameOnceEveryRecordC
         SCOPED_TRACE(order.name);
         remote.dropLinkedObjects();
         ASSERT_EQ(0, read(order.image, 0));
-        gscreen* un = remote.screens().findElement(gstr("Un"));
-        gscreen* deux = remote.screens().findElement(gstr("Deux"));
+        gscreen* un = remote.findScreen(gstr("Un"));
+        gscreen* deux = remote.findScreen(gstr("Deux"));
         ASSERT_TRUE(un && deux);
         ASSERT_EQ(3u, un->indicators.size());
         ASSERT_EQ(2u, deux->indicators.size());
         auto shown = [](gscreen* screen, size_t i) {
             return static_cast<gregisterIndicator*>(static_cast<gindBistateObject*>(screen->indicators[i].get()));
         };
-        gregister* a = remote.registers().findElement(gstr("A"));
-        gregister* b = remote.registers().findElement(gstr("B"));
-        gregister* c = remote.registers().findElement(gstr("C"));
+        gregister* a = remote.findRegister(gstr("A"));
+        gregister* b = remote.findRegister(gstr("B"));
+        gregister* c = remote.findRegister(gstr("C"));
         ASSERT_TRUE(a && b && c);
         EXPECT_EQ((std::vector<gregisterIndicator*>{shown(un, 0), shown(un, 2), shown(deux, 1)}), a->indicators);
         EXPECT_EQ((std::vector<gregisterIndicator*>{shown(un, 1), shown(deux, 0)}), b->indicators);
@@ -449,7 +450,7 @@ TEST_F(stationImageTest, StateIndicatorsFindTheRegistersTheyNameOnceEveryRecordC
     bytes cut = join({{0}, screens, registers});
     cut.resize(cut.size() - 3);
     EXPECT_EQ(static_cast<int>(fsocketError::endOfFile), read(cut, 0));
-    jhashIterator it(remote.registers());
+    jhashIterator it(stationTables(remote).registers);
     gregister* reg = nullptr;
     while (it.get(reg))
         EXPECT_TRUE(reg->indicators.empty()) << reg->name.c_str() << " lists an indicator of a refused image";
@@ -514,7 +515,7 @@ TEST_F(stationImageTest, WhatTheImagesObjectsHoldIsBoundedAsTheyAreMade)
                  writeRegisterRecord(out, "R" + std::to_string(i), gregisterKind::bistate);
              out.writeByte(stationImage::endByte);
          },
-         4 * megabyte, [](gremoteStation& s) { return int64_t{s.registers().countEntries()}; },
+         4 * megabyte, [](gremoteStation& s) { return int64_t{stationTables(s).registers.countEntries()}; },
          4 * megabyte / static_cast<int64_t>(sizeof(gregister))},
         {"analog registers of many elements",
          [](gbyteStream& out) {
@@ -525,7 +526,7 @@ TEST_F(stationImageTest, WhatTheImagesObjectsHoldIsBoundedAsTheyAreMade)
              }
              out.writeByte(stationImage::endByte);
          },
-         8 * megabyte, [](gremoteStation& s) { return int64_t{s.registers().countEntries()}; },
+         8 * megabyte, [](gremoteStation& s) { return int64_t{stationTables(s).registers.countEntries()}; },
          8 * megabyte / (gregisterAnalogSupplement::maxElements * 16)},
         {"one screen of many items",
          [&](gbyteStream& out) {
@@ -534,7 +535,7 @@ TEST_F(stationImageTest, WhatTheImagesObjectsHoldIsBoundedAsTheyAreMade)
          },
          int64_t{256} << 10,
          [](gremoteStation& s) {
-             gscreen* vue = s.screens().findElement(gstr("Vue"));
+             gscreen* vue = s.findScreen(gstr("Vue"));
              return vue ? static_cast<int64_t>(vue->indicators.size()) : 0;
          },
          3999},
@@ -601,7 +602,7 @@ TEST_F(stationImageTest, TheImagesDigestIsKeptWhileTheStationStays)
     auto sha1OfImage = [] {
         const bytes image = [] {
             gmemoryStream out;
-            transmitStationData(out, 1);
+            transmitStationData(out, true);
             out.flush();
             return bytes(out.bytes(), out.bytes() + out.size());
         }();

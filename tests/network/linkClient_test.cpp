@@ -30,6 +30,7 @@
 #include "support/recordingPoster.h"
 #include "support/scriptedLinkServer.h"
 #include "support/waitUntil.h"
+#include "support/stationTablesDoor.h"
 
 namespace {
 
@@ -339,7 +340,7 @@ TEST_F(linkClient, AnImageBeyondItsBoundIsRefusedJournaledOnceAndTheStationIdles
         if (first)
             start({testLinkAddress(6)});
         else
-            station.disconnect(1);
+            station.disconnect(true);
         first = false;
         auto peer = server.accept();
         ASSERT_TRUE(peer);
@@ -430,7 +431,7 @@ TEST_F(linkClient, ADisconnectRequestSaysSoOnceAndWaitsForAConnectRequest)
     auto peer = server.acceptViewer();
     ASSERT_TRUE(peer);
     ASSERT_TRUE(waitUntil([&] { return station.link().connectedEntry() == 0; }));
-    station.disconnect(0);
+    station.disconnect(false);
     ASSERT_TRUE(waitUntil([&] { return station.link().tryEntry() == -1 && station.link().connectedEntry() == -1; }));
     EXPECT_TRUE(peer->closedByClient());
     clock.advance(5 * gremoteStation::linkPassPause);
@@ -442,7 +443,7 @@ TEST_F(linkClient, ADisconnectRequestSaysSoOnceAndWaitsForAConnectRequest)
 
     // The connect request wakes the idle thread at once: the clock has not moved.
     const uint32_t before = clock.tickCount();
-    station.disconnect(1);
+    station.disconnect(true);
     peer = server.acceptViewer(2000);
     ASSERT_TRUE(peer);
     EXPECT_EQ(before, attemptsSoFar().back().tick);
@@ -463,7 +464,7 @@ TEST_F(linkClient, TheWatchdogWritesTheKeepAliveEverySecondWhileConnectedOnly)
     std::thread watchdog(linkWatchdog, new gremoteStationRef(&station));
     clock.advance(3 * gremoteStation::keepAlivePeriod);
     ASSERT_TRUE(watchdogCaughtUp()) << "the seconds that passed while idle are behind it";
-    station.disconnect(1);
+    station.disconnect(true);
     auto peer = server.acceptViewer();
     ASSERT_TRUE(peer);
     ASSERT_TRUE(waitUntil([&] { return station.link().connectedEntry() == 0; }));
@@ -712,7 +713,7 @@ public:
     {
         bool got = false;
         std::thread closing([&] {
-            gmutexLock hold(station.lock(), gtimeout(2000));
+            gmutexLock hold(stationLockOf(station), gtimeout(2000));
             got = hold.isLocked();
         });
         closing.join();
@@ -733,13 +734,13 @@ private:
 TEST(linkClientWindowsClose, TheStationsScreenWindowsCloseWithoutItsLockHeld)
 {
     gremoteStation station;
-    station.screens().defineElement(gstr("A"), station.forwardReferences())->window.handle = 41;
-    station.screens().defineElement(gstr("B"), station.forwardReferences());
+    stationTables(station).screens.defineElement(gstr("A"), stationTables(station).forwardReferences)->window.handle = 41;
+    stationTables(station).screens.defineElement(gstr("B"), stationTables(station).forwardReferences);
     lockingWindows windows(station);
     station.closeScreenWindows();
     EXPECT_EQ((std::vector<std::pair<gwindowHandle, bool>>{{41, true}}), windows.closed)
         << "only the screen with a window, and its close could take the lock";
-    station.screens().deleteAllEntries();
+    stationTables(station).screens.deleteAllEntries();
 }
 
 TEST_F(linkClient, EachEndOfTheLinkIsJournaledWithTheStationLockReleased)
@@ -753,9 +754,9 @@ TEST_F(linkClient, EachEndOfTheLinkIsJournaledWithTheStationLockReleased)
         {
             bool free = false;
             std::thread([&] {
-                free = station.lock().lock(gtimeout(5000));
+                free = stationLockOf(station).lock(gtimeout(5000));
                 if (free)
-                    station.lock().release();
+                    stationLockOf(station).release();
             }).join();
             std::lock_guard<std::mutex> hold(lock);
             seen.push_back({afterDash(text.c_str()), free});
@@ -790,7 +791,7 @@ TEST_F(linkClient, EachEndOfTheLinkIsJournaledWithTheStationLockReleased)
     peer = server.acceptViewer();
     ASSERT_TRUE(peer);
     ASSERT_TRUE(waitUntil([&] { return station.link().connectedEntry() == 0; }));
-    station.disconnect(0);
+    station.disconnect(false);
     ASSERT_TRUE(waitUntil([&] { return probe.entries().size() == 6; }));
     stop();
     plog::setDisplay(&journal.display);

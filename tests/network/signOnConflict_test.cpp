@@ -29,6 +29,7 @@
 #include "support/tempdir.h"
 #include "support/testJournal.h"
 #include "support/waitUntil.h"
+#include "support/stationTablesDoor.h"
 
 namespace {
 using bytes = std::vector<uint8_t>;
@@ -200,7 +201,7 @@ TEST_F(signOnConflict, TheOperatorsAnswerGoesBackOverTheLinkThatAskedWrittenByTh
         {
             // A writer may hold the station's lock for as long as its peer does not read: the
             // question neither waits for it nor writes its answer itself.
-            gmutexLock busy(station.lock());
+            gmutexLock busy(stationLockOf(station));
             conflict->ask();
             EXPECT_TRUE(peer->read(1, 100).empty()) << r.name << ": nothing leaves while the lock is held";
         }
@@ -298,7 +299,7 @@ TEST(linkAnswers, LeaveInOrderOnTheirOwnLinkOnly)
     gremoteStationRef before(&station);
     before.linkGeneration -= 1;
     {
-        gmutexLock busy(station.lock());
+        gmutexLock busy(stationLockOf(station));
         handLinkAnswer(asked, std::make_unique<oneByte>(10));
         handLinkAnswer(before, std::make_unique<oneByte>(20));
         handLinkAnswer(asked, std::make_unique<oneByte>(30));

@@ -403,16 +403,16 @@ TEST_F(gregisterLink, EveryKindReachesItsMirrorWithItsValue)
     for (gregister* reg : {digital, analog, text})
         receive(message(*reg, linkCode::registerFullState));
 
-    gregister& d = *remote.registers().findElement(gstr("D"));
+    gregister& d = *remote.findRegister(gstr("D"));
     EXPECT_EQ(7u, d.getDigitalSupplement()->value.load());
     EXPECT_EQ(1, d.state);
     EXPECT_EQ(0, d.error);
     std::vector<double> values;
     std::vector<int8_t> statuses;
-    remote.registers().findElement(gstr("A"))->getAnalogSupplement()->copyValues(values, statuses);
+    remote.findRegister(gstr("A"))->getAnalogSupplement()->copyValues(values, statuses);
     EXPECT_EQ((std::vector<double>{1.5, -2}), values) << "the element count came with the record";
     EXPECT_EQ((std::vector<int8_t>{0, 1}), statuses);
-    EXPECT_EQ("marche", registerCalls::text(remote.registers().findElement(gstr("S"))->getStringSupplement()->getText()));
+    EXPECT_EQ("marche", registerCalls::text(remote.findRegister(gstr("S"))->getStringSupplement()->getText()));
 }
 
 TEST_F(gregisterLink, MalformedInputEndsOnlyThatConnection)
@@ -440,7 +440,7 @@ TEST_F(gregisterLink, MalformedInputEndsOnlyThatConnection)
         {"latch byte 3", [&] { receive(badLatch); }},       {"flag byte 2", [&] { receive(badFlag); }},
         {"unknown register", [&] { receive(unknown); }},    {"message cut short", [&] { receive(cutMessage); }},
     };
-    gregister& mirror = *remote.registers().findElement(gstr("R1"));
+    gregister& mirror = *remote.findRegister(gstr("R1"));
     for (const row& r : rows) {
         SCOPED_TRACE(r.what);
         EXPECT_EQ(static_cast<int>(fsocketError::badData), badDataOf(r.run));
@@ -448,7 +448,7 @@ TEST_F(gregisterLink, MalformedInputEndsOnlyThatConnection)
         EXPECT_EQ(0, mirror.operatorMasked);
         EXPECT_EQ(0, mirror.latch);
     }
-    EXPECT_EQ(nullptr, remote.registers().findElement(gstr("R2")));
+    EXPECT_EQ(nullptr, remote.findRegister(gstr("R2")));
 }
 
 TEST_F(gregisterLink, AnOpcodeNoAnalogRegisterKnowsReachesTheReaderAsItsText)
@@ -466,7 +466,7 @@ TEST_F(gregisterLink, AnOpcodeNoAnalogRegisterKnowsReachesTheReaderAsItsText)
     } catch (const gtextException& e) {
         EXPECT_STREQ("illegal opcode in gregisterSupplement::receiveState()", e.what());
     }
-    EXPECT_FALSE(remote.registers().findElement(gstr("A"))->getAnalogSupplement()->hasRange);
+    EXPECT_FALSE(remote.findRegister(gstr("A"))->getAnalogSupplement()->hasRange);
 }
 
 TEST_F(gregisterLink, AChangeBroadcastFromInsideAnotherKeepsEachSessionsBytesWhole)

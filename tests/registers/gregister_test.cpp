@@ -11,6 +11,7 @@
 #include "registers/gregisterTable.h"
 #include "registers/grequestPropagateState.h"
 #include "stationobjects/gprogramDefinition.h"
+#include "support/stationTablesDoor.h"
 
 namespace {
 using gregisterBlock = registerTest;
@@ -276,7 +277,7 @@ TEST_F(gregisterNames, IndicatorsOfOneStationRedrawn)
     bistate("A", "END\n").attachIndicator(&a);
     bistate("B", "END\n").attachIndicator(&b);
     gremoteStation remote;
-    gregister* mirror = remote.registers().crossReferenceElement(gstr("A"), undefinedReferenceCount);
+    gregister* mirror = stationTables(remote).registers.crossReferenceElement(gstr("A"), undefinedReferenceCount);
     mirror->attachIndicator(&elsewhere);
     redrawRegisterIndicators(localStation);
     EXPECT_EQ((std::vector<std::string>{"redraw"}), a.calls);

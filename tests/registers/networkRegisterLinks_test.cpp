@@ -13,6 +13,7 @@
 #include "network/gremoteStationTable.h"
 #include "registers/gregisterBistateSupplement.h"
 #include "registers/grequestPropagateState.h"
+#include "support/stationTablesDoor.h"
 
 namespace {
 
@@ -53,7 +54,7 @@ protected:
     static gregister& remoteAlarm(gremoteStation& station, const char* name)
     {
         int32_t undefined = 0;
-        gregister* reg = station.registers().defineElement(gstr(name), undefined);
+        gregister* reg = stationTables(station).registers.defineElement(gstr(name), undefined);
         reg->level = gregister::levelAlarm;
         reg->error = 0;
         reg->state = 1;

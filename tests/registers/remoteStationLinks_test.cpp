@@ -14,6 +14,7 @@
 #include "registers/gregisterBistateSupplement.h"
 #include "support/scriptedLinkServer.h"
 #include "support/waitUntil.h"
+#include "support/stationTablesDoor.h"
 
 namespace {
 
@@ -24,7 +25,7 @@ protected:
     remoteStationLinks()
     {
         int32_t undefined = 0;
-        pompe = station.registers().defineElement(gstr("Pompe"), undefined);
+        pompe = stationTables(station).registers.defineElement(gstr("Pompe"), undefined);
         r = &bistate("R", "LEVEL ALARM\nSOURCE NETWORK\nSTATION Nord\nREGISTER Pompe\nEND\nEND\n");
         x = &bistate("X", "LEVEL ALARM\nSOURCE NETWORK\nSTATION Nord\nREGISTER Absent\nEND\nEND\n");
         s = &bistate("S", "LEVEL ALARM\nSOURCE NETWORK\nSTATION Nord\nEND\nEND\n");
@@ -40,7 +41,7 @@ protected:
     ~remoteStationLinks() override
     {
         runQueuedRequests();
-        station.releaseNetworkObjects(0);
+        station.releaseNetworkObjects(gremoteStation::releaseCause::stationClosed);
         registerLinksResolved = 0;
         station.dropLinkedObjects();
     }
@@ -72,7 +73,7 @@ TEST_F(remoteStationLinks, NothingHappensWhileTheLinksAreNotAttached)
     station.attachNetworkObjects();
     EXPECT_TRUE(followersOfPompe().empty());
     station.markLinkLost();
-    station.releaseNetworkObjects(1);
+    station.releaseNetworkObjects(gremoteStation::releaseCause::disconnectRequested);
     EXPECT_EQ(0, countQueuedRequests());
     EXPECT_EQ(both(), station.registerLinks()) << "the lists stay";
     EXPECT_EQ(1u, station.linkWatchers().size());
@@ -95,7 +96,7 @@ TEST_F(remoteStationLinks, ARequestedDisconnectMasksTheLinksRegistersAndTheClose
 {
     station.attachNetworkObjects();
     runQueuedRequests();
-    station.releaseNetworkObjects(1);
+    station.releaseNetworkObjects(gremoteStation::releaseCause::disconnectRequested);
     EXPECT_TRUE(followersOfPompe().empty());
     EXPECT_EQ(both(), station.registerLinks()) << "kept for the connect the operator asks for later";
     EXPECT_EQ(1u, station.linkWatchers().size());
@@ -108,7 +109,7 @@ TEST_F(remoteStationLinks, ARequestedDisconnectMasksTheLinksRegistersAndTheClose
     EXPECT_EQ((std::vector<gregisterFollower*>{&link(*r)}), followersOfPompe()) << "following again";
     runQueuedRequests();
 
-    station.releaseNetworkObjects(0);
+    station.releaseNetworkObjects(gremoteStation::releaseCause::stationClosed);
     EXPECT_TRUE(followersOfPompe().empty());
     EXPECT_TRUE(station.registerLinks().empty());
     EXPECT_TRUE(station.linkWatchers().empty());
@@ -151,7 +152,7 @@ TEST_F(remoteStationLinks, TheLinkStateGivesTheWatchersTheCountsAndTheLinksTheir
     EXPECT_EQ(1, r->state) << "Pompe is on";
 
     // Nobody follows: nothing to collect.
-    station.releaseNetworkObjects(0);
+    station.releaseNetworkObjects(gremoteStation::releaseCause::stationClosed);
     requests.clear();
     station.collectLinkState(requests);
     EXPECT_TRUE(requests.empty());
@@ -223,7 +224,7 @@ TEST_F(remoteStationLinks, TheLinkThreadAttachesAtEachConnectMarksALossAndReleas
     EXPECT_TRUE(waitUntil([&] { return countQueuedRequests() == 3; })) << "attached again";
 
     ASSERT_TRUE(waitUntil([&] { return station.link().connectedEntry() == 0; }));
-    station.disconnect(0);
+    station.disconnect(false);
     EXPECT_TRUE(waitUntil([&] { return countQueuedRequests() == 4; })) << "the links' registers masked";
     EXPECT_TRUE(waitUntil([&] { return station.link().connectedEntry() == -1; }));
     EXPECT_EQ(both(), station.registerLinks());

@@ -13,6 +13,7 @@
 #include "screens/gindicatorKinds.h"
 #include "screens/gshapeBounded.h"
 #include "support/recordingContext.h"
+#include "support/stationTablesDoor.h"
 
 namespace {
 using strings = std::vector<std::string>;
@@ -280,7 +281,7 @@ TEST_F(bistate, RecordRoundTripsForEveryPeerVersion)
         EXPECT_EQ(2, record[1]) << "the SPLINE shape";
 
         gremoteStation remote;
-        gscreen* copyScreen = remote.screens().defineElement(gstr("Recu"), remote.forwardReferences());
+        gscreen* copyScreen = stationTables(remote).screens.defineElement(gstr("Recu"), stationTables(remote).forwardReferences);
         copyScreen->setStation(&remote);
         const gindicatorKind* kind = findIndicatorTag(record[0]);
         ASSERT_NE(nullptr, kind);
@@ -291,7 +292,7 @@ TEST_F(bistate, RecordRoundTripsForEveryPeerVersion)
         copy->receiveState(in);
         EXPECT_EQ(in.size(), in.readPosition()) << version << ": the whole record read";
         auto& back = dynamic_cast<gindBistateObject&>(*copy);
-        gregister* mirror = remote.registers().findElement(gstr("B"));
+        gregister* mirror = remote.findRegister(gstr("B"));
         ASSERT_NE(nullptr, mirror) << "a missing register is made in the receiving station";
         EXPECT_EQ(mirror, back.reg);
         EXPECT_EQ(1u, mirror->indicators.size());
@@ -305,8 +306,8 @@ TEST_F(bistate, RecordRoundTripsForEveryPeerVersion)
         again.flush();
         EXPECT_EQ(record, bytesOf(again)) << version;
         copy.reset();
-        remote.registers().deleteAllEntries();
-        remote.screens().deleteAllEntries();
+        stationTables(remote).registers.deleteAllEntries();
+        stationTables(remote).screens.deleteAllEntries();
     }
 
     reg.local = gyesNo::yes;
@@ -343,7 +344,7 @@ TEST_F(bistate, MalformedRecordsAreRefusedAndLeaveNoIndicatorOnTheRegister)
 
     auto refused = [&](std::vector<uint8_t> bytes, const char* what) {
         gremoteStation remote;
-        gscreen* copy = remote.screens().defineElement(gstr("Vue"), remote.forwardReferences());
+        gscreen* copy = stationTables(remote).screens.defineElement(gstr("Vue"), stationTables(remote).forwardReferences);
         copy->setStation(&remote);
         gmemoryStream in;
         in.setBytes(bytes.data() + titleAt, bytes.size() - titleAt);
@@ -353,11 +354,11 @@ TEST_F(bistate, MalformedRecordsAreRefusedAndLeaveNoIndicatorOnTheRegister)
         } catch (fsocketError e) {
             EXPECT_TRUE(e == fsocketError::badData || e == fsocketError::endOfFile) << what;
         }
-        if (gregister* mirror = remote.registers().findElement(gstr("B"))) {
+        if (gregister* mirror = remote.findRegister(gstr("B"))) {
             EXPECT_TRUE(mirror->indicators.empty()) << what << ": the register reaches a half-read indicator";
         }
-        remote.screens().deleteAllEntries();
-        remote.registers().deleteAllEntries();
+        stationTables(remote).screens.deleteAllEntries();
+        stationTables(remote).registers.deleteAllEntries();
     };
     for (uint8_t type : {0, 3, 7, 255}) {
         std::vector<uint8_t> bytes = record;

@@ -8,6 +8,7 @@
 #include "screens/gindShapeText.h"
 #include "definition/gsignOnState.h"
 #include "support/recordingContext.h"
+#include "support/stationTablesDoor.h"
 
 namespace {
 using strings = std::vector<std::string>;
@@ -106,7 +107,7 @@ TEST_F(screenShapes, RecordsRoundTrip)
     s.transmitState(out);
     out.flush();
     gremoteStation remote;
-    gscreen* copy = remote.screens().defineElement(gstr("Vue"), remote.forwardReferences());
+    gscreen* copy = stationTables(remote).screens.defineElement(gstr("Vue"), stationTables(remote).forwardReferences);
     copy->setStation(&remote);
     gmemoryStream in;
     in.setBytes(out.bytes(), out.size());
@@ -130,5 +131,5 @@ TEST_F(screenShapes, RecordsRoundTrip)
     again.flush();
     EXPECT_EQ(std::vector<uint8_t>(out.bytes(), out.bytes() + out.size()),
               std::vector<uint8_t>(again.bytes(), again.bytes() + again.size()));
-    remote.screens().deleteAllEntries();
+    stationTables(remote).screens.deleteAllEntries();
 }

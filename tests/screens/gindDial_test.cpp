@@ -20,6 +20,7 @@
 #include "screens/gindDial.h"
 #include "screens/gscreenWindows.h"
 #include "support/recordingContext.h"
+#include "support/stationTablesDoor.h"
 
 namespace {
 using strings = std::vector<std::string>;
@@ -306,7 +307,7 @@ TEST_F(dialTest, RecordsGoToNewPeersOnlyAndRoundTrip)
         EXPECT_EQ(text(dial(s).bounds), text(back.bounds));
         EXPECT_EQ(remote.images().getBitmap(gstr("Aiguille")), back.markers[gindDial::markerOffLook]->picture)
             << "the name looked up in the viewing station's library";
-        gregister* mirrored = remote.registers().findElement(gstr("A"));
+        gregister* mirrored = remote.findRegister(gstr("A"));
         ASSERT_NE(nullptr, mirrored);
         EXPECT_EQ(mirrored->getAnalogSupplement(), back.supplement);
         bytes again = written(copy, version);
@@ -331,7 +332,9 @@ TEST_F(dialTest, RecordsGoToNewPeersOnlyAndRoundTrip)
         bytes bad = good;
         ASSERT_LT(f.at, bad.size()) << f.what;
         std::copy(f.replace.begin(), f.replace.end(), bad.begin() + static_cast<ptrdiff_t>(f.at));
-        remote.registers().crossReferenceElement(gstr("B"), remote.forwardReferences())->setClass(&bistateRegisterType);
+        stationTables(remote)
+            .registers.crossReferenceElement(gstr("B"), stationTables(remote).forwardReferences)
+            ->setClass(&bistateRegisterType);
         EXPECT_THROW(receivedRecord(bad, 601), fsocketError) << f.what;
     }
     EXPECT_THROW(receivedRecord(bytes(good.begin(), good.end() - 5), 601), fsocketError) << "a record cut short";

@@ -19,6 +19,7 @@
 #include "screens/gdrawContext.h"
 #include "screens/gindMarker.h"
 #include "support/recordingContext.h"
+#include "support/stationTablesDoor.h"
 
 namespace {
 using strings = std::vector<std::string>;
@@ -360,8 +361,8 @@ TEST_F(markerTest, RecordsGoToNewPeersOnlyAndRoundTrip)
             << "the name looked up in the viewing station's library";
         EXPECT_EQ(nullptr, back.styles[gindMarker::offStyle]);
         EXPECT_EQ(-1.0, back.y.scale);
-        EXPECT_EQ(remote.registers().findElement(gstr("S"))->getStringSupplement(), back.label);
-        const bytes again = written(*remote.screens().findElement(gstr("Recu")), version);
+        EXPECT_EQ(remote.findRegister(gstr("S"))->getStringSupplement(), back.label);
+        const bytes again = written(*remote.findScreen(gstr("Recu")), version);
         EXPECT_EQ(bytes(out.begin() + 8, out.end()), bytes(again.begin() + 9, again.end()));
     }
 
@@ -373,11 +374,13 @@ TEST_F(markerTest, RecordsGoToNewPeersOnlyAndRoundTrip)
     gindMarker& back = marker(receivedRecord(out, 601));
     EXPECT_EQ(nullptr, back.reg);
     ASSERT_NE(nullptr, back.styles[gindMarker::offStyle]);
-    const bytes again = written(*remote.screens().findElement(gstr("Recu")), 601);
+    const bytes again = written(*remote.findScreen(gstr("Recu")), 601);
     EXPECT_EQ(bytes(out.begin() + 8, out.end()), bytes(again.begin() + 9, again.end()));
 
     // The X register mirrored as a string register.
-    remote.registers().crossReferenceElement(gstr("Z"), remote.forwardReferences())->setClass(&stringRegisterType);
+    stationTables(remote)
+        .registers.crossReferenceElement(gstr("Z"), stationTables(remote).forwardReferences)
+        ->setClass(&stringRegisterType);
     bytes bad = out;
     const size_t xName = start + 1 + 16 + 1 + 4 + 4; // the tag, the common part, REGISTER's null name, X's length
     ASSERT_EQ('X', bad.at(xName));

@@ -10,6 +10,7 @@
 #include "screens/gdrawContext.h"
 #include "screens/gindMultistateObject.h"
 #include "support/recordingContext.h"
+#include "support/stationTablesDoor.h"
 
 namespace {
 using strings = std::vector<std::string>;
@@ -144,7 +145,7 @@ TEST_F(multistate, RecordsRoundTripAndRepeatedValuesAreRefused)
     ASSERT_EQ(4, record.at(1)) << "the TEXT shape's type";
 
     gremoteStation remote;
-    gscreen* s = remote.screens().defineElement(gstr("Recu"), remote.forwardReferences());
+    gscreen* s = stationTables(remote).screens.defineElement(gstr("Recu"), stationTables(remote).forwardReferences);
     s->setStation(&remote);
     auto copy = std::make_unique<gindMultistateObject>(*s, createShapeForType(record.at(1)));
     gmemoryStream in;
@@ -153,7 +154,7 @@ TEST_F(multistate, RecordsRoundTripAndRepeatedValuesAreRefused)
     EXPECT_EQ(2u, copy->states.size());
     EXPECT_NE(nullptr, copy->error);
     EXPECT_EQ(nullptr, copy->masked);
-    gregister* mirror = remote.registers().findElement(gstr("D"));
+    gregister* mirror = remote.findRegister(gstr("D"));
     ASSERT_NE(nullptr, mirror);
     EXPECT_EQ(&digitalRegisterType, mirror->getClass());
     gmemoryStream again;
@@ -178,7 +179,7 @@ TEST_F(multistate, RecordsRoundTripAndRepeatedValuesAreRefused)
     badIn.setBytes(twice.data(), twice.size());
     EXPECT_THROW(repeated->receiveState(badIn), fsocketError);
 
-    gregister* other = remote.registers().crossReferenceElement(gstr("B"), remote.forwardReferences());
+    gregister* other = stationTables(remote).registers.crossReferenceElement(gstr("B"), stationTables(remote).forwardReferences);
     other->setClass(&bistateRegisterType);
     std::vector<uint8_t> wrongKind(record.begin() + 2, record.end());
     // The register name "D" is the only "D" after the bounds and level: make it "B".
@@ -192,5 +193,5 @@ TEST_F(multistate, RecordsRoundTripAndRepeatedValuesAreRefused)
     gmemoryStream wrongIn;
     wrongIn.setBytes(wrongKind.data(), wrongKind.size());
     EXPECT_THROW(wrong->receiveState(wrongIn), fsocketError) << "a register that is not digital";
-    remote.screens().deleteAllEntries();
+    stationTables(remote).screens.deleteAllEntries();
 }

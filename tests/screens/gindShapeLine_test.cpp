@@ -11,6 +11,7 @@
 #include "screens/gdrawContext.h"
 #include "screens/gindShapeLine.h"
 #include "support/recordingContext.h"
+#include "support/stationTablesDoor.h"
 
 namespace {
 using strings = std::vector<std::string>;
@@ -79,8 +80,8 @@ TEST_F(lineTest, RecordsRoundTrip)
     const std::vector<uint8_t> good(out.bytes(), out.bytes() + out.size());
     gremoteStation remote;
     auto readBack = [&remote](const std::vector<uint8_t>& bytes) -> gscreen& {
-        remote.screens().deleteAllEntries();
-        gscreen* copy = remote.screens().defineElement(gstr("Vue"), remote.forwardReferences());
+        stationTables(remote).screens.deleteAllEntries();
+        gscreen* copy = stationTables(remote).screens.defineElement(gstr("Vue"), stationTables(remote).forwardReferences);
         copy->setStation(&remote);
         gmemoryStream in;
         in.setBytes(bytes.data(), bytes.size());
@@ -105,5 +106,5 @@ TEST_F(lineTest, RecordsRoundTrip)
     ASSERT_EQ(3, bad[styleByte]);
     bad[styleByte] = 0;
     EXPECT_THROW(readBack(bad), fsocketError);
-    remote.screens().deleteAllEntries();
+    stationTables(remote).screens.deleteAllEntries();
 }

@@ -15,6 +15,7 @@
 #include "screens/gindDigitalValue.h"
 #include "screens/gindStringValue.h"
 #include "support/recordingContext.h"
+#include "support/stationTablesDoor.h"
 
 namespace {
 using strings = std::vector<std::string>;
@@ -315,7 +316,7 @@ TEST_F(valueText, RecordFieldsByPeerVersion)
     EXPECT_EQ(sizeAt(600), sizeAt(599) + 1) << "USE_VALUE_NAMES";
 
     gremoteStation remote;
-    gscreen* s = remote.screens().defineElement(gstr("Recu"), remote.forwardReferences());
+    gscreen* s = stationTables(remote).screens.defineElement(gstr("Recu"), stationTables(remote).forwardReferences);
     s->setStation(&remote);
     for (int32_t version : {510, 511, 600}) {
         gmemoryStream out;
@@ -344,7 +345,7 @@ TEST_F(valueText, RecordFieldsByPeerVersion)
     gmemoryStream in;
     in.setBytes(wrongBase.data(), wrongBase.size());
     EXPECT_THROW(copy->receiveState(in), fsocketError);
-    remote.screens().deleteAllEntries();
+    stationTables(remote).screens.deleteAllEntries();
 }
 
 TEST_F(valueText, WidthsAndDecimalsFromAPeerDrawBoundedTexts)
@@ -359,7 +360,7 @@ TEST_F(valueText, WidthsAndDecimalsFromAPeerDrawBoundedTexts)
     number.exponent->width = INT32_MAX;
 
     gremoteStation remote;
-    gscreen* s = remote.screens().defineElement(gstr("Recu"), remote.forwardReferences());
+    gscreen* s = stationTables(remote).screens.defineElement(gstr("Recu"), stationTables(remote).forwardReferences);
     s->setStation(&remote);
     for (gindValueText* sent : std::initializer_list<gindValueText*>{&digits, &number}) {
         gmemoryStream out;
@@ -374,14 +375,14 @@ TEST_F(valueText, WidthsAndDecimalsFromAPeerDrawBoundedTexts)
         in.setBytes(out.bytes() + 1, out.size() - 1);
         copy->receiveState(in);
         // The mirrors take their values as the link would bring them.
-        if (gregister* d = remote.registers().findElement(gstr("D")))
+        if (gregister* d = remote.findRegister(gstr("D")))
             d->getDigitalSupplement()->setValue(7, 1);
-        if (gregister* a = remote.registers().findElement(gstr("A")))
+        if (gregister* a = remote.findRegister(gstr("A")))
             a->getAnalogSupplement()->setValues({1.5}, {0}, 1);
         const strings drawn = texts(*copy);
         ASSERT_FALSE(drawn.empty());
         for (const std::string& t : drawn)
             EXPECT_GT(1000u, t.size()) << t.substr(0, 40);
     }
-    remote.screens().deleteAllEntries();
+    stationTables(remote).screens.deleteAllEntries();
 }

@@ -7,6 +7,7 @@
 #include "definition/gsignOnState.h"
 #include "stationobjects/gprogramDefinition.h"
 #include "stationobjects/gprogramTable.h"
+#include "support/stationTablesDoor.h"
 
 namespace {
 using bytes = std::vector<uint8_t>;
@@ -79,7 +80,7 @@ TEST_F(screenRecord, ReadingBuildsTheScreenAndKeepsTheControlsInRecordOrder)
     auto* go = dynamic_cast<gscreenControlScreen*>(s.controls[0].get());
     ASSERT_NE(nullptr, go);
     EXPECT_STREQ("Suite", go->target->name.c_str());
-    EXPECT_EQ(1, remote.forwardReferences()) << "a screen that has not come yet";
+    EXPECT_EQ(1, stationTables(remote).forwardReferences) << "a screen that has not come yet";
     EXPECT_EQ(actionControl, go->userLevel.actionIndex);
     auto* program = dynamic_cast<gremoteProgramControl*>(s.controls[1].get());
     ASSERT_NE(nullptr, program);

@@ -12,6 +12,7 @@
 #include "screens/gstationScreenWindow.h"
 #include "support/scriptedAnswers.h"
 #include "support/stationLinkDoor.h"
+#include "support/stationTablesDoor.h"
 
 namespace {
 using strings = std::vector<std::string>;
@@ -44,9 +45,9 @@ public:
     {
         // The lock is recursive: another thread tells whether this one holds it.
         std::thread probe([&] {
-            lockHeld = !station.lock().lock(gtimeout(0));
+            lockHeld = !stationLockOf(station).lock(gtimeout(0));
             if (!lockHeld)
-                station.lock().release();
+                stationLockOf(station).release();
         });
         probe.join();
         return states[&station];
@@ -151,14 +152,14 @@ TEST_F(stationScreenWindow, ALinkedStationsScreenOpensUnderItsLockWhileTheLinkIs
     testDirectory directory;
     gremoteStation linked;
     directory.stations["Est"] = &linked;
-    gscreen* remoteScreen = linked.screens().defineElement(gstr("Vue"), linked.forwardReferences());
+    gscreen* remoteScreen = stationTables(linked).screens.defineElement(gstr("Vue"), stationTables(linked).forwardReferences);
     remoteScreen->setStation(&linked);
     gstationScreenWindow& c = control("STATION Est\nSCREEN Vue\n");
     c.run();
     EXPECT_EQ(strings{"lie Vue"}, opened.calls);
     EXPECT_TRUE(directory.lockHeld);
     EXPECT_EQ(0, linked.useCount()) << "the station is held only while the control opens it";
-    linked.screens().deleteAllEntries();
+    stationTables(linked).screens.deleteAllEntries();
 }
 
 TEST_F(stationScreenWindow, TheConsolesRemoteStationsAreFoundAndALinkDownIsSaid)
@@ -167,7 +168,7 @@ TEST_F(stationScreenWindow, TheConsolesRemoteStationsAreFoundAndALinkDownIsSaid)
     auto made = std::make_unique<gremoteStation>();
     gremoteStation* est = made.get();
     est->name = gstr("Est");
-    est->screens().defineElement(gstr("Vue"), est->forwardReferences())->setStation(est);
+    stationTables(*est).screens.defineElement(gstr("Vue"), stationTables(*est).forwardReferences)->setStation(est);
     ASSERT_EQ(1, remoteStationTable().enter(made));
 
     // Remembered at start-up, its link not up yet.

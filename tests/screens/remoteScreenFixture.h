@@ -10,6 +10,7 @@
 #include "network/gremoteStation.h"
 #include "registers/gregisterAnalogSupplement.h"
 #include "screenFixture.h"
+#include "support/stationTablesDoor.h"
 
 inline std::vector<uint8_t> written(gscreen& s, int32_t version = gbyteStream::ownVersion)
 {
@@ -22,7 +23,7 @@ inline std::vector<uint8_t> written(gscreen& s, int32_t version = gbyteStream::o
 
 class remoteScreenTest : public screenTest {
 protected:
-    ~remoteScreenTest() override { remote.screens().deleteAllEntries(); }
+    ~remoteScreenTest() override { stationTables(remote).screens.deleteAllEntries(); }
 
     // A screen of the remote station, read from the bytes after its kind and name.
     gscreen& received(const std::vector<uint8_t>& record, int32_t version = gbyteStream::ownVersion)
@@ -63,8 +64,8 @@ protected:
 private:
     gscreen& receivedFrom(gmemoryStream& in, const std::vector<uint8_t>& record, int32_t version, bool whole = false)
     {
-        remote.screens().deleteAllEntries();
-        gscreen* s = remote.screens().defineElement(gstr("Recu"), remote.forwardReferences());
+        stationTables(remote).screens.deleteAllEntries();
+        gscreen* s = stationTables(remote).screens.defineElement(gstr("Recu"), stationTables(remote).forwardReferences);
         s->setStation(&remote);
         in.version = version;
         in.setBytes(record.data(), record.size());

@@ -9,12 +9,13 @@
 
 #include "network/gremoteStation.h"
 #include "support/loopbackLink.h"
+#include "support/stationTablesDoor.h"
 
 // A station shown as linked on the entry, or not, where nothing reads what it would write: its
 // link is marked up on its own socket, which nothing connected (writes go nowhere).
 inline void showStationLinked(gremoteStation& station, bool up, int32_t entry = 0)
 {
-    gmutexLock hold(station.lock());
+    gmutexLock hold(stationLockOf(station));
     if (up)
         station.markLinkUp(entry);
     else
@@ -55,14 +56,14 @@ public:
     // The link down, as its thread leaves it after a loss; the sockets stay as they are.
     void close()
     {
-        gmutexLock hold(station.lock());
+        gmutexLock hold(stationLockOf(station));
         station.markLinkDown();
     }
 
 private:
     void up(int32_t entry, gbyteStream* through)
     {
-        gmutexLock hold(station.lock());
+        gmutexLock hold(stationLockOf(station));
         station.noteLinkEstablished();
         station.markLinkUp(entry, through);
     }

@@ -26,7 +26,7 @@ void CConnectionListBox::removeItem(int index)
     removeStationEntry(index);
 }
 
-void CConnectionListBox::applyToItem(int index, int32_t reconnect)
+void CConnectionListBox::applyToItem(int index, bool reconnect)
 {
     gremoteStation* station = stationAt(index);
     if (station && station != localStation)

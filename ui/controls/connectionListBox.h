@@ -19,8 +19,8 @@ public:
     // Removes the station for good: it ends, its settings go, it is no longer remembered; then
     // its entry goes.
     void removeItem(int index);
-    // Disconnects (reconnect 0) or reconnects from the first address (1) the entry's station.
-    void applyToItem(int index, int32_t reconnect);
+    // Disconnects (reconnect false) or reconnects from the first address (true) the entry's station.
+    void applyToItem(int index, bool reconnect);
 
     static int pictureOf(const gremoteStation* station);
 

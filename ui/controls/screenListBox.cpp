@@ -19,6 +19,17 @@ constexpr int textNoScreen = 143;
 const gcolour alarmColour = rgbColour(255, 0, 0);
 
 gstr entryTextOf(const gscreen& screen) { return screen.title.isNull() ? screen.name : screen.title; }
+
+// Runs use with the shown station's screens: a remote station's under its lock, which its link
+// thread holds while it empties them; null for this computer's station.
+template <typename useType>
+decltype(auto) withScreensOf(const gremoteStationRef& shown, useType&& use)
+{
+    if (!shown.isRemote())
+        return use(static_cast<const jhashBuckets*>(nullptr));
+    return shown.station->withTables(
+        [&](const gremoteStation::constTables& tables) { return use(static_cast<const jhashBuckets*>(&tables.screens)); });
+}
 }
 
 CScreenListBox::CScreenListBox(QWidget* parent) : gownerListBox(parent), picture(findBitmap(idScreenPicture))
@@ -38,14 +49,6 @@ CScreenListBox::~CScreenListBox() = default;
 
 gscreen* CScreenListBox::screenAt(int index) const { return static_cast<gscreen*>(listData(this, index)); }
 
-gremoteStation* CScreenListBox::lockShown() const
-{
-    gremoteStation* remote = shown.isRemote() ? shown.station : nullptr;
-    if (remote)
-        remote->lock().lock();
-    return remote;
-}
-
 bool CScreenListBox::entriesCurrent() const
 {
     if (shown.isRemote())
@@ -62,51 +65,49 @@ int CScreenListBox::fill(gremoteStation* station)
         return 0;
     }
     shown = station;
-    gremoteStation* remote = lockShown();
-    shown.refresh();
     int answer = 0;
-    const int32_t state = getStationLinkState(station);
-    if (state == gremoteStation::linkDown) {
-        listClear(this);
-        listAdd(this, gstr::loaded(textNotConnected), nullptr);
-        setHorizontalExtent(0);
-        setEnabled(false);
-    } else if (state == gremoteStation::linkEnded) {
-        setEnabled(false);
-    } else {
-        const jhashBuckets& table =
-            remote ? static_cast<const jhashBuckets&>(remote->screens()) : static_cast<const jhashBuckets&>(screenTable);
-        gimageContext measure(1, 1);
-        measure.dc().selectFont(defaultGuiFont());
-        setUpdatesEnabled(false);
-        listClear(this);
-        int32_t widest = 0;
-        jhashIterator it(table);
-        jhashKeyedObject* element = nullptr;
-        while (it.get(element)) {
-            gscreen* screen = jhashTypedTable<gscreen>::elementOf(element);
-            if (screen->inMenu == gyesNo::no)
-                continue;
-            const gstr text = entryTextOf(*screen);
-            int at = 0;
-            while (at < entryCount() && entryTextOf(*screenAt(at)).collate(text) <= 0)
-                ++at;
-            listInsert(this, at, text, screen);
-            widest = std::max(widest, measure.dc().textExtent(text.c_str(), text.length).cx);
-        }
-        setHorizontalExtent(textOffset + widest + 2);
-        setUpdatesEnabled(true);
-        if (entryCount() > 0) {
-            listSetCurrent(this, 0);
-            setEnabled(true);
-            answer = 1;
-        } else {
-            listAdd(this, gstr::loaded(textNoScreen), nullptr);
+    withScreensOf(shown, [&](const jhashBuckets* held) {
+        shown.refresh();
+        const int32_t state = getStationLinkState(station);
+        if (state == gremoteStation::linkDown) {
+            listClear(this);
+            listAdd(this, gstr::loaded(textNotConnected), nullptr);
+            setHorizontalExtent(0);
             setEnabled(false);
+        } else if (state == gremoteStation::linkEnded) {
+            setEnabled(false);
+        } else {
+            const jhashBuckets& table = held ? *held : static_cast<const jhashBuckets&>(screenTable);
+            gimageContext measure(1, 1);
+            measure.dc().selectFont(defaultGuiFont());
+            setUpdatesEnabled(false);
+            listClear(this);
+            int32_t widest = 0;
+            jhashIterator it(table);
+            jhashKeyedObject* element = nullptr;
+            while (it.get(element)) {
+                gscreen* screen = jhashTypedTable<gscreen>::elementOf(element);
+                if (screen->inMenu == gyesNo::no)
+                    continue;
+                const gstr text = entryTextOf(*screen);
+                int at = 0;
+                while (at < entryCount() && entryTextOf(*screenAt(at)).collate(text) <= 0)
+                    ++at;
+                listInsert(this, at, text, screen);
+                widest = std::max(widest, measure.dc().textExtent(text.c_str(), text.length).cx);
+            }
+            setHorizontalExtent(textOffset + widest + 2);
+            setUpdatesEnabled(true);
+            if (entryCount() > 0) {
+                listSetCurrent(this, 0);
+                setEnabled(true);
+                answer = 1;
+            } else {
+                listAdd(this, gstr::loaded(textNoScreen), nullptr);
+                setEnabled(false);
+            }
         }
-    }
-    if (remote)
-        remote->lock().release();
+    });
     update();
     return answer;
 }
@@ -115,22 +116,21 @@ int CScreenListBox::openSelected()
 {
     if (!shown.station)
         return 0;
-    gremoteStation* remote = lockShown();
-    int answer = 0;
-    // A station that went down, ended or changed since the fill: the operator sees it listed
-    // anew before anything opens.
-    if (!entriesCurrent() || getStationLinkState(shown.station) != gremoteStation::linkConnected) {
-        if (remote)
-            remote->lock().release();
+    // A station that went down, ended or changed since the fill (-1): the operator sees it
+    // listed anew before anything opens.
+    const int answer = withScreensOf(shown, [&](const jhashBuckets*) {
+        if (!entriesCurrent() || getStationLinkState(shown.station) != gremoteStation::linkConnected)
+            return -1;
+        gscreen* screen = isEnabled() ? screenAt(listCurrent(this)) : nullptr;
+        if (!screen)
+            return 0;
+        screen->show();
+        return 1;
+    });
+    if (answer == -1) {
         fill(shown.station);
         return 0;
     }
-    if (gscreen* screen = isEnabled() ? screenAt(listCurrent(this)) : nullptr) {
-        screen->show();
-        answer = 1;
-    }
-    if (remote)
-        remote->lock().release();
     return answer;
 }
 
@@ -138,11 +138,12 @@ int CScreenListBox::tick()
 {
     if (!shown.station)
         return -1;
-    gremoteStation* remote = lockShown();
-    const bool current = entriesCurrent();
-    const bool changed = remote ? remote->objectGeneration() != shown.modelGeneration : !current;
-    if (remote)
-        remote->lock().release();
+    bool current = false;
+    bool changed = false;
+    withScreensOf(shown, [&](const jhashBuckets* held) {
+        current = entriesCurrent();
+        changed = held ? shown.station->objectGeneration() != shown.modelGeneration : !current;
+    });
     if (!current) {
         // The selection stays on the same text when the station still lists it.
         const gstr selected = listText(this, listCurrent(this));
@@ -169,42 +170,39 @@ void CScreenListBox::OnDoubleClick()
 
 void CScreenListBox::DrawItem(gdeviceContext& dc, const gownerDrawItem& item)
 {
-    gremoteStation* remote = lockShown();
-    if (remote && !entriesCurrent()) {
-        remote->lock().release();
-        return;
-    }
-    // A local entry past a reload points at a screen that is gone: only its background.
-    gscreen* screen = entriesCurrent() ? screenAt(item.index) : nullptr;
-    const bool message = screenAt(item.index) == nullptr;
-    gcolour text = dc.systemColour(gsystemColour::windowText);
-    gcolour back = dc.systemColour(gsystemColour::window);
-    if (message || !screen || !isEnabled()) {
-        text = dc.systemColour(gsystemColour::grayText);
-    } else if (item.selected) {
-        text = dc.systemColour(gsystemColour::highlightText);
-        back = dc.systemColour(gsystemColour::highlight);
-    } else if (screen->hasIndicatorInAlarm()) {
-        text = alarmColour;
-    }
-    const gcolour oldText = dc.setTextColour(text);
-    const gcolour oldBack = dc.setBackgroundColour(back);
-    dc.extTextOut(item.rect.left, item.rect.top, etoOpaque, &item.rect, "", 0);
-    if (message || screen) {
-        if (screen && screen->window.window && picture)
-            dc.bitBlt(item.rect.left + 3, item.rect.top + pictureTop, pictureWidth, pictureHeight, *picture, 0, 0,
-                      grasterOp::copy);
-        const gfontObject* previous = dc.selectFont(defaultGuiFont());
-        const gstr shownText = message ? listText(this, item.index) : entryTextOf(*screen);
-        grect area = item.rect;
-        area.left += message ? 2 : textOffset;
-        const gbackgroundMode mode = dc.setBackgroundMode(gbackgroundMode::transparent);
-        dc.drawText(shownText.c_str(), shownText.length, area, dtSingleLine | dtVCenter | dtNoPrefix);
-        dc.setBackgroundMode(mode);
-        dc.selectFont(previous);
-    }
-    dc.setTextColour(oldText);
-    dc.setBackgroundColour(oldBack);
-    if (remote)
-        remote->lock().release();
+    withScreensOf(shown, [&](const jhashBuckets* held) {
+        if (held && !entriesCurrent())
+            return;
+        // A local entry past a reload points at a screen that is gone: only its background.
+        gscreen* screen = entriesCurrent() ? screenAt(item.index) : nullptr;
+        const bool message = screenAt(item.index) == nullptr;
+        gcolour text = dc.systemColour(gsystemColour::windowText);
+        gcolour back = dc.systemColour(gsystemColour::window);
+        if (message || !screen || !isEnabled()) {
+            text = dc.systemColour(gsystemColour::grayText);
+        } else if (item.selected) {
+            text = dc.systemColour(gsystemColour::highlightText);
+            back = dc.systemColour(gsystemColour::highlight);
+        } else if (screen->hasIndicatorInAlarm()) {
+            text = alarmColour;
+        }
+        const gcolour oldText = dc.setTextColour(text);
+        const gcolour oldBack = dc.setBackgroundColour(back);
+        dc.extTextOut(item.rect.left, item.rect.top, etoOpaque, &item.rect, "", 0);
+        if (message || screen) {
+            if (screen && screen->window.window && picture)
+                dc.bitBlt(item.rect.left + 3, item.rect.top + pictureTop, pictureWidth, pictureHeight, *picture, 0, 0,
+                          grasterOp::copy);
+            const gfontObject* previous = dc.selectFont(defaultGuiFont());
+            const gstr shownText = message ? listText(this, item.index) : entryTextOf(*screen);
+            grect area = item.rect;
+            area.left += message ? 2 : textOffset;
+            const gbackgroundMode mode = dc.setBackgroundMode(gbackgroundMode::transparent);
+            dc.drawText(shownText.c_str(), shownText.length, area, dtSingleLine | dtVCenter | dtNoPrefix);
+            dc.setBackgroundMode(mode);
+            dc.selectFont(previous);
+        }
+        dc.setTextColour(oldText);
+        dc.setBackgroundColour(oldBack);
+    });
 }

@@ -52,7 +52,6 @@ private:
     // True while the entries still point into the station's current screens; the caller
     // holds a remote station's lock.
     bool entriesCurrent() const;
-    gremoteStation* lockShown() const;
 
     gremoteStationRef shown;
     const gbitmapObject* picture;

@@ -1,7 +1,5 @@
 #include "ui/controls/screenSelectorCombo.h"
 
-#include <optional>
-
 #include "base/gdatabaseTable.h"
 #include "base/jhash.h"
 #include "network/gremoteStation.h"
@@ -25,6 +23,17 @@ bool holdsScreen(const jhashBuckets& table, const gscreen* screen)
 }
 
 gstr entryTextOf(const gscreen& screen) { return screen.title.isNull() ? screen.name : screen.title; }
+
+// Runs use with a remote station's screens, under its lock (its link thread deletes them when the
+// link fails, before the windows hear of it); with null for this computer's station.
+template <typename useType>
+decltype(auto) withScreensOf(gremoteStation* remote, useType&& use)
+{
+    if (!remote)
+        return use(static_cast<const jhashBuckets*>(nullptr));
+    return remote->withTables(
+        [&](const gremoteStation::constTables& tables) { return use(static_cast<const jhashBuckets*>(&tables.screens)); });
+}
 }
 
 CScreenSelectorCombo::CScreenSelectorCombo(QWidget* parent) : COwnerComboBox(parent) {}
@@ -53,33 +62,29 @@ void CScreenSelectorCombo::fill(gremoteStation* listed, gscreen* screen)
     if (!listed)
         return;
     station = listed;
-    gremoteStation* remote = station.isRemote() ? station.station : nullptr;
-    if (remote)
-        remote->lock().lock();
-    // The same station again may be another opening of it.
-    station.refresh();
-    const jhashBuckets& table =
-        remote ? static_cast<const jhashBuckets&>(remote->screens()) : static_cast<const jhashBuckets&>(screenTable);
-    jhashIterator it(table);
-    jhashKeyedObject* element = nullptr;
-    int selected = -1;
-    while (it.get(element)) {
-        gscreen* listed = jhashTypedTable<gscreen>::elementOf(element);
-        if (listed->inMenu == gyesNo::no)
-            continue;
-        const gstr text = entryTextOf(*listed);
-        int at = 0;
-        while (at < entryCount() && entryTextOf(*listedAt(at)).collate(text) <= 0)
-            ++at;
-        insertEntry(at, text, listed);
-        if (selected >= at)
-            ++selected;
-        if (listed == screen)
-            selected = at;
-    }
-    select(selected);
-    if (remote)
-        station.unlock();
+    withScreensOf(station.isRemote() ? station.station : nullptr, [&](const jhashBuckets* held) {
+        // The same station again may be another opening of it.
+        station.refresh();
+        const jhashBuckets& table = held ? *held : static_cast<const jhashBuckets&>(screenTable);
+        jhashIterator it(table);
+        jhashKeyedObject* element = nullptr;
+        int selected = -1;
+        while (it.get(element)) {
+            gscreen* listed = jhashTypedTable<gscreen>::elementOf(element);
+            if (listed->inMenu == gyesNo::no)
+                continue;
+            const gstr text = entryTextOf(*listed);
+            int at = 0;
+            while (at < entryCount() && entryTextOf(*listedAt(at)).collate(text) <= 0)
+                ++at;
+            insertEntry(at, text, listed);
+            if (selected >= at)
+                ++selected;
+            if (listed == screen)
+                selected = at;
+        }
+        select(selected);
+    });
 }
 
 void CScreenSelectorCombo::clear()
@@ -94,19 +99,14 @@ void CScreenSelectorCombo::refreshAlarmColour()
     gscreen* screen = selectedScreen();
     if (!station.station || lastAlarm == -1 || !screen)
         return;
-    int32_t alarm = 0;
-    {
-        // A remote station's link thread deletes its screens when the link fails, before the
-        // windows hear of it: the entry is read only while its station still holds it.
-        gremoteStation* remote = station.isRemote() ? station.station : nullptr;
-        std::optional<gmutexLock> hold;
-        if (remote) {
-            hold.emplace(remote->lock());
-            if (!holdsScreen(remote->screens(), screen))
-                return;
-        }
-        alarm = screen->hasIndicatorInAlarm() ? 1 : 0;
-    }
+    // The entry is read only while its station still holds it: -1 when it does not.
+    const int32_t alarm = withScreensOf(station.isRemote() ? station.station : nullptr, [&](const jhashBuckets* held) {
+        if (held && !holdsScreen(*held, screen))
+            return -1;
+        return screen->hasIndicatorInAlarm() ? 1 : 0;
+    });
+    if (alarm == -1)
+        return;
     if (alarm != lastAlarm) {
         lastAlarm = -1;
         redraw();
@@ -115,15 +115,13 @@ void CScreenSelectorCombo::refreshAlarmColour()
 
 bool CScreenSelectorCombo::showSelected()
 {
-    gremoteStation* remote = station.isRemote() ? station.station : nullptr;
-    std::optional<gmutexLock> hold;
-    if (remote)
-        hold.emplace(remote->lock());
-    gscreen* screen = selectedScreen();
-    if (!screen || (remote && !holdsScreen(remote->screens(), screen)))
-        return false;
-    screen->show();
-    return true;
+    return withScreensOf(station.isRemote() ? station.station : nullptr, [&](const jhashBuckets* held) {
+        gscreen* screen = selectedScreen();
+        if (!screen || (held && !holdsScreen(*held, screen)))
+            return false;
+        screen->show();
+        return true;
+    });
 }
 
 void CScreenSelectorCombo::OnChoice()
@@ -135,26 +133,25 @@ void CScreenSelectorCombo::OnChoice()
 
 void CScreenSelectorCombo::DrawItem(gdeviceContext& dc, const gownerDrawItem& item)
 {
-    gremoteStation* remote = station.isRemote() ? station.station : nullptr;
-    std::optional<gmutexLock> hold;
-    if (remote)
-        hold.emplace(remote->lock());
-    gscreen* screen = screenAt(item.index);
-    if (!screen || (remote && !holdsScreen(remote->screens(), screen)))
-        return;
-    if (item.selected) {
-        dc.setTextColour(dc.systemColour(gsystemColour::highlightText));
-        dc.setBackgroundColour(dc.systemColour(gsystemColour::highlight));
-    } else {
-        const int32_t alarm = screen->hasIndicatorInAlarm() ? 1 : 0;
-        // The closed face shows the selected screen: its state is the one refreshes compare.
-        if (item.face)
-            lastAlarm = alarm;
-        dc.setTextColour(alarm ? alarmColour : dc.systemColour(gsystemColour::windowText));
-        dc.setBackgroundColour(dc.systemColour(gsystemColour::window));
-    }
-    const gfontObject* previous = dc.selectFont(defaultGuiFont());
-    const gstr text = entryTextOf(*screen);
-    dc.extTextOut(item.rect.left + 2, item.rect.top + 1, etoOpaque, &item.rect, text.c_str(), static_cast<int32_t>(text.length));
-    dc.selectFont(previous);
+    withScreensOf(station.isRemote() ? station.station : nullptr, [&](const jhashBuckets* held) {
+        gscreen* screen = screenAt(item.index);
+        if (!screen || (held && !holdsScreen(*held, screen)))
+            return;
+        if (item.selected) {
+            dc.setTextColour(dc.systemColour(gsystemColour::highlightText));
+            dc.setBackgroundColour(dc.systemColour(gsystemColour::highlight));
+        } else {
+            const int32_t alarm = screen->hasIndicatorInAlarm() ? 1 : 0;
+            // The closed face shows the selected screen: its state is the one refreshes compare.
+            if (item.face)
+                lastAlarm = alarm;
+            dc.setTextColour(alarm ? alarmColour : dc.systemColour(gsystemColour::windowText));
+            dc.setBackgroundColour(dc.systemColour(gsystemColour::window));
+        }
+        const gfontObject* previous = dc.selectFont(defaultGuiFont());
+        const gstr text = entryTextOf(*screen);
+        dc.extTextOut(item.rect.left + 2, item.rect.top + 1, etoOpaque, &item.rect, text.c_str(),
+                      static_cast<int32_t>(text.length));
+        dc.selectFont(previous);
+    });
 }

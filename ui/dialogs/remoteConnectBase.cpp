@@ -222,35 +222,37 @@ void gremoteConnectBase::OnOK()
     gremoteStation& station = *made;
     // The reference keeps the station while it is filled, whatever its link does meanwhile.
     gremoteStationRef held(&station);
-    gmutexLock filling(station.lock());
-    station.name = name;
-    station.setComputerCount(static_cast<int32_t>(computers.size()));
-    for (size_t i = 0; i < computers.size(); ++i)
-        station.setComputer(static_cast<int32_t>(i), computers[i]->getAddress(), computers[i]->getFullName());
-    if (!remoteStationTable().enter(made)) {
-        tell(msgStationNameUsed, messageStyle::ok);
-        return;
-    }
+    // Filled, entered and started under the station lock, as one step for the other threads.
+    station.withTables([&](gremoteStation::tables&) {
+        station.name = name;
+        station.setComputerCount(static_cast<int32_t>(computers.size()));
+        for (size_t i = 0; i < computers.size(); ++i)
+            station.setComputer(static_cast<int32_t>(i), computers[i]->getAddress(), computers[i]->getFullName());
+        if (!remoteStationTable().enter(made)) {
+            tell(msgStationNameUsed, messageStyle::ok);
+            return;
+        }
 
-    const bool reconnect = isChecked(idReconnect);
-    gregistryKey settings = profileSettings();
-    settings.writeInt(gstr("Reconnect"), reconnect ? 1 : 0);
-    if (reconnect) {
-        station.saveSettings(values);
-    } else {
-        station.deleteSettings();
-        station.setRemembered(false);
-    }
-    if (administrator)
-        settings.writeInt(gstr("DisconnectLevel"), values.disconnectLevel);
-    settings.writeInt(gstr("UseCachedStation"), values.useCachedStation);
-    settings.writeInt(gstr("UseLocalImages"), values.useLocalImages);
-    settings.writeInt(gstr("LogOnlyAlarms"), values.logOnlyAlarms);
+        const bool reconnect = isChecked(idReconnect);
+        gregistryKey settings = profileSettings();
+        settings.writeInt(gstr("Reconnect"), reconnect ? 1 : 0);
+        if (reconnect) {
+            station.saveSettings(values);
+        } else {
+            station.deleteSettings();
+            station.setRemembered(false);
+        }
+        if (administrator)
+            settings.writeInt(gstr("DisconnectLevel"), values.disconnectLevel);
+        settings.writeInt(gstr("UseCachedStation"), values.useCachedStation);
+        settings.writeInt(gstr("UseLocalImages"), values.useLocalImages);
+        settings.writeInt(gstr("LogOnlyAlarms"), values.logOnlyAlarms);
 
-    station.saveRemoteHosts();
-    moveMatchingEntriesToStation(station);
-    startLinkThreads(station);
-    refreshNetworkWindow();
-    stationStarted(name);
-    endDialog(1);
+        station.saveRemoteHosts();
+        moveMatchingEntriesToStation(station);
+        startLinkThreads(station);
+        refreshNetworkWindow();
+        stationStarted(name);
+        endDialog(1);
+    });
 }

@@ -81,7 +81,7 @@ void CRemoteStationsDialog::disconnectSelected()
 {
     if (!list || !selectedStation())
         return;
-    list->applyToItem(list->selectedEntry(), 0);
+    list->applyToItem(list->selectedEntry(), false);
     enableItem(idDisconnect, false);
 }
 
@@ -89,7 +89,7 @@ void CRemoteStationsDialog::reconnectSelected()
 {
     if (!list || !selectedStation())
         return;
-    list->applyToItem(list->selectedEntry(), 1);
+    list->applyToItem(list->selectedEntry(), true);
     enableItem(idDisconnect, true);
 }
 

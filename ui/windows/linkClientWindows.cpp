@@ -15,12 +15,13 @@ void openLinkedStationScreens(gremoteStationRef& reference)
     gremoteStation& station = *reference.station;
     // Under the station lock: the link thread empties the tables under it, after it has closed
     // the windows that were open when it took it.
-    gmutexLock hold(station.lock());
-    if (getStationLinkState(&station) != gremoteStation::linkConnected ||
-        station.linkEstablishments() != reference.linkGeneration)
-        return;
-    for (gscreen* screen : station.screensShownAtConnect())
-        screen->show();
+    station.withTables([&](gremoteStation::tables&) {
+        if (getStationLinkState(&station) != gremoteStation::linkConnected ||
+            station.linkEstablishments() != reference.linkGeneration)
+            return;
+        for (gscreen* screen : station.screensShownAtConnect())
+            screen->show();
+    });
 }
 
 bool handleLinkClientMessage(gwindowMessage& message)

@@ -26,6 +26,7 @@
 #include "ui/controls/connectionListBox.h"
 #include "ui/controls/imageListBox.h"
 #include "ui/controls/stationListBox.h"
+#include "support/stationTablesDoor.h"
 
 namespace {
 // The default GUI font for the scope of one case.
@@ -161,7 +162,7 @@ TEST_F(iconLists, AStationWhoseValuesAreNotCurrentShowsItsYellowBox)
 {
     gremoteStation* nord = stations.add("Nord", remoteStationEntries::linked);
     int32_t undefined = 0;
-    gregister* level = nord->registers().crossReferenceElement(gstr("NIVEAU"), undefined);
+    gregister* level = stationTables(*nord).registers.crossReferenceElement(gstr("NIVEAU"), undefined);
     level->station = nord;
     level->error = 0;
     CStationListBox list;
@@ -186,7 +187,7 @@ TEST_F(iconLists, AStationWhoseValuesAreNotCurrentShowsItsYellowBox)
         // Its link thread holds its lock (closing its windows, say).
         std::promise<void> taken, done;
         std::thread link([&] {
-            gmutexLock held(nord->lock());
+            gmutexLock held(stationLockOf(*nord));
             taken.set_value();
             done.get_future().wait();
         });

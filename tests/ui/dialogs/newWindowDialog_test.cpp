@@ -32,6 +32,7 @@
 #include "ui/dialogs/newWindowDialog.h"
 #include "ui/windows/newWindowCommand.h"
 #include "ui/windows/registerDialogFixture.h"
+#include "support/stationTablesDoor.h"
 
 namespace {
 constexpr uint32_t idOk = 1;
@@ -106,7 +107,7 @@ struct newWindowFixture : ::testing::Test {
     }
     static gscreen& addRemoteScreen(gremoteStation& station, const char* name)
     {
-        gscreen* s = station.screens().defineElement(gstr(name), station.forwardReferences());
+        gscreen* s = stationTables(station).screens.defineElement(gstr(name), stationTables(station).forwardReferences);
         s->setStation(&station);
         return *s;
     }
@@ -240,7 +241,7 @@ TEST_F(newWindowFixture, AStationDownOrWithoutScreensLeavesOnlyCancel)
     gremoteStation& east = linked("Est", false, {"VUE"});
     linked("Ouest", true);
     gremoteStation& north = linked("Nord", true, {"CARTE", "SCHEMA"});
-    north.screens().findElement(gstr("SCHEMA"))->title = gstr("Sch\xe9ma de principe");
+    north.findScreen(gstr("SCHEMA"))->title = gstr("Sch\xe9ma de principe");
     CNewWindowDialog dialog;
     EXPECT_EQ(2, runModal(dialog, [&](gdialog& d) {
                   CStationComboBox& combo = *dialog.stationCombo();
@@ -292,8 +293,8 @@ TEST_F(newWindowFixture, ALinkThatComesBackIsListedAgainAndOkMeanwhileOpensNothi
                   ASSERT_EQ(strings{"CARTE"}, entries(list));
                   // The link comes up again with another station image.
                   {
-                      gmutexLock hold(north.lock());
-                      north.screens().deleteAllEntries();
+                      gmutexLock hold(stationLockOf(north));
+                      stationTables(north).screens.deleteAllEntries();
                       addRemoteScreen(north, "PLAN");
                       north.noteLinkEstablished();
                   }
@@ -303,8 +304,8 @@ TEST_F(newWindowFixture, ALinkThatComesBackIsListedAgainAndOkMeanwhileOpensNothi
                   EXPECT_EQ(strings{"PLAN"}, entries(list)) << "listed again at once";
 
                   {
-                      gmutexLock hold(north.lock());
-                      north.screens().deleteAllEntries();
+                      gmutexLock hold(stationLockOf(north));
+                      stationTables(north).screens.deleteAllEntries();
                       addRemoteScreen(north, "RESEAU");
                       north.noteLinkEstablished();
                   }

@@ -22,6 +22,7 @@
 #include "support/remoteStationEntries.h"
 #include "ui/controls/computerListBox.h"
 #include "ui/dialogs/remoteStationDetailsDialog.h"
+#include "support/stationTablesDoor.h"
 
 namespace {
 using dialog = CRemoteStationDetailsDialog;
@@ -230,7 +231,7 @@ TEST_F(remoteStationDetails, ALockKeptByTheLinkDoesNotHoldTheLookUp)
     runModal(shown, [&](gdialog& d) {
         std::atomic<bool> held{false}, release{false};
         std::thread writer([&] {
-            gmutexLock hold(station->lock());
+            gmutexLock hold(stationLockOf(*station));
             station->markLinkUp(0);
             held = true;
             while (!release)

@@ -28,6 +28,7 @@
 #include "ui/windows/frameMessages.h"
 #include "ui/windows/mainFrame.h"
 #include "network/gmainWindowMessages.h"
+#include "support/stationTablesDoor.h"
 
 namespace {
 class linkedDialog : public gruntimeDialog {
@@ -43,7 +44,7 @@ int32_t uses(gremoteStation& station) { return station.useCount(); }
 
 void registerWith(gremoteStation& station, linkedDialog& dialog)
 {
-    gmutexLock hold(station.lock());
+    gmutexLock hold(stationLockOf(station));
     station.registerRuntimeDialog(&dialog);
 }
 
@@ -147,7 +148,7 @@ TEST_F(frameMessagesFixture, ALinkedDialogItsStationWithdrewIsNeverShownAndItsRe
     ASSERT_TRUE(gpostRuntimeDialog(msgShowRuntimeDialog, &station, &d));
     EXPECT_EQ(1, uses(station)) << "the queued request holds the station";
     {
-        gmutexLock hold(station.lock());
+        gmutexLock hold(stationLockOf(station));
         station.withdrawRuntimeDialog(&d);
     }
     QCoreApplication::processEvents();

@@ -61,7 +61,7 @@ struct linkClientWindows : ::testing::Test {
         // station that this console opened and closed.
         ASSERT_TRUE(openStationText(journal, linkedStation));
         gmemoryStream image;
-        transmitStationData(image, 0);
+        transmitStationData(image, false);
         image.flush();
         closeStation();
         QCoreApplication::processEvents();
@@ -72,7 +72,7 @@ struct linkClientWindows : ::testing::Test {
         remote.name = gstr(utf8ToCp1252("Usine Nord").c_str());
         gmemoryStream in;
         in.setBytes(image.bytes(), image.size());
-        remote.receiveStationData(in, 0, in.readByte());
+        remote.receiveStationData(in, false, in.readByte());
         remote.setComputerCount(1);
         door = std::make_unique<stationLinkDoor>(remote, replies);
     }

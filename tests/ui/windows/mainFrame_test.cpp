@@ -41,6 +41,7 @@
 #include "ui/windows/childFrame.h"
 #include "ui/windows/communicationPane.h"
 #include "ui/windows/mainFrame.h"
+#include "support/stationTablesDoor.h"
 
 namespace {
 gregistryKey general() { return gregistryKey::profileSection(gstr("General")); }
@@ -218,7 +219,7 @@ TEST_F(mainFrameFixture, TheCommunicationsPaneShowsWhatIsNotCurrent)
     EXPECT_FALSE(shown()) << "disconnected on request";
 
     int32_t undefined = 0;
-    gregister* level = nord->registers().crossReferenceElement(gstr("NIVEAU"), undefined);
+    gregister* level = stationTables(*nord).registers.crossReferenceElement(gstr("NIVEAU"), undefined);
     level->station = nord;
     level->error = 0;
     EXPECT_FALSE(shown());

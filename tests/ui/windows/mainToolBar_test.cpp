@@ -37,6 +37,7 @@
 #include "support/testJournal.h"
 #include "ui/controls/ownerComboBox.h"
 #include "ui/windows/mainFrame.h"
+#include "support/stationTablesDoor.h"
 
 namespace {
 std::vector<std::string> entries(const QComboBox& box)
@@ -179,15 +180,15 @@ TEST_F(toolBarFixture, ALinkedStationsScreensDroppedWithItsLinkAreNeitherDrawnNo
     showStationLinked(north, true);
     north.noteLinkEstablished();
     for (const char* name : {"CARTE", "PLAN"})
-        north.screens().defineElement(gstr(name), north.forwardReferences())->setStation(&north);
+        stationTables(north).screens.defineElement(gstr(name), stationTables(north).forwardReferences)->setStation(&north);
     CMainToolBar& bar = frame->toolBar();
-    bar.showStationScreens(north.screens().findElement(gstr("PLAN")));
+    bar.showStationScreens(north.findScreen(gstr("PLAN")));
     ASSERT_EQ((std::vector<std::string>{"CARTE", "PLAN"}), entries(selector()));
 
     // The link thread drops the station's objects when the link goes, before the frame hears.
     {
-        gmutexLock hold(north.lock());
-        north.screens().deleteAllEntries();
+        gmutexLock hold(stationLockOf(north));
+        stationTables(north).screens.deleteAllEntries();
         north.markLinkDown();
     }
     selector().grab(); // paints the entries: they must not be read

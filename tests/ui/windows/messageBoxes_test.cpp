@@ -25,6 +25,7 @@
 #include "support/tempdir.h"
 #include "ui/windows/mainFrame.h"
 #include "network/gmainWindowMessages.h"
+#include "support/stationTablesDoor.h"
 
 namespace {
 // Counts its deletions.
@@ -122,7 +123,7 @@ TEST(stationBoundBoxes, CloseThemselvesAtTheirNextLookOnceTheirStationIsGone)
         std::function<void(gremoteStation&)> change;
     };
     const auto linkDrops = [](gremoteStation& s) {
-        gmutexLock hold(s.lock());
+        gmutexLock hold(stationLockOf(s));
         s.markLinkDown();
     };
     const row rows[] = {

@@ -1,0 +1,95 @@
+#pragma once
+// The reading of a linked station's image (network/gstationImage.h), written in
+// network/gstationImage.cpp: apart from the station so that what only the load uses (the
+// names referred to before their records, the indicators bound once every record came, what
+// the image costs against its bounds) is not the station's to hand out.
+#include <cstdint>
+#include <deque>
+#include <string>
+
+#include "base/gdatabaseTable.h"
+#include "base/gstr.h"
+#include "base/gstrArena.h"
+
+class gbyteStream;
+class gindBlinkableObject;
+class gregister;
+class gremoteStation;
+class gscreen;
+
+// Where a linked station's image is read from, for what its refusal journals.
+enum class stationImageSource { link, cacheFile };
+
+// A linked station's image as its records are read (gremoteStation::receiveStationData): what
+// they cost against stationImageLimits, the names they refer to before their record comes, and
+// the indicators bound once every record came. Part of the station, whose tables and pictures
+// it fills; the link thread's (or the cache file's reader's) alone.
+class gstationImageReader {
+public:
+    explicit gstationImageReader(gremoteStation& station) : station(station) {}
+    gstationImageReader(const gstationImageReader&) = delete;
+    gstationImageReader& operator=(const gstationImageReader&) = delete;
+
+    // Items of the image being read (a picture, a screen's, a register): its progress, and the
+    // bound on its items (fsocketError::badData past it, journaled). A name referred to before
+    // its record counts against the bound too.
+    void countReceivedItems(int32_t items);
+    // Memory that an object of the image being read holds (a register, a screen or one of its
+    // items, a picture's pixels), beside the image's bytes, which count as they are read: the
+    // bound on what the station costs (fsocketError::badData past it, journaled).
+    void countImageMemory(int64_t bytes);
+    // A screen or register named before its record comes. Under the station lock, taken for
+    // the table alone: the record itself is read outside it, off a socket that may be slow.
+    gscreen* referToScreen(const gstr& name);
+    gregister* referToRegister(const gstr& name);
+    // While the image is read, an indicator that names its register in its record's last field
+    // is bound once every record has come (bindIndicatorsOnceRead): by then the register records
+    // have made their registers in the order they came, and the indicators' look-ups go
+    // together, each fetched toward the cache a few look-ups ahead, instead of each register
+    // being looked up by name when a screen names it and again when its own record comes.
+    // bind takes the register for the indicator (false: a register of another kind, and the
+    // image is refused); the indicator then joins the register's indicators. False when no
+    // image is being read: the caller binds at once.
+    using registerBinding = bool (*)(gindBlinkableObject& indicator, gregister& reg);
+    bool bindOnceRead(gindBlinkableObject& indicator, const gstr& registerName, registerBinding bind);
+
+private:
+    friend class gremoteStation;
+    // Reads the image into the station's tables (gremoteStation::receiveStationData).
+    void receive(gbyteStream& stream, bool withLibrary, uint8_t firstByte, stationImageSource from);
+
+    gremoteStation& station;
+    // The name's entry in the screen or register table, made if new (null when it was already
+    // defined), under the station lock taken for the table alone.
+    gscreen* defineScreen(const gstr& name);
+    gregister* defineRegister(const gstr& name);
+    // receive on any stream.
+    void readStationImage(gbyteStream& stream, bool withLibrary, uint8_t firstByte);
+    // The image being read: where from, and its items so far.
+    bool readingImage = false;
+    stationImageSource imageFrom = stationImageSource::link;
+    int64_t imageItems = 0;
+    int64_t imageMemory = 0;
+    void takeImageItems(int64_t items);
+    // The entry of a name referred to (of that hash), made (and counted) when new.
+    template <typename objectType>
+    objectType* referTo(jhashTypedTable<objectType>& table, const gstr& name, uint32_t nameHash);
+    // The indicators waiting for their registers while the image is read, and their names.
+    struct pendingBinding {
+        gindBlinkableObject* indicator;
+        gstr registerName;
+        registerBinding bind;
+    };
+    // In pieces, not one block that grows: a large image makes a hundred thousand.
+    std::deque<pendingBinding> pendingBindings;
+    gstrArena pendingNames;
+    // Binds them, in the order they came; fsocketError::badData for a register of another
+    // kind.
+    void bindIndicatorsOnceRead();
+    void forgetPendingBindings();
+    // The entry of a name defined, its memory counted when it is new.
+    template <typename objectType>
+    objectType* defineIn(jhashTypedTable<objectType>& table, const gstr& name);
+    // Journals the image's overrun of the bound, and refuses it.
+    [[noreturn]] void refuseImage(const std::string& bound);
+};
