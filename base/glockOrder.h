@@ -46,7 +46,8 @@ enum class glockRank : int32_t {
     // session's are never held together, and the station's ranks follow the server's.
     // Its link (gremoteLink) has no lock of its own: its state and every message written on it
     // are under the station lock.
-    // gremoteStation::lock, the station lock: its link's messages and state, its tables.
+    // gremoteStation's own lock, taken by its operations (withTables, post, …): its link's
+    // messages and state, its tables.
     station = 72,
     // remoteLinksMutex: the open station's network register links that follow stations.
     remoteLinks = 75,
