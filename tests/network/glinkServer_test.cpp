@@ -778,7 +778,8 @@ TEST_F(linkServer, aLargeStationsStatesGoAsTheViewerTakesThemAndLeaveSmallBuffer
     // The viewer reads nothing more until the session has filled its window (or been cut).
     EXPECT_TRUE(waitUntil([&] { return held() >= window || cut(); }));
     EXPECT_FALSE(cut()) << testing::PrintToString(journal.lines());
-    const std::vector<uint8_t> got = viewer->read(states.size());
+    // A bound for a stall, not for speed: a loaded machine may take seconds over the small window.
+    const std::vector<uint8_t> got = viewer->read(states.size(), 60000);
     ASSERT_EQ(states.size(), got.size());
     EXPECT_TRUE(std::equal(got.begin(), got.end(), states.bytes()));
     EXPECT_TRUE(waitUntil([&] { return held() <= (size_t{128} << 10); })) << held();
