@@ -172,8 +172,16 @@ TEST(socketOutbox, wakeUpsHeldByAThreadLeaveAtItsReleaseAndNeverStallItsOwnWaits
     std::thread other([&] { EXPECT_EQ(std::string(64 * 100, 'q'), d.read(64 * 100)); });
     const std::string q(64, 'q');
     for (int i = 0; i < 100; ++i) {
-        ASSERT_TRUE(d.outbox->post(q.data(), q.size())) << i;
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        const bool posted = d.outbox->post(q.data(), q.size());
+        EXPECT_TRUE(posted) << i;
+        // Past a quarter of the bound the sender is woken, and takes the queue however slow
+        // the machine; a wake-up still held would leave the queue growing to its bound.
+        const bool taken = posted && waitUntil([&] { return d.outbox->queuedBytes() < 1024; }, 60000);
+        EXPECT_TRUE(taken) << i;
+        if (!taken) {
+            d.sender.shutdown(); // the reader then stops short instead of waiting for the rest
+            break;
+        }
     }
     hold->release();
     other.join();

@@ -39,7 +39,9 @@
 namespace {
 
 // A meter that answers "R" and its address in hex with a count of two bytes, low first, and ";",
-// or with "ER", a fault code in hex and ";". Its driver greets it with "H" first.
+// or with "ER", a fault code in hex and ";". Its driver greets it with "H" first. The greeting,
+// always answered, is waited for long enough for any machine; a reading, which the tests leave
+// unanswered to count time-outs, for half a second, still far more than the simulator takes.
 const char* const meterDriver = R"(G2DRIVER METER
     PARAMETER ADDRESS, DIGITAL
     ERROR_CODE FAULT, NUMERICAL VALUE
@@ -82,7 +84,7 @@ const char* const meterDriver = R"(G2DRIVER METER
             PATTERN ";"
         END
         BUFFER_SIZE 16
-        DELAY 0.1
+        DELAY 0.5
     END
     CR_TEMPLATE GREETING
         COMMAND_ELEMENT FIXED STRING
@@ -92,7 +94,7 @@ const char* const meterDriver = R"(G2DRIVER METER
             PATTERN "OK"
         END
         BUFFER_SIZE 8
-        DELAY 0.1
+        DELAY 10
     END
     COMMAND READ
         CR_TEMPLATE READ_COUNT

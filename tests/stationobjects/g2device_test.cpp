@@ -33,7 +33,9 @@ namespace {
 using line = std::pair<int32_t, const char*>;
 
 // A driver whose commands each send their own name and expect "OK"; its default lists hold
-// DF (first time, with a value), DR (re-initialisation) and DC (common).
+// DF (first time, with a value), DR (re-initialisation) and DC (common). A reply is waited for
+// a second: the simulator answers in far less on any machine, and the one command a test leaves
+// unanswered costs that second.
 std::string sequenceStation(const std::string& devicePath)
 {
     std::string text = R"(G2DRIVER SEQ
@@ -51,7 +53,7 @@ std::string sequenceStation(const std::string& devicePath)
             PATTERN "OK"
         END
         BUFFER_SIZE 8
-        DELAY 0.1
+        DELAY 1
     END
 )";
     for (const char* name : {"DF", "DR", "DC", "OF", "OR", "OC"})
