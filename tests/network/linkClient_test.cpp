@@ -3,6 +3,7 @@
 #include <chrono>
 #include <functional>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -128,18 +129,6 @@ private:
     int opened = 0;
 };
 
-// The follower's bounds made short for a test, and put back after it: the silence bound
-// (a socket's own time-out, so a test cannot move it with the clock) and the probe's.
-struct quickBounds {
-    glinkClientBounds saved = linkClientBounds();
-    explicit quickBounds(uint32_t silenceMs = 400)
-    {
-        linkClientBounds().silenceMs = silenceMs;
-        linkClientBounds().probeMs = 400;
-    }
-    ~quickBounds() { linkClientBounds() = saved; }
-};
-
 std::string afterDash(const std::string& line) { return line.substr(line.find(" - ") + 3); }
 
 std::string cp1252(const std::string& utf8) { return utf8ToCp1252(utf8); }
@@ -163,6 +152,8 @@ protected:
     void TearDown() override
     {
         stop();
+        if (savedBounds)
+            linkClientBounds() = *savedBounds;
         // The posts hold counted references to the station: they go before it does.
         windows.connects();
         observeLinkAttempts(nullptr);
@@ -170,6 +161,16 @@ protected:
         gclock::install(previousClock);
         registryClose();
     }
+    // The follower's bounds made short for a test: the silence bound (a socket's own time-out,
+    // so a test cannot move it with the clock) and the probe's. They are put back once the
+    // link's threads, which read them, have stopped.
+    void shortenBounds(uint32_t silenceMs = 400)
+    {
+        savedBounds = linkClientBounds();
+        linkClientBounds().silenceMs = silenceMs;
+        linkClientBounds().probeMs = 400;
+    }
+    std::optional<glinkClientBounds> savedBounds;
     // A station of those entries, its link thread started.
     void start(std::vector<uint32_t> entries, int32_t firstTry = 0)
     {
@@ -484,7 +485,7 @@ TEST_F(linkClient, TheWatchdogWritesTheKeepAliveEverySecondWhileConnectedOnly)
 
 TEST_F(linkClient, AServerWhoseHeartbeatsStopIsALostLinkTriedAgainWhileOneThatNeverSentThemMayBeSilent)
 {
-    const quickBounds bounds;
+    shortenBounds();
     scriptedServer server(testLinkAddress(32));
     ASSERT_TRUE(server.bound);
     start({testLinkAddress(32)});
@@ -530,7 +531,7 @@ std::vector<uint8_t> stampedOffer()
 // journaled once and the next computer links at once.
 TEST_F(linkClient, AServerThatStallsAtAnyStageIsJournaledAndTheNextComputerLinksAtOnce)
 {
-    const quickBounds bounds;
+    shortenBounds();
     const std::string hung = "Usine : L'ordinateur Poste0 ne répond plus pendant l'ouverture du branchement (après 1 s "
                              "d'attente)\u00a0; branchement abandonné, les essais continuent";
     const struct {
@@ -600,7 +601,7 @@ TEST_F(linkClient, AServerThatStallsAtAnyStageIsJournaledAndTheNextComputerLinks
 // liked: the opening is owed whole within its own bound, on the one clock.
 TEST_F(linkClient, AnOpeningThatDoesNotEndInItsBoundIsAHang)
 {
-    const quickBounds bounds(60000);
+    shortenBounds(60000);
     scriptedServer server(testLinkAddress(181));
     ASSERT_TRUE(server.bound);
     start({testLinkAddress(181)});

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <mutex>
+#include <optional>
 #include <vector>
 
 #include "registerFixture.h"
@@ -49,11 +50,15 @@ protected:
     ~remoteValueConnection() override
     {
         stopRemoteValueConnections();
+        // The connections' threads read the bounds: a test's own go back once they stopped.
+        if (savedBounds)
+            linkClientBounds() = *savedBounds;
         observeLinkAttempts(nullptr);
         stopRequestQueue();
         flushRequestQueue();
         gclock::install(previousClock);
     }
+    std::optional<glinkClientBounds> savedBounds;
     // The connection pointed at n and n + 1 (each test has addresses of its own: the tests of
     // this file may run side by side), the server listening on n, and the connection started.
     std::unique_ptr<scriptedServer> serveAt(int n)
@@ -146,7 +151,7 @@ TEST_F(remoteValueConnection, ClosingWaitsForTheThreadsAndAnUnknownNameIsALoss)
 // keeps its values, one that does not has them read as unknown until it speaks again.
 TEST_F(remoteValueConnection, AQuietServerThatAnswersKeepsItsValuesAndOneThatHangsLosesThemUntilItSpeaks)
 {
-    const glinkClientBounds saved = linkClientBounds();
+    savedBounds = linkClientBounds();
     linkClientBounds().silenceMs = 300;
     linkClientBounds().probeMs = 300;
     auto served = serveAt(45);
@@ -175,5 +180,4 @@ TEST_F(remoteValueConnection, AQuietServerThatAnswersKeepsItsValuesAndOneThatHan
     ASSERT_TRUE(peer);
     sendState(*peer, linkCode::registerValue, 1);
     EXPECT_TRUE(waitUntil([&] { return seen(&gregister::error) == 0 && seen(&gregister::state) == 1; }));
-    linkClientBounds() = saved;
 }
