@@ -48,14 +48,14 @@ void run()
         // A clock moved by hand is looked at again within its blind wait; the system's is slept on.
         if (s.stop.wait(gtimeout(std::min(left, gclock::current().longestBlindWait()))) || s.stopping)
             break;
-        if (static_cast<int32_t>(due - getTickCount()) > 0)
+        const uint32_t woke = getTickCount();
+        if (static_cast<int32_t>(due - woke) > 0)
             continue;
         blinkStep();
-        due += interval;
-        // A step that fell a whole interval behind (a suspended machine, a busy one) starts the
-        // schedule again rather than blinking in bursts to catch up.
-        if (static_cast<int32_t>(getTickCount() - due) >= static_cast<int32_t>(interval))
-            due = getTickCount() + interval;
+        // A step taken a whole interval late (a suspended machine, a busy one) starts the
+        // schedule again from it rather than blinking in bursts to catch up. Its lateness is
+        // judged when it woke: a clock read after the step would count the next, not yet taken.
+        due = static_cast<int32_t>(woke - due) >= static_cast<int32_t>(interval) ? woke + interval : due + interval;
     }
     s.ended.set();
 }
