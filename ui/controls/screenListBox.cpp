@@ -1,5 +1,7 @@
 #include "ui/controls/screenListBox.h"
 
+#include "ui/controls/shownScreens.h"
+
 #include <algorithm>
 
 #include "base/gdatabaseTable.h"
@@ -17,19 +19,6 @@ constexpr int idScreenPicture = 157;
 constexpr int textNotConnected = 142;
 constexpr int textNoScreen = 143;
 const gcolour alarmColour = rgbColour(255, 0, 0);
-
-gstr entryTextOf(const gscreen& screen) { return screen.title.isNull() ? screen.name : screen.title; }
-
-// Runs use with the shown station's screens: a remote station's under its lock, which its link
-// thread holds while it empties them; null for this computer's station.
-template <typename useType>
-decltype(auto) withScreensOf(const gremoteStationRef& shown, useType&& use)
-{
-    if (!shown.isRemote())
-        return use(static_cast<const jhashBuckets*>(nullptr));
-    return shown.station->withTables(
-        [&](const gremoteStation::constTables& tables) { return use(static_cast<const jhashBuckets*>(&tables.screens)); });
-}
 }
 
 CScreenListBox::CScreenListBox(QWidget* parent) : gownerListBox(parent), picture(findBitmap(idScreenPicture))
@@ -66,7 +55,7 @@ int CScreenListBox::fill(gremoteStation* station)
     }
     shown = station;
     int answer = 0;
-    withScreensOf(shown, [&](const jhashBuckets* held) {
+    withShownScreens(shown, [&](const jhashBuckets* held) {
         shown.refresh();
         const int32_t state = getStationLinkState(station);
         if (state == gremoteStation::linkDown) {
@@ -89,9 +78,9 @@ int CScreenListBox::fill(gremoteStation* station)
                 gscreen* screen = jhashTypedTable<gscreen>::elementOf(element);
                 if (screen->inMenu == gyesNo::no)
                     continue;
-                const gstr text = entryTextOf(*screen);
+                const gstr text = screenEntryText(*screen);
                 int at = 0;
-                while (at < entryCount() && entryTextOf(*screenAt(at)).collate(text) <= 0)
+                while (at < entryCount() && screenEntryText(*screenAt(at)).collate(text) <= 0)
                     ++at;
                 listInsert(this, at, text, screen);
                 widest = std::max(widest, measure.dc().textExtent(text.c_str(), text.length).cx);
@@ -118,7 +107,7 @@ int CScreenListBox::openSelected()
         return 0;
     // A station that went down, ended or changed since the fill (-1): the operator sees it
     // listed anew before anything opens.
-    const int answer = withScreensOf(shown, [&](const jhashBuckets*) {
+    const int answer = withShownScreens(shown, [&](const jhashBuckets*) {
         if (!entriesCurrent() || getStationLinkState(shown.station) != gremoteStation::linkConnected)
             return -1;
         gscreen* screen = isEnabled() ? screenAt(listCurrent(this)) : nullptr;
@@ -140,7 +129,7 @@ int CScreenListBox::tick()
         return -1;
     bool current = false;
     bool changed = false;
-    withScreensOf(shown, [&](const jhashBuckets* held) {
+    withShownScreens(shown, [&](const jhashBuckets* held) {
         current = entriesCurrent();
         changed = held ? shown.station->objectGeneration() != shown.modelGeneration : !current;
     });
@@ -170,7 +159,7 @@ void CScreenListBox::OnDoubleClick()
 
 void CScreenListBox::DrawItem(gdeviceContext& dc, const gownerDrawItem& item)
 {
-    withScreensOf(shown, [&](const jhashBuckets* held) {
+    withShownScreens(shown, [&](const jhashBuckets* held) {
         if (held && !entriesCurrent())
             return;
         // A local entry past a reload points at a screen that is gone: only its background.
@@ -194,7 +183,7 @@ void CScreenListBox::DrawItem(gdeviceContext& dc, const gownerDrawItem& item)
                 dc.bitBlt(item.rect.left + 3, item.rect.top + pictureTop, pictureWidth, pictureHeight, *picture, 0, 0,
                           grasterOp::copy);
             const gfontObject* previous = dc.selectFont(defaultGuiFont());
-            const gstr shownText = message ? listText(this, item.index) : entryTextOf(*screen);
+            const gstr shownText = message ? listText(this, item.index) : screenEntryText(*screen);
             grect area = item.rect;
             area.left += message ? 2 : textOffset;
             const gbackgroundMode mode = dc.setBackgroundMode(gbackgroundMode::transparent);

@@ -1,5 +1,7 @@
 #include "ui/controls/screenSelectorCombo.h"
 
+#include "ui/controls/shownScreens.h"
+
 #include "base/gdatabaseTable.h"
 #include "base/jhash.h"
 #include "network/gremoteStation.h"
@@ -20,19 +22,6 @@ bool holdsScreen(const jhashBuckets& table, const gscreen* screen)
         if (jhashTypedTable<gscreen>::elementOf(element) == screen)
             return true;
     return false;
-}
-
-gstr entryTextOf(const gscreen& screen) { return screen.title.isNull() ? screen.name : screen.title; }
-
-// Runs use with a remote station's screens, under its lock (its link thread deletes them when the
-// link fails, before the windows hear of it); with null for this computer's station.
-template <typename useType>
-decltype(auto) withScreensOf(gremoteStation* remote, useType&& use)
-{
-    if (!remote)
-        return use(static_cast<const jhashBuckets*>(nullptr));
-    return remote->withTables(
-        [&](const gremoteStation::constTables& tables) { return use(static_cast<const jhashBuckets*>(&tables.screens)); });
 }
 }
 
@@ -62,7 +51,7 @@ void CScreenSelectorCombo::fill(gremoteStation* listed, gscreen* screen)
     if (!listed)
         return;
     station = listed;
-    withScreensOf(station.isRemote() ? station.station : nullptr, [&](const jhashBuckets* held) {
+    withShownScreens(station, [&](const jhashBuckets* held) {
         // The same station again may be another opening of it.
         station.refresh();
         const jhashBuckets& table = held ? *held : static_cast<const jhashBuckets&>(screenTable);
@@ -73,9 +62,9 @@ void CScreenSelectorCombo::fill(gremoteStation* listed, gscreen* screen)
             gscreen* listed = jhashTypedTable<gscreen>::elementOf(element);
             if (listed->inMenu == gyesNo::no)
                 continue;
-            const gstr text = entryTextOf(*listed);
+            const gstr text = screenEntryText(*listed);
             int at = 0;
-            while (at < entryCount() && entryTextOf(*listedAt(at)).collate(text) <= 0)
+            while (at < entryCount() && screenEntryText(*listedAt(at)).collate(text) <= 0)
                 ++at;
             insertEntry(at, text, listed);
             if (selected >= at)
@@ -100,7 +89,7 @@ void CScreenSelectorCombo::refreshAlarmColour()
     if (!station.station || lastAlarm == -1 || !screen)
         return;
     // The entry is read only while its station still holds it: -1 when it does not.
-    const int32_t alarm = withScreensOf(station.isRemote() ? station.station : nullptr, [&](const jhashBuckets* held) {
+    const int32_t alarm = withShownScreens(station, [&](const jhashBuckets* held) {
         if (held && !holdsScreen(*held, screen))
             return -1;
         return screen->hasIndicatorInAlarm() ? 1 : 0;
@@ -115,7 +104,7 @@ void CScreenSelectorCombo::refreshAlarmColour()
 
 bool CScreenSelectorCombo::showSelected()
 {
-    return withScreensOf(station.isRemote() ? station.station : nullptr, [&](const jhashBuckets* held) {
+    return withShownScreens(station, [&](const jhashBuckets* held) {
         gscreen* screen = selectedScreen();
         if (!screen || (held && !holdsScreen(*held, screen)))
             return false;
@@ -133,7 +122,7 @@ void CScreenSelectorCombo::OnChoice()
 
 void CScreenSelectorCombo::DrawItem(gdeviceContext& dc, const gownerDrawItem& item)
 {
-    withScreensOf(station.isRemote() ? station.station : nullptr, [&](const jhashBuckets* held) {
+    withShownScreens(station, [&](const jhashBuckets* held) {
         gscreen* screen = screenAt(item.index);
         if (!screen || (held && !holdsScreen(*held, screen)))
             return;
@@ -149,7 +138,7 @@ void CScreenSelectorCombo::DrawItem(gdeviceContext& dc, const gownerDrawItem& it
             dc.setBackgroundColour(dc.systemColour(gsystemColour::window));
         }
         const gfontObject* previous = dc.selectFont(defaultGuiFont());
-        const gstr text = entryTextOf(*screen);
+        const gstr text = screenEntryText(*screen);
         dc.extTextOut(item.rect.left + 2, item.rect.top + 1, etoOpaque, &item.rect, text.c_str(),
                       static_cast<int32_t>(text.length));
         dc.selectFont(previous);
