@@ -197,6 +197,8 @@ TEST(gserialDevice, ALinkLeftAsItWasIsNotFollowedToAnotherProgramsTerminal)
         const std::string link = row.then == after::deviceWentNumberTakenNoLink ? terminal : dir.file("ligne");
         if (link != terminal)
             pointLinkAt(link, terminal);
+        // Held before the port holds the line alone.
+        heldTerminalNumber held(terminal);
         gserialDevice port;
         ASSERT_EQ(1, port.open(gstr(link.c_str()), 9600, 8, 0, 1, 0));
         std::vector<std::unique_ptr<deviceSimulator>> others;
@@ -204,7 +206,6 @@ TEST(gserialDevice, ALinkLeftAsItWasIsNotFollowedToAnotherProgramsTerminal)
             port.close();
         } else {
             // Killed, it left its link as it was; the port closes as its reads fail.
-            heldTerminalNumber held(terminal);
             device.reset();
             port.close();
             if (row.then == after::deviceWentLinkMadeAgain) {

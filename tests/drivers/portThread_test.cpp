@@ -660,6 +660,8 @@ TEST_F(portThread, APortWhoseDeviceWentNeverPollsTheTerminalThatTookItsNumber)
     device->respond("Q", "ok\r");
     const std::string terminal = device->terminalPath();
     pointLinkAt(link, terminal);
+    // Held before the port holds the line alone.
+    heldTerminalNumber held(terminal);
     jserialPort& port = makePort("P", link);
     testPortRequest& r = poll(port, "Q");
     r.replyExpected = 1;
@@ -667,7 +669,6 @@ TEST_F(portThread, APortWhoseDeviceWentNeverPollsTheTerminalThatTookItsNumber)
     ASSERT_TRUE(waitUntil([&] { return r.lastNotified == exchangeOutcome::validReply; }));
 
     // Killed, the device leaves its link naming its terminal, whose number another program takes.
-    heldTerminalNumber held(terminal);
     device.reset();
     ASSERT_TRUE(waitUntil([&] { return port.snapshot().status == jserialPort::statusClosed; }));
     std::vector<std::unique_ptr<deviceSimulator>> others = held.take();

@@ -4,6 +4,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <fcntl.h>
 #include <poll.h>
 #include <stdexcept>
@@ -373,7 +374,7 @@ heldTerminalNumber::heldTerminalNumber(const std::string& terminalPath) : termin
 {
     line = ::open(terminalPath.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
     if (line < 0)
-        throw std::runtime_error("heldTerminalNumber: cannot open " + terminalPath);
+        throw std::runtime_error("heldTerminalNumber: cannot open " + terminalPath + ": " + std::strerror(errno));
 }
 
 heldTerminalNumber::~heldTerminalNumber()

@@ -146,12 +146,13 @@ private:
 // a device that comes back on another terminal moves its link while a port may look at it.
 void pointLinkAt(const std::string& link, const std::string& target);
 
-// Keeps a line of a device's terminal open while the device goes, so that the kernel keeps its
+// Keeps a line of a device's terminal open while the device goes (opened before a port holds the
+// line alone: only the super-user may open it then), so that the kernel keeps its
 // number (the lowest free one is handed out next) until take() lets it go and at once makes
 // devices on new pseudo-terminals until one has that number again, as another program takes the
-// terminal of a device that went: that one is the last. Other processes that open terminals
-// meanwhile (tests running beside this one) take other numbers. take() is empty when the number
-// was taken all the same in the instant between.
+// terminal of a device that went: that one is the last. The test program's terminals are its own
+// (support/privateNetwork.h), so no other process takes the number meanwhile; take() is empty
+// only when the test program itself holds it.
 class heldTerminalNumber {
 public:
     explicit heldTerminalNumber(const std::string& terminalPath);

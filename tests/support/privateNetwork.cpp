@@ -11,6 +11,7 @@
 #include <net/if.h>
 #include <sched.h>
 #include <sys/ioctl.h>
+#include <sys/mount.h>
 #include <sys/socket.h>
 #include <sys/syscall.h>
 #include <unistd.h>
@@ -73,6 +74,24 @@ bool loopbackUp(std::string& error)
     return up;
 }
 
+// Pseudo-terminals of the process's own: a devpts instance of its own mounted on /dev/pts in a
+// mount namespace of its own, where /dev/ptmx hands out its terminals. Their numbers are then
+// given out to this process alone, so that a test can see another program take the number of a
+// device's terminal that went, whatever else opens terminals on the machine. The mounts are made
+// private first: a mount seen by the machine would hide its terminals from it.
+bool ownTerminals(std::string& error)
+{
+    if (::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0) {
+        error = failed("making the process's mounts its own");
+        return false;
+    }
+    if (::mount("devpts", "/dev/pts", "devpts", MS_NOSUID | MS_NOEXEC, "newinstance,ptmxmode=0666,mode=0620") != 0) {
+        error = failed("mounting a devpts instance of its own on /dev/pts");
+        return false;
+    }
+    return true;
+}
+
 // The new network lets no group open datagram ICMP sockets; a user whose group the machine's
 // network lets in keeps that, so that the echo tests run as they would outside.
 void keepPingGroup(const std::string& machineRange, gid_t gid)
@@ -102,8 +121,8 @@ bool enterAsUser(std::string& error)
     const uid_t uid = ::geteuid();
     const gid_t gid = ::getegid();
     const std::string pingRange = readProcFile("/proc/sys/net/ipv4/ping_group_range");
-    if (::unshare(CLONE_NEWUSER | CLONE_NEWNET) != 0) {
-        error = failed("unshare(CLONE_NEWUSER | CLONE_NEWNET)");
+    if (::unshare(CLONE_NEWUSER | CLONE_NEWNET | CLONE_NEWNS) != 0) {
+        error = failed("unshare(CLONE_NEWUSER | CLONE_NEWNET | CLONE_NEWNS)");
         return false;
     }
     if (uid == 0) {
@@ -111,11 +130,12 @@ bool enterAsUser(std::string& error)
         // namespace stays the super-user of every identity inside it: the permission tests
         // become the user nobody there.
         return writeProcFile("/proc/self/uid_map", "0 0 4294967295", error) &&
-               writeProcFile("/proc/self/gid_map", "0 0 4294967295", error) && loopbackUp(error);
+               writeProcFile("/proc/self/gid_map", "0 0 4294967295", error) && loopbackUp(error) && ownTerminals(error);
     }
     if (!writeProcFile("/proc/self/setgroups", "deny", error) ||
         !writeProcFile("/proc/self/uid_map", std::to_string(uid) + " " + std::to_string(uid) + " 1", error) ||
-        !writeProcFile("/proc/self/gid_map", std::to_string(gid) + " " + std::to_string(gid) + " 1", error) || !loopbackUp(error))
+        !writeProcFile("/proc/self/gid_map", std::to_string(gid) + " " + std::to_string(gid) + " 1", error) ||
+        !loopbackUp(error) || !ownTerminals(error))
         return false;
     keepPingGroup(pingRange, gid);
     return dropCapabilities(error);
@@ -126,12 +146,12 @@ bool enterAsUser(std::string& error)
 __attribute__((constructor(101))) void enterPrivateNetwork()
 {
     std::string error;
-    if (::unshare(CLONE_NEWNET) == 0) {
-        if (!loopbackUp(error))
+    if (::unshare(CLONE_NEWNET | CLONE_NEWNS) == 0) {
+        if (!loopbackUp(error) || !ownTerminals(error))
             trouble() = error;
         return;
     }
-    const std::string asRoot = failed("unshare(CLONE_NEWNET)");
+    const std::string asRoot = failed("unshare(CLONE_NEWNET | CLONE_NEWNS)");
     if (!enterAsUser(error))
         trouble() = (::geteuid() == 0 ? asRoot + "; " : std::string()) + error;
 }
@@ -145,10 +165,10 @@ public:
         const char* ci = std::getenv("CI");
         const bool fail = ci && *ci;
         std::fprintf(stderr,
-                     "%s: this test program runs in the machine's network, where port 8700 and the loopback "
-                     "addresses of the tests may be another program's (%s). It needs a network namespace of its "
-                     "own: root with CAP_SYS_ADMIN, or unprivileged user namespaces (docs/testing.md, \"The "
-                     "private network namespace\").\n",
+                     "%s: this test program runs in the machine's network or terminals, where port 8700, the "
+                     "loopback addresses of the tests and the terminals' numbers may be another program's (%s). "
+                     "It needs network and mount namespaces of its own: root with CAP_SYS_ADMIN, or unprivileged "
+                     "user namespaces (docs/testing.md, \"The private network namespace\").\n",
                      fail ? "error" : "warning", trouble().c_str());
         // Not a failed assertion: the tests would then show as skipped, the reason out of sight.
         if (fail)
