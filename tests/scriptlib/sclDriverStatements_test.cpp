@@ -39,7 +39,8 @@ struct program {
 };
 
 // A pump whose state "S?" is answered "ST=" and two digits and CR, or "99" and CR for a fault
-// (its error pattern, which completes on the same byte as a valid reply would); its commands
+// (its error pattern, which completes on the same byte as a valid reply would), awaited 10 s as
+// ETAT, or 0.3 s as BREF for the exchanges left unanswered on purpose; its commands
 // ETAT (with the response), ARRET (without) and ATTENTE (with LENT, which waits a minute: longer
 // than the bound of a forced end), its reply ACK and its message ALARME. A meter
 // whose command LIRE takes a text A and a number B (1 is LOW) and answers "OK" (ATTENDRE sends
@@ -54,6 +55,7 @@ std::string station(const std::string& pumpPath, const std::string& meterPath, c
     COMMAND ATTENTE, "W?\r", LENT
     REPLY ACK, "OK\r"
     RESPONSE ETAT, ETAT
+    RESPONSE BREF, BREF
     RESPONSE LENT, LENT
     MESSAGE ALARME, AL
     SUFFIX "\r"
@@ -62,6 +64,12 @@ MASK ETAT
     PREFIX "ST="
     PATTERN "$$"
     ERROR_PATTERN "99\r"
+    TIMEOUT 10
+    BUFFER_SIZE 8
+END
+MASK BREF
+    PREFIX "ST="
+    PATTERN "$$"
     TIMEOUT 0.3
     BUFFER_SIZE 8
 END
@@ -238,7 +246,8 @@ TEST_F(driverStatements, TextsGoOutWithTheLineEndOfTheirPortAndBytesUnchanged)
 
 TEST_F(driverStatements, RepliesAreAwaitedAndTheOutcomeRecorded)
 {
-    // Each row sends "S?" with the response ETAT and prints what the status functions tell.
+    // Each row sends "S?" with the response ETAT (BREF where the pump stays silent) and prints
+    // what the status functions tell.
     const std::string report =
         R"(PRINT DRVSUCCESS%; " "; DRVTIMEOUT%; " "; DRVERROR%; "/"; DRVDATA$; "/"; DRVERROR$; "/"; DRVERROR; "/"; DRVNDATA$(""); "/"; R$; "/"; DRVREADY%("LIGNE", "POMPE"))";
     struct row {
@@ -256,7 +265,8 @@ TEST_F(driverStatements, RepliesAreAwaitedAndTheOutcomeRecorded)
     std::vector<program> programs;
     for (const row& r : rows)
         programs.push_back({r.name,
-                            {std::string("10 SENDSTR \"LIGNE\", \"S?\", \"POMPE\", \"ETAT\"") + (r.withVariable ? ", R$" : ""),
+                            {std::string("10 SENDSTR \"LIGNE\", \"S?\", \"POMPE\", \"") + (r.answer ? "ETAT" : "BREF") + "\"" +
+                                 (r.withVariable ? ", R$" : ""),
                              "20 " + report}});
     open(programs);
     for (const row& r : rows) {
@@ -493,7 +503,7 @@ TEST_F(driverStatements, DrvcallRunsTheDevicesProgramWithItsArgumentsAndWaits)
 
 TEST_F(driverStatements, DrvrunStartsTheDevicesProgramAsATaskOfItsOwn)
 {
-    open({{"LANCE", {R"(10 DRVRUN "LIGNE2", "M1", "AFFICHE", "A$", "y", "B", 0, 0.2)", R"(20 PRINT "suite")"}}});
+    open({{"LANCE", {R"(10 DRVRUN "LIGNE2", "M1", "AFFICHE", "A$", "y", "B", 0, 1)", R"(20 PRINT "suite")"}}});
     meterDevice.expect("L\r").answer("OK");
     user.answer(messageAnswer::ok);
     EXPECT_EQ("y vrai", run("LANCE")) << "the started task spoke last, after its delay";
