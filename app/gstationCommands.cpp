@@ -8,14 +8,14 @@
 #include "base/gregistryKey.h"
 #include "base/gstationPath.h"
 #include "base/plog.h"
-#include "definition/gstationReader.h"
-#include "definition/gstationSequence.h"
 #include "definition/gstationState.h"
 #include "network/glinkSession.h"
 #include "platform/file.h"
 #include "platform/messagebox.h"
-#include "ui/qt/waitcursor.h"
 #include "script/sclThreadTask.h"
+#include "station/gstationReader.h"
+#include "station/gstationSequence.h"
+#include "ui/qt/waitcursor.h"
 #include "ui/windows/mainFrame.h"
 
 namespace {

@@ -39,8 +39,6 @@
 #include "base/gbyteStream.h"
 #include "base/grequest.h"
 #include "base/gsocketStream.h"
-#include "definition/gstationReader.h"
-#include "definition/gstationSequence.h"
 #include "network/glinkSession.h"
 #include "network/gremoteStation.h"
 #include "network/gstationImage.h"
@@ -49,6 +47,8 @@
 #include "registers/gregisterBistateSupplement.h"
 #include "registers/gregisterLinkSession.h"
 #include "registers/gregisterTable.h"
+#include "station/gstationReader.h"
+#include "station/gstationSequence.h"
 #include "support/tempdir.h"
 
 namespace {

@@ -16,14 +16,14 @@
 #include <vector>
 
 #include "base/gbyteStream.h"
-#include "bench/pageFaults.h"
 #include "base/gsocketStream.h"
+#include "bench/pageFaults.h"
 #include "definition/gdatabaseTableType.h"
-#include "definition/gstationReader.h"
 #include "network/glinkSession.h"
 #include "network/gremoteStation.h"
 #include "network/gstationCache.h"
 #include "network/gstationImage.h"
+#include "station/gstationReader.h"
 #include "support/tempdir.h"
 
 namespace {

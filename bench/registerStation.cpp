@@ -7,10 +7,10 @@
 #include <stdexcept>
 #include <string>
 
-#include "definition/gstationReader.h"
-#include "definition/gstationSequence.h"
 #include "platform/registry.h"
 #include "platform/registryfile.h"
+#include "station/gstationReader.h"
+#include "station/gstationSequence.h"
 #include "support/tempdir.h"
 
 namespace {

@@ -20,10 +20,6 @@
 
 #include "bench/pageFaults.h"
 #include "bench/windowBench.h"
-#include "definition/gstationReader.h"
-#include "definition/gstationSequence.h"
-#include "ui/qt/painter.h"
-#include "ui/qt/qtlayer.h"
 #include "platform/registry.h"
 #include "registers/gregister.h"
 #include "registers/gregisterBistateSupplement.h"
@@ -32,7 +28,11 @@
 #include "screens/gdrawContext.h"
 #include "screens/gscreen.h"
 #include "screens/gscreenTable.h"
+#include "station/gstationReader.h"
+#include "station/gstationSequence.h"
 #include "support/tempdir.h"
+#include "ui/qt/painter.h"
+#include "ui/qt/qtlayer.h"
 #include "ui/windows/mainFrame.h"
 #include "ui/windows/screenView.h"
 

@@ -9,9 +9,9 @@
 #include <string>
 
 #include "base/gthread.h"
-#include "definition/gstationReader.h"
-#include "definition/gstationSequence.h"
 #include "script/sclInteractiveTask.h"
+#include "station/gstationReader.h"
+#include "station/gstationSequence.h"
 #include "stationobjects/gprogramDefinition.h"
 #include "stationobjects/gprogramTable.h"
 #include "support/deviceSimulator.h"

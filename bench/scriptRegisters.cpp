@@ -10,8 +10,8 @@
 
 #include "base/grequest.h"
 #include "benchScript.h"
-#include "definition/gstationReader.h"
-#include "definition/gstationSequence.h"
+#include "station/gstationReader.h"
+#include "station/gstationSequence.h"
 #include "support/tempdir.h"
 
 namespace {

@@ -6,8 +6,8 @@
 
 #include <string>
 
-#include "definition/gstationReader.h"
-#include "definition/gstationSequence.h"
+#include "station/gstationReader.h"
+#include "station/gstationSequence.h"
 #include "support/tempdir.h"
 
 namespace {

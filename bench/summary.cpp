@@ -7,12 +7,12 @@
 #include <vector>
 
 #include "base/grequest.h"
-#include "definition/gstationReader.h"
-#include "definition/gstationSequence.h"
 #include "platform/registry.h"
 #include "registers/gregister.h"
 #include "registers/gregisterBistateSupplement.h"
 #include "registers/gregisterTable.h"
+#include "station/gstationReader.h"
+#include "station/gstationSequence.h"
 #include "support/tempdir.h"
 
 namespace {

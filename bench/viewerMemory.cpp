@@ -28,9 +28,9 @@
 #include "base/gbyteStream.h"
 #include "base/gsocketStream.h"
 #include "definition/gdatabaseTableType.h"
-#include "definition/gstationReader.h"
 #include "network/glinkSession.h"
 #include "network/gnetworkSecurity.h"
+#include "station/gstationReader.h"
 #include "support/tempdir.h"
 
 namespace {

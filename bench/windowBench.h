@@ -12,11 +12,11 @@
 #include <tuple>
 
 #include "base/grequest.h"
-#include "definition/gstationReader.h"
-#include "ui/qt/qtlayer.h"
 #include "registers/gregister.h"
 #include "registers/gregisterBistateSupplement.h"
+#include "station/gstationReader.h"
 #include "support/tempdir.h"
+#include "ui/qt/qtlayer.h"
 #include "ui/windows/mainFrame.h"
 
 // One register change, as a device's reply would make it on the request-queue thread.

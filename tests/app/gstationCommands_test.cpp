@@ -9,17 +9,17 @@
 #include "base/gregistryKey.h"
 #include "base/gstationPath.h"
 #include "definition/gstationBounds.h"
-#include "definition/gstationSequence.h"
 #include "definition/gstationState.h"
-#include "ui/qt/window.h"
 #include "platform/registry.h"
+#include "platform/textcodec.h"
 #include "recordingWindows.h"
 #include "script/testTask.h"
+#include "station/gstationSequence.h"
 #include "support/scriptedAnswers.h"
 #include "support/testJournal.h"
 #include "support/waitUntil.h"
+#include "ui/qt/window.h"
 #include "ui/windows/mainFrame.h"
-#include "platform/textcodec.h"
 
 #include <sys/stat.h>
 

@@ -310,9 +310,9 @@ TEST(maintainerMaps, namedStepsAreInTheirLists)
         return text.substr(start, text.find("\n}\n", start) - start);
     };
     const std::map<std::string, std::string> lists = {
-        {"open", body("definition/gstationSequence.cpp", "stationOpenSteps()")},
-        {"close", body("definition/gstationSequence.cpp", "stationCloseSteps()") +
-                      body("definition/gstationSequence.cpp", "stationDestroySteps()")},
+        {"open", body("station/gstationSequence.cpp", "stationOpenSteps()")},
+        {"close", body("station/gstationSequence.cpp", "stationCloseSteps()") +
+                      body("station/gstationSequence.cpp", "stationDestroySteps()")},
         {"start-up", body("app/consoleApp.cpp", "CConsoleApp::startSteps()")},
         {"exit", body("app/consoleApp.cpp", "CConsoleApp::exitSteps()")},
     };

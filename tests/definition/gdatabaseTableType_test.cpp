@@ -5,10 +5,10 @@
 
 #include "definition/gdatabaseTableType.h"
 #include "definition/gkeywordTokens.h"
-#include "definition/gstationDatabase.h"
 #include "drivers/jserialPort.h"
 #include "registers/gregister.h"
 #include "screens/gscreen.h"
+#include "station/gstationDatabase.h"
 #include "stationobjects/gprogramDefinition.h"
 
 namespace {

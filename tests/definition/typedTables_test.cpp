@@ -9,9 +9,6 @@
 #include "definition/gparameterDeclaration.h"
 #include "definition/gparseObject.h"
 #include "definition/gqlbusRequest.h"
-#include "definition/gstationDatabase.h"
-#include "definition/gstationReader.h"
-#include "definition/gstationSequence.h"
 #include "drivers/jserialPort.h"
 #include "network/gremoteStation.h"
 #include "registers/gregister.h"
@@ -19,12 +16,15 @@
 #include "screens/gimageDefinition.h"
 #include "screens/gscreen.h"
 #include "scriptlib/gtypedValue.h"
+#include "station/gstationDatabase.h"
+#include "station/gstationReader.h"
+#include "station/gstationSequence.h"
 #include "stationobjects/g2commandResponseTemplate.h"
 #include "stationobjects/gdriver.h"
 #include "stationobjects/gdriverDefinition.h"
 #include "stationobjects/gprogramDefinition.h"
-#include "support/tempdir.h"
 #include "support/stationTablesDoor.h"
+#include "support/tempdir.h"
 
 namespace {
 

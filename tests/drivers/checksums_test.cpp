@@ -3,13 +3,13 @@
 #include <string>
 
 #include "base/grequest.h"
-#include "stationobjects/g2command.h"
 #include "definition/gdatabaseTableType.h"
-#include "definition/gstationReader.h"
-#include "definition/gstationSequence.h"
 #include "drivers/g2replyMatcher.h"
 #include "drivers/g2serialTransaction.h"
 #include "scriptlib/gtypedValue.h"
+#include "station/gstationReader.h"
+#include "station/gstationSequence.h"
+#include "stationobjects/g2command.h"
 #include "stationobjects/g2commandResponseTemplate.h"
 #include "stationobjects/g2driverTable.h"
 #include "stationobjects/gdriver.h"

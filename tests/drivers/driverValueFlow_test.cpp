@@ -4,12 +4,12 @@
 #include <utility>
 
 #include "base/grequest.h"
-#include "definition/gstationReader.h"
-#include "definition/gstationSequence.h"
 #include "drivers/gportTable.h"
 #include "drivers/jserialPort.h"
 #include "registers/gregister.h"
 #include "registers/gregisterTable.h"
+#include "station/gstationReader.h"
+#include "station/gstationSequence.h"
 #include "support/deviceSimulator.h"
 #include "support/testJournal.h"
 #include "support/waitUntil.h"

@@ -9,9 +9,9 @@
 
 #include "base/grequest.h"
 #include "base/gstr.h"
-#include "definition/gstationReader.h"
-#include "definition/gstationSequence.h"
 #include "fuzzInput.h"
+#include "station/gstationReader.h"
+#include "station/gstationSequence.h"
 
 // A new folder under /tmp named after the target, removed at exit; the console's settings
 // (and its cache, when asked) go there. Once per run.

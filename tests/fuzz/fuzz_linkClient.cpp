@@ -14,12 +14,12 @@
 #include "base/fsocketError.h"
 #include "base/gbyteStream.h"
 #include "base/gstr.h"
-#include "definition/gstationReader.h"
 #include "fuzzRun.h"
 #include "network/gremoteStation.h"
 #include "network/gremoteValueConnections.h"
 #include "network/gstationImage.h"
 #include "platform/windowpost.h"
+#include "station/gstationReader.h"
 #include "support/stationTablesDoor.h"
 
 namespace {

@@ -12,10 +12,10 @@
 #include "base/fsocketError.h"
 #include "base/gbyteStream.h"
 #include "base/gstr.h"
-#include "definition/gstationReader.h"
 #include "fuzzRun.h"
 #include "network/gremoteStation.h"
 #include "network/gremoteValueConnections.h"
+#include "station/gstationReader.h"
 
 namespace {
 const char* const station = R"(BISTATE_REG B

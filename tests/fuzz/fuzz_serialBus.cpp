@@ -10,8 +10,6 @@
 
 #include "base/gstr.h"
 #include "definition/gqlbusCommand.h"
-#include "definition/gstationReader.h"
-#include "definition/gstationSequence.h"
 #include "drivers/gbusPortSettings.h"
 #include "drivers/gqlbusFrameReader.h"
 #include "drivers/gqlbusPort.h"
@@ -19,6 +17,8 @@
 #include "fuzzInput.h"
 #include "platform/messagebox.h"
 #include "script/sclThreadTask.h"
+#include "station/gstationReader.h"
+#include "station/gstationSequence.h"
 
 namespace {
 std::string folder;

@@ -13,12 +13,12 @@
 #include <string>
 
 #include "base/gstr.h"
-#include "definition/gstationReader.h"
-#include "definition/gstationSequence.h"
 #include "definition/gstationState.h"
 #include "fuzzInput.h"
 #include "platform/messagebox.h"
 #include "script/sclThreadTask.h"
+#include "station/gstationReader.h"
+#include "station/gstationSequence.h"
 
 namespace {
 std::string folder;

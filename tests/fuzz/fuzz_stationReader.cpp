@@ -7,10 +7,10 @@
 #include <unistd.h>
 
 #include "base/gstr.h"
-#include "definition/gstationReader.h"
-#include "definition/gstationSequence.h"
 #include "fuzzInput.h"
 #include "fuzzScratch.h"
+#include "station/gstationReader.h"
+#include "station/gstationSequence.h"
 
 namespace {
 std::string path;

@@ -12,7 +12,6 @@
 
 #include "base/gdigest.h"
 #include "definition/gdatabaseTableType.h"
-#include "definition/gstationReader.h"
 #include "definition/gstationState.h"
 #include "network/glinkHandshake.h"
 #include "network/gnetworkSecurity.h"
@@ -27,13 +26,14 @@
 #include "platform/userverification.h"
 #include "registers/gregister.h"
 #include "screens/gbitmapHashtable.h"
+#include "station/gstationReader.h"
 #include "support/linkWire.h"
 #include "support/loopbackLink.h"
 #include "support/scriptedAnswers.h"
+#include "support/stationTablesDoor.h"
 #include "support/tempdir.h"
 #include "support/testJournal.h"
 #include "support/unprivileged.h"
-#include "support/stationTablesDoor.h"
 
 namespace {
 

@@ -16,7 +16,6 @@
 #include <thread>
 
 #include "definition/gdatabaseTableType.h"
-#include "definition/gstationReader.h"
 #include "network/glinkSession.h"
 #include "network/gnetworkSecurity.h"
 #include "network/gsignOn.h"
@@ -28,6 +27,7 @@
 #include "registers/gregisterTable.h"
 #include "script/sclRemoteCommands.h"
 #include "script/sclThreadTask.h"
+#include "station/gstationReader.h"
 #include "support/recordingLinkSession.h"
 #include "support/scriptedLinkServer.h"
 #include "support/tempdir.h"

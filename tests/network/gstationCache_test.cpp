@@ -9,17 +9,17 @@
 #include <vector>
 
 #include "definition/gdatabaseTableType.h"
-#include "definition/gstationReader.h"
 #include "network/gremoteStation.h"
 #include "network/gstationCache.h"
 #include "network/gstationImage.h"
 #include "registers/gregister.h"
 #include "screens/gbitmapHashtable.h"
 #include "screens/gscreen.h"
+#include "station/gstationReader.h"
+#include "support/stationTablesDoor.h"
 #include "support/tempdir.h"
 #include "support/testJournal.h"
 #include "support/unprivileged.h"
-#include "support/stationTablesDoor.h"
 
 namespace {
 

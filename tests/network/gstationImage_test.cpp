@@ -9,11 +9,10 @@
 
 #include "base/fsocketError.h"
 #include "base/gdigest.h"
-#include "base/gregistryKey.h"
 #include "base/glockOrder.h"
+#include "base/gregistryKey.h"
 #include "base/gsocketStream.h"
 #include "definition/gdatabaseTableType.h"
-#include "definition/gstationReader.h"
 #include "network/gremoteStation.h"
 #include "network/gstationImage.h"
 #include "platform/clock.h"
@@ -30,10 +29,11 @@
 #include "screens/gindShapeSpline.h"
 #include "screens/gscreen.h"
 #include "screens/gscreenTable.h"
+#include "station/gstationReader.h"
 #include "support/loopbackLink.h"
+#include "support/stationTablesDoor.h"
 #include "support/tempdir.h"
 #include "support/testJournal.h"
-#include "support/stationTablesDoor.h"
 
 namespace {
 

@@ -11,7 +11,6 @@
 #include "base/glinkCode.h"
 #include "base/gregistryKey.h"
 #include "definition/gdatabaseTableType.h"
-#include "definition/gstationReader.h"
 #include "network/gmainWindowMessages.h"
 #include "network/gremoteStation.h"
 #include "network/gremoteStationRef.h"
@@ -26,12 +25,13 @@
 #include "registers/gregisterTable.h"
 #include "registers/gsoundEvents.h"
 #include "screens/gscreen.h"
-#include "support/tempdir.h"
-#include "support/testJournal.h"
+#include "station/gstationReader.h"
 #include "support/recordingPoster.h"
 #include "support/scriptedLinkServer.h"
-#include "support/waitUntil.h"
 #include "support/stationTablesDoor.h"
+#include "support/tempdir.h"
+#include "support/testJournal.h"
+#include "support/waitUntil.h"
 
 namespace {
 

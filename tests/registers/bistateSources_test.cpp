@@ -2,20 +2,20 @@
 
 #include <string>
 
-#include "registerFixture.h"
-#include "definition/gstationReader.h"
-#include "definition/gstationSequence.h"
 #include "drivers/gportTable.h"
 #include "drivers/gtextDevice.h"
 #include "drivers/jserialPort.h"
+#include "registerFixture.h"
 #include "registers/gbitMaskStateSource.h"
 #include "registers/gregisterBistateSupplement.h"
 #include "registers/gregisterProcessorSource.h"
 #include "registers/gsearchStringSource.h"
+#include "station/gstationReader.h"
+#include "station/gstationSequence.h"
 #include "stationobjects/gdriverResponse.h"
-#include "support/deviceReplies.h"
 #include "stationobjects/gprogramDefinition.h"
 #include "stationobjects/gprogramTable.h"
+#include "support/deviceReplies.h"
 
 namespace {
 using bistateSources = registerTest;

@@ -7,8 +7,6 @@
 
 #include "base/gregistryKey.h"
 #include "base/grequest.h"
-#include "definition/gstationReader.h"
-#include "definition/gstationSequence.h"
 #include "platform/registry.h"
 #include "registers/gdeferredObject.h"
 #include "registers/gregister.h"
@@ -18,6 +16,8 @@
 #include "registers/gregisterStringSupplement.h"
 #include "registers/gregisterTable.h"
 #include "registers/registerData.h"
+#include "station/gstationReader.h"
+#include "station/gstationSequence.h"
 #include "support/testJournal.h"
 
 namespace {

@@ -6,13 +6,11 @@
 #include <string>
 #include <vector>
 
-#include "registerFixture.h"
 #include "base/gregistryKey.h"
 #include "base/grequest.h"
 #include "base/gstationPath.h"
 #include "definition/gkeywordTokens.h"
-#include "definition/gstationReader.h"
-#include "definition/gstationSequence.h"
+#include "registerFixture.h"
 #include "registers/gregisterAnalogSupplement.h"
 #include "registers/gregisterBistateSupplement.h"
 #include "registers/gregisterDigitalSupplement.h"
@@ -21,6 +19,8 @@
 #include "registers/gstationParameter.h"
 #include "registers/gstationParameterTable.h"
 #include "registers/stationParameterStore.h"
+#include "station/gstationReader.h"
+#include "station/gstationSequence.h"
 #include "support/testJournal.h"
 #include "support/unprivileged.h"
 

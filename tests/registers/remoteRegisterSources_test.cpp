@@ -4,23 +4,23 @@
 #include <string>
 #include <vector>
 
-#include "registerFixture.h"
 #include "base/gbyteStream.h"
+#include "base/gintervalTimer.h"
 #include "base/grequest.h"
 #include "definition/gdatabaseTableType.h"
-#include "base/gintervalTimer.h"
-#include "definition/gstationReader.h"
-#include "definition/gstationSequence.h"
 #include "network/gremoteRegisterLink.h"
 #include "network/gremoteStation.h"
 #include "network/gremoteValueConnections.h"
+#include "registerFixture.h"
+#include "registers/ghostProbe.h"
+#include "registers/gpingSource.h"
 #include "registers/gregisterAnalogSupplement.h"
 #include "registers/gregisterBistateSupplement.h"
 #include "registers/gregisterDigitalSupplement.h"
 #include "registers/gregisterStringSupplement.h"
-#include "registers/ghostProbe.h"
-#include "registers/gpingSource.h"
 #include "registers/gremoteRegisterSource.h"
+#include "station/gstationReader.h"
+#include "station/gstationSequence.h"
 #include "support/drainRequests.h"
 
 namespace {

@@ -11,12 +11,12 @@
 #include <vector>
 
 #include "base/grequest.h"
-#include "definition/gstationReader.h"
-#include "definition/gstationSequence.h"
 #include "registerFixture.h"
 #include "registers/gregister.h"
 #include "registers/gregisterAnalogSupplement.h"
 #include "registers/gregisterTable.h"
+#include "station/gstationReader.h"
+#include "station/gstationSequence.h"
 #include "support/deviceSimulator.h"
 #include "support/testJournal.h"
 #include "support/waitUntil.h"

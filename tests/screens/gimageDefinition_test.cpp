@@ -6,11 +6,11 @@
 
 #include "base/gfileName.h"
 #include "definition/gkeywordTokens.h"
-#include "definition/gstationSequence.h"
+#include "screenFixture.h"
 #include "screens/gbitmapHashtable.h"
 #include "screens/gimageDefinition.h"
 #include "screens/gimageTable.h"
-#include "screenFixture.h"
+#include "station/gstationSequence.h"
 
 namespace {
 std::string base64(const std::string& bytes)

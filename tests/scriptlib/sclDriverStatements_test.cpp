@@ -10,8 +10,7 @@
 #include <vector>
 
 #include "base/gwindowMessageLink.h"
-#include "definition/gstationReader.h"
-#include "definition/gstationSequence.h"
+#include "drivers/capturedTexts.h"
 #include "drivers/gportTable.h"
 #include "drivers/gtextDevice.h"
 #include "drivers/jserialPort.h"
@@ -19,11 +18,12 @@
 #include "script/sclError.h"
 #include "script/sclInteractiveTask.h"
 #include "script/sclKeywordTable.h"
+#include "station/gstationReader.h"
+#include "station/gstationSequence.h"
 #include "stationobjects/g2device.h"
 #include "stationobjects/gdriverResponse.h"
 #include "stationobjects/gprogramDefinition.h"
 #include "stationobjects/gprogramTable.h"
-#include "drivers/capturedTexts.h"
 #include "support/deviceSimulator.h"
 #include "support/recordingPoster.h"
 #include "support/scriptedAnswers.h"

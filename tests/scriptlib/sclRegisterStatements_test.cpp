@@ -10,8 +10,6 @@
 #include <vector>
 
 #include "base/grequest.h"
-#include "definition/gstationReader.h"
-#include "definition/gstationSequence.h"
 #include "platform/textcodec.h"
 #include "registers/gregister.h"
 #include "registers/gregisterAnalogSupplement.h"
@@ -23,6 +21,8 @@
 #include "script/sclError.h"
 #include "script/testTask.h"
 #include "scriptErrorRows.h"
+#include "station/gstationReader.h"
+#include "station/gstationSequence.h"
 #include "stationobjects/g2device.h"
 #include "support/tempdir.h"
 #include "support/testJournal.h"

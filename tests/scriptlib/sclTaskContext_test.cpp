@@ -6,14 +6,14 @@
 
 #include "definition/gkeywordTokens.h"
 #include "definition/gsignOnState.h"
-#include "definition/gstationReader.h"
-#include "definition/gstationSequence.h"
 #include "registers/gstationParameter.h"
 #include "registers/gstationParameterTable.h"
-#include "support/tempdir.h"
 #include "script/sclVariable.h"
 #include "script/testTask.h"
 #include "scriptlib/programLines.h"
+#include "station/gstationReader.h"
+#include "station/gstationSequence.h"
+#include "support/tempdir.h"
 
 namespace {
 

@@ -6,8 +6,8 @@
 
 #include "definition/gdatabaseTableType.h"
 #include "definition/gkeywordTokens.h"
-#include "definition/gstationReader.h"
-#include "definition/gstationSequence.h"
+#include "station/gstationReader.h"
+#include "station/gstationSequence.h"
 #include "stationobjects/g2driverTable.h"
 #include "stationobjects/gdriver.h"
 #include "support/keywordLines.h"

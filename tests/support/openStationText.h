@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "definition/gstationReader.h"
+#include "station/gstationReader.h"
 #include "support/testJournal.h"
 
 inline ::testing::AssertionResult openStationText(const testJournal& journal, const std::string& stationText)

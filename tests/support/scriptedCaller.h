@@ -8,10 +8,10 @@
 #include <memory>
 
 #include "base/gsocketStream.h"
-#include "definition/gstationSequence.h"
 #include "network/glinkSession.h"
 #include "network/gnetworkSecurity.h"
 #include "platform/registry.h"
+#include "station/gstationSequence.h"
 #include "support/loopbackLink.h"
 #include "support/openStationText.h"
 #include "support/recordingLinkSession.h"

@@ -3,9 +3,9 @@
 // progress bar follows the reader, which finds it published while the window exists.
 #include <cstdint>
 
-#include "definition/gstationReader.h"
-#include "ui/qt/dialog.h"
+#include "station/gstationReader.h"
 #include "ui/controls/progressBar.h"
+#include "ui/qt/dialog.h"
 
 constexpr uint32_t iddStationLoading = 274;
 constexpr uint32_t idLoadingProgress = 1234;

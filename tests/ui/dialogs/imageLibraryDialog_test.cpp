@@ -12,13 +12,13 @@
 #include <vector>
 
 #include "base/gregistryKey.h"
-#include "definition/gstationSequence.h"
 #include "definition/gstationState.h"
 #include "platform/registry.h"
 #include "screens/gbitmapHashtable.h"
 #include "screens/gindShapeBitmap.h"
 #include "screens/gscreen.h"
 #include "screens/gscreenTable.h"
+#include "station/gstationSequence.h"
 #include "support/openStationText.h"
 #include "support/qt/dialogItems.h"
 #include "support/qt/modalRun.h"

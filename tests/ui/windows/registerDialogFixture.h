@@ -17,13 +17,12 @@
 #include <string>
 
 #include "base/gstationPath.h"
-#include "definition/gstationReader.h"
-#include "definition/gstationSequence.h"
 #include "platform/locale.h"
-#include "ui/qt/dialog.h"
 #include "platform/registry.h"
 #include "registers/gregister.h"
 #include "registers/gregisterTable.h"
+#include "station/gstationReader.h"
+#include "station/gstationSequence.h"
 #include "support/drainRequests.h"
 #include "support/openStationText.h"
 #include "support/qt/dialogItems.h"
@@ -33,6 +32,7 @@
 #include "support/scriptedAnswers.h"
 #include "support/tempdir.h"
 #include "support/testJournal.h"
+#include "ui/qt/dialog.h"
 
 // The register list and the Apply and Revert buttons that these dialogs share.
 constexpr uint32_t idList = 1081, idApply = 1078, idRevert = 1164;

@@ -7,9 +7,9 @@
 #include <string>
 #include <vector>
 
-#include "definition/gstationReader.h"
-#include "definition/gstationSequence.h"
 #include "script/sclThreadTask.h"
+#include "station/gstationReader.h"
+#include "station/gstationSequence.h"
 #include "support/qt/uiharness.h"
 #include "support/tempdir.h"
 #include "support/waitUntil.h"

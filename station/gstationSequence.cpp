@@ -1,4 +1,4 @@
-#include "definition/gstationSequence.h"
+#include "station/gstationSequence.h"
 
 #include <cstring>
 #include <type_traits>
@@ -14,7 +14,6 @@
 #include "definition/gstationAlarms.h"
 #include "definition/gstationFeatures.h"
 #include "definition/gstationLock.h"
-#include "definition/gstationReader.h"
 #include "definition/gstationState.h"
 #include "drivers/gparameterProcessor.h"
 #include "drivers/gqlbusPorts.h"
@@ -27,19 +26,20 @@
 #include "network/gremoteValueConnections.h"
 #include "registers/gbistateDelayTimer.h"
 #include "registers/gdeferredObject.h"
+#include "registers/ggrandSummaryList.h"
 #include "registers/ghostProbe.h"
 #include "registers/gpingSource.h"
 #include "registers/gregister.h"
 #include "registers/gregisterDialogs.h"
+#include "registers/gregisterEventTask.h"
 #include "registers/registerData.h"
 #include "registers/stationParameterStore.h"
-#include "registers/ggrandSummaryList.h"
-#include "registers/gregisterEventTask.h"
 #include "screens/gbitmapHashtable.h"
 #include "screens/gimageDefinition.h"
 #include "screens/gscreenWindows.h"
 #include "script/gdeviceSettings.h"
 #include "script/sclThreadTask.h"
+#include "station/gstationReader.h"
 #include "stationobjects/gprogramSchedule.h"
 
 namespace {

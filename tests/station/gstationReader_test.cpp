@@ -18,8 +18,7 @@
 #include "definition/gdatabaseTableType.h"
 #include "definition/gkeywordTokens.h"
 #include "definition/gstationLock.h"
-#include "definition/gstationReader.h"
-#include "definition/gstationSequence.h"
+#include "platform/textcodec.h"
 #include "registers/gregister.h"
 #include "registers/gregisterAnalogSupplement.h"
 #include "registers/gregisterDigitalSupplement.h"
@@ -33,10 +32,11 @@
 #include "screens/gindStringValue.h"
 #include "screens/gscreen.h"
 #include "screens/gscreenTable.h"
+#include "station/gstationReader.h"
+#include "station/gstationSequence.h"
 #include "support/noteRequest.h"
 #include "support/recordingJournal.h"
 #include "support/tempdir.h"
-#include "platform/textcodec.h"
 
 #include <sys/resource.h>
 #include <sys/stat.h>

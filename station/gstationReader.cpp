@@ -1,4 +1,4 @@
-#include "definition/gstationReader.h"
+#include "station/gstationReader.h"
 
 #include <algorithm>
 #include <cstring>
@@ -13,8 +13,8 @@
 #include "definition/glexicon.h"
 #include "definition/gparseObject.h"
 #include "definition/gstationLock.h"
-#include "definition/gstationSequence.h"
 #include "platform/textcodec.h"
+#include "station/gstationSequence.h"
 
 gmutex stationLock;
 
