@@ -16,6 +16,7 @@
 #include "support/outboxPair.h"
 #include "support/recordingJournal.h"
 #include "support/testJournal.h"
+#include "support/testRequests.h"
 #include "support/waitUntil.h"
 
 namespace {
@@ -38,10 +39,10 @@ struct record {
     }
 };
 
-class noteRequest : public grequest {
+class recordedRequest : public grequest {
 public:
-    noteRequest(record& r, std::string name) : r(r), name(std::move(name)) {}
-    ~noteRequest() override { r.note("delete " + name + (isRequestQueueThread() ? " on worker" : " elsewhere")); }
+    recordedRequest(record& r, std::string name) : r(r), name(std::move(name)) {}
+    ~recordedRequest() override { r.note("delete " + name + (isRequestQueueThread() ? " on worker" : " elsewhere")); }
     void execute() override
     {
         if (++r.running > 1)
@@ -53,19 +54,6 @@ public:
 
     record& r;
     std::string name;
-};
-
-// Runs until its gate opens, keeping the worker busy.
-class gateRequest : public grequest {
-public:
-    explicit gateRequest(gevent& gate, std::atomic<bool>& entered) : gate(gate), entered(entered) {}
-    void execute() override
-    {
-        entered = true;
-        gate.wait(gtimeout::forever);
-    }
-    gevent& gate;
-    std::atomic<bool>& entered;
 };
 
 class throwingRequest : public grequest {
@@ -142,10 +130,10 @@ protected:
 TEST_F(requestQueue, RequestsQueuedBeforeTheStartRunInOrderWhenItStarts)
 {
     for (int i = 0; i < 20; ++i)
-        EXPECT_EQ(grequestResult::queued, (new noteRequest(r, std::to_string(i)))->queue(false));
+        EXPECT_EQ(grequestResult::queued, (new recordedRequest(r, std::to_string(i)))->queue(false));
     EXPECT_TRUE(r.snapshot().empty());
     ASSERT_TRUE(startRequestQueue());
-    EXPECT_EQ(grequestResult::ran, (new noteRequest(r, "last"))->queue(true));
+    EXPECT_EQ(grequestResult::ran, (new recordedRequest(r, "last"))->queue(true));
 
     std::vector<std::string> expected;
     for (int i = 0; i < 20; ++i) {
@@ -166,7 +154,7 @@ TEST_F(requestQueue, RequestsFromManyThreadsRunOneAtATimeInEachSendersOrder)
     for (int s = 0; s < senders; ++s)
         threads.emplace_back([&, s] {
             for (int i = 0; i < perSender; ++i) {
-                auto* q = new noteRequest(r, std::to_string(s) + ":" + std::to_string(i));
+                auto* q = new recordedRequest(r, std::to_string(s) + ":" + std::to_string(i));
                 // Every fifth request is waited for.
                 grequestResult res = q->queue(i % 5 == 0);
                 if (res != (i % 5 == 0 ? grequestResult::ran : grequestResult::queued))
@@ -175,7 +163,7 @@ TEST_F(requestQueue, RequestsFromManyThreadsRunOneAtATimeInEachSendersOrder)
         });
     for (auto& t : threads)
         t.join();
-    EXPECT_EQ(grequestResult::ran, (new noteRequest(r, "end"))->queue(true));
+    EXPECT_EQ(grequestResult::ran, (new recordedRequest(r, "end"))->queue(true));
     EXPECT_EQ(0, notRan);
     EXPECT_FALSE(r.overlapped);
 
@@ -198,9 +186,9 @@ TEST_F(requestQueue, ChangedScreensHookRunsAfterEveryRequest)
     setChangedScreensHook([] { ++hookCalls; });
     ASSERT_TRUE(startRequestQueue());
     for (int i = 0; i < 5; ++i)
-        (new noteRequest(r, std::to_string(i)))->queue(false);
+        (new recordedRequest(r, std::to_string(i)))->queue(false);
     (new throwingRequest)->queue(false);
-    EXPECT_EQ(grequestResult::ran, (new noteRequest(r, "last"))->queue(true));
+    EXPECT_EQ(grequestResult::ran, (new recordedRequest(r, "last"))->queue(true));
     ASSERT_TRUE(stopRequestQueue());
     EXPECT_EQ(7, hookCalls);
 }
@@ -254,7 +242,7 @@ TEST_F(requestQueue, ExceptionOfARequestGoesToTheJournalAndTheWorkerGoesOn)
     ASSERT_TRUE(startRequestQueue());
     (new throwingRequest)->queue(false);
     EXPECT_EQ(grequestResult::failed, (new throwingRequest)->queue(true));
-    EXPECT_EQ(grequestResult::ran, (new noteRequest(r, "after"))->queue(true));
+    EXPECT_EQ(grequestResult::ran, (new recordedRequest(r, "after"))->queue(true));
     auto entries = journal.snapshot();
     ASSERT_EQ(2u, entries.size());
     for (auto& e : entries) {
@@ -267,19 +255,19 @@ TEST_F(requestQueue, ExceptionOfARequestGoesToTheJournalAndTheWorkerGoesOn)
 TEST_F(requestQueue, StopLeavesQueuedRequestsUnrunAndTheFlushCancelsThemInOrder)
 {
     startAndOccupy();
-    (new noteRequest(r, "a"))->queue(false);
-    (new noteRequest(r, "b"))->queue(false);
+    (new recordedRequest(r, "a"))->queue(false);
+    (new recordedRequest(r, "b"))->queue(false);
     grequestResult waited = grequestResult::queued;
     std::atomic<bool> senderDone{false};
     std::thread sender([&] {
-        waited = (new noteRequest(r, "w"))->queue(true);
+        waited = (new recordedRequest(r, "w"))->queue(true);
         senderDone = true;
     });
     stopWhileOccupied();
 
     // Queued during the stop: deleted at once, and a waiting sender hears so at once.
-    EXPECT_EQ(grequestResult::notRun, (new noteRequest(r, "late"))->queue(false));
-    EXPECT_EQ(grequestResult::notRun, (new noteRequest(r, "lateWaited"))->queue(true));
+    EXPECT_EQ(grequestResult::notRun, (new recordedRequest(r, "late"))->queue(false));
+    EXPECT_EQ(grequestResult::notRun, (new recordedRequest(r, "lateWaited"))->queue(true));
 
     flushRequestQueue();
     EXPECT_FALSE(isRequestQueueStopping());
@@ -302,8 +290,8 @@ TEST_F(requestQueue, StopLeavesQueuedRequestsUnrunAndTheFlushCancelsThemInOrder)
 TEST_F(requestQueue, WaitingSenderLearnsNotRunWhenTheStopDecidesNotWhenTheWorkerEnds)
 {
     startAndOccupy();
-    (new noteRequest(r, "a"))->queue(false);
-    auto* waited = new noteRequest(r, "w");
+    (new recordedRequest(r, "a"))->queue(false);
+    auto* waited = new recordedRequest(r, "w");
     std::atomic<grequestResult> result{grequestResult::queued};
     std::thread sender([&] { result = waited->queue(true); });
     // The completion is reset under the queue's lock as the request is linked in.
@@ -322,16 +310,16 @@ TEST_F(requestQueue, WaitingSenderLearnsNotRunWhenTheStopDecidesNotWhenTheWorker
 }
 
 // Runs until its gate opens, like gateRequest, and records its end and deletion.
-class heldNoteRequest : public noteRequest {
+class heldNoteRequest : public recordedRequest {
 public:
     heldNoteRequest(record& r, std::string name, gevent& gate, std::atomic<bool>& entered)
-        : noteRequest(r, std::move(name)), gate(gate), entered(entered)
+        : recordedRequest(r, std::move(name)), gate(gate), entered(entered)
     {}
     void execute() override
     {
         entered = true;
         gate.wait(gtimeout::forever);
-        noteRequest::execute();
+        recordedRequest::execute();
     }
     gevent& gate;
     std::atomic<bool>& entered;
@@ -343,7 +331,7 @@ TEST_F(requestQueue, SenderToldToStopLeavesTheWaitAndTheRequestIsCancelledOrLeft
     startAndOccupy();
     gevent stop{true, false};
     std::atomic<grequestResult> result{grequestResult::queued};
-    auto* queued = new noteRequest(r, "q");
+    auto* queued = new recordedRequest(r, "q");
     std::thread sender([&] { result = queued->queueWaiting(&stop); });
     ASSERT_TRUE(waitUntil([] { return countQueuedRequests() == 1; }));
     stop.set();
@@ -369,7 +357,7 @@ TEST_F(requestQueue, SenderToldToStopLeavesTheWaitAndTheRequestIsCancelledOrLeft
 
     // Not told to stop: the wait ends with the run, as queue(true).
     stop.reset();
-    EXPECT_EQ(grequestResult::ran, (new noteRequest(r, "n"))->queueWaiting(&stop));
+    EXPECT_EQ(grequestResult::ran, (new recordedRequest(r, "n"))->queueWaiting(&stop));
 }
 
 TEST_F(requestQueue, StopWithAnEmptyQueueEndsTheWorkerAndTheQueueRestarts)
@@ -381,16 +369,16 @@ TEST_F(requestQueue, StopWithAnEmptyQueueEndsTheWorkerAndTheQueueRestarts)
     EXPECT_FALSE(isRequestQueueStopping());
     EXPECT_TRUE(journal.snapshot().empty()); // the marker was never run
 
-    (new noteRequest(r, "between"))->queue(false);
+    (new recordedRequest(r, "between"))->queue(false);
     ASSERT_TRUE(startRequestQueue());
-    EXPECT_EQ(grequestResult::ran, (new noteRequest(r, "next"))->queue(true));
+    EXPECT_EQ(grequestResult::ran, (new recordedRequest(r, "next"))->queue(true));
     EXPECT_EQ((std::vector<std::string>{"run between", "delete between on worker", "run next", "delete next elsewhere"}),
               r.snapshot());
 }
 
 TEST_F(requestQueue, WaitingWhileNoWorkerRunsReportsNotRun)
 {
-    EXPECT_EQ(grequestResult::notRun, (new noteRequest(r, "w"))->queue(true));
+    EXPECT_EQ(grequestResult::notRun, (new recordedRequest(r, "w"))->queue(true));
     EXPECT_EQ(std::vector<std::string>{"delete w elsewhere"}, r.snapshot());
 }
 
@@ -403,7 +391,7 @@ TEST_F(requestQueue, WaitingOrStoppingOnTheWorkersOwnThreadIsRefused)
         explicit nested(record& r) : r(r) {}
         void execute() override
         {
-            inner = (new noteRequest(r, "inner"))->queue(true);
+            inner = (new recordedRequest(r, "inner"))->queue(true);
             stopRefused = !stopRequestQueue();
         }
         record& r;
@@ -421,11 +409,11 @@ TEST_F(requestQueue, WaitingOrStoppingOnTheWorkersOwnThreadIsRefused)
 
 TEST_F(requestQueue, WorkerThatCannotStartLeavesTheQueueStopped)
 {
-    (new noteRequest(r, "kept"))->queue(false);
+    (new recordedRequest(r, "kept"))->queue(false);
     failNextThreadStarts(1);
     EXPECT_FALSE(startRequestQueue());
     EXPECT_EQ(1u, journal.size());
-    EXPECT_EQ(grequestResult::notRun, (new noteRequest(r, "w"))->queue(true));
+    EXPECT_EQ(grequestResult::notRun, (new recordedRequest(r, "w"))->queue(true));
     ASSERT_TRUE(stopRequestQueue()); // nothing to wait for
     flushRequestQueue();
     EXPECT_EQ((std::vector<std::string>{"delete w elsewhere", "cancel kept", "delete kept elsewhere"}), r.snapshot());
@@ -437,7 +425,7 @@ TEST_F(requestQueue, PerformanceFiguresFollowTheWorker)
     clock.wall = fileTimeFromUnix(1700000000, 0);
     gclock* previous = gclock::install(&clock);
     ASSERT_TRUE(startRequestQueue());
-    EXPECT_EQ(grequestResult::ran, (new noteRequest(r, "x"))->queue(true));
+    EXPECT_EQ(grequestResult::ran, (new recordedRequest(r, "x"))->queue(true));
     clock.advance(1500);
     EXPECT_EQ(15000000, requestQueueElapsedTime());
     gclock::install(previous);
@@ -456,7 +444,7 @@ TEST_F(requestQueue, PerformanceFiguresFollowTheWorker)
         }
     };
     EXPECT_EQ(grequestResult::ran, (new burn)->queue(true));
-    EXPECT_EQ(grequestResult::ran, (new noteRequest(r, "after"))->queue(true));
+    EXPECT_EQ(grequestResult::ran, (new recordedRequest(r, "after"))->queue(true));
     EXPECT_GT(requestQueueCpuUsage(), 0.0);
     EXPECT_LT(requestQueueCpuUsage(), 50.0);
 }
@@ -464,13 +452,13 @@ TEST_F(requestQueue, PerformanceFiguresFollowTheWorker)
 TEST_F(requestQueue, StartAfterAStopThatWasNotFlushedRunsNothingOfTheClosedStation)
 {
     startAndOccupy();
-    (new noteRequest(r, "old"))->queue(false);
+    (new recordedRequest(r, "old"))->queue(false);
     stopWhileOccupied();
 
     // Neither the stop marker nor the old station's request may run in the next one.
     ASSERT_TRUE(startRequestQueue());
     EXPECT_FALSE(isRequestQueueStopping());
-    EXPECT_EQ(grequestResult::ran, (new noteRequest(r, "new"))->queue(true));
+    EXPECT_EQ(grequestResult::ran, (new recordedRequest(r, "new"))->queue(true));
     EXPECT_EQ((std::vector<std::string>{"cancel old", "delete old elsewhere", "run new", "delete new elsewhere"}), r.snapshot());
     EXPECT_EQ(0u, journal.size());
 }
@@ -492,7 +480,7 @@ TEST_F(requestQueue, JournalThatFailsInTurnDoesNotEndTheWorker)
     ASSERT_TRUE(startRequestQueue());
     EXPECT_EQ(grequestResult::failed, (new throwingRequest)->queue(true));
     EXPECT_EQ(1, sink.calls);
-    EXPECT_EQ(grequestResult::ran, (new noteRequest(r, "after"))->queue(true));
+    EXPECT_EQ(grequestResult::ran, (new recordedRequest(r, "after"))->queue(true));
 }
 
 TEST(requestQueueJournal, FailedRequestReachesTheJournalFileAndTheLogWindow)

@@ -24,6 +24,7 @@
 #include "support/deviceSimulator.h"
 #include "support/keywordLines.h"
 #include "support/recordingPoster.h"
+#include "support/testRequests.h"
 #include "support/waitUntil.h"
 
 namespace {
@@ -244,13 +245,9 @@ TEST_F(pollEntries, AScriptThatLeavesBeforeItsReplyIsHandedOnLeavesTheReplyWhole
     ASSERT_TRUE(startRequestQueue());
 
     // The request-queue thread is busy elsewhere when the reply is queued.
-    struct gateRequest : grequest {
-        explicit gateRequest(gevent& gate) : gate(gate) {}
-        void execute() override { gate.wait(gtimeout::forever); }
-        gevent& gate;
-    };
     gevent gate{true, false};
-    (new gateRequest(gate))->queue(false);
+    std::atomic<bool> entered{false};
+    (new gateRequest(gate, entered))->queue(false);
 
     device.expect("S?\r").answer("OK42\r");
     gevent stop{true, false};

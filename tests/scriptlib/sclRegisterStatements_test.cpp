@@ -26,6 +26,7 @@
 #include "stationobjects/g2device.h"
 #include "support/tempdir.h"
 #include "support/testJournal.h"
+#include "support/testRequests.h"
 #include "support/waitUntil.h"
 
 namespace {
@@ -294,17 +295,6 @@ TEST_F(registerStatements, StatementsWaitForTheirRequestAndTheCloseOrAForceEndsT
     // The worker is busy: a task told to end at once leaves the wait.
     gevent gate{true, false};
     std::atomic<bool> entered{false};
-    class gateRequest : public grequest {
-    public:
-        gateRequest(gevent& gate, std::atomic<bool>& entered) : gate(gate), entered(entered) {}
-        void execute() override
-        {
-            entered = true;
-            gate.wait(gtimeout::forever);
-        }
-        gevent& gate;
-        std::atomic<bool>& entered;
-    };
     (new gateRequest(gate, entered))->queue(false);
     ASSERT_TRUE(waitUntil([&] { return entered.load(); }));
     testProgram program("SETDIGVAL \"D\", 5\nR = 1");

@@ -34,7 +34,7 @@
 #include "screens/gscreenTable.h"
 #include "station/gstationReader.h"
 #include "station/gstationSequence.h"
-#include "support/noteRequest.h"
+#include "support/testRequests.h"
 #include "support/recordingJournal.h"
 #include "support/tempdir.h"
 

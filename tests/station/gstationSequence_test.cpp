@@ -20,7 +20,7 @@
 #include "station/gstationReader.h"
 #include "station/gstationSequence.h"
 #include "support/drainRequests.h"
-#include "support/noteRequest.h"
+#include "support/testRequests.h"
 #include "support/stepOrder.h"
 #include "support/testJournal.h"
 #include "support/waitUntil.h"
@@ -82,18 +82,6 @@ const std::vector<std::string> closeOrder = {
     "journalStationClosed",
 };
 const std::vector<std::string> readCheckOrder = {"prepareAllPorts", "releaseImageDefinitions"};
-
-class gateRequest : public grequest {
-public:
-    gateRequest(gevent& gate, std::atomic<bool>& entered) : gate(gate), entered(entered) {}
-    void execute() override
-    {
-        entered = true;
-        gate.wait(gtimeout::forever);
-    }
-    gevent& gate;
-    std::atomic<bool>& entered;
-};
 
 class recordingSummary : public ggrandSummary {
 public:
