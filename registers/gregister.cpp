@@ -45,7 +45,10 @@ void* gregister::operator new(std::size_t size)
     return registersPooled && size == sizeof(gregister) ? registerPool().take() : ::operator new(size);
 }
 
-void gregister::operator delete(void* object, std::size_t size) noexcept
+// Not inlined: where the table's createElement inlined it, g++ saw a register's operator new
+// paired with the global delete of its unpooled branch and refused the build
+// (-Wmismatched-new-delete), though that branch only frees what the global new gave.
+[[gnu::noinline]] void gregister::operator delete(void* object, std::size_t size) noexcept
 {
     if (registersPooled && size == sizeof(gregister))
         registerPool().give(object);
