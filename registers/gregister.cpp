@@ -40,14 +40,15 @@ gblockPool& registerPool()
 // blocks would be scanned as roots); the pool itself is tested on its own.
 constexpr bool registersPooled = !sanitizedBuild;
 
-void* gregister::operator new(std::size_t size)
+// Neither is inlined: where the table's createElement inlined one of them, g++ paired what it
+// saw of it (the global new or delete of the unpooled branch) with the register's other one and
+// refused the build (-Wmismatched-new-delete), though that branch frees only what the global new
+// gave. Out of line, the compiler sees the register's own pair.
+[[gnu::noinline]] void* gregister::operator new(std::size_t size)
 {
     return registersPooled && size == sizeof(gregister) ? registerPool().take() : ::operator new(size);
 }
 
-// Not inlined: where the table's createElement inlined it, g++ saw a register's operator new
-// paired with the global delete of its unpooled branch and refused the build
-// (-Wmismatched-new-delete), though that branch only frees what the global new gave.
 [[gnu::noinline]] void gregister::operator delete(void* object, std::size_t size) noexcept
 {
     if (registersPooled && size == sizeof(gregister))
