@@ -8,6 +8,7 @@
 #include "app/gconsoleWindows.h"
 #include "base/gdateTime.h"
 #include "base/gregistryKey.h"
+#include "base/gsettings.h"
 #include "base/gsocketStream.h"
 #include "base/gstrBytes.h"
 #include "base/plog.h"
@@ -57,11 +58,10 @@ enum : int {
 // hold it) and the process's own end: with a window thread busy for minutes, the console ends
 // 0.01 to 0.03 s after the limit. The orderly end reaches its journal's close 0.02 to 0.1 s
 // after the signal on the example, on a machine loaded two to three times over.
-constexpr int32_t defaultExitTimeLimitMs = 700;
-// A minute: an end that takes longer is better waited for as long as it takes (0).
-constexpr int32_t longestExitTimeLimitMs = 60000;
+// A minute at most: an end that takes longer is better waited for as long as it takes (0).
+constexpr const gsetting& exitTimeLimitSetting = setting(gsettingPlace::settings, "ExitTimeLimit");
 constexpr uint32_t noExitTimeLimit = 0xFFFFFFFF;
-std::atomic<uint32_t> exitTimeLimitMs{defaultExitTimeLimitMs};
+std::atomic<uint32_t> exitTimeLimitMs{static_cast<uint32_t>(exitTimeLimitSetting.defaultValue)};
 
 // Past the time limit the window thread is not coming back: the journal says that the console
 // ends without its close. Written on the journal's file alone; no window is waited for.
@@ -553,12 +553,10 @@ void CConsoleApp::readSettings()
     loadStationFileSizeSetting();
     applyListenAddressSetting();
     installLinkServer();
-    const gregistryKey settings(gstr("Settings"));
-    useGMT = readRangedSetting(settings, gstr("UseGMT"), 0, {0, 1}) != 0;
+    useGMT = readSetting(setting(gsettingPlace::settings, "UseGMT")) != 0;
     loadScriptMemorySetting();
     loadScriptMemoryTotalSetting();
-    const int32_t exitLimit =
-        readRangedSetting(settings, gstr("ExitTimeLimit"), defaultExitTimeLimitMs, {0, longestExitTimeLimitMs});
+    const int32_t exitLimit = readSetting(exitTimeLimitSetting);
     exitTimeLimitMs = exitLimit == 0 ? noExitTimeLimit : static_cast<uint32_t>(exitLimit);
     setTerminationGrace(exitTimeLimitMs);
     loadEventSoundSettings();

@@ -48,8 +48,9 @@ int importSettingsFromFile(const char* file, std::FILE* messages)
         // Nothing tells whether such a text is whole: the person who imports it is told what it
         // held.
         std::fprintf(messages,
-                     "morvik: %s n'a pas les lignes de début et de fin d'un export (texte écrit à la main, ou exporté par une "
-                     "version antérieure)\u00a0: importé tel quel, %zu %s et %zu %s\u00a0; vérifiez qu'il n'y manque rien\n",
+                     "morvik: %s n'est pas un export dont la dernière ligne compte les clés et les valeurs (texte écrit à la "
+                     "main, ou exporté par une version antérieure)\u00a0: importé tel quel, %zu %s et %zu %s\u00a0; vérifiez "
+                     "qu'il n'y manque rien\n",
                      file, summary.keys, summary.keys > 1 ? "clés" : "clé", summary.values,
                      summary.values > 1 ? "valeurs" : "valeur");
     } else if (rc == EINVAL) {

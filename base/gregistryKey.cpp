@@ -198,19 +198,9 @@ gstr registryDamageText(const registryDamage& damage)
     return text;
 }
 
-// ---- settings read with their range ----
+// ---- settings refused ----
 
 namespace {
-enum : int {
-    textSettingOutOfRange = 60200,
-    textSettingNotANumber = 60201,
-};
-
-// A text value is quoted in the refusal as far as a line of the journal shows it.
-constexpr size_t longestQuotedSetting = 64;
-
-gstr number(int64_t n) { return gstr(std::to_string(n).c_str()); }
-
 struct settingsJournalState {
     std::mutex mutex;
     bool journalOpen = false;
@@ -224,9 +214,9 @@ settingsJournalState& settingsJournal()
     static settingsJournalState state;
     return state;
 }
+}
 
-// The setting's name as the operator finds it: below the program's key, else its whole path.
-gstr settingName(const gregistryKey& key, const gstr& name)
+gstr settingDisplayName(const gregistryKey& key, const gstr& name)
 {
     gstr text;
     const size_t programLength = std::strlen(gregistryKey::programKey);
@@ -241,7 +231,7 @@ gstr settingName(const gregistryKey& key, const gstr& name)
     return text;
 }
 
-void sayRefusal(const gstr& setting, const gstr& given, const gstr& line)
+void journalSettingRefusal(const gstr& setting, const gstr& given, const gstr& line)
 {
     settingsJournalState& s = settingsJournal();
     {
@@ -254,44 +244,6 @@ void sayRefusal(const gstr& setting, const gstr& given, const gstr& line)
     }
     // Before the journal opens, the sink is the standard error stream.
     writeJournalEntry(line, journalFaultKind);
-}
-}
-
-int32_t readRangedSetting(const gregistryKey& key, const gstr& name, int32_t defaultValue, gsettingRange range)
-{
-    registryValue value;
-    if (registryQueryValue(key.getRoot(), bytesOf(key.getPath()), bytesOf(name), value) != 0)
-        return defaultValue;
-    uint32_t stored = 0;
-    if (value.asDword(stored)) {
-        const int32_t n = static_cast<int32_t>(stored);
-        if (n >= range.lowest && n <= range.highest)
-            return n;
-        gstr setting = settingName(key, name), given = number(n), line;
-        line.appendFormat(gstr::loaded(textSettingOutOfRange), setting, given, number(range.lowest), number(range.highest),
-                          number(defaultValue));
-        sayRefusal(setting, given, line);
-        return defaultValue;
-    }
-    std::string text;
-    gstr given;
-    if (value.asString(text)) {
-        if (text.size() > longestQuotedSetting)
-            text = text.substr(0, longestQuotedSetting) + "...";
-        given = gstr(text.data(), static_cast<int32_t>(text.size()));
-    } else {
-        given = "hex:";
-        for (size_t i = 0; i < value.data.size() && i < longestQuotedSetting / 3; ++i) {
-            char byte[4];
-            std::snprintf(byte, sizeof byte, i == 0 ? "%02x" : ",%02x", static_cast<unsigned char>(value.data[i]));
-            given.append(byte);
-        }
-    }
-    gstr setting = settingName(key, name), line;
-    line.appendFormat(gstr::loaded(textSettingNotANumber), setting, given, number(range.lowest), number(range.highest),
-                      number(defaultValue));
-    sayRefusal(setting, given, line);
-    return defaultValue;
 }
 
 // ---- what the journal hears of the settings ----

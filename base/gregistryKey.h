@@ -74,19 +74,15 @@ private:
 // station closes.
 gstr settingChangeLine(const gstr& change, bool stored);
 
-// ---- settings read with their range ----
+// ---- settings refused ----
 
-// The values a number setting can take, both ends included.
-struct gsettingRange {
-    int32_t lowest;
-    int32_t highest;
-};
-
-// Reads a number setting of that key. A value outside the range, or one stored as something
-// other than a number, is refused: the default holds, and a fault entry names the setting, the
-// value given and the value used. Each refusal is said once for the process, however often the
-// setting is read again; a missing value is no refusal.
-int32_t readRangedSetting(const gregistryKey& key, const gstr& name, int32_t defaultValue, gsettingRange range);
+// The setting's name as the operator finds it: below the program's key ("Security\\AllowConnect"),
+// else its whole path.
+gstr settingDisplayName(const gregistryKey& key, const gstr& name);
+// Journals a refused setting as a fault entry, once for the process however often the setting
+// is read again: the setting and the value given tell refusals apart. The table of the
+// settings (base/gsettings.h) is what reads them.
+void journalSettingRefusal(const gstr& setting, const gstr& given, const gstr& line);
 
 // ---- what the journal hears of the settings ----
 

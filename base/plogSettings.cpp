@@ -5,6 +5,7 @@
 #include <system_error>
 
 #include "base/gregistryKey.h"
+#include "base/gsettings.h"
 #include "base/gstrBytes.h"
 #include "base/plog.h"
 #include "platform/messagebox.h"
@@ -42,13 +43,12 @@ gstr journalFileSetting() { return settingsKey().readString(gstr("LogFile"), gst
 
 void applyJournalSizeSettings()
 {
-    gregistryKey settings = settingsKey();
     // 0: no limit; at most what 32 bits of bytes hold, as the preferences allow.
-    constexpr int32_t mostKilobytes = int32_t(0xFFFFFFFFu / 1024u);
-    const int32_t kilobytes =
-        readRangedSetting(settings, gstr("LogFileSize"), int32_t(plog::defaultSizeLimit / 1024u), {0, mostKilobytes});
-    plog::setSizeLimit(uint32_t(kilobytes) * 1024u);
-    plog::setSizeWarning(readRangedSetting(settings, gstr("LogSizeWarning"), 0, {0, 1}) != 0);
+    constexpr const gsetting& logFileSize = setting(gsettingPlace::settings, "LogFileSize");
+    static_assert(logFileSize.bounds.highest == int32_t(0xFFFFFFFFu / 1024u));
+    static_assert(uint32_t(logFileSize.defaultValue) * 1024u == plog::defaultSizeLimit);
+    plog::setSizeLimit(uint32_t(readSetting(logFileSize)) * 1024u);
+    plog::setSizeWarning(readSetting(setting(gsettingPlace::settings, "LogSizeWarning")) != 0);
 }
 
 int askForJournalFile(gfileName& file)

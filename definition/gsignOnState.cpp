@@ -6,15 +6,35 @@
 #include "base/gbyteStream.h"
 #include "base/glockOrder.h"
 #include "base/gregistryKey.h"
+#include "base/gsettings.h"
 
 namespace {
 constexpr int textLevelNames = 57752; // + the level: 1 "Aucune" to 4 "Administrateur"
-}
 
-const char* const gsignOnState::settingNames[actionCount] = {
-    "AcknowledgeLevel", "ControlLevel",         "DiagnosticsLevel", "DisableDriverLevel", "MaskLevel",       "CalibrateLevel",
-    "SetLimitsLevel",   "SetResponseTimeLevel", "SetNameLevel",     "LogFileLevel",       "UplinkPortLevel",
+// The levels' rows of the settings table, in record order.
+constexpr std::array<const gsetting*, gsignOnState::actionCount> levelSettings = {
+    &setting(gsettingPlace::security, "AcknowledgeLevel"), &setting(gsettingPlace::security, "ControlLevel"),
+    &setting(gsettingPlace::security, "DiagnosticsLevel"), &setting(gsettingPlace::security, "DisableDriverLevel"),
+    &setting(gsettingPlace::security, "MaskLevel"),        &setting(gsettingPlace::security, "CalibrateLevel"),
+    &setting(gsettingPlace::security, "SetLimitsLevel"),   &setting(gsettingPlace::security, "SetResponseTimeLevel"),
+    &setting(gsettingPlace::security, "SetNameLevel"),     &setting(gsettingPlace::security, "LogFileLevel"),
+    &setting(gsettingPlace::security, "UplinkPortLevel"),
 };
+
+// A new record's levels are the settings' defaults, and the table reads levels of this scale.
+constexpr bool levelsAgree()
+{
+    for (size_t i = 0; i < levelSettings.size(); ++i) {
+        const gsetting& row = *levelSettings[i];
+        if (row.kind != gsettingKind::level || row.name != gsignOnState::settingNames[i] ||
+            row.defaultValue != gsignOnState::defaultLevels[i] || row.bounds.lowest != userLevelNone ||
+            row.bounds.highest != userLevelAdministrator)
+            return false;
+    }
+    return true;
+}
+static_assert(levelsAgree());
+}
 
 gsignOnState::gsignOnState(int32_t initialUserLevel, glockRank signOnRank)
     : signOnLock(signOnRank), userLevel(initialUserLevel), signOffSeconds(-HUGE_VAL), idleLevel(initialUserLevel)
@@ -119,11 +139,8 @@ gsignOnState& localSecurityLevels()
 
 void readSecurityLevels(gsignOnState& record)
 {
-    gregistryKey security(gstr("Security"));
-    for (int32_t i = 0; i < gsignOnState::actionCount; ++i) {
-        const auto at = static_cast<size_t>(i);
-        record.levels[at] = security.readInt(gstr(gsignOnState::settingNames[i]), gsignOnState::defaultLevels[at]);
-    }
+    for (size_t i = 0; i < levelSettings.size(); ++i)
+        record.levels[i] = readSetting(*levelSettings[i]);
 }
 
 bool writeSecurityLevels(const gsignOnState& record)

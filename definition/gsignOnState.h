@@ -5,9 +5,10 @@
 // start-up and filled by the sign-on; each remote station keeps one, filled from its link.
 //
 // User levels: 1 no particular right (this computer while nobody is signed on), 2 operator,
-// 3 supervisor, 4 administrator. Levels are compared as signed numbers and never clamped, so a
-// stored level of 5 closes an action to everyone. The words are read and written from several
-// threads, each on its own, so they are atomics.
+// 3 supervisor, 4 administrator. Levels are compared as signed numbers. The settings hold 1 to 4:
+// a stored level they cannot hold is refused, journaled once, and the action takes level 4, the
+// highest it can need, never a lower one. The words are read and written from several threads,
+// each on its own, so they are atomics.
 #include <array>
 #include <atomic>
 #include <cstdint>
@@ -52,7 +53,10 @@ public:
     // The level of each action in a new record (and the settings' defaults).
     static constexpr std::array<int32_t, actionCount> defaultLevels = {2, 2, 2, 3, 2, 3, 3, 3, 4, 4, 4};
     // The settings value of each action, in record order.
-    static const char* const settingNames[actionCount];
+    static constexpr const char* settingNames[actionCount] = {
+        "AcknowledgeLevel", "ControlLevel",         "DiagnosticsLevel", "DisableDriverLevel", "MaskLevel",       "CalibrateLevel",
+        "SetLimitsLevel",   "SetResponseTimeLevel", "SetNameLevel",     "LogFileLevel",       "UplinkPortLevel",
+    };
 
     // Every action at its default; userLevel is the level while nobody is signed on (1 for
     // this computer, 0 for a remote station's record). The sign-on lock's rank in the lock
@@ -104,7 +108,8 @@ private:
 // This computer's record.
 gsignOnState& localSecurityLevels();
 
-// The eleven levels from the machine's "Security" key (each missing or non-number value at its
-// default), and back. Reading happens once at start-up, writing when the privileges change.
+// The eleven levels from the machine's "Security" key with their rows of the settings table
+// (base/gsettings.h): a missing value at its default, one outside 1 to 4, a text or bytes at 4.
+// And back. Reading happens once at start-up, writing when the privileges change.
 void readSecurityLevels(gsignOnState& record);
 bool writeSecurityLevels(const gsignOnState& record);

@@ -6,7 +6,7 @@
 #include <utility>
 
 #include "base/grectangle.h"
-#include "base/gregistryKey.h"
+#include "base/gsettings.h"
 #include "definition/gparseObject.h"
 #include "screens/gpixelCoding.h"
 
@@ -21,13 +21,14 @@ enum : int {
 };
 
 // A picture of 1 GB is as far as the setting may move the bound.
-constexpr int64_t mostScreenPixels = int64_t{1} << 28;
+constexpr const gsetting& maxScreenPixels = setting(gsettingPlace::settings, "MaxScreenPixels");
+static_assert(maxScreenPixels.defaultValue == stationBounds::defaultScreenPixels);
 
 std::atomic<int64_t> screenPixels{stationBounds::defaultScreenPixels};
 
 // The station file's bound as the operator may set it, in megabytes.
-constexpr int32_t fewestFileMegabytes = 1;
-constexpr int32_t mostFileMegabytes = 1024;
+constexpr const gsetting& stationFileSize = setting(gsettingPlace::settings, "StationFileSize");
+static_assert(int64_t{stationFileSize.defaultValue} << 20 == stationBounds::defaultFileBytes);
 
 std::atomic<int64_t> stationFileBytes{stationBounds::defaultFileBytes};
 
@@ -40,22 +41,11 @@ gstr number(int64_t n) { return gstr(std::to_string(n).c_str()); }
 
 int64_t largestScreenPixels() { return screenPixels.load(); }
 
-void loadScreenSizeSetting()
-{
-    screenPixels =
-        readRangedSetting(gregistryKey(gstr("Settings")), gstr("MaxScreenPixels"),
-                          static_cast<int32_t>(stationBounds::defaultScreenPixels), {1, static_cast<int32_t>(mostScreenPixels)});
-}
+void loadScreenSizeSetting() { screenPixels = readSetting(maxScreenPixels); }
 
 int64_t largestStationFile() { return stationFileBytes.load(); }
 
-void loadStationFileSizeSetting()
-{
-    const int32_t megabytes =
-        readRangedSetting(gregistryKey(gstr("Settings")), gstr("StationFileSize"),
-                          static_cast<int32_t>(stationBounds::defaultFileBytes >> 20), {fewestFileMegabytes, mostFileMegabytes});
-    stationFileBytes = int64_t{megabytes} << 20;
-}
+void loadStationFileSizeSetting() { stationFileBytes = int64_t{readSetting(stationFileSize)} << 20; }
 
 bool isScreenSizeAcceptable(const grectangle& bounds)
 {

@@ -2,7 +2,7 @@
 #include <algorithm>
 
 #include "base/gexception.h"
-#include "base/gregistryKey.h"
+#include "base/gsettings.h"
 #include "base/plog.h"
 #include "drivers/g2portRequest.h"
 #include "drivers/jserialPort.h"
@@ -27,10 +27,7 @@ int32_t ticksUntil(uint32_t deadline) { return static_cast<int32_t>(deadline - g
 void setSlowPolling(bool on) { slowPolling = on; }
 bool isSlowPolling() { return slowPolling; }
 
-void loadSlowPollingSetting()
-{
-    setSlowPolling(readRangedSetting(gregistryKey(gstr("Settings")), gstr("SlowPolling"), 0, {0, 1}) != 0);
-}
+void loadSlowPollingSetting() { setSlowPolling(readSetting(setting(gsettingPlace::settings, "SlowPolling")) != 0); }
 
 void jserialPort::journal(int stringId, plogKind kind, const gstr& second) const
 {

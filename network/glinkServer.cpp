@@ -10,6 +10,7 @@
 #include "base/glockOrder.h"
 #include "base/glinkCode.h"
 #include "base/gregistryKey.h"
+#include "base/gsettings.h"
 #include "base/plog.h"
 #include "network/glinkSession.h"
 #include "network/gremoteCommandConnections.h"
@@ -19,6 +20,19 @@ namespace {
 
 // Peers from this version on understand the byte 81 and close the link themselves.
 constexpr int32_t knowsServerStopped = 516;
+
+constexpr const gsetting& idleSeconds = setting(gsettingPlace::security, "IdleSeconds");
+constexpr const gsetting& openingSeconds = setting(gsettingPlace::security, "OpeningSeconds");
+constexpr const gsetting& anonymousPerAddress = setting(gsettingPlace::security, "AnonymousPerAddress");
+constexpr const gsetting& anonymousSessions = setting(gsettingPlace::security, "AnonymousSessions");
+// The server's own limits are the settings' defaults, and the anonymous shares stay within the
+// sessions it serves.
+static_assert(idleSeconds.defaultValue * 1000 == glinkServerLimits{}.idleMs);
+static_assert(openingSeconds.defaultValue * 1000 == glinkServerLimits{}.openingMs);
+static_assert(anonymousPerAddress.defaultValue == glinkServerLimits{}.anonymousFromOneAddress);
+static_assert(anonymousSessions.defaultValue == glinkServerLimits{}.anonymousSessions);
+static_assert(anonymousPerAddress.bounds.highest <= glinkServerLimits{}.fromOneAddress);
+static_assert(anonymousSessions.bounds.highest <= glinkServerLimits{}.sessions);
 
 struct serverState {
     gmutex mutex{glockRank::serverStartStop};
@@ -125,17 +139,14 @@ void loadLinkServerSettings()
 {
     glinkServerLimits& limits = linkServerLimits();
     const glinkServerLimits defaults;
-    gregistryKey security(gstr("Security"));
     // A day of silence at most (0: never closed); the opening within ten minutes; the anonymous
     // shares within the sessions that the server serves from one address and in all.
-    limits.idleMs = readRangedSetting(security, gstr("IdleSeconds"), defaults.idleMs / 1000, {0, 86400}) * 1000;
-    limits.openingMs = readRangedSetting(security, gstr("OpeningSeconds"), defaults.openingMs / 1000, {1, 600}) * 1000;
-    limits.anonymousFromOneAddress =
-        readRangedSetting(security, gstr("AnonymousPerAddress"), defaults.anonymousFromOneAddress, {1, defaults.fromOneAddress});
-    limits.anonymousSessions =
-        readRangedSetting(security, gstr("AnonymousSessions"), defaults.anonymousSessions, {1, defaults.sessions});
-    limits.heartbeatMs = readRangedSetting(security, gstr("Heartbeat"), 1, {0, 1}) != 0 ? defaults.heartbeatMs : 0;
-    limits.followers = parseAddressList(security.readString(gstr("Followers"), gstr("")));
+    limits.idleMs = readSetting(idleSeconds) * 1000;
+    limits.openingMs = readSetting(openingSeconds) * 1000;
+    limits.anonymousFromOneAddress = readSetting(anonymousPerAddress);
+    limits.anonymousSessions = readSetting(anonymousSessions);
+    limits.heartbeatMs = readSetting(setting(gsettingPlace::security, "Heartbeat")) != 0 ? defaults.heartbeatMs : 0;
+    limits.followers = parseAddressList(gregistryKey(gstr("Security")).readString(gstr("Followers"), gstr("")));
 }
 
 void installLinkServer()

@@ -13,9 +13,9 @@
 #include "definition/gsignOnState.h"
 #include "network/glinkRequest.h"
 #include "network/glinkSession.h"
+#include "network/gnetworkSecurity.h"
 #include "network/gsignOn.h"
 #include "network/guser.h"
-#include "base/gregistryKey.h"
 #include "registers/gregister.h"
 #include "registers/gregisterAnalogSupplement.h"
 #include "registers/gregisterTable.h"
@@ -32,11 +32,6 @@ namespace {
 constexpr int32_t digestSignOnVersion = 511;
 constexpr int32_t entryNumberVersion = 514;
 constexpr int textFromComputer = 60328; // "^1 (à partir de l'ordinateur ^2)"
-
-bool clearTextSignOnAllowed()
-{
-    return readRangedSetting(gregistryKey(gstr("Security")), gstr("AllowClearTextSignOn"), 0, {0, 1}) == 1;
-}
 
 // A program entry number as older peers send it: a string of exactly its four bytes, low first.
 int32_t readEntryNumber(gbyteStream& stream)

@@ -1,6 +1,7 @@
 #include "network/gnetworkSecurity.h"
 
 #include "base/gregistryKey.h"
+#include "base/gsettings.h"
 
 std::atomic<int32_t> AllowConnect{1};
 std::atomic<int32_t> ConnectAuthentication{0};
@@ -10,14 +11,14 @@ std::atomic<int32_t> AuthenticateAllKinds{1};
 
 void loadNetworkSecuritySettings()
 {
-    // Switches: 0 or 1.
-    gregistryKey security(gstr("Security"));
-    AllowConnect = readRangedSetting(security, gstr("AllowConnect"), 1, {0, 1});
-    ConnectAuthentication = readRangedSetting(security, gstr("ConnectAuthentication"), 0, {0, 1});
-    AllowSignOn = readRangedSetting(security, gstr("AllowSignOn"), 1, {0, 1});
-    AllowRtsRequests = readRangedSetting(security, gstr("AllowRtsRequests"), 0, {0, 1});
-    AuthenticateAllKinds = readRangedSetting(security, gstr("AuthenticateAllKinds"), 1, {0, 1});
+    AllowConnect = readSetting(setting(gsettingPlace::security, "AllowConnect"));
+    ConnectAuthentication = readSetting(setting(gsettingPlace::security, "ConnectAuthentication"));
+    AllowSignOn = readSetting(setting(gsettingPlace::security, "AllowSignOn"));
+    AllowRtsRequests = readSetting(setting(gsettingPlace::security, "AllowRtsRequests"));
+    AuthenticateAllKinds = readSetting(setting(gsettingPlace::security, "AuthenticateAllKinds"));
 }
+
+bool clearTextSignOnAllowed() { return readSetting(setting(gsettingPlace::security, "AllowClearTextSignOn")) != 0; }
 
 gnetworkSecuritySwitches currentNetworkSecurity()
 {

@@ -15,8 +15,13 @@ extern std::atomic<int32_t> AllowRtsRequests;
 // On by default: 0 serves the consoles of other programs, which cannot sign on, as before.
 extern std::atomic<int32_t> AuthenticateAllKinds;
 
-// Missing values, or values that are not numbers, take their defaults: 1, 0, 1, 0, 1.
+// Read at start-up from "Security" with their table's rows (base/gsettings.h): 0 is off and any
+// other number on; a value that is no number gives the side that keeps the link shut (no
+// connection, no remote sign-on or request, a sign-on demanded), journaled once.
 void loadNetworkSecuritySettings();
+// "Security\AllowClearTextSignOn", read as a sign-on asks: a password may cross the link in clear
+// to or from a console older than version 511.
+bool clearTextSignOnAllowed();
 
 // The four switches of the network security dialog. The link hardening of
 // AuthenticateAllKinds and AllowClearTextSignOn is set through the settings, not here.

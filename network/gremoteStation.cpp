@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "network/gnetworkChangeCounts.h"
+#include "network/gnetworkSecurity.h"
 
 #include "base/gregistryKey.h"
 #include "definition/gstationState.h"
@@ -300,7 +301,7 @@ gremoteStation::signOnSent gremoteStation::sendSignOnRequest(const gstr& userNam
         return posted ? signOnSent::written : signOnSent::notConnected;
     }
     // An older peer takes the password in clear: only where this computer allows it.
-    if (readRangedSetting(gregistryKey(gstr("Security")), gstr("AllowClearTextSignOn"), 0, {0, 1}) != 1)
+    if (!clearTextSignOnAllowed())
         return signOnSent::refusedHere;
     const bool posted = stationLink.post([&](gbyteStream& out) {
         out.writeByte(linkCode::signOn);

@@ -13,7 +13,7 @@
 #include "base/gthroughStream.h"
 #include "base/glockOrder.h"
 #include "base/grankedMutex.h"
-#include "base/gregistryKey.h"
+#include "base/gsettings.h"
 #include "base/plog.h"
 #include "definition/gdatabaseTableType.h"
 #include "definition/gstationLock.h"
@@ -126,7 +126,8 @@ imageDigest& keptDigest()
 constexpr int64_t indexSlotBytes = 32;
 
 // The bound on memory as the operator may set it, in megabytes.
-constexpr gsettingRange memoryMegabytes{16, 65536};
+constexpr const gsetting& remoteStationMemory = setting(gsettingPlace::settings, "RemoteStationMemory");
+static_assert(int64_t{remoteStationMemory.defaultValue} << 20 == gstationImageLimits{}.memory);
 
 gstr french(const char* utf8) { return gstr(utf8ToCp1252(utf8).c_str()); }
 
@@ -138,13 +139,7 @@ gstationImageLimits& stationImageLimits()
     return limits;
 }
 
-void loadStationImageSettings()
-{
-    const gstationImageLimits defaults;
-    const int32_t megabytes = readRangedSetting(gregistryKey(gstr("Settings")), gstr("RemoteStationMemory"),
-                                                static_cast<int32_t>(defaults.memory >> 20), memoryMegabytes);
-    stationImageLimits().memory = int64_t{megabytes} << 20;
-}
+void loadStationImageSettings() { stationImageLimits().memory = int64_t{readSetting(remoteStationMemory)} << 20; }
 
 void transmitStationData(gbyteStream& stream, bool withLibrary)
 {

@@ -38,7 +38,7 @@ struct gstationImageLimits {
 };
 gstationImageLimits& stationImageLimits();
 // Reads "Settings\RemoteStationMemory" (megabytes, 16 to 65536) into the bound on memory; a
-// value missing keeps the default, one out of range too, journaled (readRangedSetting).
+// value missing keeps the default, one out of range too, journaled (base/gsettings.h).
 void loadStationImageSettings();
 
 // Writes the open station's image; the program-wide library (withLibrary) under stationLock.

@@ -10,14 +10,91 @@
 namespace {
 const char header[] = "M.O.R.V.I.K. Registry Version ";
 const char version[] = "1";
-// An export's first line, before the header, and its last: a text cut short (a copy to a full
-// disk, an interrupted transfer, an export killed while it wrote in place) keeps the first and
-// loses the last. Comments to every other reader of the form.
-const char exportFirstLine[] =
-    "; Réglages de M.O.R.V.I.K. exportés par morvik --export-settings, jusqu'à la ligne «\u00a0; fin de l'export\u00a0»";
-const char exportLastLine[] = "; fin de l'export";
 
 bool isBlank(char c) { return c == ' ' || c == '\t' || c == '\r'; }
+
+// An export's first line, before the header, and its last: a text cut short (a copy to a full
+// disk, an interrupted transfer, an export killed while it wrote in place) keeps the first and
+// loses the last. The last counts the key and value lines between them, so that lines lost
+// inside (or added) are found too. Comments to every other reader of the form, an earlier
+// version too: it imports such an export as a text written by hand.
+const char exportFirstLine[] = "; Réglages de M.O.R.V.I.K. exportés par morvik --export-settings, jusqu'à la ligne «\u00a0; "
+                               "fin de l'export\u00a0», qui compte ses clés et ses valeurs";
+// An earlier version's first line: its last line has no count.
+const char uncountedFirstLine[] =
+    "; Réglages de M.O.R.V.I.K. exportés par morvik --export-settings, jusqu'à la ligne «\u00a0; fin de l'export\u00a0»";
+const char exportLastLine[] = "; fin de l'export";
+const char nbsp[] = "\u00a0";
+
+// The key and value lines of an export, as its last line counts them.
+struct lineCount {
+    size_t keys = 0;
+    size_t values = 0;
+    bool operator==(const lineCount&) const = default;
+};
+
+std::string countText(size_t n, const char* one, const char* many) { return std::to_string(n) + " " + (n > 1 ? many : one); }
+
+std::string lastLineOf(const lineCount& count)
+{
+    return std::string(exportLastLine) + "\u00a0: " + countText(count.keys, "clé", "clés") + " et " +
+           countText(count.values, "valeur", "valeurs");
+}
+
+// An export's last line: without a count (an earlier version's), with one, or begun as one and
+// not read to its end (cut, or damaged).
+enum class lastLine { none, uncounted, counted, damaged };
+
+// Reads "; fin de l'export : K clés et V valeurs", the word after each number in the number's
+// form (singular up to 1), so that a line cut anywhere short of its end never reads.
+lastLine readLastLine(std::string_view text, lineCount& count)
+{
+    if (text.substr(0, sizeof exportLastLine - 1) != exportLastLine)
+        return lastLine::none;
+    std::string_view rest = text.substr(sizeof exportLastLine - 1);
+    if (rest.empty())
+        return lastLine::uncounted;
+    auto skipBlanks = [&rest] {
+        for (;;) {
+            if (!rest.empty() && isBlank(rest[0]))
+                rest.remove_prefix(1);
+            else if (rest.substr(0, sizeof nbsp - 1) == nbsp)
+                rest.remove_prefix(sizeof nbsp - 1);
+            else
+                return;
+        }
+    };
+    auto take = [&rest, &skipBlanks](std::string_view word) {
+        skipBlanks();
+        if (rest.substr(0, word.size()) != word)
+            return false;
+        rest.remove_prefix(word.size());
+        return true;
+    };
+    auto takeNumber = [&rest, &skipBlanks](size_t& n, const char* one, const char* many) {
+        skipBlanks();
+        size_t digits = 0;
+        n = 0;
+        while (digits < rest.size() && digits < 12 && asciiIsDigit(static_cast<unsigned char>(rest[digits])))
+            n = n * 10 + static_cast<size_t>(rest[digits++] - '0');
+        if (digits == 0 || (digits < rest.size() && asciiIsDigit(static_cast<unsigned char>(rest[digits]))))
+            return false;
+        rest.remove_prefix(digits);
+        skipBlanks();
+        const std::string_view word = n > 1 ? many : one;
+        if (rest.substr(0, word.size()) != word)
+            return false;
+        rest.remove_prefix(word.size());
+        return rest.empty() || isBlank(rest[0]);
+    };
+    // "; fin de l'exportation" and the like are comments.
+    if (!isBlank(rest[0]) && rest[0] != ':' && rest.substr(0, sizeof nbsp - 1) != nbsp)
+        return lastLine::none;
+    if (!take(":") || !takeNumber(count.keys, "clé", "clés") || !take("et") || !takeNumber(count.values, "valeur", "valeurs"))
+        return lastLine::damaged;
+    skipBlanks();
+    return rest.empty() ? lastLine::counted : lastLine::damaged;
+}
 
 std::string headerLine() { return std::string(header) + version; }
 
@@ -102,9 +179,14 @@ public:
         registryNode* current = nullptr;
         bool headerSeen = false, commented = false;
         // The export whose last line is still to come (its first line's number, 0 for none),
-        // whether its header came, and whether a header came outside every export.
+        // whether that line promises a count, whether its header came; where the lines that a
+        // last line counts began, and what they hold; the last line of an export that no text
+        // followed yet (0: none); whether a key or value line went uncounted.
         int openExport = 0;
-        bool exportHeaderSeen = false, exportsSeen = false, handWritten = false;
+        bool counted = false, exportHeaderSeen = false, unchecked = false;
+        int countedFrom = 1, endedAt = 0;
+        lineCount seen;
+        size_t allValues = 0;
         std::string_view line;
         while (lines.next(line)) {
             size_t start = 0;
@@ -112,16 +194,40 @@ public:
                 ++start;
             std::string_view text = line.substr(start);
             commented |= !text.empty() && text[0] == ';';
-            if (text == exportFirstLine) {
+            if (text == exportFirstLine || text == uncountedFirstLine) {
                 if (openExport)
                     return fail(error, cutBefore(openExport));
-                openExport = lines.number;
+                unchecked |= seen.keys + seen.values > 0;
+                openExport = countedFrom = lines.number;
+                counted = text == exportFirstLine;
                 exportHeaderSeen = false;
-                exportsSeen = true;
+                endedAt = 0;
+                seen = {};
                 continue;
             }
-            if (text == exportLastLine) {
+            lineCount told;
+            const lastLine last = readLastLine(text, told);
+            if (last == lastLine::damaged)
+                return fail(error, "export coupé\u00a0: sa dernière ligne est incomplète (elle se lit «\u00a0" +
+                                       std::string(exportLastLine) + "\u00a0: N clés et N valeurs\u00a0»)");
+            if (last == lastLine::uncounted && openExport && counted)
+                return fail(error, "export coupé\u00a0: sa dernière ligne a perdu son compte de clés et de valeurs (l'export "
+                                   "commence ligne " +
+                                       std::to_string(openExport) + ")");
+            if (last == lastLine::counted && told != seen)
+                return fail(error, "la dernière ligne de l'export compte " + countText(told.keys, "clé", "clés") + " et " +
+                                       countText(told.values, "valeur", "valeurs") + ", l'export en a " +
+                                       std::to_string(seen.keys) + " et " + std::to_string(seen.values) + " depuis la ligne " +
+                                       std::to_string(countedFrom) +
+                                       "\u00a0: des lignes y manquent ou y ont été ajoutées (après une modification à la main, "
+                                       "corrigez ce compte)");
+            if (last != lastLine::none) {
+                unchecked |= last == lastLine::uncounted && seen.keys + seen.values > 0;
                 openExport = 0;
+                endedAt = lines.number;
+                countedFrom = lines.number + 1;
+                seen = {};
+                current = nullptr;
                 continue;
             }
             if (text.empty() || text[0] == ';')
@@ -133,8 +239,8 @@ public:
                 if (openExport && exportHeaderSeen)
                     return fail(error, cutBefore(openExport));
                 exportHeaderSeen = openExport != 0;
-                handWritten |= openExport == 0;
                 headerSeen = true;
+                endedAt = 0;
                 current = nullptr;
                 continue;
             }
@@ -142,15 +248,23 @@ public:
             // store without settings.
             if (!headerSeen)
                 return fail(error, "la ligne d'en-tête «\u00a0" + headerLine() + "\u00a0» manque avant cette ligne");
+            // Nothing after an export is taken as a part of it, nor left unread.
+            if (endedAt)
+                return fail(error, "ligne après la dernière ligne de l'export (ligne " + std::to_string(endedAt) +
+                                       ")\u00a0: un texte joint à l'export commence par la ligne d'en-tête «\u00a0" +
+                                       headerLine() + "\u00a0»");
             if (text[0] == '[') {
                 current = keyLine(text, results);
                 if (!current)
                     return fail(error, problem);
                 currentValues = &valueIndex[currentPath];
+                ++seen.keys;
                 continue;
             }
             if (!current)
                 return fail(error, "valeur en dehors d'une clé");
+            ++seen.values;
+            ++allValues;
             registryValue value;
             if (!valueLine(text, value))
                 return fail(error, problem);
@@ -175,9 +289,13 @@ public:
             return fail(error, "export coupé\u00a0: sa dernière ligne «\u00a0" + std::string(exportLastLine) +
                                    "\u00a0» manque (l'export commence ligne " + std::to_string(openExport) + ")");
         }
+        // The version line alone (or keys without a value) would empty the settings, as the
+        // empty text would.
+        if (allValues == 0)
+            return fail(error, "texte sans aucune valeur\u00a0: l'importer viderait les réglages");
         if (summary) {
             *summary = registryTextSummary{};
-            summary->exported = exportsSeen && !handWritten;
+            summary->exported = !unchecked && seen.keys + seen.values == 0;
             for (const registryNode& root : results)
                 count(root, *summary);
             summary->keys -= rootCount;
@@ -469,9 +587,11 @@ private:
     std::unordered_map<std::string, size_t>* currentValues = nullptr;
 };
 
-void formatNode(std::string& out, const registryNode& node, const std::string& path, bool isRoot)
+void formatNode(std::string& out, const registryNode& node, const std::string& path, bool isRoot, lineCount& count)
 {
     if (!isRoot || !node.values.empty()) {
+        ++count.keys;
+        count.values += node.values.size();
         out += '[';
         out += cp1252ToUtf8(path);
         out += "]\n";
@@ -510,7 +630,7 @@ void formatNode(std::string& out, const registryNode& node, const std::string& p
         out += '\n';
     }
     for (const auto& c : node.children)
-        formatNode(out, c, path + "\\" + c.name, false);
+        formatNode(out, c, path + "\\" + c.name, false, count);
 }
 }
 
@@ -565,8 +685,9 @@ std::string registryExportStart()
 std::string formatRegistryText(const registryNode& root, const char* rootName)
 {
     std::string out = registryExportStart();
-    formatNode(out, root, rootName, true);
-    out += exportLastLine;
+    lineCount count;
+    formatNode(out, root, rootName, true, count);
+    out += lastLineOf(count);
     out += '\n';
     return out;
 }
@@ -574,9 +695,10 @@ std::string formatRegistryText(const registryNode& root, const char* rootName)
 std::string formatRegistryExport(const registryNode& machine, const registryNode& user)
 {
     std::string out = registryExportStart();
-    formatNode(out, machine, registryRootName(registryHive::machine), true);
-    formatNode(out, user, registryRootName(registryHive::user), true);
-    out += exportLastLine;
+    lineCount count;
+    formatNode(out, machine, registryRootName(registryHive::machine), true, count);
+    formatNode(out, user, registryRootName(registryHive::user), true, count);
+    out += lastLineOf(count);
     out += '\n';
     return out;
 }

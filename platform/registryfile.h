@@ -2,7 +2,7 @@
 // The text form of the settings store, in the style of a registry export: how a person reads
 // and edits settings (morvik --export-settings / --import-settings).
 //
-//   ; Réglages de M.O.R.V.I.K. exportés par morvik --export-settings, jusqu'à la ligne « ; fin de l'export »
+//   ; Réglages de M.O.R.V.I.K. exportés par morvik --export-settings, jusqu'à la ligne « ; fin de l'export », qui compte ses clés et ses valeurs
 //   M.O.R.V.I.K. Registry Version 1
 //
 //   [HKEY_LOCAL_MACHINE\SOFTWARE\MORVIK Communications Inc.\M.O.R.V.I.K.\Settings]
@@ -11,24 +11,30 @@
 //   "Salt"=hex:0a,1b,2c
 //   @="the key's unnamed value"
 //
-//   ; fin de l'export
+//   ; fin de l'export : 1 clé et 4 valeurs
 //
 // Keys appear parent first, in creation order; a key's values follow its line in creation
 // order. Texts are Windows-1252 bytes: in the file, "\\", "\"" and control bytes are
 // escaped ("\x0a"), other bytes above 127 are written as UTF-8, and UTF-8 read back becomes
 // Windows-1252 again. Values of other types, or of a size their type does not have, are
 // written as "hex(N):" and kept as they are. The version line comes first, after comments
-// and blank lines only: a text without it (an empty one too) is refused. It may come again
-// (texts joined one after the other); a key line must then follow. Lines starting with ";"
-// are comments; a hex list continues on the next line after a trailing "\". What the store
-// cannot hold (registry.h's bounds) is refused with its line.
+// and blank lines only: a text without it (an empty one too) is refused, and so is a text
+// without a value (it would empty the store). It may come again (texts joined one after the
+// other); a key line must then follow. Lines starting with ";" are comments; a hex list
+// continues on the next line after a trailing "\". What the store cannot hold (registry.h's
+// bounds) is refused with its line.
 //
 // The first and the last comment lines above are an export's: a text cut short (a copy to a
 // full disk, an interrupted transfer, an export killed while it wrote in place) keeps the
 // first and loses the last, so a text that has the first line is refused unless the last one
-// follows it ("export coupé"), also where texts are joined. A text without them (written by
-// hand, or exported by an earlier version) is read as it stands: nothing tells whether it is
-// whole.
+// follows it ("export coupé"), also where texts are joined. The last line counts the key and
+// value lines since the first (or since the text's start, or the last line of an export before
+// it): a text whose lines do not match its count is refused, so that lines lost inside an
+// export (or added) are found too. A person who adds or removes lines of an export by hand
+// corrects the count. After an export's last line come only blank lines, comments, or another
+// text with its own first line or version line. A text without a count (written by hand, or
+// exported by an earlier version, whose last line had none) is read as it stands: nothing
+// tells whether it is whole.
 #include "platform/registry.h"
 
 #include <string>
@@ -54,7 +60,7 @@ const char* registryRootName(registryHive hive);
 
 // What a text that was read holds.
 struct registryTextSummary {
-    bool exported = false; // exports only, each with its last line: known to be whole
+    bool exported = false; // every key and value line counted by an export's last line: known to be whole
     size_t keys = 0;       // below the roots
     size_t values = 0;
 };

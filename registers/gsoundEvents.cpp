@@ -3,6 +3,7 @@
 #include <string>
 
 #include "base/gregistryKey.h"
+#include "base/gsettings.h"
 #include "base/gstrBytes.h"
 #include "platform/sound.h"
 
@@ -36,12 +37,17 @@ gstr soundEventKeyPath(int32_t event)
     return path;
 }
 
+namespace {
+constexpr const gsetting& blinkIntervalSetting = setting(gsettingPlace::profile, "BlinkInterval");
+static_assert(uint32_t(blinkIntervalSetting.defaultValue) == defaultBlinkInterval);
+static_assert(uint32_t(blinkIntervalSetting.bounds.lowest) == shortestBlinkInterval);
+static_assert(uint32_t(blinkIntervalSetting.bounds.highest) == longestBlinkInterval);
+}
+
 void loadEventSoundSettings()
 {
-    gregistryKey settings = gregistryKey::profileSection("Settings");
-    setEventSoundSettings(readRangedSetting(settings, "UseSpeaker", 0, {0, 1}),
-                          static_cast<uint32_t>(readRangedSetting(settings, "BlinkInterval", defaultBlinkInterval,
-                                                                  {shortestBlinkInterval, longestBlinkInterval})));
+    setEventSoundSettings(readSetting(setting(gsettingPlace::profile, "UseSpeaker")),
+                          static_cast<uint32_t>(readSetting(blinkIntervalSetting)));
 }
 
 void setEventSoundSettings(int32_t speaker, uint32_t interval)
@@ -52,6 +58,8 @@ void setEventSoundSettings(int32_t speaker, uint32_t interval)
 }
 
 uint32_t getBlinkInterval() { return blinkInterval; }
+
+bool isSpeakerOn() { return useSpeaker != 0; }
 
 std::vector<uint32_t> speakerPattern(uint32_t interval)
 {

@@ -39,6 +39,7 @@ void loadEventSoundSettings();
 void setEventSoundSettings(int32_t useSpeaker, uint32_t blinkInterval);
 // The blink interval in force, which paces the blinking indicators and the speaker's beeps.
 uint32_t getBlinkInterval();
+bool isSpeakerOn();
 constexpr uint32_t defaultBlinkInterval = 1000;
 constexpr uint32_t shortestBlinkInterval = 100;
 constexpr uint32_t longestBlinkInterval = 10000;

@@ -601,6 +601,15 @@ constexpr entry entries[] = {
     // A port's link left naming a terminal that another program took after the device went.
     {60350, "Le port ^1 n'est pas rouvert\u00a0: son lien désigne toujours ^2, qui est maintenant le terminal d'un autre "
             "programme\u00a0; le port reste en défaut jusqu'à ce que son lien soit refait"},
+    // A security switch or a privilege level refused: the side that keeps the console shut holds.
+    {60550, "Le réglage ^1 vaut ^2, hors de ses bornes (^3 à ^4)\u00a0: la valeur ^5, la plus sûre, est utilisée à la place."},
+    {60551, "Le réglage ^1 vaut «\u00a0^2\u00a0», qui n'est pas un nombre (il en faut un de ^3 à ^4)\u00a0: la valeur ^5, la "
+            "plus sûre, est utilisée à la place."},
+    // A switch refused: any number is one, 0 off and every other on.
+    {60552, "Le réglage ^1 vaut «\u00a0^2\u00a0», qui n'est pas un nombre (0 pour non, tout autre pour oui)\u00a0: la valeur "
+            "^3 est utilisée à la place."},
+    {60553, "Le réglage ^1 vaut «\u00a0^2\u00a0», qui n'est pas un nombre (0 pour non, tout autre pour oui)\u00a0: la valeur "
+            "^3, la plus sûre, est utilisée à la place."},
 };
 
 // A second text under a number already taken would be dropped without a word, and the first

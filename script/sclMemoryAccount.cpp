@@ -1,24 +1,20 @@
 #include "script/sclMemoryAccount.h"
 
-#include "base/gregistryKey.h"
+#include "base/gsettings.h"
 #include "platform/memory.h"
 
 namespace {
-constexpr int32_t minimumMegabytes = 16;
-constexpr int32_t maximumMegabytes = 1048576;
+constexpr const gsetting& scriptMemory = setting(gsettingPlace::settings, "ScriptMemory");
+static_assert(int64_t{scriptMemory.defaultValue} << 20 == sclMemoryAccount::defaultBound);
 }
 
-void loadScriptMemorySetting()
-{
-    const int32_t fallback = static_cast<int32_t>(sclMemoryAccount::defaultBound >> 20);
-    const int32_t megabytes =
-        readRangedSetting(gregistryKey(gstr("Settings")), gstr("ScriptMemory"), fallback, {minimumMegabytes, maximumMegabytes});
-    sclMemoryAccount::setBound(int64_t{megabytes} << 20);
-}
+void loadScriptMemorySetting() { sclMemoryAccount::setBound(int64_t{readSetting(scriptMemory)} << 20); }
 
 namespace {
 constexpr int64_t megabyte = int64_t{1} << 20;
-constexpr int32_t highestTotalMegabytes = 1048576;
+constexpr const gsetting& scriptMemoryTotal = setting(gsettingPlace::settings, "ScriptMemoryTotal");
+static_assert(scriptMemoryTotal.bounds.lowest * megabyte == sclMemoryAccount::lowestBound);
+constexpr int32_t highestTotalMegabytes = scriptMemoryTotal.bounds.highest;
 }
 
 int64_t sclMemoryAccount::defaultConsoleBound()
@@ -73,8 +69,6 @@ int64_t sclMemoryAccount::costOf(const gstr& text) { return heapBlockCost(text.b
 void loadScriptMemoryTotalSetting()
 {
     const int32_t megabytes =
-        readRangedSetting(gregistryKey(gstr("Settings")), gstr("ScriptMemoryTotal"),
-                          static_cast<int32_t>(sclMemoryAccount::defaultConsoleBound() / megabyte),
-                          {static_cast<int32_t>(sclMemoryAccount::lowestBound / megabyte), highestTotalMegabytes});
+        readSetting(scriptMemoryTotal, static_cast<int32_t>(sclMemoryAccount::defaultConsoleBound() / megabyte));
     sclMemoryAccount::setConsoleBound(int64_t{megabytes} * megabyte);
 }

@@ -265,7 +265,7 @@ TEST_F(consoleApp, SettingsTakeTheirDefaultsAndRefuseValuesOfAnotherType)
     settings.writeInt(gstr("SlowPolling"), 1);
     settings.writeBinary(gstr("UseGMT"), "\x01\x00\x00\x00", 4); // bytes, not a number
     CConsoleApp::readSettings();
-    check(0, 0, 0, 1, 0, 16u * 1024u, true, true, false);
+    check(0, 1, 0, 1, 0, 16u * 1024u, true, true, false); // the switch it cannot read: its safe side
     settings.writeInt(gstr("UseGMT"), 1);
     CConsoleApp::readSettings();
     EXPECT_TRUE(useGMT.load());

@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <string>
+#include <vector>
 
 #include "app/settingsCommands.h"
 #include "network/guser.h"
@@ -46,6 +47,16 @@ protected:
         EXPECT_EQ(0, registryExportText(text));
         return text;
     }
+    // The settings with the data of 2000 registers, exported as morvik --export-settings writes them.
+    std::string exportOfRegisterData()
+    {
+        for (int i = 0; i < 2000; ++i)
+            EXPECT_EQ(0, registrySetValue(registryHive::machine, "Register Data\\S\\R" + std::to_string(i / 10),
+                                          registryValue::dword("V" + std::to_string(i), static_cast<uint32_t>(i))));
+        exportFile = env.dir().file("all.reg");
+        EXPECT_EQ(0, exportSettingsToFile(exportFile.c_str(), stderr));
+        return tempDir::read(exportFile);
+    }
     int64_t salt() const
     {
         registryValue v;
@@ -55,6 +66,7 @@ protected:
 
     isolatedEnvironment env;
     std::string saltPath;
+    std::string exportFile;
 
 private:
     void openMessages()
@@ -115,7 +127,8 @@ TEST_F(settingsCommands, NoImportTakesTheUsersSaltAway)
 {
     ASSERT_EQ(0, registrySetValue(registryHive::machine, saltPath, registryValue::dword(userSaltValueName, 1234)));
     const std::string head = "M.O.R.V.I.K. Registry Version 1\n";
-    for (const std::string& text : {head, head + "[HKEY_LOCAL_MACHINE\\" + saltPath + "]\n\"Salt\"=dword:00000009\n"}) {
+    for (const std::string& text : {head + "[HKEY_LOCAL_MACHINE\\Settings]\n\"LogFile\"=\"/j.log\"\n",
+                                    head + "[HKEY_LOCAL_MACHINE\\" + saltPath + "]\n\"Salt\"=dword:00000009\n"}) {
         SCOPED_TRACE(text);
         EXPECT_EQ(0, importing(text));
         EXPECT_NE(std::string::npos, message().find("importé tel quel")) << message();
@@ -140,12 +153,7 @@ TEST_F(settingsCommands, AnExportImportedAgainGivesTheSameSettings)
 // with what it held; a whole export, silently.
 TEST_F(settingsCommands, ACutExportIsRefusedAndAnEarlierVersionsIsImportedWithANote)
 {
-    for (int i = 0; i < 2000; ++i)
-        ASSERT_EQ(0, registrySetValue(registryHive::machine, "Register Data\\S\\R" + std::to_string(i / 10),
-                                      registryValue::dword("V" + std::to_string(i), static_cast<uint32_t>(i))));
-    const std::string file = env.dir().file("all.reg");
-    ASSERT_EQ(0, exportSettingsToFile(file.c_str(), stderr));
-    const std::string whole = tempDir::read(file);
+    const std::string whole = exportOfRegisterData();
     const std::string before = exported();
 
     const std::string half = whole.substr(0, whole.find('\n', whole.size() / 2) + 1);
@@ -161,13 +169,64 @@ TEST_F(settingsCommands, ACutExportIsRefusedAndAnEarlierVersionsIsImportedWithAN
     const size_t first = whole.find('\n') + 1;
     const std::string earlier = whole.substr(first, whole.rfind("; fin de l'export") - first);
     EXPECT_EQ(0, importing(earlier));
-    EXPECT_EQ("morvik: " + env.dir().file("settings.reg") +
-                  " n'a pas les lignes de début et de fin d'un export (texte écrit à la main, ou exporté par une version "
-                  "antérieure)\u00a0: importé tel quel, 202 clés et 2000 valeurs\u00a0; vérifiez qu'il n'y manque rien\n",
-              message());
+    const std::string note = "morvik: " + env.dir().file("settings.reg") +
+                             " n'est pas un export dont la dernière ligne compte les clés et les valeurs (texte écrit à la "
+                             "main, ou exporté par une version antérieure)\u00a0: importé tel quel, 202 clés et 2000 valeurs"
+                             "\u00a0; vérifiez qu'il n'y manque rien\n";
+    EXPECT_EQ(note, message());
+    EXPECT_EQ(before, exported());
+    // The one before wrote both, and its last line had no count.
+    EXPECT_EQ(0, importing("; Réglages de M.O.R.V.I.K. exportés par morvik --export-settings, jusqu'à la ligne «\u00a0; "
+                           "fin de l'export\u00a0»\n" +
+                           earlier + "; fin de l'export\n"));
+    EXPECT_EQ(note, message());
     EXPECT_EQ(before, exported());
 
-    EXPECT_EQ(0, importingFrom(file));
+    EXPECT_EQ(0, importingFrom(exportFile));
     EXPECT_EQ("", message());
     EXPECT_EQ(before, exported());
+}
+
+// What the settings would lose is refused and leaves them as they were: a text with no value
+// (its version line alone), an export with lines taken out inside, its first half with its last
+// line, a line after its last line.
+TEST_F(settingsCommands, ATextThatWouldLoseSettingsIsRefused)
+{
+    ASSERT_EQ(0, registrySetValue(registryHive::machine, "Settings", registryValue::string("LogFile", "/var/log/j.log")));
+    ASSERT_EQ(0, registrySetValue(registryHive::machine, "Settings", registryValue::string("ListenAddress", "127.0.0.3")));
+    const std::string whole = exportOfRegisterData();
+    const std::string before = exported();
+    std::vector<std::string> lines;
+    for (size_t at = 0; at < whole.size();) {
+        const size_t end = whole.find('\n', at);
+        lines.push_back(whole.substr(at, end - at + 1));
+        at = end + 1;
+    }
+    // Every other line from 30 % to 70 % of the text.
+    std::string thinned;
+    for (size_t i = 0; i < lines.size(); ++i)
+        if (i < lines.size() * 3 / 10 || i > lines.size() * 7 / 10 || i % 2 == 0)
+            thinned += lines[i];
+    const std::string half = whole.substr(0, whole.find('\n', whole.size() / 2) + 1) + lines.back();
+    struct refused {
+        const char* what;
+        std::string text;
+        std::string says;
+    } cases[] = {
+        {"the version line alone", "M.O.R.V.I.K. Registry Version 1\n",
+         "ligne 1\u00a0: texte sans aucune valeur\u00a0: l'importer viderait les réglages"},
+        {"lines taken out inside", thinned, "la dernière ligne de l'export compte 203 clés et 2002 valeurs, l'export en a "},
+        {"its first half with its last line", half,
+         "la dernière ligne de l'export compte 203 clés et 2002 valeurs, l'export en a "},
+        {"a value after its last line", whole + "\"V2000\"=dword:00000001\n",
+         "ligne " + std::to_string(lines.size() + 1) + "\u00a0: ligne après la dernière ligne de l'export (ligne " +
+             std::to_string(lines.size()) + ")"},
+    };
+    for (const refused& c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_EQ(1, importing(c.text));
+        EXPECT_NE(std::string::npos, message().find(c.says)) << message();
+        EXPECT_NE(std::string::npos, message().find("les réglages n'ont pas été modifiés")) << message();
+        EXPECT_EQ(before, exported());
+    }
 }

@@ -12,7 +12,6 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
-#include <functional>
 
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -313,77 +312,6 @@ TEST_F(settingsTest, DamageFoundBeforeTheJournalOpensReachesItWhenItOpens)
     EXPECT_EQ(1u, journal.lines().size());
     ASSERT_EQ(1, plog::open(gfileName(journal.path().c_str())));
     EXPECT_EQ(2u, journal.lines().size());
-}
-
-// Each test names settings of its own: a refusal is said once for the whole process.
-TEST_F(settingsTest, RangedSettingsRefuseWhatTheyCannotTakeOnceEach)
-{
-    gregistryKey settings("Settings");
-    const gsettingRange range{10, 500};
-    struct {
-        const char* name;
-        std::function<void()> store;
-        int32_t read;
-        const char* line; // empty: no refusal
-    } rows[] = {
-        {"RangeMissing", [] {}, 70, ""},
-        {"RangeLowest", [&] { settings.writeInt("RangeLowest", 10); }, 10, ""},
-        {"RangeHighest", [&] { settings.writeInt("RangeHighest", 500); }, 500, ""},
-        {"RangeBelow", [&] { settings.writeInt("RangeBelow", 9); }, 70,
-         "Le réglage Settings\\RangeBelow vaut 9, hors de ses bornes (10 à 500)\u00a0: la valeur 70 est utilisée à "
-         "la place."},
-        {"RangeNegative", [&] { settings.writeInt("RangeNegative", -1); }, 70,
-         "Le réglage Settings\\RangeNegative vaut -1, hors de ses bornes (10 à 500)\u00a0: la valeur 70 est utilisée "
-         "à la place."},
-        {"RangeAbove", [&] { settings.writeInt("RangeAbove", 2147483647); }, 70,
-         "Le réglage Settings\\RangeAbove vaut 2147483647, hors de ses bornes (10 à 500)\u00a0: la valeur 70 est "
-         "utilisée à la place."},
-        {"RangeText", [&] { settings.writeString("RangeText", "cent"); }, 70,
-         "Le réglage Settings\\RangeText vaut «\u00a0cent\u00a0», qui n'est pas un nombre (il en faut un de 10 à "
-         "500)\u00a0: la valeur 70 est utilisée à la place."},
-        {"RangeBinary", [&] { settings.writeBinary("RangeBinary", "\x01\xff", 2); }, 70,
-         "Le réglage Settings\\RangeBinary vaut «\u00a0hex:01,ff\u00a0», qui n'est pas un nombre (il en faut un de "
-         "10 à 500)\u00a0: la valeur 70 est utilisée à la place."},
-    };
-    testJournal journal;
-    for (const auto& row : rows) {
-        SCOPED_TRACE(row.name);
-        row.store();
-        const size_t before = journal.lines().size();
-        EXPECT_EQ(row.read, readRangedSetting(settings, row.name, 70, range));
-        EXPECT_EQ(row.read, readRangedSetting(settings, row.name, 70, range)) << "read again";
-        std::vector<std::string> lines = journal.lines();
-        if (*row.line == 0) {
-            EXPECT_EQ(before, lines.size());
-            continue;
-        }
-        ASSERT_EQ(before + 1, lines.size()) << "said once, however often it is read";
-        EXPECT_EQ('R', lines.back()[0]) << "a fault entry";
-        EXPECT_EQ(row.line, entryMessage(lines.back()));
-    }
-    // Another wrong value of the same setting is a refusal of its own.
-    settings.writeInt("RangeBelow", 8);
-    const size_t before = journal.lines().size();
-    EXPECT_EQ(70, readRangedSetting(settings, "RangeBelow", 70, range));
-    EXPECT_EQ(before + 1, journal.lines().size());
-}
-
-TEST_F(settingsTest, RangedSettingsRefusedBeforeTheJournalOpensReachItWhenItOpens)
-{
-    gregistryKey settings("Settings");
-    settings.writeInt("RangeEarly", 0);
-    testJournal journal(false);
-    testing::internal::CaptureStderr();
-    EXPECT_EQ(5, readRangedSetting(settings, "RangeEarly", 5, {1, 9}));
-    EXPECT_NE(std::string::npos,
-              testing::internal::GetCapturedStderr().find("Le réglage Settings\\RangeEarly vaut 0, hors de ses bornes"));
-
-    ASSERT_EQ(1, plog::open(gfileName(journal.path().c_str())));
-    ASSERT_EQ(1u, journal.lines().size());
-    EXPECT_NE(std::string::npos, entryMessage(journal.lines()[0]).find("Settings\\RangeEarly vaut 0"));
-    plog::close();
-    ASSERT_EQ(1, plog::open(gfileName(journal.path().c_str())));
-    EXPECT_EQ(1u, journal.lines().size()) << "journaled once";
 }
 
 TEST(registryDamageText, SaysWhereTheFileIs)

@@ -9,31 +9,47 @@
 #include "platform/registry.h"
 #include "screens/guserLevel.h"
 #include "support/tempdir.h"
+#include "support/testJournal.h"
 
+// A level the settings cannot hold (outside 1 to 4, a text, bytes) requires the highest level,
+// never a lower one: a mistyped AcknowledgeLevel of 0 does not open acknowledging to anyone.
 TEST(gsignOnState, SettingsWithTheirDefaults)
 {
     isolatedEnvironment env;
     registryClose();
+    testJournal journal;
     gsignOnState record(1);
     gregistryKey security(gstr("Security"));
     ASSERT_TRUE(security.writeInt(gstr("MaskLevel"), 1));
-    ASSERT_TRUE(security.writeString(gstr("CalibrateLevel"), gstr("4"))); // not a number: ignored
-    ASSERT_TRUE(security.writeInt(gstr("UplinkPortLevel"), 7));           // never clamped
+    ASSERT_TRUE(security.writeString(gstr("CalibrateLevel"), gstr("2"))); // not a number
+    ASSERT_TRUE(security.writeInt(gstr("UplinkPortLevel"), 7));
+    ASSERT_TRUE(security.writeInt(gstr("AcknowledgeLevel"), 0));
+    ASSERT_TRUE(security.writeInt(gstr("ControlLevel"), -5));
+    ASSERT_TRUE(security.writeBinary(gstr("SetLimitsLevel"), "\x01", 1));
     readSecurityLevels(record);
     EXPECT_EQ(1, record.actionLevel(actionMask));
-    EXPECT_EQ(3, record.actionLevel(actionCalibrate));
-    EXPECT_EQ(7, record.actionLevel(actionUplinkPort));
-    EXPECT_EQ(2, record.actionLevel(actionAcknowledge));
+    EXPECT_EQ(4, record.actionLevel(actionCalibrate));
+    EXPECT_EQ(4, record.actionLevel(actionUplinkPort));
+    EXPECT_EQ(4, record.actionLevel(actionAcknowledge));
+    EXPECT_EQ(4, record.actionLevel(actionControl));
+    EXPECT_EQ(4, record.actionLevel(actionSetLimits));
+    EXPECT_EQ(2, record.actionLevel(actionDiagnostics));
     EXPECT_EQ(4, record.actionLevel(actionSetName));
+    EXPECT_EQ(5u, journal.lines().size()) << "each refused level named once";
+    readSecurityLevels(record);
+    EXPECT_EQ(5u, journal.lines().size()) << "and not again";
     EXPECT_TRUE(record.allows(actionMask)) << "level 1 with nobody signed on";
     EXPECT_FALSE(record.allows(actionAcknowledge));
+    record.userLevel = userLevelAdministrator;
+    EXPECT_TRUE(record.allows(actionAcknowledge)) << "an administrator still may";
+    record.userLevel = 1;
 
     record.levels[actionSetLimits] = 1;
     ASSERT_TRUE(writeSecurityLevels(record));
     gsignOnState again;
     readSecurityLevels(again);
     EXPECT_EQ(1, again.actionLevel(actionSetLimits));
-    EXPECT_EQ(3, again.actionLevel(actionCalibrate));
+    EXPECT_EQ(4, again.actionLevel(actionCalibrate)) << "written back as it was in force";
     EXPECT_EQ(0, again.userLevel.load()) << "a remote station's record starts with nobody";
     registryClose();
 }

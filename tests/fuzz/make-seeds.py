@@ -43,13 +43,19 @@ for damaged in [b"[HKEY_LOCAL_MACHINE\\K]\n\"A\"=dword:1\n\"B\"=\"unterminated\n
     add("registryFile", b"\x00" + header + damaged)
 for damaged in [b"M.O.R.V.I.K. Registry Version 2\n", b"\x00\x00\x00\x00", b"[HKEY_LOCAL_MACHINE\\K]\n", b""]:
     add("registryFile", b"\x00" + damaged)
-# An export as the console writes it: whole, and cut short.
+# An export as the console writes it: whole, cut short, with a line taken out; and as an earlier
+# version wrote it, without a count.
+body = header + (b"\n[HKEY_LOCAL_MACHINE\\Settings]\n\"LogFile\"=\"/var/log/j.log\"\n\n"
+                 b"[HKEY_CURRENT_USER\\Profile]\n\"Left\"=dword:00000007\n\n")
 exported = ("; Réglages de M.O.R.V.I.K. exportés par morvik --export-settings, jusqu'à la ligne "
-            "«\u00a0; fin de l'export\u00a0»\n").encode() + header + (
-    b"\n[HKEY_LOCAL_MACHINE\\Settings]\n\"LogFile\"=\"/var/log/j.log\"\n\n"
-    b"[HKEY_CURRENT_USER\\Profile]\n\"Left\"=dword:00000007\n\n; fin de l'export\n")
+            "«\u00a0; fin de l'export\u00a0», qui compte ses clés et ses valeurs\n").encode() + body + (
+    "; fin de l'export\u00a0: 2 clés et 2 valeurs\n").encode()
+earlier = ("; Réglages de M.O.R.V.I.K. exportés par morvik --export-settings, jusqu'à la ligne "
+           "«\u00a0; fin de l'export\u00a0»\n").encode() + body + b"; fin de l'export\n"
 add("registryFile", b"\x02" + exported)
 add("registryFile", b"\x02" + exported[:len(exported) // 2])
+add("registryFile", b"\x02" + exported.replace(b"\"Left\"=dword:00000007\n", b""))
+add("registryFile", b"\x02" + earlier)
 
 # ---- the settings import: the whole text, as morvik --import-settings reads it ----
 add("settingsImport", b"\xEF\xBB\xBF; written by hand\r\nM.O.R.V.I.K. Registry Version 1\r\n\r\n"
@@ -67,6 +73,9 @@ for damaged in [b"[HKEY_LOCAL_MACHINE\\K]\n\"A\"=dword:1\n\"B\"=\"unterminated\n
 add("settingsImport", b"[HKEY_LOCAL_MACHINE\\K]\n\"A\"=dword:00000001\n")
 add("settingsImport", exported)
 add("settingsImport", exported + exported[:120])
+add("settingsImport", earlier + exported)
+add("settingsImport", exported + b"\"After\"=dword:00000001\n")
+add("settingsImport", header)
 
 # ---- item readers (first byte: 0 items, 1 escapes, 2 hex dumps, 3 numbers) ----
 for text in ["\"a,b\" , next", "plain text  ", "  12, 4", "-2147483648", "4294967295, 1", "65535",

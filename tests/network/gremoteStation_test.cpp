@@ -271,7 +271,12 @@ TEST_F(remoteStationSettings, SignOnRequestsByPeerVersion)
          ""},
         {"510 not allowed", 510, 0, gremoteStation::signOnSent::refusedHere, {}, ""},
         {"510 setting missing", 510, -1, gremoteStation::signOnSent::refusedHere, {}, ""},
-        {"510 setting 2", 510, 2, gremoteStation::signOnSent::refusedHere, {}, ""},
+        {"510 setting 2, a switch set",
+         510,
+         2,
+         gremoteStation::signOnSent::written,
+         {19, 0x55, 0x56, 0, 3, 'b', 'o', 'b', 0x55, 0x56, 0, 3, 'm', 'd', 'p'},
+         ""},
     };
     for (const auto& row : rows) {
         gregistryKey security(gstr("Security"));

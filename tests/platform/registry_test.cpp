@@ -488,6 +488,8 @@ TEST_F(registryStore, ABadImportLineChangesNothing)
     } cases[] = {
         {"an empty text (a failed copy)", "", 1},
         {"blanks and comments only", "\n; nothing\n  \n", 1},
+        {"the version line alone", head, 1},
+        {"keys without a value", head + "[HKEY_LOCAL_MACHINE\\K]\n\n[HKEY_CURRENT_USER\\L]\n", 4},
         {"no header", "[HKEY_LOCAL_MACHINE\\K]\n\"A\"=dword:00000001\n", 1},
         {"the header after a key", "\n[HKEY_LOCAL_MACHINE\\K]\n" + head, 2},
         {"an unterminated text", head + "[HKEY_LOCAL_MACHINE\\K]\n\"A\"=dword:1\n\"B\"=\"unterminated\n", 4},
@@ -535,11 +537,15 @@ TEST_F(registryStore, AnExportCutAnywhereIsRefusedAndChangesNothing)
     const size_t lastLine = whole.rfind('\n', whole.size() - 2) + 1;
     auto upTo = [&](const std::string& text) { return whole.substr(0, whole.find(text) + text.size()); };
     const int lines = static_cast<int>(std::count(whole.begin(), whole.end(), '\n'));
+    auto withoutLine = [&](const std::string& text) {
+        const size_t at = whole.find("\n" + text) + 1;
+        return whole.substr(0, at) + whole.substr(whole.find('\n', at) + 1);
+    };
     struct cut {
         const char* what;
         std::string text;
         int line;
-        const char* says;
+        std::string says;
     } cuts[] = {
         {"after the export's first line", upTo("»\n"), 1, "sans la ligne d'en-tête"},
         {"after the header", upTo("Version 1\n"), 3, "export coupé\u00a0: sa dernière ligne"},
@@ -551,6 +557,18 @@ TEST_F(registryStore, AnExportCutAnywhereIsRefusedAndChangesNothing)
         {"just before the last line", whole.substr(0, lastLine), lines, "export coupé"},
         {"in the last line", whole.substr(0, lastLine + 8), lines + 1, "export coupé"},
         {"its last line damaged", whole.substr(0, lastLine) + "; fin de l'expor\n", lines + 1, "export coupé"},
+        {"its last line without its count", whole.substr(0, lastLine) + "; fin de l'export\n", lines, "a perdu son compte"},
+        {"its last line cut in its count", whole.substr(0, lastLine + 27), lines, "export coupé\u00a0: sa dernière ligne est "},
+        {"a value line taken out", withoutLine("\"LogFile\""), lines - 1,
+         "la dernière ligne de l'export compte 2 clés et 3 valeurs, l'export en a 2 et 2 depuis la ligne 1"},
+        {"a key line taken out", withoutLine("[HKEY_CURRENT_USER"), lines - 1,
+         "compte 2 clés et 3 valeurs, l'export en a 1 et 3"},
+        {"its first half with its last line", upTo("j.log\"\n") + whole.substr(lastLine), 6, "l'export en a 1 et 1"},
+        {"a value line added", upTo("j.log\"\n") + "\"More\"=dword:00000001\n" + whole.substr(whole.find("j.log\"\n") + 7),
+         lines + 1, "l'export en a 2 et 4"},
+        {"a value after its last line", whole + "\"After\"=dword:00000001\n", lines + 1,
+         "ligne après la dernière ligne de l'export (ligne " + std::to_string(lines) + ")"},
+        {"a key after its last line", whole + "\n[HKEY_LOCAL_MACHINE\\After]\n", lines + 2, "ligne après la dernière ligne"},
         {"a cut export joined to a whole one", whole.substr(0, lastLine) + whole, lines, "export coupé avant cette ligne"},
         {"a whole export joined to a cut one", whole + upTo("Settings]\n"), lines + 5, "export coupé"},
     };
@@ -573,6 +591,10 @@ TEST_F(registryStore, AnExportCutAnywhereIsRefusedAndChangesNothing)
     for (char ch : whole)
         crlf += ch == '\n' ? std::string("\r\n") : std::string(1, ch);
     const std::string older = whole.substr(whole.find('\n') + 1, lastLine - whole.find('\n') - 1);
+    // An earlier version's export: its first line did not promise a count, its last had none.
+    const std::string olderWhole = "; Réglages de M.O.R.V.I.K. exportés par morvik --export-settings, jusqu'à la ligne "
+                                   "«\u00a0; fin de l'export\u00a0»\n" +
+                                   older + "; fin de l'export\n";
     struct taken {
         const char* what;
         std::string text;
@@ -582,8 +604,10 @@ TEST_F(registryStore, AnExportCutAnywhereIsRefusedAndChangesNothing)
         {"without the last line's end", whole.substr(0, whole.size() - 1), true},
         {"with CR LF line ends", crlf, true},
         {"two exports joined", whole + whole, true},
-        {"an earlier version's export", older, false},
+        {"an earlier version's export without its first and last lines", older, false},
+        {"an earlier version's export", olderWhole, false},
         {"an export joined to an earlier version's", whole + older, false},
+        {"an export joined to an earlier version's whole one", olderWhole + whole, false},
     };
     for (const taken& t : texts) {
         SCOPED_TRACE(t.what);
@@ -596,6 +620,21 @@ TEST_F(registryStore, AnExportCutAnywhereIsRefusedAndChangesNothing)
         EXPECT_EQ(2u, summary.keys);
         EXPECT_EQ(3u, summary.values);
     }
+
+    // Edited by hand: a value changed needs nothing more, a line added its count corrected.
+    std::string edited = whole;
+    edited.replace(edited.find("dword:00000007"), 14, "dword:00000009");
+    registryParseError error;
+    registryTextSummary summary;
+    ASSERT_EQ(0, registryImportText(edited, error, {}, &summary)) << error.line << ": " << error.reason;
+    EXPECT_TRUE(summary.exported);
+    EXPECT_EQ(9, number(user, "Profile", "Left"));
+    edited.insert(edited.find("\"Left\""), "\"Top\"=dword:00000003\n");
+    EXPECT_EQ(EINVAL, registryImportText(edited, error));
+    edited.replace(edited.find("3 valeurs"), 9, "4 valeurs");
+    ASSERT_EQ(0, registryImportText(edited, error, {}, &summary)) << error.line << ": " << error.reason;
+    EXPECT_TRUE(summary.exported);
+    EXPECT_EQ(3, number(user, "Profile", "Top"));
 }
 
 namespace {
@@ -692,7 +731,7 @@ TEST_F(registryStore, AnImportKeepsTheValuesItIsToldToKeep)
         int64_t salt;
     } rows[] = {
         {"a text without it", head + "[HKEY_LOCAL_MACHINE\\Security]\n\"Users\"=hex:01\n", 1234},
-        {"a text without its key", head + "[HKEY_LOCAL_MACHINE\\Other]\n", 1234},
+        {"a text without its key", head + "[HKEY_LOCAL_MACHINE\\Other]\n\"A\"=dword:00000001\n", 1234},
         {"a text with another one", head + "[HKEY_LOCAL_MACHINE\\security]\n\"SALT\"=dword:00000007\n", 1234},
         {"a text with another kind", head + "[HKEY_LOCAL_MACHINE\\Security]\n\"Salt\"=\"text\"\n", 1234},
     };

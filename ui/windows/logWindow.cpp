@@ -5,6 +5,7 @@
 
 #include "base/gdateTime.h"
 #include "base/gregistryKey.h"
+#include "base/gsettings.h"
 #include "base/gwindowMessages.h"
 #include "base/plog.h"
 #include "platform/messagebox.h"
@@ -89,11 +90,12 @@ plogDisplay& logWindowDisplay()
     return display;
 }
 
-int32_t logWindowSizeSetting()
-{
-    return readRangedSetting(gregistryKey::profileSection(gstr("Settings")), gstr("LogWindowSize"), defaultLogWindowSize,
-                             {1, mostLogWindowLines});
+namespace {
+constexpr const gsetting& logWindowSize = setting(gsettingPlace::profile, "LogWindowSize");
+static_assert(logWindowSize.defaultValue == defaultLogWindowSize && logWindowSize.bounds.highest == mostLogWindowLines);
 }
+
+int32_t logWindowSizeSetting() { return readSetting(logWindowSize); }
 
 CLogWindow::CLogWindow()
 {
