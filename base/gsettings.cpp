@@ -2,8 +2,10 @@
 
 #include "base/gregistryKey.h"
 #include "base/gstrBytes.h"
+#include "platform/errortext.h"
 #include "platform/registry.h"
 
+#include <cerrno>
 #include <cstdio>
 #include <string>
 
@@ -15,6 +17,8 @@ enum : int {
     textNotANumberSafe = 60551,
     textSwitchNotANumber = 60552,
     textSwitchNotANumberSafe = 60553,
+    textUnreadable = 60650,
+    textUnreadableSafe = 60651,
 };
 
 // A text value is quoted in the refusal as far as a line of the journal shows it.
@@ -56,14 +60,20 @@ int32_t readWith(const gsetting& row, int32_t defaultValue)
     const gregistryKey key = keyOf(row.place);
     const gstr name(std::string(row.name).c_str());
     registryValue value;
-    if (registryQueryValue(key.getRoot(), bytesOf(key.getPath()), bytesOf(name), value) != 0)
+    const int rc = registryQueryValue(key.getRoot(), bytesOf(key.getPath()), bytesOf(name), value);
+    if (rc == ENOENT)
         return defaultValue;
     const int32_t used = row.fallback(defaultValue);
     const bool safe = row.safe != gsafeSide::none;
     const gstr setting = settingDisplayName(key, name);
     gstr given, line;
     uint32_t stored = 0;
-    if (value.asDword(stored)) {
+    if (rc != 0) {
+        // A store that cannot be read is no proof that the setting is absent: a security
+        // switch must not open because its folder became unreadable.
+        given = gstr(systemErrorText(rc).c_str());
+        line.appendFormat(gstr::loaded(safe ? textUnreadableSafe : textUnreadable), setting, given, number(used));
+    } else if (value.asDword(stored)) {
         const int32_t n = static_cast<int32_t>(stored);
         if (row.kind == gsettingKind::onOff)
             return n != 0 ? 1 : 0;

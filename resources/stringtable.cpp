@@ -610,6 +610,9 @@ constexpr entry entries[] = {
             "^3 est utilisée à la place."},
     {60553, "Le réglage ^1 vaut «\u00a0^2\u00a0», qui n'est pas un nombre (0 pour non, tout autre pour oui)\u00a0: la valeur "
             "^3, la plus sûre, est utilisée à la place."},
+    // A setting the store could not read (its folder unreadable): a switch's safe side holds.
+    {60650, "Le réglage ^1 n'a pas pu être lu (^2)\u00a0: la valeur ^3 est utilisée à la place."},
+    {60651, "Le réglage ^1 n'a pas pu être lu (^2)\u00a0: la valeur ^3, la plus sûre, est utilisée à la place."},
 };
 
 // A second text under a number already taken would be dropped without a word, and the first

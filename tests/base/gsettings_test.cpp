@@ -15,6 +15,7 @@
 #include "base/gsettings.h"
 #include "base/plog.h"
 #include "platform/registry.h"
+#include "support/environmentScope.h"
 #include "support/tempdir.h"
 #include "support/testJournal.h"
 
@@ -126,6 +127,24 @@ TEST_F(settingsRows, EachRowRefusesWhatItCannotTakeOnceEach)
     EXPECT_EQ(before + 1, journal.lines().size());
     // A default that the reader computes.
     EXPECT_EQ(123, readSetting(number(settings, "RangeComputed", "", gsetting::computedDefault, range, ""), 123));
+}
+
+// A store that cannot be read proves nothing absent: a switch takes its safe side there, not
+// its default, and says why.
+TEST_F(settingsRows, AStoreThatCannotBeReadGivesTheSafeSide)
+{
+    const std::string notAFolder = env.dir().write("file", "not a folder");
+    environmentScope config("MORVIK_CONFIG_DIR", notAFolder);
+    registryClose();
+    testJournal journal;
+    EXPECT_EQ(1, readSetting(settingRow::onOff(security, "UnreadableSwitch", 0, settingRow::safeOn, "")));
+    EXPECT_EQ(5, readSetting(settingRow::number(settings, "UnreadableNumber", "", 5, {1, 9}, "")));
+    std::vector<std::string> lines = journal.lines();
+    ASSERT_EQ(2u, lines.size());
+    EXPECT_NE(std::string::npos, lines[0].find("Le réglage Security\\UnreadableSwitch n'a pas pu être lu (")) << lines[0];
+    EXPECT_NE(std::string::npos, lines[0].find("la valeur 1, la plus sûre, est utilisée à la place.")) << lines[0];
+    EXPECT_NE(std::string::npos, lines[1].find("la valeur 5 est utilisée à la place.")) << lines[1];
+    registryClose();
 }
 
 TEST_F(settingsRows, RefusedBeforeTheJournalOpensReachItWhenItOpens)
