@@ -343,6 +343,9 @@ bool gremoteStation::startLinkOutbox()
 
 void gremoteStation::runRemoteValueConnection()
 {
+    // Whether the values it serves are blind: told once as they go (a link lost, or a whole
+    // pass over its addresses in vain) and once as they come back (the first answer after).
+    bool blind = false;
     for (;;) {
         if (ended) {
             --remoteValueThreadCount();
@@ -365,14 +368,25 @@ void gremoteStation::runRemoteValueConnection()
                 markLinkUp(index);
             }
             stationLink.owes(gremoteLink::serverOwes::stream);
-            receiveRemoteValues(stationLink);
+            receiveRemoteValues(stationLink, [&] {
+                if (blind)
+                    journalRemoteValues(*this, entryName(index), remoteValuesNews::back);
+                blind = false;
+            });
         } catch (fsocketError failure) {
+            const int32_t was = stationLink.connectedEntry();
             {
                 gmutexLock hold(stationLock);
                 markLinkDown();
             }
             reportRemoteValueLinkLost(*this);
             const bool pause = stationLink.moveToNextEntry(failure == fsocketError::linkEnded);
+            // A close of the open station ends the connection: no fault of its server.
+            if (!blind && !ended && (was != -1 || pause)) {
+                journalRemoteValues(*this, was != -1 ? entryName(was) : entryNames(*this, "ou", [](int32_t) { return true; }),
+                                    remoteValuesNews::blind);
+                blind = true;
+            }
             stationLink.closeSocket();
             if (pause)
                 stationLink.pause(linkPassPause, ended);
@@ -380,8 +394,9 @@ void gremoteStation::runRemoteValueConnection()
     }
 }
 
-void gremoteStation::receiveRemoteValues(gbyteStream& stream)
+void gremoteStation::receiveRemoteValues(gbyteStream& stream, const std::function<void()>& firstAnswer)
 {
+    bool answered = false;
     for (;;) {
         uint8_t code = 0;
         try {
@@ -401,6 +416,9 @@ void gremoteStation::receiveRemoteValues(gbyteStream& stream)
         gstr registerName;
         registerName.readFrom(stream, true);
         receiveRemoteValueUpdate(*this, code, registerName, stream);
+        if (!answered && firstAnswer)
+            firstAnswer();
+        answered = true;
     }
 }
 

@@ -618,6 +618,11 @@ constexpr entry entries[] = {
     {60457, "aucun autre ordinateur de la station ne reste à essayer\u00a0: elle n'est plus suivie ici jusqu'à une "
             "demande de branchement"},
     {60458, "Une erreur s'est produite en chargeant la station ^1 des ordinateurs ^2."},
+    // The values of registers read from another computer by address, blind and back.
+    {60459, "Défaut de communications avec l'ordinateur ^1\u00a0: valeurs de ^2"},
+    {60460, "Rétablissement des communications avec l'ordinateur ^1\u00a0: valeurs de ^2"},
+    {60461, "^1 (registre ^2)"},
+    {60462, "^1 et ^2 autres"},
 };
 
 // A second text under a number already taken would be dropped without a word, and the first
