@@ -327,6 +327,7 @@ TEST_F(linkClient, AStationThatNoComputerLoadsPostsOneBoxAndIdlesUntilAsked)
         EXPECT_EQ(boxesBefore + 1, windows.shown().size());
         EXPECT_EQ(row.addresses.size(), attemptsSoFar().size());
         const std::vector<std::string> texts = journalTexts();
+        ASSERT_EQ(linesBefore + row.lines.size(), texts.size());
         EXPECT_EQ(row.lines, std::vector<std::string>(texts.begin() + static_cast<std::ptrdiff_t>(linesBefore), texts.end()));
         EXPECT_EQ('R', journal.lines().back()[0]);
         EXPECT_TRUE(sounds.all().empty()) << "never counted as connected";
@@ -737,18 +738,25 @@ TEST_F(linkClient, AnImageThatKeepsItsLeastRateLoadsHoweverLongItLasts)
     savedBounds = linkClientBounds();
     linkClientBounds().imageLeastBytes = 1024;
     const uint32_t window = linkClientBounds().imageWindowMs;
-    // The records in groups of the least bytes each, with the items received once a group came.
+    // The records in groups of at least the least bytes each (the last takes what is left), with
+    // the items received once a group came.
     const std::vector<std::vector<uint8_t>> records = registerRecords(200);
     std::vector<std::vector<uint8_t>> groups(1);
-    std::vector<int32_t> itemsAfter;
+    std::vector<int32_t> itemsAfter(1);
     for (size_t i = 0; i < records.size(); ++i) {
-        groups.back().insert(groups.back().end(), records[i].begin(), records[i].end());
-        if (groups.back().size() >= linkClientBounds().imageLeastBytes || i + 1 == records.size()) {
-            itemsAfter.push_back(static_cast<int32_t>(i + 1));
+        if (groups.back().size() >= linkClientBounds().imageLeastBytes) {
             groups.emplace_back();
+            itemsAfter.push_back(itemsAfter.back());
         }
+        groups.back().insert(groups.back().end(), records[i].begin(), records[i].end());
+        ++itemsAfter.back();
     }
-    groups.pop_back();
+    if (groups.size() > 1 && groups.back().size() < linkClientBounds().imageLeastBytes) {
+        groups[groups.size() - 2].insert(groups[groups.size() - 2].end(), groups.back().begin(), groups.back().end());
+        itemsAfter[itemsAfter.size() - 2] = itemsAfter.back();
+        groups.pop_back();
+        itemsAfter.pop_back();
+    }
     ASSERT_GE(groups.size(), 4u);
     scriptedServer server(testLinkAddress(204));
     ASSERT_TRUE(server.bound);
@@ -768,6 +776,7 @@ TEST_F(linkClient, AnImageThatKeepsItsLeastRateLoadsHoweverLongItLasts)
     clock.advance(window - 1);
     peer->send({stationImage::endByte, linkCode::nobodySignedOn});
     ASSERT_TRUE(waitUntil([&] { return station.link().connectedEntry() == 0; }));
+    ASSERT_TRUE(waitUntil([&] { return !journal.lines().empty(); }));
     EXPECT_GE(clock.tickCount(), 3 * window) << "longer than any one window";
     EXPECT_EQ((std::vector<std::string>{"Usine : Branchée à l'ordinateur Poste0"}), journalTexts());
     EXPECT_EQ((std::vector<int32_t>{0}), entriesTried());
@@ -796,8 +805,9 @@ TEST_F(linkClient, AComputerWhoseStationDoesNotLoadIsSetAsideAndTheNextLinksAtOn
          [](scriptedPeer& peer) {
              peer.send(stampedOffer());
              EXPECT_EQ(2u, peer.read(2).size());
+             // The first is refused already: the others may find the connection closed.
              for (int i = 0; i < 3; ++i)
-                 peer.send({linkCode::programEnded, 0xFF, 0xFF, 0xFF, 0xFF});
+                 peer.trySend({linkCode::programEnded, 0xFF, 0xFF, 0xFF, 0xFF});
          },
          {"Usine : L'ordinateur Poste0 est écarté jusqu'au prochain branchement de la station\u00a0: ce qu'il a envoyé "
           "pendant le chargement n'est pas une station valide" +
