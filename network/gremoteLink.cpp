@@ -8,6 +8,8 @@
 #include "network/gremoteStation.h"
 #include "platform/clock.h"
 
+gremoteLink::~gremoteLink() { linkDeadlines().disarm(socket); }
+
 void gremoteLink::markConnected(int32_t entry, gbyteStream* through)
 {
     connectedIndex = entry;

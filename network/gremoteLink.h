@@ -50,6 +50,8 @@ class gremoteLink : public _fsocketStream {
 public:
     // The link of the station that holds it.
     explicit gremoteLink(gremoteStation& station) : station(station) {}
+    // The deadline watch never keeps a socket that is gone, whatever ended the link's reading.
+    ~gremoteLink() override;
 
     // ---- the link thread of a viewed station (network/gremoteStationLink.cpp) ----
     // Connects to the computer entries in turn, loads the station, reads its messages, and

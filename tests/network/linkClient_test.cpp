@@ -193,6 +193,52 @@ protected:
         station.remove();
         thread.join();
     }
+    // The station stopped and ready to start again: its end, its request and its wake taken, the
+    // attempts forgotten.
+    void restart()
+    {
+        stop();
+        windows.connects();
+        station.markRunning();
+        station.link().takeRequest();
+        station.link().woken();
+        std::lock_guard<std::mutex> hold(attemptsLock);
+        attempts.clear();
+    }
+    // Two computers: the first played by a peer that the test scripts (firstPart) once its kind
+    // and version are read, the second a server that links. The journal gains the lines given,
+    // the last of them a fault, then the link to the second, tried at once; the first's
+    // connection was closed here, and no box shown. The station is then ready to start again.
+    void expectSecondLinksAtOnce(uint32_t first, uint32_t second, const std::function<void(scriptedPeer&)>& firstPart,
+                                 const std::vector<std::string>& lines)
+    {
+        scriptedServer failing(first);
+        scriptedServer answering(second);
+        ASSERT_TRUE(failing.bound && answering.bound);
+        const size_t linesBefore = journal.lines().size();
+        start({first, second});
+        struct restartAfter {
+            linkClient& test;
+            ~restartAfter() { test.restart(); }
+        } after{*this};
+        auto peer = failing.accept();
+        ASSERT_TRUE(peer);
+        EXPECT_EQ(5u, peer->read(5).size());
+        firstPart(*peer);
+        // A first computer that stalls cannot answer for itself either: its probe, if any, waits.
+        auto other = answering.acceptViewer();
+        ASSERT_TRUE(other);
+        ASSERT_TRUE(waitUntil([&] { return station.link().connectedEntry() == 1; }));
+        ASSERT_TRUE(waitUntil([&] { return journal.lines().size() == linesBefore + lines.size() + 1; }));
+        std::vector<std::string> expected = lines;
+        expected.push_back("Usine : Branchée à l'ordinateur Poste1");
+        const std::vector<std::string> texts = journalTexts();
+        EXPECT_EQ(expected, std::vector<std::string>(texts.begin() + static_cast<std::ptrdiff_t>(linesBefore), texts.end()));
+        EXPECT_EQ('R', journal.lines()[linesBefore + lines.size() - 1][0]) << "a fault";
+        EXPECT_EQ((std::vector<int32_t>{0, 1}), entriesTried()) << "the second at once, no pause";
+        EXPECT_TRUE(peer->closedByClient());
+        EXPECT_TRUE(windows.shown().empty());
+    }
     bool attemptsReach(size_t n)
     {
         return waitUntil([&] { return attemptsSoFar().size() >= n; });
@@ -331,13 +377,7 @@ TEST_F(linkClient, AStationThatNoComputerLoadsPostsOneBoxAndIdlesUntilAsked)
         EXPECT_EQ(row.lines, std::vector<std::string>(texts.begin() + static_cast<std::ptrdiff_t>(linesBefore), texts.end()));
         EXPECT_EQ('R', journal.lines().back()[0]);
         EXPECT_TRUE(sounds.all().empty()) << "never counted as connected";
-        stop();
-        windows.connects();
-        station.markRunning();
-        station.link().takeRequest();
-        station.link().woken();
-        std::lock_guard<std::mutex> hold(attemptsLock);
-        attempts.clear();
+        restart();
     }
 }
 
@@ -632,37 +672,9 @@ TEST_F(linkClient, AServerThatStallsAtAnyStageIsJournaledAndTheNextComputerLinks
     int n = 0;
     for (const auto& row : rows) {
         SCOPED_TRACE(row.name);
-        const uint32_t first = testLinkAddress(171 + 2 * n);
-        const uint32_t second = testLinkAddress(172 + 2 * n);
+        ASSERT_NO_FATAL_FAILURE(
+            expectSecondLinksAtOnce(testLinkAddress(171 + 2 * n), testLinkAddress(172 + 2 * n), row.stall, row.lines));
         ++n;
-        scriptedServer stalling(first);
-        scriptedServer answering(second);
-        ASSERT_TRUE(stalling.bound && answering.bound);
-        const size_t linesBefore = journal.lines().size();
-        start({first, second});
-        auto peer = stalling.accept();
-        ASSERT_TRUE(peer);
-        EXPECT_EQ(5u, peer->read(5).size());
-        row.stall(*peer);
-        // The server that stalls cannot answer for itself either: its probe, if any, waits.
-        auto other = answering.acceptViewer();
-        ASSERT_TRUE(other);
-        ASSERT_TRUE(waitUntil([&] { return station.link().connectedEntry() == 1; }));
-        ASSERT_TRUE(waitUntil([&] { return journal.lines().size() == linesBefore + row.lines.size() + 1; }));
-        std::vector<std::string> expected = row.lines;
-        expected.push_back("Usine : Branchée à l'ordinateur Poste1");
-        const std::vector<std::string> texts = journalTexts();
-        EXPECT_EQ(expected, std::vector<std::string>(texts.begin() + static_cast<std::ptrdiff_t>(linesBefore), texts.end()));
-        EXPECT_EQ('R', journal.lines()[linesBefore + row.lines.size() - 1][0]) << "a fault";
-        EXPECT_EQ((std::vector<int32_t>{0, 1}), entriesTried()) << "the second at once, no pause";
-        stop();
-        windows.connects();
-        station.markRunning();
-        station.link().takeRequest();
-        {
-            std::lock_guard<std::mutex> hold(attemptsLock);
-            attempts.clear();
-        }
     }
 }
 
@@ -696,38 +708,26 @@ TEST_F(linkClient, AnOpeningThatDoesNotEndInItsBoundIsAHang)
 TEST_F(linkClient, AnImageThatCrawlsIsCutAsItsWindowEndsAndTheNextComputerLinksAtOnce)
 {
     const std::vector<uint8_t> record = registerRecords(1).front();
-    scriptedServer crawling(testLinkAddress(191));
-    scriptedServer answering(testLinkAddress(192));
-    ASSERT_TRUE(crawling.bound && answering.bound);
-    start({testLinkAddress(191), testLinkAddress(192)});
-    auto peer = crawling.accept();
-    ASSERT_TRUE(peer);
-    EXPECT_EQ(5u, peer->read(5).size());
-    peer->send(stampedOffer());
-    EXPECT_EQ((std::vector<uint8_t>{1, 1}), peer->read(2)) << "the image asked for";
-    // 100 registers announced, an empty library, the records' start.
-    peer->send({0, 0, 0, 100, stationImage::libraryByte, 40, stationImage::startByte});
-    ASSERT_TRUE(waitUntil([&] { return station.link().imageTotal() == 100; })) << "the image's window runs from tick 0";
     const uint32_t window = linkClientBounds().imageWindowMs;
-    size_t sent = 0;
-    for (uint32_t at = 1000; at < window; at += 1000) {
-        clock.advance(1000);
-        ASSERT_TRUE(peer->trySend({record[sent++]}));
-    }
-    clock.advance(window - 1 - clock.tickCount());
-    EXPECT_FALSE(peer->closedByClient(50)) << "not before the window ends";
-    clock.advance(1);
-    EXPECT_TRUE(peer->closedByClient());
-    auto other = answering.acceptViewer();
-    ASSERT_TRUE(other);
-    ASSERT_TRUE(waitUntil([&] { return station.link().connectedEntry() == 1; }));
-    ASSERT_TRUE(waitUntil([&] { return journal.lines().size() == 2; }));
-    EXPECT_EQ((std::vector<std::string>{"Usine : L'ordinateur Poste0 envoie l'image de la station trop lentement (moins de "
-                                        "16\u00a0Kio en 10\u00a0s)\u00a0; branchement abandonné, les essais continuent",
-                                        "Usine : Branchée à l'ordinateur Poste1"}),
-              journalTexts());
-    EXPECT_EQ('R', journal.lines()[0][0]);
-    EXPECT_EQ((std::vector<int32_t>{0, 1}), entriesTried()) << "the second at once, no pause";
+    auto crawl = [&](scriptedPeer& peer) {
+        peer.send(stampedOffer());
+        EXPECT_EQ((std::vector<uint8_t>{1, 1}), peer.read(2)) << "the image asked for";
+        // 100 registers announced, an empty library, the records' start.
+        peer.send({0, 0, 0, 100, stationImage::libraryByte, 40, stationImage::startByte});
+        ASSERT_TRUE(waitUntil([&] { return station.link().imageTotal() == 100; })) << "the image's window runs from tick 0";
+        size_t sent = 0;
+        for (uint32_t at = 1000; at < window; at += 1000) {
+            clock.advance(1000);
+            ASSERT_TRUE(peer.trySend({record[sent++]}));
+        }
+        clock.advance(window - 1 - clock.tickCount());
+        EXPECT_FALSE(peer.closedByClient(50)) << "not before the window ends";
+        clock.advance(1);
+    };
+    ASSERT_NO_FATAL_FAILURE(expectSecondLinksAtOnce(testLinkAddress(191), testLinkAddress(192), crawl,
+                                                    {"Usine : L'ordinateur Poste0 envoie l'image de la station trop lentement "
+                                                     "(moins de 16\u00a0Kio en 10\u00a0s)\u00a0; branchement abandonné, les "
+                                                     "essais continuent"}));
     EXPECT_EQ(window, clock.tickCount());
 }
 
@@ -789,7 +789,11 @@ TEST_F(linkClient, AnImageThatKeepsItsLeastRateLoadsHoweverLongItLasts)
 TEST_F(linkClient, AComputerWhoseStationDoesNotLoadIsSetAsideAndTheNextLinksAtOnce)
 {
     const std::vector<std::vector<uint8_t>> records = registerRecords(100);
-    const gstationImageLimits saved = stationImageLimits();
+    // The memory bound a row makes small comes back after each row, however it ends.
+    const struct keptLimits {
+        gstationImageLimits saved = stationImageLimits();
+        ~keptLimits() { stationImageLimits() = saved; }
+    } kept;
     const std::string next = "\u00a0; les autres ordinateurs de la station sont essayés";
     const struct {
         const char* name;
@@ -830,43 +834,15 @@ TEST_F(linkClient, AComputerWhoseStationDoesNotLoadIsSetAsideAndTheNextLinksAtOn
           "étant refusée" +
               next}},
     };
+    // No box: a computer of the station still loads it.
     int n = 0;
     for (const auto& row : rows) {
         SCOPED_TRACE(row.name);
-        const uint32_t first = testLinkAddress(194 + 2 * n);
-        const uint32_t second = testLinkAddress(195 + 2 * n);
+        ASSERT_NO_FATAL_FAILURE(
+            expectSecondLinksAtOnce(testLinkAddress(194 + 2 * n), testLinkAddress(195 + 2 * n), row.send, row.lines));
+        stationImageLimits() = kept.saved;
         ++n;
-        scriptedServer refused(first);
-        scriptedServer answering(second);
-        ASSERT_TRUE(refused.bound && answering.bound);
-        const size_t linesBefore = journal.lines().size();
-        start({first, second});
-        auto peer = refused.accept();
-        ASSERT_TRUE(peer);
-        EXPECT_EQ(5u, peer->read(5).size());
-        row.send(*peer);
-        auto other = answering.acceptViewer();
-        ASSERT_TRUE(other);
-        ASSERT_TRUE(waitUntil([&] { return station.link().connectedEntry() == 1; }));
-        stationImageLimits() = saved;
-        ASSERT_TRUE(waitUntil([&] { return journal.lines().size() == linesBefore + row.lines.size() + 1; }));
-        std::vector<std::string> expected = row.lines;
-        expected.push_back("Usine : Branchée à l'ordinateur Poste1");
-        const std::vector<std::string> texts = journalTexts();
-        EXPECT_EQ(expected, std::vector<std::string>(texts.begin() + static_cast<std::ptrdiff_t>(linesBefore), texts.end()));
-        EXPECT_EQ('R', journal.lines()[linesBefore + row.lines.size() - 1][0]);
-        EXPECT_TRUE(peer->closedByClient());
-        EXPECT_EQ((std::vector<int32_t>{0, 1}), entriesTried()) << "the second at once, no pause";
-        EXPECT_TRUE(windows.shown().empty()) << "a computer of the station still loads it";
-        stop();
-        windows.connects();
-        station.markRunning();
-        station.link().takeRequest();
-        station.link().woken();
-        std::lock_guard<std::mutex> hold(attemptsLock);
-        attempts.clear();
     }
-    stationImageLimits() = saved;
 }
 
 // A computer set aside would send the same again: the passes go on over the others only, and an
@@ -905,29 +881,14 @@ TEST_F(linkClient, ACancelledSignOnGivesUpThatComputerNotTheStation)
     scriptedVerification dialog; // answers nothing: Cancel
     size_t linesWhenAsked = 0;
     dialog.whenAsked = [&] { linesWhenAsked = journal.lines().size(); };
-    scriptedServer demanding(testLinkAddress(202));
-    scriptedServer answering(testLinkAddress(203));
-    ASSERT_TRUE(demanding.bound && answering.bound);
-    start({testLinkAddress(202), testLinkAddress(203)});
-    auto peer = demanding.accept();
-    ASSERT_TRUE(peer);
-    EXPECT_EQ(5u, peer->read(5).size());
-    peer->send({'4'});
-    auto other = answering.acceptViewer();
-    ASSERT_TRUE(other);
-    ASSERT_TRUE(waitUntil([&] { return station.link().connectedEntry() == 1; }));
-    ASSERT_TRUE(waitUntil([&] { return journal.lines().size() == 3; }));
-    EXPECT_EQ((std::vector<std::string>{
-                  "Usine : L'ordinateur Poste0 demande une identification pour le branchement\u00a0; la console attend "
-                  "qu'un usager l'entre ici",
-                  "Usine : Identification à l'ordinateur Poste0 abandonnée ici\u00a0; cet ordinateur est écarté jusqu'au "
-                  "prochain branchement de la station\u00a0; les autres ordinateurs de la station sont essayés",
-                  "Usine : Branchée à l'ordinateur Poste1"}),
-              journalTexts());
+    ASSERT_NO_FATAL_FAILURE(expectSecondLinksAtOnce(
+        testLinkAddress(202), testLinkAddress(203), [](scriptedPeer& peer) { peer.send({'4'}); },
+        {"Usine : L'ordinateur Poste0 demande une identification pour le branchement\u00a0; la console attend qu'un "
+         "usager l'entre ici",
+         "Usine : Identification à l'ordinateur Poste0 abandonnée ici\u00a0; cet ordinateur est écarté jusqu'au prochain "
+         "branchement de la station\u00a0; les autres ordinateurs de la station sont essayés"}));
     EXPECT_EQ(1u, linesWhenAsked) << "the wait was journaled before the dialog asked";
     EXPECT_EQ(1u, dialog.requests().size());
-    EXPECT_EQ((std::vector<int32_t>{0, 1}), entriesTried());
-    EXPECT_TRUE(peer->closedByClient());
 }
 
 // A server that closes the opening at once (no anonymous place left, an address it does not

@@ -61,6 +61,13 @@ protected:
         gclock::install(previousClock);
     }
     std::optional<glinkClientBounds> savedBounds;
+    // The silence and the probe's bounds made short: a server hangs within a second.
+    void shortenBounds()
+    {
+        savedBounds = linkClientBounds();
+        linkClientBounds().silenceMs = 300;
+        linkClientBounds().probeMs = 300;
+    }
     // The connection pointed at n and n + 1 (each test has addresses of its own: the tests of
     // this file may run side by side), the server listening on n, and the connection started.
     std::unique_ptr<scriptedServer> serveAt(int n)
@@ -153,9 +160,7 @@ TEST_F(remoteValueConnection, ClosingWaitsForTheThreadsAndAnUnknownNameIsALoss)
 // keeps its values, one that does not has them read as unknown until it speaks again.
 TEST_F(remoteValueConnection, AQuietServerThatAnswersKeepsItsValuesAndOneThatHangsLosesThemUntilItSpeaks)
 {
-    savedBounds = linkClientBounds();
-    linkClientBounds().silenceMs = 300;
-    linkClientBounds().probeMs = 300;
+    shortenBounds();
     auto served = serveAt(45);
     scriptedServer& server = *served;
     auto peer = acceptSubscriber(server);
@@ -199,9 +204,7 @@ std::vector<std::string> textsOf(const std::vector<std::string>& lines)
 // comes back, as a device's communications are, and the consoles that follow this one hear it.
 TEST_F(remoteValueConnection, AServerThatGoesSilentIsJournaledOnceAsItGoesAndOnceAsItComesBack)
 {
-    savedBounds = linkClientBounds();
-    linkClientBounds().silenceMs = 300;
-    linkClientBounds().probeMs = 300;
+    shortenBounds();
     auto served = serveAt(47);
     scriptedServer& server = *served;
     auto peer = acceptSubscriber(server);
