@@ -5,8 +5,8 @@
 
 #include "base/gdigest.h"
 #include "base/gdigestStream.h"
-#include "base/plog.h"
 #include "base/gsyncObjects.h"
+#include "base/plog.h"
 #include "definition/gstationState.h"
 #include "network/glinkDeadlineWatch.h"
 #include "network/gnetworkSecurity.h"

@@ -267,3 +267,18 @@ TEST_F(remoteValueConnection, AServerNeverReachedIsJournaledOnceAWholePassFailed
                   "G Rétablissement des communications avec l'ordinateur 127.0.70.49\u00a0: valeurs de B (registre X)"}),
               textsOf(journal.lines()));
 }
+
+// A connection may feed many registers: its line names the first eight, then counts the others.
+TEST_F(remoteValueConnection, ALineNamesEightRegistersAndCountsTheOthers)
+{
+    for (int i = 1; i <= 9; ++i) {
+        const std::string name = "C" + std::to_string(i);
+        ASSERT_EQ(setter::complete, define(bistateRegisterType, name.c_str(),
+                                           "SOURCE NETWORK2\nADDRESS 10.0.0.5\nREGISTER " + name + "\nEND\nEND\n"));
+    }
+    ASSERT_EQ(1u, listRemoteValueConnections().size()) << "one address list, one connection";
+    journalRemoteValues(*connection, gstr("10.0.0.5"), remoteValuesNews::blind);
+    EXPECT_EQ((std::vector<std::string>{"R Défaut de communications avec l'ordinateur 10.0.0.5\u00a0: valeurs de B (registre "
+                                        "X), C1, C2, C3, C4, C5, C6, C7 et 2 autres"}),
+              textsOf(journal.lines()));
+}
