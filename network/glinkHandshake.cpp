@@ -6,6 +6,7 @@
 #include "base/gdigest.h"
 #include "base/gdigestStream.h"
 #include "base/gsyncObjects.h"
+#include "base/plog.h"
 #include "definition/gstationState.h"
 #include "network/glinkDeadlineWatch.h"
 #include "network/gnetworkSecurity.h"
@@ -115,12 +116,14 @@ void takeStampedOffer(gremoteStation& station, gbyteStream& link)
     const bool withLibrary = station.settings().useLocalImages == 0 || useCache;
     link.writeByte(withLibrary ? 1 : 0);
     link.flush();
+    station.link().owes(gremoteLink::serverOwes::image);
     // Only the progress bar reads the count: a negative one is no count at all.
     int32_t count = link.readInt32();
     station.link().expectImage(count < 0 ? -1 : count);
     uint8_t first = link.readByte();
     if (!useCache || !digestOffered) {
         station.receiveStationData(link, withLibrary, first);
+        station.link().owes(gremoteLink::serverOwes::stream);
         return;
     }
     gsha1Digest sha1;
@@ -128,6 +131,8 @@ void takeStampedOffer(gremoteStation& station, gbyteStream& link)
     gdigestStream received(sha1, &link);
     station.receiveStationData(received, withLibrary, first);
     received.settle();
+    // The cache file is this side's own time.
+    station.link().owes(gremoteLink::serverOwes::stream);
     uint8_t digest[gfile::stampSize];
     sha1.final(digest);
     station.writeCacheFile(digest);
@@ -149,8 +154,9 @@ void takeOlderOffer(gremoteStation& station, gbyteStream& link, uint8_t byte)
     } else {
         link.version = linkVersion::withoutOffer;
     }
-    station.link().owes(gremoteLink::serverOwes::stream);
+    station.link().owes(gremoteLink::serverOwes::image);
     station.receiveStationData(link, withLibrary, byte);
+    station.link().owes(gremoteLink::serverOwes::stream);
 }
 
 // Kinds 3 and 6: the server's version, and its demand when every kind must sign on.
@@ -207,12 +213,17 @@ linkVersionRules linkRulesFor(int32_t peerVersion)
 
 void signOnAtComputer(gremoteStation& station, gbyteStream& link)
 {
+    constexpr int waitingText = 60453;
     gstr name, password;
     if (station.rememberedUser(name, password) && trySignOn(station.link(), link, name, password))
         return;
     // The server waits for the person here as long as it lets one type; it owes nothing
-    // meanwhile, and its opening is owed again in full once the person is signed on.
+    // meanwhile, and its opening is owed again in full once the person is signed on. The
+    // journal says why the station is not linked meanwhile.
     station.link().owes(gremoteLink::serverOwes::nothing);
+    gstr line;
+    line.appendFormat(gstr::loaded(waitingText), station.name, gstr(computerShown(station).c_str()));
+    plog::write(line, plogKind::station, false, false);
     gmutexLock hold(verificationLock());
     guserVerificationRequest request;
     request.title = std::string(station.name.c_str()) + french(" - Vérification d'usager");
@@ -224,8 +235,9 @@ void signOnAtComputer(gremoteStation& station, gbyteStream& link)
     guserVerificationExchange& exchange = verification.exchange();
     for (;;) {
         std::string typedName, typedPassword;
+        // Given up for this computer: the link thread tries the station's others.
         if (!exchange.take(typedName, typedPassword))
-            giveUp(station);
+            throw fsocketError::signOnCancelled;
         gstr userName(typedName.c_str(), static_cast<int32_t>(typedName.size()));
         gstr userPassword(typedPassword.c_str(), static_cast<int32_t>(typedPassword.size()));
         secureWipe(typedPassword.data(), typedPassword.size());

@@ -5,8 +5,9 @@
 //
 // Both sides run on the thread that owns the connection (a remote station's link thread, a
 // server session's thread) and throw fsocketError for anything the peer got wrong, which ends
-// the connection. A client that gives up signing on throws fsocketError::signOnCancelled after
-// leaving the station's link with no entry to try, so that it stops trying addresses.
+// the connection. A client that gives up signing on throws fsocketError::signOnCancelled: a
+// viewer's link thread sets that computer aside and tries the station's others; kinds 3 and 6
+// first leave the link with no entry to try, so that it stops trying addresses.
 //
 // The server side never waits without bound. What a program answers at once is owed whole
 // within seconds, however it is sent: the kind and version, a sign-on packet's name and
@@ -83,7 +84,8 @@ void openViewerLink(gremoteStation& station, gbyteStream& link);
 void openRemoteCommandLink(gremoteStation& connection, gbyteStream& link);
 void openRemoteValueLink(gremoteStation& connection, gbyteStream& link);
 
-// The sign-on dialog asks one station at a time, whichever station's link thread asks.
+// The sign-on dialog asks one station at a time, whichever station's link thread asks. The
+// user remembered for the station is tried first; the dialog's wait is journaled as it starts.
 void signOnAtComputer(gremoteStation& station, gbyteStream& link);
 
 // ---- server side ----

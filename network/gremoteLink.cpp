@@ -8,6 +8,8 @@
 #include "network/gremoteStation.h"
 #include "platform/clock.h"
 
+gremoteLink::~gremoteLink() { linkDeadlines().disarm(socket); }
+
 void gremoteLink::markConnected(int32_t entry, gbyteStream* through)
 {
     connectedIndex = entry;
@@ -81,7 +83,7 @@ void gremoteLink::connectTo(uint32_t address)
 {
     // Disarmed before the socket goes: the watch never shuts the next connection for this one.
     linkDeadlines().disarm(socket);
-    openingDeadline = false;
+    wholeDeadline = false;
     stopOutbox();
     socket.close();
     forgetInput();
@@ -106,16 +108,17 @@ void gremoteLink::owes(serverOwes what)
     switch (what) {
     case serverOwes::opening: owedNow = {bounds.silenceMs, bounds.openingMs}; break;
     case serverOwes::verdict: owedNow = {bounds.signOnVerdictMs, bounds.signOnVerdictMs}; break;
+    case serverOwes::image: owedNow = {bounds.silenceMs, bounds.imageWindowMs}; break;
     case serverOwes::stream: owedNow = {bounds.silenceMs, 0}; break;
     case serverOwes::nothing:
     case serverOwes::whenItLikes: break;
     }
+    imageWindowBytes = 0;
     if (owedNow.whole > 0) {
-        openingDue = gclock::current().tickCount() + owedNow.whole;
-        openingDeadline = linkDeadlines().arm(socket, owedNow.whole);
+        owesWholeWithin(owedNow.whole);
     } else {
         linkDeadlines().disarm(socket);
-        openingDeadline = false;
+        wholeDeadline = false;
     }
     if (what == serverOwes::nothing)
         return;
@@ -126,23 +129,73 @@ void gremoteLink::owes(serverOwes what)
     }
 }
 
-bool gremoteLink::openingOverran() const
+void gremoteLink::owesWholeWithin(uint32_t ms)
 {
-    return openingDeadline && static_cast<int32_t>(gclock::current().tickCount() - openingDue) >= 0;
+    wholeDue = gclock::current().tickCount() + ms;
+    wholeDeadline = linkDeadlines().arm(socket, ms);
+}
+
+bool gremoteLink::deadlineOverran() const
+{
+    return wholeDeadline && static_cast<int32_t>(gclock::current().tickCount() - wholeDue) >= 0;
+}
+
+void gremoteLink::imageBytesCame(int32_t n)
+{
+    if (owed != serverOwes::image || n <= 0)
+        return;
+    imageWindowBytes += static_cast<uint32_t>(n);
+    const glinkClientBounds& bounds = linkClientBounds();
+    if (imageWindowBytes < bounds.imageLeastBytes)
+        return;
+    imageWindowBytes = 0;
+    owesWholeWithin(bounds.imageWindowMs);
+}
+
+bool gremoteLink::fillWindow()
+{
+    const int32_t before = inputHeld();
+    const bool filled = _fsocketStream::fillWindow();
+    imageBytesCame(inputHeld() - before);
+    return filled;
+}
+
+void gremoteLink::readRaw(void* buffer, int32_t n)
+{
+    if (owed != serverOwes::image) {
+        _fsocketStream::readRaw(buffer, n);
+        return;
+    }
+    // Pieces smaller than the stream's window go through it (and through fillWindow).
+    constexpr int32_t piece = 32 * 1024;
+    auto* to = static_cast<unsigned char*>(buffer);
+    do {
+        const int32_t part = std::min(n, piece);
+        _fsocketStream::readRaw(to, part);
+        to += part;
+        n -= part;
+    } while (n > 0);
 }
 
 bool gremoteLink::moveToNextEntry(bool requested)
 {
-    if (requested) {
-        setTryEntry(0);
-        return false;
+    // The first entry from that one on that is not set aside; -1 when none.
+    auto firstOpen = [this](int32_t from) {
+        for (int32_t i = std::max(from, 0); i < station.computerCount(); ++i)
+            if (!isSetAside(i))
+                return i;
+        return -1;
+    };
+    if (!requested) {
+        const int32_t next = firstOpen(tryEntry() + 1);
+        if (next != -1) {
+            setTryEntry(next);
+            return false;
+        }
     }
-    if (tryEntry() >= station.computerCount() - 1) {
-        setTryEntry(0);
-        return true;
-    }
-    tryNextEntry();
-    return false;
+    const int32_t first = firstOpen(0);
+    setTryEntry(first);
+    return !requested && first != -1;
 }
 
 bool gremoteLink::post(const std::function<void(gbyteStream&)>& write, int32_t connection)

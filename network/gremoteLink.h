@@ -14,6 +14,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <vector>
 
 #include "base/fsocketError.h"
 #include "base/gsocketStream.h"
@@ -26,12 +27,22 @@ class gremoteStation;
 // hangs, and the link takes the loss as for a server that went away. The server owes all of it
 // at once: only a person typing a sign-on here, the follower reading its own cache file, and a
 // quiet server between messages are waited for without these bounds. Tests make them small.
+//
+// The station image is owed at a least rate rather than by a deadline of its own: the offer
+// counts items, not bytes (a register is a few dozen bytes, a picture up to megabytes), servers
+// before 514 announce nothing, and a count is the server's word. So every window of
+// imageWindowMs must bring imageLeastBytes (a window starts as the image is asked for, and again
+// each time that much came): an image that crawls is cut after one window whatever its size, one
+// that moves at a slow line's pace loads however long it lasts, and the whole is bounded by the
+// image's own bound in bytes (network/gstationImage.h) at that rate.
 struct glinkClientBounds {
-    uint32_t connectMs = 5000;        // the connect's answer
-    uint32_t openingMs = 30000;       // the opening whole, up to the station's offer, however it is sent
-    uint32_t signOnVerdictMs = 40000; // a sign-on packet's verdict: a server may hold a refusal 30 s
-    uint32_t silenceMs = 10000;       // no byte: an opening or an image that stops moving, a heartbeat that does not come
-    uint32_t probeMs = 5000;          // a quiet server's answer, on a connection of its own, to a version sent
+    uint32_t connectMs = 5000;            // the connect's answer
+    uint32_t openingMs = 30000;           // the opening whole, up to the station's offer, however it is sent
+    uint32_t signOnVerdictMs = 40000;     // a sign-on packet's verdict: a server may hold a refusal 30 s
+    uint32_t silenceMs = 10000;           // no byte: an opening or an image that stops moving, a heartbeat that does not come
+    uint32_t probeMs = 5000;              // a quiet server's answer, on a connection of its own, to a version sent
+    uint32_t imageWindowMs = 10000;       // the image's window, which must bring imageLeastBytes
+    uint32_t imageLeastBytes = 16 * 1024; // 1.6 KB/s, a 13 kbit/s line: a 14 MB image within 2.5 h
 };
 glinkClientBounds& linkClientBounds();
 
@@ -39,6 +50,8 @@ class gremoteLink : public _fsocketStream {
 public:
     // The link of the station that holds it.
     explicit gremoteLink(gremoteStation& station) : station(station) {}
+    // The deadline watch never keeps a socket that is gone, whatever ended the link's reading.
+    ~gremoteLink() override;
 
     // ---- the link thread of a viewed station (network/gremoteStationLink.cpp) ----
     // Connects to the computer entries in turn, loads the station, reads its messages, and
@@ -88,9 +101,9 @@ public:
     // The entry tried or last used (-1: idle, try none).
     int32_t tryEntry() const { return tryIndex.load(); }
     void setTryEntry(int32_t entry) { tryIndex = entry; }
-    void tryNextEntry() { ++tryIndex; }
     // After a failed attempt: back to the first entry after a requested loss, else on to the
-    // next; true when that ends a whole pass, which waits linkPassPause before the next.
+    // next; true when that ends a whole pass, which waits linkPassPause before the next. Entries
+    // set aside (setAside) are passed over; with none left the link goes idle (entry -1).
     bool moveToNextEntry(bool requested);
 
     // ---- the station image's progress ----
@@ -129,14 +142,16 @@ public:
         opening,     // the opening: each read within silenceMs, the whole within openingMs from now
         verdict,     // a sign-on packet's verdict: within signOnVerdictMs
         nothing,     // a person types here: no deadline (no read waits meanwhile)
-        stream,      // an image, messages: each read within silenceMs
+        image,       // the station image: each read within silenceMs, imageLeastBytes in each imageWindowMs
+        stream,      // messages, what follows the image: each read within silenceMs
         whenItLikes, // a remote command's server, silent while its task runs: no bound
     };
     // Sets the bounds of the connection's reads from now on; nothing happens without a socket.
     void owes(serverOwes what);
     serverOwes owing() const { return owed; }
-    // True when the opening's deadline passed: the link was shut for it.
-    bool openingOverran() const;
+    // True when the deadline of what is owed whole passed (the opening, a verdict, a window of
+    // the image): the link was shut for it.
+    bool deadlineOverran() const;
     // A server that may be quiet (one that never sent a heartbeat, or one serving remote values)
     // is asked whether it is alive once silent for the silence bound: a connection of its own, a
     // remote-value opening's kind and version, and any answer within probeMs (its version, or
@@ -181,6 +196,13 @@ public:
     // whether it is alive (serverAnswers) and lost only when it does not answer.
     void heartbeatCame() { heartbeatsSeen = true; }
 
+    // ---- reading (the link thread) ----
+    // While the image is owed, what each receive brings counts toward its window, and a read as
+    // large as the socket stream's window goes through it in pieces, so that no byte waits to
+    // be counted until a whole picture came.
+    bool fillWindow() override;
+    void readRaw(void* buffer, int32_t n) override;
+
 private:
     // One attempt at the entry tried; leaves only by throwing the failure that ended it.
     void connectAndServe();
@@ -196,6 +218,20 @@ private:
     uint64_t hangsJournaled = 0;
     // Journals, once for the entry, that its server closed the opening or hung in it.
     void journalOpeningFailure(fsocketError failure, int32_t entry);
+    // Computers set aside while the station loads: one that sent what is no station (or an image
+    // past its bounds) would send it again, and one whose sign-on the operator gave up would ask
+    // again; the station's other computers are tried meanwhile. Until the link comes up or a
+    // request starts anew (by entry; none: the vector is empty). The link thread's own.
+    enum class refusal : uint8_t { none, badStation, signOnCancelled };
+    std::vector<refusal> setAside;
+    bool isSetAside(int32_t entry) const
+    {
+        return entry >= 0 && static_cast<size_t>(entry) < setAside.size() &&
+               setAside[static_cast<size_t>(entry)] != refusal::none;
+    }
+    // Sets the entry aside for what ended its loading, and journals why and what follows; once
+    // every entry is set aside, a station that none could load is shown in a box.
+    void refuseEntry(int32_t entry, fsocketError failure);
 
     // ---- the receive loop's handlers (network/gremoteStationMessages.cpp) ----
     // The next message's code: a server that never sent a heartbeat and is silent for the bound
@@ -233,8 +269,14 @@ private:
     std::atomic<int32_t> tryIndex{0};
     std::atomic<int32_t> totalItems{-1};
     std::atomic<int32_t> receivedItems{0};
-    // The opening's deadline on the one clock, while it runs (the link thread's own).
-    bool openingDeadline = false;
-    uint32_t openingDue = 0;
+    // The deadline of what is owed whole on the one clock, while it runs, and the bytes of the
+    // image's window so far (the link thread's own).
+    bool wholeDeadline = false;
+    uint32_t wholeDue = 0;
+    uint32_t imageWindowBytes = 0;
     serverOwes owed = serverOwes::whenItLikes;
+    // Arms the deadline of what is owed whole, ms from now.
+    void owesWholeWithin(uint32_t ms);
+    // Bytes of the image came: a window that has its due starts the next.
+    void imageBytesCame(int32_t n);
 };

@@ -20,6 +20,7 @@
 #include "network/gremoteStationRef.h"
 #include "network/gremoteStationTable.h"
 #include "network/gremoteValueConnections.h"
+#include "network/gsignOn.h"
 #include "platform/clock.h"
 #include "platform/cnumber.h"
 #include "platform/messagebox.h"
@@ -39,6 +40,31 @@ void journal(const char* utf8Pattern, const gstr& station, const gstr& computer,
     gstr line;
     line.appendFormat(french(utf8Pattern), station, computer);
     plog::write(line, kind, false, false);
+}
+
+// The names of the station's entries that pass the filter, as the operator reads a list:
+// "A, B ou C" (conjunction "ou") or "A, B et C".
+template <typename filterType>
+gstr entryNames(const gremoteStation& station, const char* conjunction, filterType&& passes)
+{
+    std::vector<gstr> names;
+    for (int32_t i = 0; i < station.computerCount(); ++i)
+        if (passes(i))
+            names.push_back(station.entryName(i));
+    gstr list("");
+    for (size_t i = 0; i < names.size(); ++i) {
+        if (i > 0) {
+            if (i + 1 < names.size()) {
+                list.append(", ");
+            } else {
+                list.append(" ");
+                list.append(conjunction);
+                list.append(" ");
+            }
+        }
+        list.append(names[i]);
+    }
+    return list;
 }
 
 // A new socket connected to the entry's address, or cannotConnect.
@@ -99,6 +125,7 @@ void gremoteLink::run()
             setTryEntry(0);
             failureJournaled = false;
             refusalsJournaled = hangsJournaled = 0;
+            setAside.clear();
         }
         try {
             connectAndServe();
@@ -127,6 +154,7 @@ void gremoteLink::connectAndServe()
     }
     failureJournaled = false;
     refusalsJournaled = hangsJournaled = 0;
+    setAside.clear();
     playEventSound(soundConnect, 0);
     journal("^1 : Branchée à l'ordinateur ^2", station.name, station.entryName(index), plogKind::station);
     redrawRegisterIndicators(&station);
@@ -140,18 +168,15 @@ void gremoteLink::connectAndServe()
 void gremoteLink::handleLinkFailure(fsocketError failure)
 {
     const int32_t tried = tryEntry();
-    if (failure == fsocketError::badData && connectedEntry() == -1) {
-        // Posted: the operator reads it while the thread goes idle; nothing waits for the box.
-        gstr text;
-        text.appendFormat(french("Une erreur s'est produite en chargeant la station ^1 de l'ordinateur ^2."), station.name,
-                          station.entryName(tried));
-        postToMainWindow(msgShowMessageBox, 0, messageStyle::ok | messageStyle::iconStop, std::make_unique<gpayload<gstr>>(text));
-        setTryEntry(-1);
-    }
+    const bool loading = connectedEntry() == -1;
     expectImage(0);
     // The request is taken here, so that a later loss that nobody asked for is not counted as
     // asked for.
     const bool operatorRequest = takeRequest();
+    if (operatorRequest)
+        setAside.clear();
+    else if (loading && (failure == fsocketError::badData || failure == fsocketError::signOnCancelled))
+        refuseEntry(tried, failure);
     const bool requested = operatorRequest || failure == fsocketError::linkEnded;
     if (staysDisconnected())
         setTryEntry(-1);
@@ -159,17 +184,11 @@ void gremoteLink::handleLinkFailure(fsocketError failure)
     if (failure == fsocketError::cannotConnect && passEnded && !failureJournaled) {
         // The operator sees the station not linked from its start: the journal says why, once.
         static_assert(gremoteStation::linkPassPause == 1000, "the journal says that a pass is tried every second");
-        gstr names;
-        for (int32_t i = 0; i < station.computerCount(); ++i) {
-            if (i > 0)
-                names.append(i + 1 < station.computerCount() ? ", " : " ou ");
-            names.append(station.entryName(i));
-        }
-        journal("^1 : Le branchement à l'ordinateur ^2 ne s'établit pas\u00a0; nouvel essai chaque seconde", station.name, names,
-                plogKind::fault);
+        journal("^1 : Le branchement à l'ordinateur ^2 ne s'établit pas\u00a0; nouvel essai chaque seconde", station.name,
+                entryNames(station, "ou", [this](int32_t i) { return !isSetAside(i); }), plogKind::fault);
         failureJournaled = true;
     }
-    if (!operatorRequest && connectedEntry() == -1)
+    if (!operatorRequest && loading)
         journalOpeningFailure(failure, tried);
     if (failure != fsocketError::cannotConnect) {
         station.closeScreenWindows();
@@ -217,12 +236,63 @@ void gremoteLink::handleLinkFailure(fsocketError failure)
         pause(gremoteStation::linkPassPause, station.endedMark());
 }
 
+void gremoteLink::refuseEntry(int32_t entry, fsocketError failure)
+{
+    constexpr int badStationText = 60451;
+    constexpr int imageRefusedText = 60452;
+    constexpr int cancelledText = 60454;
+    constexpr int cancelledByText = 60455;
+    constexpr int othersTriedText = 60456;
+    constexpr int noneLeftText = 60457;
+    constexpr int severalBoxText = 60458;
+    if (entry < 0 || entry >= station.computerCount())
+        return;
+    setAside.resize(static_cast<size_t>(station.computerCount()), refusal::none);
+    const bool cancelled = failure == fsocketError::signOnCancelled;
+    setAside[static_cast<size_t>(entry)] = cancelled ? refusal::signOnCancelled : refusal::badStation;
+    bool noneLeft = true;
+    for (int32_t i = 0; i < station.computerCount(); ++i)
+        noneLeft = noneLeft && isSetAside(i);
+    const gstr next = gstr::loaded(noneLeft ? noneLeftText : othersTriedText);
+    gstr line;
+    if (cancelled) {
+        const gstr who = signedOnName();
+        line.appendFormat(gstr::loaded(who.isEmpty() ? cancelledText : cancelledByText), station.name, station.entryName(entry),
+                          next, who);
+    } else {
+        // An image past its bounds was journaled with the bound as it was refused.
+        const bool atBound = owing() == serverOwes::image && station.image().refusedAtBound();
+        line.appendFormat(gstr::loaded(atBound ? imageRefusedText : badStationText), station.name, station.entryName(entry),
+                          next);
+    }
+    plog::write(line, plogKind::fault, false, false);
+    if (!noneLeft)
+        return;
+    // No computer of the station loads it: the operator is told, as a station that cannot be
+    // loaded always was. Posted: the operator reads it while the thread goes idle.
+    auto refusedStation = [this](int32_t i) { return setAside[static_cast<size_t>(i)] == refusal::badStation; };
+    int32_t refusedCount = 0;
+    for (int32_t i = 0; i < station.computerCount(); ++i)
+        refusedCount += refusedStation(i) ? 1 : 0;
+    if (refusedCount == 0)
+        return;
+    gstr text;
+    if (refusedCount == 1)
+        text.appendFormat(french("Une erreur s'est produite en chargeant la station ^1 de l'ordinateur ^2."), station.name,
+                          entryNames(station, "et", refusedStation));
+    else
+        text.appendFormat(gstr::loaded(severalBoxText), station.name, entryNames(station, "et", refusedStation));
+    postToMainWindow(msgShowMessageBox, 0, messageStyle::ok | messageStyle::iconStop, std::make_unique<gpayload<gstr>>(text));
+}
+
 void gremoteLink::journalOpeningFailure(fsocketError failure, int32_t entry)
 {
     constexpr int hungText = 60280;
     constexpr int refusedText = 60281;
     constexpr int cutWhileLoadingText = 60282;
-    const bool hung = failure == fsocketError::timedOut || (failure == fsocketError::connectionLost && openingOverran());
+    constexpr int slowImageText = 60450;
+    const bool overran = failure == fsocketError::connectionLost && deadlineOverran();
+    const bool hung = failure == fsocketError::timedOut || overran;
     const bool closed = !hung && failure == fsocketError::connectionLost;
     if (!hung && !closed)
         return;
@@ -234,16 +304,27 @@ void gremoteLink::journalOpeningFailure(fsocketError failure, int32_t entry)
     if (entry < 0 || (told & bit) != 0)
         return;
     told |= bit;
-    gstr pattern;
-    pattern.loadString(hung ? hungText : refused ? refusedText : cutWhileLoadingText);
     const glinkClientBounds& bounds = linkClientBounds();
-    const uint32_t waited = failure == fsocketError::timedOut
-                                ? (owing() == serverOwes::verdict ? bounds.signOnVerdictMs : bounds.silenceMs)
-                                : bounds.openingMs;
-    char seconds[16];
-    cFormat(seconds, sizeof seconds, "%u", (waited + 999) / 1000);
+    auto wholeSeconds = [](uint32_t ms) {
+        char seconds[16];
+        cFormat(seconds, sizeof seconds, "%u", (ms + 999) / 1000);
+        return gstr(seconds);
+    };
     gstr line;
-    line.appendFormat(pattern, station.name, station.entryName(entry), gstr(seconds));
+    if (overran && owing() == serverOwes::image) {
+        char kibibytes[16];
+        cFormat(kibibytes, sizeof kibibytes, "%u", bounds.imageLeastBytes / 1024);
+        line.appendFormat(gstr::loaded(slowImageText), station.name, station.entryName(entry), gstr(kibibytes),
+                          wholeSeconds(bounds.imageWindowMs));
+    } else {
+        const uint32_t waited = failure == fsocketError::timedOut
+                                    ? (owing() == serverOwes::verdict ? bounds.signOnVerdictMs : bounds.silenceMs)
+                                    : bounds.openingMs;
+        line.appendFormat(gstr::loaded(hung      ? hungText
+                                       : refused ? refusedText
+                                                 : cutWhileLoadingText),
+                          station.name, station.entryName(entry), wholeSeconds(waited));
+    }
     plog::write(line, plogKind::fault, false, false);
 }
 
@@ -262,6 +343,9 @@ bool gremoteStation::startLinkOutbox()
 
 void gremoteStation::runRemoteValueConnection()
 {
+    // Whether the values it serves are blind: told once as they go (a link lost, or a whole
+    // pass over its addresses in vain) and once as they come back (the first answer after).
+    bool blind = false;
     for (;;) {
         if (ended) {
             --remoteValueThreadCount();
@@ -284,14 +368,25 @@ void gremoteStation::runRemoteValueConnection()
                 markLinkUp(index);
             }
             stationLink.owes(gremoteLink::serverOwes::stream);
-            receiveRemoteValues(stationLink);
+            receiveRemoteValues(stationLink, [&] {
+                if (blind)
+                    journalRemoteValues(*this, entryName(index), remoteValuesNews::back);
+                blind = false;
+            });
         } catch (fsocketError failure) {
+            const int32_t was = stationLink.connectedEntry();
             {
                 gmutexLock hold(stationLock);
                 markLinkDown();
             }
             reportRemoteValueLinkLost(*this);
             const bool pause = stationLink.moveToNextEntry(failure == fsocketError::linkEnded);
+            // A close of the open station ends the connection: no fault of its server.
+            if (!blind && !ended && (was != -1 || pause)) {
+                journalRemoteValues(*this, was != -1 ? entryName(was) : entryNames(*this, "ou", [](int32_t) { return true; }),
+                                    remoteValuesNews::blind);
+                blind = true;
+            }
             stationLink.closeSocket();
             if (pause)
                 stationLink.pause(linkPassPause, ended);
@@ -299,8 +394,9 @@ void gremoteStation::runRemoteValueConnection()
     }
 }
 
-void gremoteStation::receiveRemoteValues(gbyteStream& stream)
+void gremoteStation::receiveRemoteValues(gbyteStream& stream, const std::function<void()>& firstAnswer)
 {
+    bool answered = false;
     for (;;) {
         uint8_t code = 0;
         try {
@@ -320,6 +416,9 @@ void gremoteStation::receiveRemoteValues(gbyteStream& stream)
         gstr registerName;
         registerName.readFrom(stream, true);
         receiveRemoteValueUpdate(*this, code, registerName, stream);
+        if (!answered && firstAnswer)
+            firstAnswer();
+        answered = true;
     }
 }
 

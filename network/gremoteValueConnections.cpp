@@ -4,6 +4,7 @@
 
 #include "base/fsocketError.h"
 #include "base/gbyteStream.h"
+#include "base/gjournalSink.h"
 #include "base/glinkCode.h"
 #include "base/gqueue.h"
 #include "base/grequest.h"
@@ -114,6 +115,37 @@ void reportRemoteValueLinkLost(gremoteStation& connection)
     if (connection.hasEnded())
         return;
     (new gremoteValueLinkLostRequest(connection))->queue(true);
+}
+
+void journalRemoteValues(gremoteStation& connection, const gstr& computer, remoteValuesNews news)
+{
+    constexpr int blindText = 60459;
+    constexpr int backText = 60460;
+    constexpr int renamedText = 60461;
+    constexpr int othersText = 60462;
+    // A line stays readable: the registers past these are counted.
+    constexpr size_t namedAtMost = 8;
+    const std::vector<gregisterReference*>& references = connection.remoteValues();
+    gstr names("");
+    for (size_t i = 0; i < references.size() && i < namedAtMost; ++i) {
+        const gregisterReference& reference = *references[i];
+        if (i > 0)
+            names.append(", ");
+        if (reference.fedRegisterName().compareNoCase(reference.registerName) == 0)
+            names.append(reference.fedRegisterName());
+        else
+            names.appendFormat(gstr::loaded(renamedText), reference.fedRegisterName(), reference.registerName);
+    }
+    if (references.size() > namedAtMost) {
+        gstr count("");
+        count.appendInteger(static_cast<int32_t>(references.size() - namedAtMost));
+        gstr listed;
+        listed.appendFormat(gstr::loaded(othersText), names, count);
+        names = listed;
+    }
+    gstr line;
+    line.appendFormat(gstr::loaded(news == remoteValuesNews::blind ? blindText : backText), computer, names);
+    writeForwardedJournalEntry(line, news == remoteValuesNews::blind ? plogKind::fault : plogKind::recovered);
 }
 
 void stopRemoteValueConnections()

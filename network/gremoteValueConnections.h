@@ -36,6 +36,12 @@ void receiveRemoteValueUpdate(gremoteStation& connection, int32_t code, const gs
 // After the link failed, from the connection's thread: unless the connection has ended, every
 // reference hears of it on the request-queue thread; returns once they have.
 void reportRemoteValueLinkLost(gremoteStation& connection);
+// The connection's values went blind (its server silent or gone) or came back: one journal
+// line, as a device's communications, naming the computer and the registers it feeds here
+// (with the name they have there when it differs), a fault or a recovery that the consoles
+// following this station get too. From the connection's thread, holding no lock.
+enum class remoteValuesNews { blind, back };
+void journalRemoteValues(gremoteStation& connection, const gstr& computer, remoteValuesNews news);
 
 // What reportRemoteValueLinkLost queues: every reference of the connection hears of the loss.
 class gremoteValueLinkLostRequest : public grequest {

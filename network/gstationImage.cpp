@@ -208,6 +208,7 @@ void gstationImageReader::receive(gbyteStream& stream, bool withLibrary, uint8_t
     imageFrom = from;
     imageItems = 0;
     imageMemory = 0;
+    boundRefused = false;
     struct reading {
         bool& flag;
         explicit reading(bool& flag) : flag(flag) { flag = true; }
@@ -259,6 +260,7 @@ void gstationImageReader::refuseImage(const std::string& bound)
                           station.name, station.entryName(station.stationLink.tryEntry()), gstr(bound.c_str()));
     }
     plog::write(line, plogKind::fault, false, false);
+    boundRefused = true;
     throw fsocketError::badData;
 }
 

@@ -52,6 +52,8 @@ public:
     // image is being read: the caller binds at once.
     using registerBinding = bool (*)(gindBlinkableObject& indicator, gregister& reg);
     bool bindOnceRead(gindBlinkableObject& indicator, const gstr& registerName, registerBinding bind);
+    // The last image read was refused at one of its bounds, which the refusal journaled.
+    bool refusedAtBound() const { return boundRefused; }
 
 private:
     friend class gremoteStation;
@@ -67,6 +69,7 @@ private:
     void readStationImage(gbyteStream& stream, bool withLibrary, uint8_t firstByte);
     // The image being read: where from, and its items so far.
     bool readingImage = false;
+    bool boundRefused = false;
     stationImageSource imageFrom = stationImageSource::link;
     int64_t imageItems = 0;
     int64_t imageMemory = 0;

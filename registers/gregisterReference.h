@@ -35,6 +35,8 @@ public:
 
     // The kind of the register the reference feeds; the remote one must be of the same kind.
     virtual gregisterKind referenceKind() const = 0;
+    // The name of the register it feeds, for what the journal says of its values.
+    virtual const gstr& fedRegisterName() const = 0;
     // The subscription item: the kind byte, the remote register's name, then what the kind
     // adds to a request (an analog register's element count).
     virtual void writeSubscription(gbyteStream& stream) = 0;

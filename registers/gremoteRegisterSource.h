@@ -36,6 +36,7 @@ public:
     int isComplete() override { return hasTarget() && gparseObject::isComplete() ? 1 : 0; }
 
     gregisterKind referenceKind() const override { return this->owner.kind(); }
+    const gstr& fedRegisterName() const override { return this->owner.owner.name; }
     void writeSubscription(gbyteStream& stream) override
     {
         stream.writeByte(static_cast<uint8_t>(this->owner.kind()));

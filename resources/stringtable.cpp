@@ -601,6 +601,28 @@ constexpr entry entries[] = {
     // A port's link left naming a terminal that another program took after the device went.
     {60350, "Le port ^1 n'est pas rouvert\u00a0: son lien désigne toujours ^2, qui est maintenant le terminal d'un autre "
             "programme\u00a0; le port reste en défaut jusqu'à ce que son lien soit refait"},
+    // A follower's station that does not load from one of its computers, and why.
+    {60450, "^1 : L'ordinateur ^2 envoie l'image de la station trop lentement (moins de ^3\u00a0Kio en ^4\u00a0s)\u00a0; "
+            "branchement abandonné, les essais continuent"},
+    {60451, "^1 : L'ordinateur ^2 est écarté jusqu'au prochain branchement de la station\u00a0: ce qu'il a envoyé "
+            "pendant le chargement n'est pas une station valide\u00a0; ^3"},
+    {60452, "^1 : L'ordinateur ^2 est écarté jusqu'au prochain branchement de la station, l'image qu'il a envoyée étant "
+            "refusée\u00a0; ^3"},
+    {60453, "^1 : L'ordinateur ^2 demande une identification pour le branchement\u00a0; la console attend qu'un usager "
+            "l'entre ici"},
+    {60454, "^1 : Identification à l'ordinateur ^2 abandonnée ici\u00a0; cet ordinateur est écarté jusqu'au prochain "
+            "branchement de la station\u00a0; ^3"},
+    {60455, "^1 : Identification à l'ordinateur ^2 abandonnée par ^4\u00a0; cet ordinateur est écarté jusqu'au prochain "
+            "branchement de la station\u00a0; ^3"},
+    {60456, "les autres ordinateurs de la station sont essayés"},
+    {60457, "aucun autre ordinateur de la station ne reste à essayer\u00a0: elle n'est plus suivie ici jusqu'à une "
+            "demande de branchement"},
+    {60458, "Une erreur s'est produite en chargeant la station ^1 des ordinateurs ^2."},
+    // The values of registers read from another computer by address, blind and back.
+    {60459, "Défaut de communications avec l'ordinateur ^1\u00a0: valeurs de ^2"},
+    {60460, "Rétablissement des communications avec l'ordinateur ^1\u00a0: valeurs de ^2"},
+    {60461, "^1 (registre ^2)"},
+    {60462, "^1 et ^2 autres"},
     // A security switch or a privilege level refused: the side that keeps the console shut holds.
     {60550, "Le réglage ^1 vaut ^2, hors de ses bornes (^3 à ^4)\u00a0: la valeur ^5, la plus sûre, est utilisée à la place."},
     {60551, "Le réglage ^1 vaut «\u00a0^2\u00a0», qui n'est pas un nombre (il en faut un de ^3 à ^4)\u00a0: la valeur ^5, la "

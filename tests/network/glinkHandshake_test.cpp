@@ -30,6 +30,7 @@
 #include "support/linkWire.h"
 #include "support/loopbackLink.h"
 #include "support/scriptedAnswers.h"
+#include "support/scriptedVerification.h"
 #include "support/stationTablesDoor.h"
 #include "support/tempdir.h"
 #include "support/testJournal.h"
@@ -115,27 +116,6 @@ struct scriptedClient {
     _fsocketStream client;
     std::unique_ptr<_fsocketStream> served;
     std::unique_ptr<gsocketHandshakeSession> session;
-};
-
-// Answers the sign-on dialog from a script; a question without an answer is a cancel.
-class scriptedVerification : public pairwiseVerificationPresenter {
-public:
-    scriptedVerification() { previous = install(this); }
-    ~scriptedVerification() override { install(previous); }
-    bool askUser(const guserVerificationRequest& request, std::string& name, std::string& password) override
-    {
-        asked.push_back(request);
-        if (answers.empty())
-            return false;
-        auto [n, p] = answers.front();
-        answers.pop_front();
-        name = n;
-        password = p;
-        return true;
-    }
-    std::deque<std::pair<std::string, std::string>> answers;
-    std::vector<guserVerificationRequest> asked;
-    userVerificationPresenter* previous = nullptr;
 };
 
 class linkHandshake : public ::testing::Test {
@@ -377,10 +357,10 @@ TEST_F(linkHandshake, TheClientSignsOnThroughTheDialogAndRemembersTheUser)
     server.say(cat({{'4'}, words(), {27}, words(), {'6'}, stampedOffer(601), int32(0), emptyImageWithLibrary, nobody}));
     EXPECT_EQ(std::nullopt, runClient(station, openViewerLink));
     EXPECT_EQ(cat({{2, 0, 0, 2, 0x59}, packet("faux"), packet("secret"), {1, 1, 0}}), server.heard());
-    ASSERT_EQ(2u, dialog.asked.size());
-    EXPECT_EQ("Nord - Vérification d'usager", cp1252ToUtf8(dialog.asked[0].title));
+    ASSERT_EQ(2u, dialog.requests().size());
+    EXPECT_EQ("Nord - Vérification d'usager", cp1252ToUtf8(dialog.requests()[0].title));
     EXPECT_EQ("Veuillez entrer votre nom d'usager et votre mot de passe afin de brancher à l'ordinateur 127.0.0.3.",
-              cp1252ToUtf8(dialog.asked[0].prompt));
+              cp1252ToUtf8(dialog.requests()[0].prompt));
     ASSERT_EQ(1u, boxes.questions().size());
     EXPECT_EQ("Le nom d'usager et le mot de passe pour Nord ne sont pas valides.", cp1252ToUtf8(boxes.questions()[0].text));
     gstr name, password;
@@ -407,22 +387,37 @@ TEST_F(linkHandshake, ARememberedUserIsTriedFirst)
         scriptedServer server(station);
         server.say(cat({row.server, stampedOffer(601), int32(0), emptyImageWithLibrary, nobody}));
         EXPECT_EQ(std::nullopt, runClient(station, openViewerLink)) << row.name;
-        EXPECT_EQ(row.dialogs, dialog.asked.size()) << row.name;
+        EXPECT_EQ(row.dialogs, dialog.requests().size()) << row.name;
     }
 }
 
-TEST_F(linkHandshake, CancellingTheDialogStopsTheStationTrying)
+// The wait for a person is journaled as it starts (the station is not linked meanwhile), and a
+// cancel ends the opening; the link thread then tries the station's other computers.
+TEST_F(linkHandshake, CancellingTheDialogEndsTheOpeningAndTheWaitWasJournaled)
 {
     for (bool presenter : {true, false}) {
         std::optional<scriptedVerification> dialog;
-        if (presenter)
+        size_t linesWhenAsked = 0;
+        if (presenter) {
             dialog.emplace(); // answers nothing: Cancel
+            dialog->whenAsked = [&] { linesWhenAsked = journal.lines().size(); };
+        }
+        const size_t linesBefore = journal.lines().size();
         gremoteStation station;
+        station.name = gstr("Nord");
         scriptedServer server(station);
         server.say({'4'});
         EXPECT_EQ(fsocketError::signOnCancelled, runClient(station, openViewerLink));
-        EXPECT_EQ(-1, station.link().tryEntry());
         EXPECT_EQ((bytes{2, 0, 0, 2, 0x59}), server.heard()) << "nothing sent after the cancel";
+        const std::vector<std::string> lines = journal.lines();
+        ASSERT_EQ(linesBefore + 1, lines.size());
+        EXPECT_EQ('B', lines.back()[0]);
+        EXPECT_EQ("Nord : L'ordinateur 127.0.0.3 demande une identification pour le branchement\u00a0; la console attend "
+                  "qu'un usager l'entre ici",
+                  lines.back().substr(lines.back().find(" - ") + 3));
+        if (presenter) {
+            EXPECT_EQ(linesBefore + 1, linesWhenAsked) << "journaled before the dialog asks";
+        }
     }
 }
 
@@ -653,7 +648,7 @@ TEST_F(linkHandshake, AViewerSignsOnAtAServerThatDemandsIt)
     EXPECT_EQ(std::nullopt, r.clientFailure);
     EXPECT_EQ(std::nullopt, r.serverFailure);
     EXPECT_EQ(handshakeEnd::served, r.serverEnd);
-    EXPECT_EQ(1u, dialog.asked.size());
+    EXPECT_EQ(1u, dialog.requests().size());
     EXPECT_EQ(601, station.link().version);
 }
 

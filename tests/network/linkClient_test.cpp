@@ -27,7 +27,9 @@
 #include "screens/gscreen.h"
 #include "station/gstationReader.h"
 #include "support/recordingPoster.h"
+#include "support/linkWire.h"
 #include "support/scriptedLinkServer.h"
+#include "support/scriptedVerification.h"
 #include "support/stationTablesDoor.h"
 #include "support/tempdir.h"
 #include "support/testJournal.h"
@@ -191,6 +193,52 @@ protected:
         station.remove();
         thread.join();
     }
+    // The station stopped and ready to start again: its end, its request and its wake taken, the
+    // attempts forgotten.
+    void restart()
+    {
+        stop();
+        windows.connects();
+        station.markRunning();
+        station.link().takeRequest();
+        station.link().woken();
+        std::lock_guard<std::mutex> hold(attemptsLock);
+        attempts.clear();
+    }
+    // Two computers: the first played by a peer that the test scripts (firstPart) once its kind
+    // and version are read, the second a server that links. The journal gains the lines given,
+    // the last of them a fault, then the link to the second, tried at once; the first's
+    // connection was closed here, and no box shown. The station is then ready to start again.
+    void expectSecondLinksAtOnce(uint32_t first, uint32_t second, const std::function<void(scriptedPeer&)>& firstPart,
+                                 const std::vector<std::string>& lines)
+    {
+        scriptedServer failing(first);
+        scriptedServer answering(second);
+        ASSERT_TRUE(failing.bound && answering.bound);
+        const size_t linesBefore = journal.lines().size();
+        start({first, second});
+        struct restartAfter {
+            linkClient& test;
+            ~restartAfter() { test.restart(); }
+        } after{*this};
+        auto peer = failing.accept();
+        ASSERT_TRUE(peer);
+        EXPECT_EQ(5u, peer->read(5).size());
+        firstPart(*peer);
+        // A first computer that stalls cannot answer for itself either: its probe, if any, waits.
+        auto other = answering.acceptViewer();
+        ASSERT_TRUE(other);
+        ASSERT_TRUE(waitUntil([&] { return station.link().connectedEntry() == 1; }));
+        ASSERT_TRUE(waitUntil([&] { return journal.lines().size() == linesBefore + lines.size() + 1; }));
+        std::vector<std::string> expected = lines;
+        expected.push_back("Usine : Branchée à l'ordinateur Poste1");
+        const std::vector<std::string> texts = journalTexts();
+        EXPECT_EQ(expected, std::vector<std::string>(texts.begin() + static_cast<std::ptrdiff_t>(linesBefore), texts.end()));
+        EXPECT_EQ('R', journal.lines()[linesBefore + lines.size() - 1][0]) << "a fault";
+        EXPECT_EQ((std::vector<int32_t>{0, 1}), entriesTried()) << "the second at once, no pause";
+        EXPECT_TRUE(peer->closedByClient());
+        EXPECT_TRUE(windows.shown().empty());
+    }
     bool attemptsReach(size_t n)
     {
         return waitUntil([&] { return attemptsSoFar().size() >= n; });
@@ -273,43 +321,100 @@ TEST_F(linkClient, TheStationsEndWakesThePauseAndTheIdleWaitAtOnce)
     }
 }
 
-TEST_F(linkClient, AMalformedStationWhileLoadingPostsOneBoxAndLeavesTheStationIdle)
+// A station that none of its computers can load stops trying until an operator asks again: a
+// line for each computer set aside, and one box once the last is.
+TEST_F(linkClient, AStationThatNoComputerLoadsPostsOneBoxAndIdlesUntilAsked)
 {
-    scriptedServer server(testLinkAddress(4));
-    ASSERT_TRUE(server.bound);
-    start({testLinkAddress(4), testLinkAddress(5)});
-    auto peer = server.accept();
-    ASSERT_TRUE(peer);
-    EXPECT_EQ(5u, peer->read(5).size());
-    peer->send({0, 9}); // a record kind no station image has
-    ASSERT_TRUE(waitUntil([&] { return !windows.shown().empty(); }));
-    ASSERT_TRUE(waitUntil([&] { return station.link().tryEntry() == -1; }));
-    EXPECT_TRUE(peer->closedByClient());
-    EXPECT_EQ(cp1252("Une erreur s'est produite en chargeant la station Usine de l'ordinateur Poste0."), windows.shown().front());
-    clock.advance(5 * gremoteStation::linkPassPause);
-    EXPECT_FALSE(server.accept(50)) << "idle until a request";
-    EXPECT_EQ(1u, windows.shown().size());
-    EXPECT_EQ(1u, attemptsSoFar().size());
-    EXPECT_TRUE(journal.lines().empty()) << "never counted as connected";
-    EXPECT_TRUE(sounds.all().empty());
+    const std::string badStation = "est écarté jusqu'au prochain branchement de la station\u00a0: ce qu'il a envoyé "
+                                   "pendant le chargement n'est pas une station valide\u00a0; ";
+    const std::string others = "les autres ordinateurs de la station sont essayés";
+    const std::string noneLeft = "aucun autre ordinateur de la station ne reste à essayer\u00a0: elle n'est plus suivie "
+                                 "ici jusqu'à une demande de branchement";
+    const struct {
+        const char* name;
+        std::vector<int> addresses;
+        std::vector<std::string> lines;
+        std::string box;
+    } rows[] = {
+        {"one computer",
+         {4},
+         {"Usine : L'ordinateur Poste0 " + badStation + noneLeft},
+         "Une erreur s'est produite en chargeant la station Usine de l'ordinateur Poste0."},
+        {"two computers",
+         {5, 193},
+         {"Usine : L'ordinateur Poste0 " + badStation + others, "Usine : L'ordinateur Poste1 " + badStation + noneLeft},
+         "Une erreur s'est produite en chargeant la station Usine des ordinateurs Poste0 et Poste1."},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        std::vector<std::unique_ptr<scriptedServer>> servers;
+        std::vector<uint32_t> entries;
+        for (int n : row.addresses) {
+            servers.push_back(std::make_unique<scriptedServer>(testLinkAddress(n)));
+            ASSERT_TRUE(servers.back()->bound);
+            entries.push_back(testLinkAddress(n));
+        }
+        const size_t linesBefore = journal.lines().size();
+        const size_t boxesBefore = windows.shown().size();
+        start(entries);
+        for (auto& server : servers) {
+            auto peer = server->accept();
+            ASSERT_TRUE(peer);
+            EXPECT_EQ(5u, peer->read(5).size());
+            peer->send({0, 9}); // a record kind no station image has
+            EXPECT_TRUE(peer->closedByClient());
+        }
+        ASSERT_TRUE(waitUntil([&] { return windows.shown().size() == boxesBefore + 1; }));
+        ASSERT_TRUE(waitUntil([&] { return station.link().tryEntry() == -1; }));
+        EXPECT_EQ(cp1252(row.box), windows.shown().back());
+        clock.advance(5 * gremoteStation::linkPassPause);
+        for (auto& server : servers)
+            EXPECT_FALSE(server->accept(50)) << "idle until a request";
+        EXPECT_EQ(boxesBefore + 1, windows.shown().size());
+        EXPECT_EQ(row.addresses.size(), attemptsSoFar().size());
+        const std::vector<std::string> texts = journalTexts();
+        ASSERT_EQ(linesBefore + row.lines.size(), texts.size());
+        EXPECT_EQ(row.lines, std::vector<std::string>(texts.begin() + static_cast<std::ptrdiff_t>(linesBefore), texts.end()));
+        EXPECT_EQ('R', journal.lines().back()[0]);
+        EXPECT_TRUE(sounds.all().empty()) << "never counted as connected";
+        restart();
+    }
 }
 
 namespace {
-// A register record of a station of one register, as a server of version 510 sends it, without
-// its kind and name: the same record goes under as many names as a test likes.
-std::vector<uint8_t> registerRecordAfterName(uint8_t& kind)
+// A register record of a station of one register, as a server of that version (510 unless
+// said) sends it, without its kind and name: the same record goes under as many names as a test
+// likes.
+std::vector<uint8_t> registerRecordAfterName(uint8_t& kind, int32_t version = 510)
 {
     isolatedEnvironment env;
     EXPECT_EQ(stationResult::opened,
               readStationFile(gstr(env.dir().write("Seul.stn", "BISTATE_REG R\nTITLE \"Pompe\"\nEND\n").c_str())));
     gmemoryStream out;
-    out.version = 510;
+    out.version = version;
     gregisterTable.findElement(gstr("R"))->write(out);
     out.flush();
     emptyStationTables();
     kind = out.bytes()[0];
     const size_t kindAndName = 1 + 4 + 1;
     return std::vector<uint8_t>(out.bytes() + kindAndName, out.bytes() + out.size());
+}
+
+// The records of registers R0, R1, ... as a server of this version sends them, one each.
+std::vector<std::vector<uint8_t>> registerRecords(int32_t count)
+{
+    uint8_t kind = 0;
+    const std::vector<uint8_t> rest = registerRecordAfterName(kind, gbyteStream::ownVersion);
+    std::vector<std::vector<uint8_t>> records;
+    for (int32_t i = 0; i < count; ++i) {
+        gmemoryStream record;
+        record.writeByte(kind);
+        gstr(("R" + std::to_string(i)).c_str()).writeTo(record);
+        record.writeBytes(rest.data(), static_cast<int32_t>(rest.size()));
+        record.flush();
+        records.emplace_back(record.bytes(), record.bytes() + record.size());
+    }
+    return records;
 }
 }
 
@@ -369,10 +474,14 @@ TEST_F(linkClient, AnImageBeyondItsBoundIsRefusedJournaledOnceAndTheStationIdles
         EXPECT_TRUE(cut) << "the viewer stopped reading";
         EXPECT_EQ(-1, station.link().connectedEntry());
         const std::vector<std::string> lines = journal.lines();
-        ASSERT_EQ(linesBefore + 1, lines.size());
-        EXPECT_EQ('R', lines.back()[0]);
+        ASSERT_EQ(linesBefore + 2, lines.size());
+        EXPECT_EQ('R', lines[linesBefore][0]);
         EXPECT_EQ(std::string("Usine : l'image de la station envoyée par l'ordinateur Poste0 dépasse ") + row.bound +
                       "\u00a0; elle est refusée.",
+                  afterDash(lines[linesBefore]));
+        EXPECT_EQ("Usine : L'ordinateur Poste0 est écarté jusqu'au prochain branchement de la station, l'image qu'il a "
+                  "envoyée étant refusée\u00a0; aucun autre ordinateur de la station ne reste à essayer\u00a0: elle n'est "
+                  "plus suivie ici jusqu'à une demande de branchement",
                   afterDash(lines.back()));
     }
     EXPECT_EQ(2u, windows.shown().size()) << "the operator is told of each, as of any malformed station";
@@ -563,37 +672,9 @@ TEST_F(linkClient, AServerThatStallsAtAnyStageIsJournaledAndTheNextComputerLinks
     int n = 0;
     for (const auto& row : rows) {
         SCOPED_TRACE(row.name);
-        const uint32_t first = testLinkAddress(171 + 2 * n);
-        const uint32_t second = testLinkAddress(172 + 2 * n);
+        ASSERT_NO_FATAL_FAILURE(
+            expectSecondLinksAtOnce(testLinkAddress(171 + 2 * n), testLinkAddress(172 + 2 * n), row.stall, row.lines));
         ++n;
-        scriptedServer stalling(first);
-        scriptedServer answering(second);
-        ASSERT_TRUE(stalling.bound && answering.bound);
-        const size_t linesBefore = journal.lines().size();
-        start({first, second});
-        auto peer = stalling.accept();
-        ASSERT_TRUE(peer);
-        EXPECT_EQ(5u, peer->read(5).size());
-        row.stall(*peer);
-        // The server that stalls cannot answer for itself either: its probe, if any, waits.
-        auto other = answering.acceptViewer();
-        ASSERT_TRUE(other);
-        ASSERT_TRUE(waitUntil([&] { return station.link().connectedEntry() == 1; }));
-        ASSERT_TRUE(waitUntil([&] { return journal.lines().size() == linesBefore + row.lines.size() + 1; }));
-        std::vector<std::string> expected = row.lines;
-        expected.push_back("Usine : Branchée à l'ordinateur Poste1");
-        const std::vector<std::string> texts = journalTexts();
-        EXPECT_EQ(expected, std::vector<std::string>(texts.begin() + static_cast<std::ptrdiff_t>(linesBefore), texts.end()));
-        EXPECT_EQ('R', journal.lines()[linesBefore + row.lines.size() - 1][0]) << "a fault";
-        EXPECT_EQ((std::vector<int32_t>{0, 1}), entriesTried()) << "the second at once, no pause";
-        stop();
-        windows.connects();
-        station.markRunning();
-        station.link().takeRequest();
-        {
-            std::lock_guard<std::mutex> hold(attemptsLock);
-            attempts.clear();
-        }
     }
 }
 
@@ -618,6 +699,196 @@ TEST_F(linkClient, AnOpeningThatDoesNotEndInItsBoundIsAHang)
     EXPECT_EQ("Usine : L'ordinateur Poste0 ne répond plus pendant l'ouverture du branchement (après 30 s d'attente)\u00a0; "
               "branchement abandonné, les essais continuent",
               journalTexts().front());
+}
+
+// A first computer that sent its image slowly held the follower for as long as the image lasted
+// (a byte a second, never silent for the silence bound), with no journal line, and the station's
+// second computer was never tried. Each window of the image must bring its least bytes: one that
+// crawls is cut as its window ends, journaled, and the next computer linked at once.
+TEST_F(linkClient, AnImageThatCrawlsIsCutAsItsWindowEndsAndTheNextComputerLinksAtOnce)
+{
+    const std::vector<uint8_t> record = registerRecords(1).front();
+    const uint32_t window = linkClientBounds().imageWindowMs;
+    auto crawl = [&](scriptedPeer& peer) {
+        peer.send(stampedOffer());
+        EXPECT_EQ((std::vector<uint8_t>{1, 1}), peer.read(2)) << "the image asked for";
+        // 100 registers announced, an empty library, the records' start.
+        peer.send({0, 0, 0, 100, stationImage::libraryByte, 40, stationImage::startByte});
+        ASSERT_TRUE(waitUntil([&] { return station.link().imageTotal() == 100; })) << "the image's window runs from tick 0";
+        size_t sent = 0;
+        for (uint32_t at = 1000; at < window; at += 1000) {
+            clock.advance(1000);
+            ASSERT_TRUE(peer.trySend({record[sent++]}));
+        }
+        clock.advance(window - 1 - clock.tickCount());
+        EXPECT_FALSE(peer.closedByClient(50)) << "not before the window ends";
+        clock.advance(1);
+    };
+    ASSERT_NO_FATAL_FAILURE(expectSecondLinksAtOnce(testLinkAddress(191), testLinkAddress(192), crawl,
+                                                    {"Usine : L'ordinateur Poste0 envoie l'image de la station trop lentement "
+                                                     "(moins de 16\u00a0Kio en 10\u00a0s)\u00a0; branchement abandonné, les "
+                                                     "essais continuent"}));
+    EXPECT_EQ(window, clock.tickCount());
+}
+
+// What the window asks is a least rate, not a deadline: an image that brings its least bytes in
+// each window loads however many windows it lasts.
+TEST_F(linkClient, AnImageThatKeepsItsLeastRateLoadsHoweverLongItLasts)
+{
+    savedBounds = linkClientBounds();
+    linkClientBounds().imageLeastBytes = 1024;
+    const uint32_t window = linkClientBounds().imageWindowMs;
+    // The records in groups of at least the least bytes each (the last takes what is left), with
+    // the items received once a group came.
+    const std::vector<std::vector<uint8_t>> records = registerRecords(200);
+    std::vector<std::vector<uint8_t>> groups(1);
+    std::vector<int32_t> itemsAfter(1);
+    for (size_t i = 0; i < records.size(); ++i) {
+        if (groups.back().size() >= linkClientBounds().imageLeastBytes) {
+            groups.emplace_back();
+            itemsAfter.push_back(itemsAfter.back());
+        }
+        groups.back().insert(groups.back().end(), records[i].begin(), records[i].end());
+        ++itemsAfter.back();
+    }
+    if (groups.size() > 1 && groups.back().size() < linkClientBounds().imageLeastBytes) {
+        groups[groups.size() - 2].insert(groups[groups.size() - 2].end(), groups.back().begin(), groups.back().end());
+        itemsAfter[itemsAfter.size() - 2] = itemsAfter.back();
+        groups.pop_back();
+        itemsAfter.pop_back();
+    }
+    ASSERT_GE(groups.size(), 4u);
+    scriptedServer server(testLinkAddress(204));
+    ASSERT_TRUE(server.bound);
+    start({testLinkAddress(204), testLinkAddress(205)});
+    auto peer = server.accept();
+    ASSERT_TRUE(peer);
+    EXPECT_EQ(5u, peer->read(5).size());
+    peer->send(stampedOffer());
+    EXPECT_EQ((std::vector<uint8_t>{1, 1}), peer->read(2));
+    peer->send(cat({int32(static_cast<int32_t>(records.size())), {stationImage::libraryByte, 40, stationImage::startByte}}));
+    for (size_t g = 0; g < groups.size(); ++g) {
+        if (g > 0)
+            clock.advance(window - 1);
+        peer->send(groups[g]);
+        ASSERT_TRUE(waitUntil([&] { return station.link().imageReceived() >= itemsAfter[g]; })) << g;
+    }
+    clock.advance(window - 1);
+    peer->send({stationImage::endByte, linkCode::nobodySignedOn});
+    ASSERT_TRUE(waitUntil([&] { return station.link().connectedEntry() == 0; }));
+    ASSERT_TRUE(waitUntil([&] { return !journal.lines().empty(); }));
+    EXPECT_GE(clock.tickCount(), 3 * window) << "longer than any one window";
+    EXPECT_EQ((std::vector<std::string>{"Usine : Branchée à l'ordinateur Poste0"}), journalTexts());
+    EXPECT_EQ((std::vector<int32_t>{0}), entriesTried());
+    EXPECT_EQ(static_cast<int32_t>(records.size()), station.withTables([](const auto& t) { return t.registers.countEntries(); }));
+}
+
+// Bad data while a station loaded ended the follower's tries on every computer of the station
+// until an operator asked again: a box, no journal line, and the second computer never tried. The
+// computer that sent it is set aside with a line that says why, and the next one links at once.
+TEST_F(linkClient, AComputerWhoseStationDoesNotLoadIsSetAsideAndTheNextLinksAtOnce)
+{
+    const std::vector<std::vector<uint8_t>> records = registerRecords(100);
+    // The memory bound a row makes small comes back after each row, however it ends.
+    const struct keptLimits {
+        gstationImageLimits saved = stationImageLimits();
+        ~keptLimits() { stationImageLimits() = saved; }
+    } kept;
+    const std::string next = "\u00a0; les autres ordinateurs de la station sont essayés";
+    const struct {
+        const char* name;
+        std::function<void(scriptedPeer&)> send;
+        std::vector<std::string> lines; // before the link to the second computer
+    } rows[] = {
+        {"a first byte that is no offer",
+         [](scriptedPeer& peer) { peer.send({'X'}); },
+         {"Usine : L'ordinateur Poste0 est écarté jusqu'au prochain branchement de la station\u00a0: ce qu'il a envoyé "
+          "pendant le chargement n'est pas une station valide" +
+          next}},
+        {"heartbeats in place of the image",
+         [](scriptedPeer& peer) {
+             peer.send(stampedOffer());
+             EXPECT_EQ(2u, peer.read(2).size());
+             // The first is refused already: the others may find the connection closed.
+             for (int i = 0; i < 3; ++i)
+                 peer.trySend({linkCode::programEnded, 0xFF, 0xFF, 0xFF, 0xFF});
+         },
+         {"Usine : L'ordinateur Poste0 est écarté jusqu'au prochain branchement de la station\u00a0: ce qu'il a envoyé "
+          "pendant le chargement n'est pas une station valide" +
+          next}},
+        {"a station beyond the memory the follower gives it",
+         [&](scriptedPeer& peer) {
+             stationImageLimits().memory = 4096;
+             peer.send(stampedOffer());
+             EXPECT_EQ(2u, peer.read(2).size());
+             std::vector<uint8_t> image = cat({int32(100), {stationImage::libraryByte, 40, stationImage::startByte}});
+             for (const auto& record : records)
+                 image.insert(image.end(), record.begin(), record.end());
+             image.push_back(stationImage::endByte);
+             image.push_back(linkCode::nobodySignedOn);
+             peer.trySend(image);
+         },
+         {"Usine : l'image de la station envoyée par l'ordinateur Poste0 dépasse 4096 octets de mémoire\u00a0; elle est "
+          "refusée.",
+          "Usine : L'ordinateur Poste0 est écarté jusqu'au prochain branchement de la station, l'image qu'il a envoyée "
+          "étant refusée" +
+              next}},
+    };
+    // No box: a computer of the station still loads it.
+    int n = 0;
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        ASSERT_NO_FATAL_FAILURE(
+            expectSecondLinksAtOnce(testLinkAddress(194 + 2 * n), testLinkAddress(195 + 2 * n), row.send, row.lines));
+        stationImageLimits() = kept.saved;
+        ++n;
+    }
+}
+
+// A computer set aside would send the same again: the passes go on over the others only, and an
+// operator's connect tries it anew.
+TEST_F(linkClient, AComputerSetAsideIsPassedOverUntilAConnectIsAsked)
+{
+    scriptedServer refused(testLinkAddress(200));
+    ASSERT_TRUE(refused.bound);
+    start({testLinkAddress(200), testLinkAddress(201)});
+    auto peer = refused.accept();
+    ASSERT_TRUE(peer);
+    EXPECT_EQ(5u, peer->read(5).size());
+    peer->send({'X'});
+    for (size_t pass = 1; pass <= 3; ++pass) {
+        ASSERT_TRUE(attemptsReach(1 + pass));
+        ASSERT_TRUE(pausing());
+        clock.advance(gremoteStation::linkPassPause);
+    }
+    ASSERT_TRUE(attemptsReach(5));
+    const std::vector<int32_t> entries = entriesTried();
+    EXPECT_EQ((std::vector<int32_t>{0, 1, 1, 1, 1}), std::vector<int32_t>(entries.begin(), entries.begin() + 5));
+    EXPECT_FALSE(refused.accept(50));
+    const std::vector<std::string> texts = journalTexts();
+    ASSERT_EQ(2u, texts.size());
+    EXPECT_EQ("Usine : Le branchement à l'ordinateur Poste1 ne s'établit pas\u00a0; nouvel essai chaque seconde", texts[1])
+        << "the computer set aside is not named among those tried";
+    station.disconnect(true);
+    EXPECT_TRUE(refused.accept()) << "a connect asked for tries every computer again";
+}
+
+// A first computer that demanded a sign-on left a follower with no remembered user waiting on
+// its dialog without a line in the journal, and a cancel gave up every computer of the station.
+// The wait is journaled, and a cancel sets that computer aside while the next links.
+TEST_F(linkClient, ACancelledSignOnGivesUpThatComputerNotTheStation)
+{
+    scriptedVerification dialog; // answers nothing: Cancel
+    size_t linesWhenAsked = 0;
+    dialog.whenAsked = [&] { linesWhenAsked = journal.lines().size(); };
+    ASSERT_NO_FATAL_FAILURE(expectSecondLinksAtOnce(
+        testLinkAddress(202), testLinkAddress(203), [](scriptedPeer& peer) { peer.send({'4'}); },
+        {"Usine : L'ordinateur Poste0 demande une identification pour le branchement\u00a0; la console attend qu'un "
+         "usager l'entre ici",
+         "Usine : Identification à l'ordinateur Poste0 abandonnée ici\u00a0; cet ordinateur est écarté jusqu'au prochain "
+         "branchement de la station\u00a0; les autres ordinateurs de la station sont essayés"}));
+    EXPECT_EQ(1u, linesWhenAsked) << "the wait was journaled before the dialog asked";
+    EXPECT_EQ(1u, dialog.requests().size());
 }
 
 // A server that closes the opening at once (no anonymous place left, an address it does not

@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <mutex>
 #include <optional>
+#include <string>
 #include <vector>
 
 #include "registerFixture.h"
@@ -59,6 +61,13 @@ protected:
         gclock::install(previousClock);
     }
     std::optional<glinkClientBounds> savedBounds;
+    // The silence and the probe's bounds made short: a server hangs within a second.
+    void shortenBounds()
+    {
+        savedBounds = linkClientBounds();
+        linkClientBounds().silenceMs = 300;
+        linkClientBounds().probeMs = 300;
+    }
     // The connection pointed at n and n + 1 (each test has addresses of its own: the tests of
     // this file may run side by side), the server listening on n, and the connection started.
     std::unique_ptr<scriptedServer> serveAt(int n)
@@ -151,9 +160,7 @@ TEST_F(remoteValueConnection, ClosingWaitsForTheThreadsAndAnUnknownNameIsALoss)
 // keeps its values, one that does not has them read as unknown until it speaks again.
 TEST_F(remoteValueConnection, AQuietServerThatAnswersKeepsItsValuesAndOneThatHangsLosesThemUntilItSpeaks)
 {
-    savedBounds = linkClientBounds();
-    linkClientBounds().silenceMs = 300;
-    linkClientBounds().probeMs = 300;
+    shortenBounds();
     auto served = serveAt(45);
     scriptedServer& server = *served;
     auto peer = acceptSubscriber(server);
@@ -180,4 +187,98 @@ TEST_F(remoteValueConnection, AQuietServerThatAnswersKeepsItsValuesAndOneThatHan
     ASSERT_TRUE(peer);
     sendState(*peer, linkCode::registerValue, 1);
     EXPECT_TRUE(waitUntil([&] { return seen(&gregister::error) == 0 && seen(&gregister::state) == 1; }));
+}
+
+namespace {
+std::vector<std::string> textsOf(const std::vector<std::string>& lines)
+{
+    std::vector<std::string> texts;
+    for (const std::string& line : lines)
+        texts.push_back(line.substr(0, 1) + " " + line.substr(line.find(" - ") + 3));
+    return texts;
+}
+}
+
+// A value whose server went silent was in error on the screen only: the next shift could not
+// tell from the journal that it had been blind. It is journaled once as it goes and once as it
+// comes back, as a device's communications are, and the consoles that follow this one hear it.
+TEST_F(remoteValueConnection, AServerThatGoesSilentIsJournaledOnceAsItGoesAndOnceAsItComesBack)
+{
+    shortenBounds();
+    auto served = serveAt(47);
+    scriptedServer& server = *served;
+    auto peer = acceptSubscriber(server);
+    ASSERT_TRUE(peer);
+    sendState(*peer, linkCode::registerValue, 1);
+    ASSERT_TRUE(waitUntil([&] { return seen(&gregister::state) == 1 && seen(&gregister::error) == 0; }));
+    const size_t linesBefore = journal.lines().size();
+
+    // Hung: its probe is taken by the system but never answered. The second address does not
+    // answer either: a whole pass in vain, and still one line.
+    auto unanswered = server.accept();
+    ASSERT_TRUE(unanswered);
+    ASSERT_TRUE(waitUntil([&] { return seen(&gregister::error) == 1; }));
+    ASSERT_TRUE(waitUntil([&] { return connection->link().isPausing(); }));
+    const std::string blind = "R Défaut de communications avec l'ordinateur 127.0.70.47\u00a0: valeurs de B (registre X)";
+    const std::vector<std::string> afterLoss = journal.lines();
+    EXPECT_EQ((std::vector<std::string>{blind}),
+              textsOf(std::vector<std::string>(afterLoss.begin() + static_cast<std::ptrdiff_t>(linesBefore), afterLoss.end())));
+
+    // It speaks again: the first answer says so.
+    clock.advance(gremoteStation::linkPassPause);
+    peer = acceptSubscriber(server);
+    ASSERT_TRUE(peer);
+    sendState(*peer, linkCode::registerValue, 1);
+    ASSERT_TRUE(waitUntil([&] { return journal.lines().size() == linesBefore + 2; }));
+    const std::vector<std::string> lines = journal.lines();
+    EXPECT_EQ((std::vector<std::string>{
+                  blind, "G Rétablissement des communications avec l'ordinateur 127.0.70.47\u00a0: valeurs de B (registre X)"}),
+              textsOf(std::vector<std::string>(lines.begin() + static_cast<std::ptrdiff_t>(linesBefore), lines.end())));
+    EXPECT_EQ(2u, journal.links.entries().size()) << "the consoles that follow this one hear both";
+
+    // The station's close ends the connection: no fault of its server.
+    stopRemoteValueConnections();
+    EXPECT_EQ(linesBefore + 2, journal.lines().size());
+}
+
+// A server that is not there when the station opens: its values were never current, which is
+// said once a whole pass over its addresses failed, and not again at each pass.
+TEST_F(remoteValueConnection, AServerNeverReachedIsJournaledOnceAWholePassFailed)
+{
+    connection->setAddresses({testLinkAddress(49), testLinkAddress(50)});
+    EXPECT_EQ(1, startRemoteValueConnections());
+    std::unique_ptr<scriptedServer> server;
+    for (int pass = 0; pass < 3; ++pass) {
+        ASSERT_TRUE(waitUntil([&] { return connection->link().isPausing(); })) << pass;
+        // It listens from the third pause on.
+        if (pass == 2) {
+            EXPECT_EQ(1u, journal.lines().size());
+            server = std::make_unique<scriptedServer>(testLinkAddress(49));
+            ASSERT_TRUE(server->bound);
+        }
+        clock.advance(gremoteStation::linkPassPause);
+    }
+    auto peer = acceptSubscriber(*server);
+    ASSERT_TRUE(peer);
+    sendState(*peer, linkCode::registerValue, 1);
+    ASSERT_TRUE(waitUntil([&] { return journal.lines().size() == 2; }));
+    EXPECT_EQ((std::vector<std::string>{
+                  "R Défaut de communications avec l'ordinateur 127.0.70.49 ou 127.0.70.50\u00a0: valeurs de B (registre X)",
+                  "G Rétablissement des communications avec l'ordinateur 127.0.70.49\u00a0: valeurs de B (registre X)"}),
+              textsOf(journal.lines()));
+}
+
+// A connection may feed many registers: its line names the first eight, then counts the others.
+TEST_F(remoteValueConnection, ALineNamesEightRegistersAndCountsTheOthers)
+{
+    for (int i = 1; i <= 9; ++i) {
+        const std::string name = "C" + std::to_string(i);
+        ASSERT_EQ(setter::complete, define(bistateRegisterType, name.c_str(),
+                                           "SOURCE NETWORK2\nADDRESS 10.0.0.5\nREGISTER " + name + "\nEND\nEND\n"));
+    }
+    ASSERT_EQ(1u, listRemoteValueConnections().size()) << "one address list, one connection";
+    journalRemoteValues(*connection, gstr("10.0.0.5"), remoteValuesNews::blind);
+    EXPECT_EQ((std::vector<std::string>{"R Défaut de communications avec l'ordinateur 10.0.0.5\u00a0: valeurs de B (registre "
+                                        "X), C1, C2, C3, C4, C5, C6, C7 et 2 autres"}),
+              textsOf(journal.lines()));
 }
