@@ -3,9 +3,11 @@
 // and a link that went meanwhile hears nothing.
 #include <gtest/gtest.h>
 
+#include <condition_variable>
 #include <cstring>
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <thread>
 #include <vector>
@@ -201,9 +203,28 @@ TEST_F(signOnConflict, TheOperatorsAnswerGoesBackOverTheLinkThatAskedWrittenByTh
         {
             // A writer may hold the station's lock for as long as its peer does not read: the
             // question neither waits for it nor writes its answer itself.
-            gmutexLock busy(stationLockOf(station));
+            std::mutex lock;
+            std::condition_variable changed;
+            bool holding = false, done = false;
+            std::thread writer([&] {
+                gmutexLock busy(stationLockOf(station));
+                std::unique_lock<std::mutex> hold(lock);
+                holding = true;
+                changed.notify_all();
+                changed.wait(hold, [&] { return done; });
+            });
+            {
+                std::unique_lock<std::mutex> hold(lock);
+                changed.wait(hold, [&] { return holding; });
+            }
             conflict->ask();
             EXPECT_TRUE(peer->read(1, 100).empty()) << r.name << ": nothing leaves while the lock is held";
+            {
+                std::lock_guard<std::mutex> hold(lock);
+                done = true;
+                changed.notify_all();
+            }
+            writer.join();
         }
         ASSERT_EQ(1u, user.questions().size()) << r.name;
         EXPECT_EQ(utf8ToCp1252("Quelqu'un avec une autorisation inférieure est déjà entré à Usine. Il sera forcé de "

@@ -303,6 +303,24 @@ gscreen* CScreenDocTemplate::runModal(gscreen& screen)
     return dialog.nextScreen();
 }
 
+std::unique_ptr<gscreenDialogRun> CScreenDocTemplate::prepareModal(gscreen& screen)
+{
+    class preparedDialog : public gscreenDialogRun {
+    public:
+        explicit preparedDialog(gscreen& screen) : dialog(screen) {}
+        gscreen* run() override
+        {
+            dialog.runPrepared();
+            return dialog.nextScreen();
+        }
+        CScreenDialog dialog;
+    };
+    auto made = std::make_unique<preparedDialog>(screen);
+    if (!made->dialog.prepare())
+        return nullptr;
+    return made;
+}
+
 void CScreenDocTemplate::removeDocument(CScreenDoc& doc)
 {
     auto it = std::find_if(docs.begin(), docs.end(), [&](const auto& d) { return d.get() == &doc; });

@@ -99,6 +99,7 @@ public:
     void openDocument(gscreen& screen) override;
     // Runs the screen's dialog (CScreenDialog); the screen its F2 chose, or null.
     gscreen* runModal(gscreen& screen) override;
+    std::unique_ptr<gscreenDialogRun> prepareModal(gscreen& screen) override;
 
 private:
     friend class CScreenDoc;

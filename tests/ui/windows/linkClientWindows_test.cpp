@@ -3,9 +3,12 @@
 #include <QCoreApplication>
 #include <QEvent>
 
+#include <algorithm>
 #include <cstdio>
 #include <memory>
 #include <string>
+#include <thread>
+#include <vector>
 
 #include "base/gstationPath.h"
 #include "base/plog.h"
@@ -21,8 +24,10 @@
 #include "support/openStationText.h"
 #include "support/qt/uiharness.h"
 #include "support/stationLinkDoor.h"
+#include "support/stationTablesDoor.h"
 #include "support/tempdir.h"
 #include "support/testJournal.h"
+#include "ui/qt/dialog.h"
 #include "ui/qt/qtlayer.h"
 #include "ui/qt/screens.h"
 #include "ui/windows/mainFrame.h"
@@ -59,10 +64,12 @@ struct linkClientWindows : ::testing::Test {
         setScreensOverride(&screens);
         // The image is made before the frame exists: the frame's windows never see the
         // station that this console opened and closed.
-        ASSERT_TRUE(openStationText(journal, linkedStation));
+        ASSERT_TRUE(openStationText(journal, stationText));
+        beforeImage();
         gmemoryStream image;
         transmitStationData(image, false);
         image.flush();
+        imageBytes.assign(image.bytes(), image.bytes() + image.size());
         closeStation();
         QCoreApplication::processEvents();
         frame = std::make_unique<CMainFrame>();
@@ -87,6 +94,8 @@ struct linkClientWindows : ::testing::Test {
         gstationPath::set(gstr());
         registryClose();
     }
+    // The station this console opened, before it sends its image and closes.
+    virtual void beforeImage() {}
     void postConnected(std::unique_ptr<gremoteStationRef> reference)
     {
         ASSERT_TRUE(postToMainWindow(msgOpenLinkedScreens, 0, 0,
@@ -94,6 +103,8 @@ struct linkClientWindows : ::testing::Test {
         QCoreApplication::processEvents();
     }
 
+    const char* stationText = linkedStation;
+    std::vector<uint8_t> imageBytes;
     isolatedEnvironment env;
     testJournal journal;
     std::vector<gscreenInfo> screens{{{0, 0, 1280, 1024}, {0, 0, 1280, 1024}}};
@@ -103,6 +114,89 @@ struct linkClientWindows : ::testing::Test {
     std::unique_ptr<stationLinkDoor> door;
 };
 
+// Two screens that the station shows as dialogs at link-up (SHOW YES, IN_MENU NO), around one
+// in a document window.
+const char dialogsStation[] = "SCREEN ALERTE\n"
+                              "    TITLE \"Alerte niveau\"\n"
+                              "    BOUNDS 0,0,199,99\n"
+                              "    SHOW YES\n"
+                              "    IN_MENU NO\n"
+                              "END\n"
+                              "SCREEN POMPES\n"
+                              "    BOUNDS 0,0,199,99\n"
+                              "    SHOW YES\n"
+                              "END\n"
+                              "SCREEN CONSIGNES\n"
+                              "    TITLE \"Consignes\"\n"
+                              "    BOUNDS 0,0,199,99\n"
+                              "    SHOW YES\n"
+                              "    IN_MENU NO\n"
+                              "END\n";
+
+struct linkClientDialogs : linkClientWindows {
+    linkClientDialogs() { stationText = dialogsStation; }
+    // Whether another thread, as the link's would, takes the station lock within the bound.
+    bool lockFreeForTheLink()
+    {
+        bool took = false;
+        std::thread link([&] {
+            gmutexLock hold(stationLockOf(remote), gtimeout(5000));
+            took = hold.isLocked();
+        });
+        link.join();
+        return took;
+    }
+};
+
+}
+
+// The link goes on reading, and keeping itself alive, while the operator reads a followed
+// station's dialog: it runs without the station lock, made and attached under it.
+TEST_F(linkClientDialogs, ScreensShownAsDialogsAtLinkUpLeaveTheStationLockToTheLink)
+{
+    std::vector<std::string> shown;
+    std::vector<bool> lockFree;
+    gdialog::setModalHook([&](gdialog& d) {
+        shown.emplace_back(d.windowText().c_str());
+        lockFree.push_back(lockFreeForTheLink());
+        std::string path = std::string(::testing::TempDir()) + "linkClient-dialog-" + std::to_string(shown.size()) + ".png";
+        renderWidget(d.qwidget()).save(QString::fromStdString(path));
+        std::printf("PNG: %s\n", path.c_str());
+        d.endDialog(1);
+    });
+    postConnected(std::make_unique<gremoteStationRef>(&remote));
+    gdialog::setModalHook(nullptr);
+
+    std::sort(shown.begin(), shown.end());
+    EXPECT_EQ((std::vector<std::string>{"Alerte niveau", "Consignes"}), shown) << "each dialog in turn";
+    EXPECT_EQ((std::vector<bool>{true, true}), lockFree);
+    ASSERT_EQ(1u, screenDocumentTemplate.documents().size()) << "the screen of the menu in its window";
+    for (const char* name : {"ALERTE", "CONSIGNES"})
+        EXPECT_EQ(noWindow, remote.findScreen(gstr(name))->window.handle.load()) << name << ": let go once closed";
+}
+
+// The link goes while the first dialog shows: its thread closes the dialog through its window
+// and empties the tables; nothing of the station that went is shown or read after.
+TEST_F(linkClientDialogs, ALinkLostWhileADialogShowsClosesItAndShowsNothingMore)
+{
+    int shown = 0;
+    gdialog::setModalHook([&](gdialog& d) {
+        ++shown;
+        std::thread link([&] {
+            remote.closeScreenWindows();
+            gmutexLock hold(stationLockOf(remote));
+            remote.dropLinkedObjects();
+            remote.markLinkDown();
+        });
+        // The dialog's loop answers the link's close meanwhile.
+        while (!d.ended())
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+        link.join();
+    });
+    postConnected(std::make_unique<gremoteStationRef>(&remote));
+    gdialog::setModalHook(nullptr);
+    EXPECT_EQ(1, shown);
+    EXPECT_TRUE(screenDocumentTemplate.documents().empty()) << "closed with the link";
 }
 
 TEST_F(linkClientWindows, TheLinkedStationsShowScreensOpenWhenItsLinkComesUp)

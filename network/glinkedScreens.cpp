@@ -1,0 +1,63 @@
+#include "network/glinkedScreens.h"
+
+#include <memory>
+
+#include "base/jhash.h"
+#include "network/gremoteStation.h"
+#include "network/gremoteStationRef.h"
+#include "network/gremoteStationTable.h"
+#include "screens/gscreen.h"
+#include "screens/gscreenTable.h"
+#include "screens/gscreenWindows.h"
+
+namespace {
+// Compares addresses only: a screen that went is never read.
+bool holds(const jhashBuckets& table, const gscreen* screen)
+{
+    jhashIterator it(table);
+    jhashKeyedObject* element = nullptr;
+    while (it.get(element))
+        if (jhashTypedTable<gscreen>::elementOf(element) == screen)
+            return true;
+    return false;
+}
+
+// The screen a dialog asked for, at whichever station holds it now: this computer's open
+// station (which only this thread closes), or a followed one.
+void showWhereHeld(gscreen* screen)
+{
+    if (holds(screenTable, screen)) {
+        screen->show();
+        return;
+    }
+    for (const gremoteStationRef& reference : remoteStationTable().stations())
+        if (showLinkedScreen(reference, screen))
+            return;
+}
+}
+
+bool showLinkedScreen(const gremoteStationRef& reference, gscreen* screen)
+{
+    if (!reference.isRemote()) {
+        screen->show();
+        return true;
+    }
+    gremoteStation& station = *reference.station;
+    gscreenPresenter* presenter = gscreenPresenter::current();
+    std::unique_ptr<gscreenDialogRun> dialog;
+    const bool held = station.withTables([&](gremoteStation::tables& tables) {
+        if (!reference.linkedObjectsCurrent() || !holds(tables.screens, screen))
+            return false;
+        // A document window opens and returns: nothing waits under the lock.
+        if (screen->inMenu != gyesNo::no)
+            screen->show();
+        else if (presenter)
+            dialog = presenter->prepareModal(*screen);
+        return true;
+    });
+    if (!held)
+        return false;
+    if (gscreen* next = dialog ? dialog->run() : nullptr)
+        showWhereHeld(next);
+    return true;
+}
