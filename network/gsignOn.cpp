@@ -66,6 +66,8 @@ private:
 
 gstr french(const char* utf8) { return gstr(utf8ToCp1252(utf8).c_str()); }
 
+constexpr int outrankedRefusalText = 60406;
+
 void journalLine(const char* utf8Pattern, const gstr& first, const gstr& second = gstr())
 {
     gstr text;
@@ -370,6 +372,11 @@ bool signOn(guser& user, gsignOnSession* owner, bool force, const gstr& name, gb
             if (bus)
                 return false;
             if (!local) {
+                // Told to both consoles' journals: the follower's operator learns from its own why
+                // the sign-on cannot pass while this user stays.
+                gstr line("");
+                line.appendFormat(gstr::loaded(outrankedRefusalText), user.name, owner->peerAddress(), s.user->name);
+                plog::write(line, plogKind::ordinary, false, false);
                 sendCode(*owner, linkCode::signOnOutranked);
                 return false;
             }

@@ -225,7 +225,7 @@ const std::map<uint32_t, gdialogTemplate>& templates()
           219,
           124,
           {
-              {gcontrolKind::staticText, 0xffff,
+              {gcontrolKind::staticText, 1060,
                "L'administrateur du système n'a pas encore de mot de passe\u00a0: personne ne peut entrer, "
                "acquitter les alarmes ni créer les comptes des usagers. Donnez-lui un mot de passe d'au "
                "moins cinq caractères\u00a0; il entre ensuite sous le nom «\u00a0Administrateur du système\u00a0» "

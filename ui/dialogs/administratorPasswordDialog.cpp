@@ -1,13 +1,30 @@
 #include "ui/dialogs/administratorPasswordDialog.h"
 
+#include "network/gremoteStationTable.h"
+#include "network/gremoteStationView.h"
 #include "network/gsignOn.h"
 #include "platform/messagebox.h"
 #include "platform/textcodec.h"
 #include "resources/dialogs.h"
 
+namespace {
+constexpr int followerExplanationText = 60411;
+}
+
 CAdministratorPasswordDialog::CAdministratorPasswordDialog(gwindow* parent)
     : CNewPasswordDialog(dialogTemplateOrEmpty(iddAdministratorPassword), parent)
 {}
+
+bool CAdministratorPasswordDialog::OnInitDialog()
+{
+    // Whatever is followed from here is signed on at with its own accounts.
+    for (const gremoteStationRef& ref : remoteStationTable().stations())
+        if (getStationLinkState(ref.station) != gremoteStationView::linkEnded) {
+            setItemText(idExplanation, gstr::loaded(followerExplanationText));
+            break;
+        }
+    return CNewPasswordDialog::OnInitDialog();
+}
 
 void CAdministratorPasswordDialog::OnOK()
 {

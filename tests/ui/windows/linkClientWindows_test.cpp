@@ -16,9 +16,14 @@
 #include "network/gmainWindowMessages.h"
 #include "network/gremoteStation.h"
 #include "network/gremoteStationRef.h"
+#include "network/gremoteStationTable.h"
 #include "network/gstationImage.h"
+#include "platform/messagebox.h"
 #include "platform/registry.h"
 #include "platform/textcodec.h"
+#include "registers/gregister.h"
+#include "registers/gregisterBistateSupplement.h"
+#include "registers/gregisterTable.h"
 #include "screens/gscreen.h"
 #include "station/gstationSequence.h"
 #include "support/openStationText.h"
@@ -31,6 +36,7 @@
 #include "ui/qt/qtlayer.h"
 #include "ui/qt/screens.h"
 #include "ui/windows/mainFrame.h"
+#include "ui/windows/networkWindow.h"
 #include "ui/windows/screenDoc.h"
 
 namespace {
@@ -148,6 +154,102 @@ struct linkClientDialogs : linkClientWindows {
     }
 };
 
+// A pump's fault, an alarm, on the screen of the menu.
+const char alarmStation[] = "BISTATE_REG DEFAUT\n"
+                            "    LEVEL ALARM\n"
+                            "END\n"
+                            "SCREEN POMPES\n"
+                            "    BOUNDS 0,0,99,99\n"
+                            "    SHOW YES\n"
+                            "    BISTATE_IND RECTANGLE\n"
+                            "        BOUNDS 0,0,9,9\n"
+                            "        REGISTER DEFAUT\n"
+                            "        OFF_STATE\n"
+                            "            LINE_STYLE SOLID, 1, 00-00-00\n"
+                            "            FILL_STYLE COLOR, 00-C0-00\n"
+                            "        END\n"
+                            "        ON_STATE\n"
+                            "            LINE_STYLE SOLID, 1, 00-00-00\n"
+                            "            FILL_STYLE COLOR, FF-00-00\n"
+                            "        END\n"
+                            "    END\n"
+                            "END\n";
+
+struct linkClientAlarm : linkClientWindows {
+    linkClientAlarm() { stationText = alarmStation; }
+    // The message that tells a follower of the fault, as the station sends it.
+    void beforeImage() override
+    {
+        gregister& fault = *gregisterTable.findElement(gstr("DEFAUT"));
+        fault.getBistateSupplement()->setState(1, 0, 1);
+        gmemoryStream out;
+        fault.writeChange(out, linkCode::registerValue);
+        out.flush();
+        faultCame.assign(out.bytes(), out.bytes() + out.size());
+    }
+    std::vector<uint8_t> faultCame;
+};
+
+}
+
+// F4 while the remote stations' window is in front, at a console that follows a station whose
+// alarm waits: the alarm is acknowledged there, by the user signed on there from here; without
+// one, the command says so and offers the sign-on there.
+TEST_F(linkClientAlarm, F4WithTheRemoteStationsWindowInFrontAcknowledgesAFollowedStationsAlarm)
+{
+    // A station the console follows, in its table, its link up, counting its alarms as the
+    // console's start-up has them counted.
+    installRemoteAlarmCounters();
+    auto made = std::make_unique<gremoteStation>();
+    gremoteStation& followed = *made;
+    followed.name = remote.name;
+    {
+        gmemoryStream in;
+        in.setBytes(imageBytes.data(), imageBytes.size());
+        followed.receiveStationData(in, false, in.readByte());
+    }
+    followed.setComputerCount(1);
+    gmemoryStream link;
+    auto door = std::make_unique<stationLinkDoor>(followed, link);
+    ASSERT_EQ(1, remoteStationTable().enter(made));
+    {
+        gmemoryStream in;
+        in.setBytes(faultCame.data(), faultCame.size());
+        receiveRegisterMessage(followed, in, in.readByte());
+    }
+    ASSERT_TRUE(followed.findScreen(gstr("POMPES"))->hasIndicatorInAlarm());
+    toggleNetworkWindow();
+    ASSERT_NE(nullptr, networkWindow());
+    frame->MDIActivate(*networkWindow());
+    ASSERT_EQ(networkWindow(), frame->MDIGetActive());
+
+    const gcommandUi refused = frame->queryCommand(idAcknowledgeAlarms);
+    EXPECT_TRUE(refused.enabled);
+    EXPECT_EQ(
+        "\u00ab\u00a0Acquitter alarmes\u00a0\u00bb demande le niveau \u00ab\u00a0Op\u00e9rateur\u00a0\u00bb \u00e0 la station "
+        "Usine Nord, o\u00f9 personne n'est entr\u00e9 \u00e0 partir de ce poste.",
+        cp1252ToUtf8(refused.refusal.c_str()));
+
+    followed.levels().userLevel = userLevelOperator;
+    const gcommandUi allowed = frame->queryCommand(idAcknowledgeAlarms);
+    EXPECT_TRUE(allowed.enabled);
+    EXPECT_TRUE(allowed.refusal.isNull());
+    const size_t before = link.size();
+    EXPECT_TRUE(frame->runCommand(idAcknowledgeAlarms));
+    ASSERT_LT(before, link.size());
+    gmemoryStream sent;
+    sent.setBytes(link.bytes() + before, link.size() - before);
+    EXPECT_EQ(linkCode::acknowledgeScreen, sent.readByte()) << "the screen acknowledged at the station";
+    gstr screen;
+    screen.readFrom(sent, true);
+    EXPECT_EQ("POMPES", std::string(screen.c_str()));
+    toggleNetworkWindow();
+
+    door.reset();
+    followed.closeScreenWindows();
+    followed.dropLinkedObjects();
+    remoteStationTable().remove(&followed);
+    uninstallRemoteAlarmCounters();
 }
 
 // The link goes on reading, and keeping itself alive, while the operator reads a followed
