@@ -2,7 +2,6 @@
 
 #include <memory>
 
-#include "base/jhash.h"
 #include "network/gremoteStation.h"
 #include "network/gremoteStationRef.h"
 #include "network/gremoteStationTable.h"
@@ -11,22 +10,11 @@
 #include "screens/gscreenWindows.h"
 
 namespace {
-// Compares addresses only: a screen that went is never read.
-bool holds(const jhashBuckets& table, const gscreen* screen)
-{
-    jhashIterator it(table);
-    jhashKeyedObject* element = nullptr;
-    while (it.get(element))
-        if (jhashTypedTable<gscreen>::elementOf(element) == screen)
-            return true;
-    return false;
-}
-
 // The screen a dialog asked for, at whichever station holds it now: this computer's open
 // station (which only this thread closes), or a followed one.
 void showWhereHeld(gscreen* screen)
 {
-    if (holds(screenTable, screen)) {
+    if (tableHoldsScreen(screenTable, screen)) {
         screen->show();
         return;
     }
@@ -46,7 +34,7 @@ bool showLinkedScreen(const gremoteStationRef& reference, gscreen* screen)
     gscreenPresenter* presenter = gscreenPresenter::current();
     std::unique_ptr<gscreenDialogRun> dialog;
     const bool held = station.withTables([&](gremoteStation::tables& tables) {
-        if (!reference.linkedObjectsCurrent() || !holds(tables.screens, screen))
+        if (!reference.linkedObjectsCurrent() || !tableHoldsScreen(tables.screens, screen))
             return false;
         // A document window opens and returns: nothing waits under the lock.
         if (screen->inMenu != gyesNo::no)

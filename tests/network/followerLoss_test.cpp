@@ -12,9 +12,9 @@
 #include "network/gremoteStation.h"
 #include "platform/clock.h"
 #include "platform/registry.h"
-#include "platform/sound.h"
 #include "screens/gscreen.h"
 #include "support/recordingPoster.h"
+#include "support/recordingSounds.h"
 #include "support/scriptedLinkServer.h"
 #include "support/stationTablesDoor.h"
 #include "support/tempdir.h"
@@ -22,14 +22,6 @@
 #include "support/waitUntil.h"
 
 namespace {
-class silentSounds : public gsoundOutput {
-public:
-    bool playFile(const std::string&) override { return true; }
-    void ringBell() override {}
-    void beep(uint32_t, uint32_t) override {}
-    void pause(uint32_t) override {}
-};
-
 // Windows whose thread is busy: a message sent to one waits until the test lets it through.
 class busyWindows : public recordingPoster {
 public:
@@ -71,8 +63,7 @@ TEST(followerLoss, TheLossIsJournaledBeforeTheStationsWindowsAnswerTheirClose)
     testJournal journal;
     gmanualClock clock;
     gclock* previousClock = gclock::install(&clock);
-    silentSounds sounds;
-    gsoundOutput* previousSounds = gsoundOutput::install(&sounds);
+    recordingSounds sounds;
     busyWindows windows;
     windows.addWindow(mainWindowHandle);
     windows.addWindow(viewHandle);
@@ -101,12 +92,7 @@ TEST(followerLoss, TheLossIsJournaledBeforeTheStationsWindowsAnswerTheirClose)
 
     peer->close();
     const std::string lost = "Usine : Le branchement \u00e0 l'ordinateur Poste0 a \u00e9t\u00e9 rompu";
-    EXPECT_TRUE(waitUntil([&] {
-        for (const std::string& line : journal.lines())
-            if (line.find(lost) != std::string::npos)
-                return true;
-        return false;
-    })) << "journaled while the window's close waits";
+    EXPECT_TRUE(journal.waitForLine(lost)) << "journaled while the window's close waits";
     EXPECT_TRUE(waitUntil([&] { return windows.sendWaits(); })) << "the close was sent";
     windows.release();
     EXPECT_TRUE(waitUntil([&] { return station.link().isPausing(); }));
@@ -115,7 +101,6 @@ TEST(followerLoss, TheLossIsJournaledBeforeTheStationsWindowsAnswerTheirClose)
     link.join();
     windows.take();
     registerMainWindow(noWindow);
-    gsoundOutput::install(previousSounds);
     gclock::install(previousClock);
     registryClose();
 }

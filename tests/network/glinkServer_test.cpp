@@ -529,6 +529,9 @@ TEST_F(linkServer, aViewerCutAgainAndAgainIsJournaledOnceWithWhyUntilOneEndsByIt
 {
     linkServerLimits().idleMs = 300;
     const uint32_t from = testLinkAddress(143);
+    // What an earlier run of this test in the process left: a viewer from there that ended by
+    // itself.
+    linkSessions().viewerEndedFrom(from);
     auto cuts = [&](const std::string& why) {
         size_t count = 0;
         for (const std::string& line : journal.lines())

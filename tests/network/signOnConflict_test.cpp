@@ -199,6 +199,14 @@ protected:
                 answers.push_back(p.message.wParam);
         return answers;
     }
+    // The link thread stopped after a row, ready to start again.
+    void stopLink()
+    {
+        station.remove();
+        thread.join();
+        station.markRunning();
+        station.link().takeRequest();
+    }
     // Waits until the link thread has noticed the loss and pauses before its next pass.
     bool linkLost()
     {
@@ -292,10 +300,7 @@ TEST_F(signOnConflict, TheOperatorsAnswerGoesBackOverTheLinkThatAskedWrittenByTh
         EXPECT_EQ(r.posted, signOnAnswers()) << r.name;
 
         conflict.reset();
-        station.remove();
-        thread.join();
-        station.markRunning();
-        station.link().takeRequest();
+        stopLink();
     }
 }
 
@@ -335,18 +340,9 @@ TEST_F(signOnConflict, AnAcceptedSignOnIsToldOnceItsRecordHoldsTheLevelWhateverT
         // Read after everything before it.
         const std::string marker = std::string("fin de ") + row.name;
         peer->send(journalEntry(marker.c_str(), version));
-        ASSERT_TRUE(waitUntil([&] {
-            for (const std::string& line : journal.lines())
-                if (line.find("Usine : " + marker) != std::string::npos)
-                    return true;
-            return false;
-        })) << testing::PrintToString(journal.lines());
+        ASSERT_TRUE(journal.waitForLine("Usine : " + marker)) << testing::PrintToString(journal.lines());
         EXPECT_EQ((std::vector<std::pair<uint64_t, int32_t>>{{1, userLevelSupervisor}}), mainWindow.seen());
-
-        station.remove();
-        thread.join();
-        station.markRunning();
-        station.link().takeRequest();
+        stopLink();
     }
 }
 
@@ -361,14 +357,6 @@ TEST_F(signOnConflict, RefusalsForTheLevelAndForcedExitsAreJournaledHere)
     start(testLinkAddress(137));
     auto peer = linkUp(server, version);
     ASSERT_TRUE(peer);
-    auto journaled = [&](const std::string& line) {
-        return waitUntil([&] {
-            for (const std::string& l : journal.lines())
-                if (l.find(line) != std::string::npos)
-                    return true;
-            return false;
-        });
-    };
     gstr holder, refused;
     const std::string admin = "Administrateur du syst\xe8me";
     peer->send(cat({{linkCode::otherSignedOn}, wire(admin)}));
@@ -381,9 +369,9 @@ TEST_F(signOnConflict, RefusalsForTheLevelAndForcedExitsAreJournaledHere)
     ASSERT_TRUE(waitUntil([&] { return !station.signOnHeldAgainstHere(holder, refused); })) << "luc may be outranked";
     ASSERT_EQ(gremoteStation::signOnSent::written, station.sendSignOnRequest(gstr("marie"), gstr("secret")));
     peer->send({linkCode::signOnOutranked});
-    EXPECT_TRUE(
-        journaled("Usine : Entr\u00e9e de \u00ab\u00a0marie\u00a0\u00bb refus\u00e9e\u00a0: \u00ab\u00a0luc\u00a0\u00bb y "
-                  "est entr\u00e9 avec une autorisation \u00e9gale ou sup\u00e9rieure"));
+    EXPECT_TRUE(journal.waitForLine(
+        "Usine : Entr\u00e9e de \u00ab\u00a0marie\u00a0\u00bb refus\u00e9e\u00a0: \u00ab\u00a0luc\u00a0\u00bb y "
+        "est entr\u00e9 avec une autorisation \u00e9gale ou sup\u00e9rieure"));
     ASSERT_TRUE(station.signOnHeldAgainstHere(holder, refused)) << "while luc stays";
     EXPECT_EQ("luc", std::string(holder.c_str()));
     EXPECT_EQ("marie", std::string(refused.c_str()));
@@ -396,7 +384,7 @@ TEST_F(signOnConflict, RefusalsForTheLevelAndForcedExitsAreJournaledHere)
         peer->send(yourSignOn("marie", userLevelOperator, version));
         ASSERT_TRUE(waitUntil([&] { return station.levels().userLevel.load() == userLevelOperator; }));
         peer->send({code});
-        EXPECT_TRUE(journaled(
+        EXPECT_TRUE(journal.waitForLine(
             "Usine : \u00ab\u00a0marie\u00a0\u00bb a \u00e9t\u00e9 forc\u00e9 de sortir\u00a0: " +
             std::string(code == linkCode::signOnTakenOver ? "quelqu'un avec une autorisation sup\u00e9rieure " : "quelqu'un ") +
             words));
