@@ -11,6 +11,7 @@
 #endif
 
 #include "base/glockOrder.h"
+#include "platform/modalGuard.h"
 
 namespace {
 struct heldLock {
@@ -53,6 +54,20 @@ const heldLock* highestHeld()
             highest = &held[i];
     return highest;
 }
+
+// What the modal entries of the window layer ask before they run (platform/modalGuard.h).
+void describeHeldLock(char* description, size_t size)
+{
+    const heldLock* highest = highestHeld();
+    if (!highest) {
+        description[0] = '\0';
+        return;
+    }
+    std::snprintf(description, size, "%s (%d)", glockRankName(highest->rank), static_cast<int>(highest->rank));
+}
+
+// Installed as the program starts, with the checks it serves.
+[[maybe_unused]] const bool probeInstalled = (installHeldLockProbe(describeHeldLock), true);
 
 bool holds(const void* mutex)
 {

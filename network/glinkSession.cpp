@@ -37,6 +37,10 @@ constexpr int commandStartedText = 59678;
 constexpr int requestUnknownText = 59679;
 constexpr int requestMalformedText = 59680;
 constexpr int requestBelowLevelText = 59690;
+constexpr int viewerSilentText = 60400;
+constexpr int viewerBadMessageText = 60401;
+constexpr int viewerPlaceGivenText = 60402;
+constexpr int viewerRefusedSignOnsText = 60403;
 // No program takes more: a longer list is malformed, and a peer cannot make the session hold
 // more than this many strings of the stream's bound.
 constexpr int32_t parameterLimit = 256;
@@ -57,6 +61,22 @@ gstr fillText(int id, const gstr& first, const gstr& second = gstr(""))
     pattern.loadString(id);
     gstr text("");
     text.appendFormat(pattern, first, second);
+    return text;
+}
+
+gstr notReadingLine(const gstr& peerAddress)
+{
+    gstr line("");
+    line.appendFormat(
+        gstr(utf8ToCp1252("Branchement de l'ordinateur ^1 coupé\u00a0: il ne prend plus ce qui lui est envoyé").c_str()),
+        peerAddress);
+    return line;
+}
+
+gstr numberText(int32_t n)
+{
+    gstr text("");
+    text.appendInteger(n);
     return text;
 }
 
@@ -270,15 +290,49 @@ bool glinkSession::startOutbox()
     if (!socketLink)
         return true;
     return socketLink->startOutbox(linkServerLimits().outbox, [this](gsocketOutbox::failure why) {
-        // A peer that closed is an ordinary end; one that stopped reading is journaled.
+        // A peer that closed is an ordinary end; one that stopped reading is journaled, a
+        // served viewer as its session ends.
         if (why == gsocketOutbox::failure::lost)
             return;
-        gstr line("");
-        line.appendFormat(
-            gstr(utf8ToCp1252("Branchement de l'ordinateur ^1 coupé\u00a0: il ne prend plus ce qui lui est envoyé").c_str()),
-            peerAddress());
-        writeJournalEntry(line, plogKind::fault);
+        stoppedReading = true;
+        if (!servingViewer.load())
+            writeJournalEntry(notReadingLine(peerAddress()), plogKind::fault);
     });
+}
+
+void glinkSession::journalViewerEnd(fsocketError failure)
+{
+    if (!servingViewer.load())
+        return;
+    using cut = glinkSessionRegistry::viewerCut;
+    cut why = cut::silent;
+    if (stoppedReading.load())
+        why = cut::notReading;
+    else if (failure == fsocketError::timedOut)
+        why = cut::silent;
+    else if (failure == fsocketError::badData)
+        why = cut::badMessage;
+    else if (failure == fsocketError::linkEnded && refusedSignOnCount() > 0)
+        why = cut::refusedSignOns;
+    else if (linkSessions().wasCut(*this))
+        why = cut::placeGiven;
+    else {
+        // Its own close, or the server's stop: the next cut is told again.
+        linkSessions().viewerEndedFrom(peer);
+        return;
+    }
+    if (!linkSessions().viewerCutFrom(peer, why))
+        return;
+    const gstr address = peerAddress();
+    gstr line;
+    switch (why) {
+    case cut::silent: line = fillText(viewerSilentText, address, numberText((linkServerLimits().idleMs + 999) / 1000)); break;
+    case cut::notReading: line = notReadingLine(address); break;
+    case cut::badMessage: line = fillText(viewerBadMessageText, address); break;
+    case cut::refusedSignOns: line = fillText(viewerRefusedSignOnsText, address, numberText(refusedSignOnCount())); break;
+    case cut::placeGiven: line = fillText(viewerPlaceGivenText, address); break;
+    }
+    writeJournalEntry(line, plogKind::fault);
 }
 
 void glinkSession::receiveFirstMessage()
@@ -307,9 +361,11 @@ void glinkSession::receiveFirstMessage()
         case linkKind::persistentRequests: serveRemoteRequests(true); break;
         case linkKind::remoteValues: serveRemoteValues(); break;
         }
-    } catch (fsocketError) {
-        if (viewer)
+    } catch (fsocketError failure) {
+        if (viewer) {
             signOff(this, nullptr);
+            journalViewerEnd(failure);
+        }
     }
     // The last words (a refusal, a reply) leave before the session ends; a peer that does not
     // read them holds only this thread, and only for the bound.
@@ -369,6 +425,7 @@ void glinkSession::serveViewer(linkKind kind)
     if (!keepsItsPlace())
         return;
     linkSessions().list(*this, glinkSessionRegistry::kind::viewer);
+    servingViewer = true;
     logOnlyAlarms = readLogOnlyAlarms(*this);
     {
         gmutexLock hold(lock());

@@ -144,6 +144,9 @@ private:
     // Journals, once for a peer that tries again and again, that it was closed for want of a
     // place.
     void journalNoPlace();
+    // A served viewer's connection ended: when this console cut it, why is journaled, once
+    // for a follower cut again and again (glinkSessionRegistry::viewerCutFrom).
+    void journalViewerEnd(fsocketError failure);
     // The bounds of the opening, from the server's limits.
     static handshakeBounds openingBounds();
     // The next byte of a connection that may stay silent while the tasks it started run: the
@@ -177,6 +180,10 @@ private:
     bool writeHasFailed = false;
     // Admitted past the anonymous sessions' share: served only once signed on in its opening.
     bool onProbation = false;
+    // A viewer past its opening, listed: its cut is journaled as it ends.
+    std::atomic<bool> servingViewer{false};
+    // Its outbox failed: the peer took nothing for the deadline, or left too much unread.
+    std::atomic<bool> stoppedReading{false};
 
     std::unique_ptr<_fsocketStream> socketLink;
     gbyteStream* link;

@@ -151,6 +151,31 @@ void glinkSessionRegistry::placeKept(uint32_t address)
     std::erase(refusedAddresses, address);
 }
 
+bool glinkSessionRegistry::viewerCutFrom(uint32_t address, viewerCut why)
+{
+    gmutexLock hold(lock);
+    const std::pair<uint32_t, viewerCut> cut{address, why};
+    if (std::find(cutViewers.begin(), cutViewers.end(), cut) != cutViewers.end())
+        return false;
+    if (cutViewers.size() >= refusedAddressesKept)
+        cutViewers.erase(cutViewers.begin());
+    cutViewers.push_back(cut);
+    return true;
+}
+
+void glinkSessionRegistry::viewerEndedFrom(uint32_t address)
+{
+    gmutexLock hold(lock);
+    std::erase_if(cutViewers, [&](const std::pair<uint32_t, viewerCut>& cut) { return cut.first == address; });
+}
+
+bool glinkSessionRegistry::wasCut(const glinkSession& session)
+{
+    gmutexLock hold(lock);
+    auto found = std::find_if(admitted.begin(), admitted.end(), [&](const place& p) { return p.session == &session; });
+    return found != admitted.end() && found->cut;
+}
+
 void glinkSessionRegistry::serverStopped()
 {
     gmutexLock hold(lock);

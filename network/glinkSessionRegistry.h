@@ -9,6 +9,7 @@
 // or shuts a socket. It is recursive: a visit may journal, which forwards to the listed sessions.
 #include <cstdint>
 #include <functional>
+#include <utility>
 #include <vector>
 
 #include "base/glockOrder.h"
@@ -69,6 +70,17 @@ public:
     // A connection from that address went through its opening and keeps its place.
     void placeKept(uint32_t address);
 
+    // Why this console cut a viewer that was served.
+    enum class viewerCut { silent, notReading, badMessage, refusedSignOns, placeGiven };
+    // A viewer from that address was cut: true for the first cut of that kind since a viewer
+    // from there last ended by its own close, so that a follower that comes back each time and
+    // is cut again is journaled once.
+    bool viewerCutFrom(uint32_t address, viewerCut why);
+    // A viewer from that address ended by its own close (or the server's stop).
+    void viewerEndedFrom(uint32_t address);
+    // The session was cut to make room for another (admit).
+    bool wasCut(const glinkSession& session);
+
     // The server stopped: counted, and told to every listed session.
     void serverStopped();
     // True once no session is listed, within the time-out.
@@ -97,6 +109,9 @@ private:
     std::vector<listing> listedSessions;
     std::vector<gsignOnSession*> signOnListeners;
     std::vector<uint32_t> refusedAddresses;
+    // The viewers' addresses cut since a viewer from there last ended by its own close, with
+    // why, the oldest first; as many as the refused addresses.
+    std::vector<std::pair<uint32_t, viewerCut>> cutViewers;
     gthreadSynchCounter listedCount;
     uint32_t stops = 0;
 };

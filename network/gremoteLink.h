@@ -245,6 +245,11 @@ private:
     void journalProgramFailure(int32_t line, const gstr& program, const gstr& where, bool byAddress, uint8_t errorCode,
                                receiveMode mode);
     void journalRefusal();
+    // This console's own sign-on there refused for the level of the user signed on there
+    // (code 29), or taken over (code 17 from another computer, 36 at the computer itself): the
+    // box says it, and the journal too, for the next shift.
+    void journalOutranked();
+    void journalForcedOut(bool byLocalSignOn);
     // Reads the event; posts it while the station shows what the computer asks, else answers
     // at once as not shown.
     void forwardEvent(std::unique_ptr<glinkEvent> event);

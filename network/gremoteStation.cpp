@@ -4,6 +4,7 @@
 
 #include "network/gnetworkChangeCounts.h"
 #include "network/gnetworkSecurity.h"
+#include "network/guser.h"
 
 #include "base/gregistryKey.h"
 #include "definition/gstationState.h"
@@ -288,6 +289,10 @@ void gremoteStation::deleteSettings()
 
 gremoteStation::signOnSent gremoteStation::sendSignOnRequest(const gstr& userName, const gstr& password)
 {
+    {
+        gmutexLock hold(actionLevels.signOnLock);
+        lastSignOnRequest = {userName, false, false};
+    }
     const int32_t peerVersion = stationLink.version;
     if (peerVersion >= 511) {
         {
@@ -309,6 +314,52 @@ gremoteStation::signOnSent gremoteStation::sendSignOnRequest(const gstr& userNam
         password.writeTo(out);
     });
     return posted ? signOnSent::written : signOnSent::notConnected;
+}
+
+bool gremoteStation::signOnAcceptedCame()
+{
+    gmutexLock hold(actionLevels.signOnLock);
+    lastSignOnRequest.accepted = true;
+    return lastSignOnRequest.recorded;
+}
+
+bool gremoteStation::signOnRecordCame(const gstr& userName)
+{
+    gmutexLock hold(actionLevels.signOnLock);
+    // A record of another user is the sign-on this one replaces, not its answer.
+    if (lastSignOnRequest.userName.isNull() || lastSignOnRequest.userName.compareNoCase(userName) != 0 ||
+        lastSignOnRequest.recorded)
+        return false;
+    lastSignOnRequest.recorded = true;
+    return lastSignOnRequest.accepted;
+}
+
+bool gremoteStation::signOnOutranked(gstr& holder, gstr& refused)
+{
+    gmutexLock hold(actionLevels.signOnLock);
+    holder = actionLevels.signedOnLevel > 0 ? gstr() : actionLevels.userName;
+    refused = lastSignOnRequest.userName;
+    if (refused.isNull())
+        return false;
+    outrankedBy = holder;
+    outrankedName = refused;
+    return true;
+}
+
+bool gremoteStation::signOnHeldAgainstHere(gstr& holder, gstr& refused)
+{
+    gmutexLock hold(actionLevels.signOnLock);
+    // Only someone else's sign-on there holds it against this console.
+    if (actionLevels.userName.isEmpty() || actionLevels.userLevel.load() > 0)
+        return false;
+    holder = actionLevels.userName;
+    refused = gstr();
+    if (holder == gstr(builtInUserName))
+        return true;
+    if (outrankedBy.isNull() || !(outrankedBy == holder))
+        return false;
+    refused = outrankedName;
+    return true;
 }
 
 bool gremoteStation::takeSessionKey(gstr& key)

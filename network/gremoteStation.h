@@ -231,6 +231,21 @@ public:
     signOnSent sendSignOnRequest(const gstr& userName, const gstr& password);
     // The key still waiting; null when none.
     gstr pendingSessionKey() const;
+    // The computer tells two things of an accepted request: that it accepted it, and then the
+    // record that names the user signed on from here. What waited for the sign-on (a command
+    // the operator ran) is told (msgSignOnAnswer) only once both came, in whichever order, so
+    // that it finds the user's level in the record. Link thread, each true when the other had
+    // come since the request: then tell.
+    bool signOnAcceptedCame();
+    bool signOnRecordCame(const gstr& userName);
+    // The computer refused the last sign-on from here because the user signed on there holds
+    // a level equal or above (code 29): who held it then, and the name refused, are kept
+    // until someone else holds it. Link thread; false when no request named a user.
+    bool signOnOutranked(gstr& holder, gstr& refused);
+    // Whether a sign-on from here cannot pass now, and who holds the computer against it: its
+    // built-in administrator (no level is above it; refused empty), or the user whose sign-on
+    // refused the last one from here (refused: that name). Any thread.
+    bool signOnHeldAgainstHere(gstr& holder, gstr& refused);
 
     // ---- the station image and its cache (network/gstationImage.cpp, gstationCache.cpp) ----
     // The computer's pictures, as its station image or this computer's library file gave them.
@@ -420,6 +435,17 @@ private:
     gstationImageReader imageReader{*this};
     mutable gmutex runtimeDialogLock{glockRank::runtimeDialogs};
     std::vector<const gruntimeDialog*> runtimeDialogs;
+    // The last sign-on request and which of its two answers came (under the levels' sign-on
+    // lock).
+    struct signOnRequest {
+        gstr userName;
+        bool accepted = false;
+        bool recorded = false;
+    } lastSignOnRequest;
+    // Who held the computer when it last refused a sign-on from here for the level, and the
+    // name refused; null once someone else holds it (under the levels' sign-on lock).
+    gstr outrankedBy;
+    gstr outrankedName;
 };
 
 // The stations remembered in the user's settings, one per key of "Remote Stations", as the

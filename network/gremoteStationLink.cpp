@@ -191,32 +191,10 @@ void gremoteLink::handleLinkFailure(fsocketError failure)
     if (!operatorRequest && loading)
         journalOpeningFailure(failure, tried);
     if (failure != fsocketError::cannotConnect) {
-        station.closeScreenWindows();
-        // Journaled once the station lock is released: the journal's lock and the log window's
-        // are outside the link's lock order, so each is taken with no link lock held.
-        int32_t was = -1;
-        {
-            gmutexLock hold(station.lock());
-            // Before the registers go: they let their links go first.
-            if (operatorRequest)
-                station.releaseNetworkObjects(gremoteStation::releaseCause::disconnectRequested);
-            else
-                station.markLinkLost();
-            station.dropLinkedObjects();
-            was = connectedEntry();
-            if (was != -1) {
-                playEventSound(requested ? soundDisconnect : soundLoseConnection, operatorRequest ? 0 : 1);
-                failureJournaled = true;
-                station.markLinkDown();
-                station.advanceObjectGeneration();
-            }
-            station.resetAlarmCounts();
-            advanceLinkChangeCounts();
-            {
-                gmutexLock signOn(station.levels().signOnLock);
-                station.levels().clear();
-            }
-        }
+        // Journaled as it happens, before the windows' close waits for the user-interface
+        // thread, and with no link lock held: the journal's lock and the log window's are
+        // outside the link's lock order. This thread alone changes the entry.
+        const int32_t was = connectedEntry();
         if (was != -1) {
             if (operatorRequest)
                 journal("^1 : Débranchée de l'ordinateur ^2", station.name, station.entryName(was), plogKind::station);
@@ -229,6 +207,28 @@ void gremoteLink::handleLinkFailure(fsocketError failure)
             else
                 journal("^1 : Le branchement à l'ordinateur ^2 a été rompu", station.name, station.entryName(was),
                         plogKind::fault);
+        }
+        station.closeScreenWindows();
+        {
+            gmutexLock hold(station.lock());
+            // Before the registers go: they let their links go first.
+            if (operatorRequest)
+                station.releaseNetworkObjects(gremoteStation::releaseCause::disconnectRequested);
+            else
+                station.markLinkLost();
+            station.dropLinkedObjects();
+            if (was != -1) {
+                playEventSound(requested ? soundDisconnect : soundLoseConnection, operatorRequest ? 0 : 1);
+                failureJournaled = true;
+                station.markLinkDown();
+                station.advanceObjectGeneration();
+            }
+            station.resetAlarmCounts();
+            advanceLinkChangeCounts();
+            {
+                gmutexLock signOn(station.levels().signOnLock);
+                station.levels().clear();
+            }
         }
     }
     closeSocket();

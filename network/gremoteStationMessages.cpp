@@ -164,6 +164,9 @@ gstr dottedAddress(uint32_t address)
     return gstr(text);
 }
 
+constexpr int outrankedText = 60407;
+constexpr int forcedOutText = 60408;
+constexpr int forcedOutLocallyText = 60409;
 constexpr int refusedText = 60263;
 constexpr int refusedUnsignedText = 60264;
 constexpr int failureText = 60265;
@@ -233,7 +236,11 @@ void gremoteLink::receiveMessages(receiveMode mode)
             forwardEvent(std::make_unique<glinkConfirmationEvent>(&station, code == linkCode::yesNoQuestion));
             break;
         case messageKind::input: forwardEvent(std::make_unique<glinkInputEvent>(&station)); break;
-        case messageKind::warning: warn(row.text); break;
+        case messageKind::warning:
+            warn(row.text);
+            if (code == linkCode::signOnTakenOver || code == linkCode::localSignOnTookOver)
+                journalForcedOut(code == linkCode::localSignOnTookOver);
+            break;
         case messageKind::signedOnElsewhere:
         case messageKind::signedOnHere:
         case messageKind::signedOff:
@@ -243,6 +250,8 @@ void gremoteLink::receiveMessages(receiveMode mode)
             break;
         case messageKind::signOnRefused:
             warn(row.text);
+            if (code == linkCode::signOnOutranked)
+                journalOutranked();
             if (in.version >= retryingSignOnVersion)
                 postToMainWindow(msgSignOnAnswer, 0);
             break;
@@ -253,7 +262,10 @@ void gremoteLink::receiveMessages(receiveMode mode)
                              std::make_unique<gpayload<std::unique_ptr<gsignOnConflict>>>(std::move(conflict)));
             break;
         }
-        case messageKind::signOnAccepted: postToMainWindow(msgSignOnAnswer, 1); break;
+        case messageKind::signOnAccepted:
+            if (station.signOnAcceptedCame())
+                postToMainWindow(msgSignOnAnswer, 1);
+            break;
         case messageKind::signOnChallenge: answerSignOnChallenge(in); break;
         case messageKind::programRefused:
             warn(row.text);
@@ -358,6 +370,43 @@ void gremoteLink::journalRefusal()
     writeJournalEntry(message, journalFaultKind);
 }
 
+namespace {
+// A user named in a line of this console's journal: «name», or who it is when the name is not
+// known.
+gstr quotedUser(const gstr& name)
+{
+    if (name.isEmpty())
+        return gstr(utf8ToCp1252("l'usager de ce poste").c_str());
+    gstr quoted;
+    quoted.appendFormat(gstr(utf8ToCp1252("«\u00a0^1\u00a0»").c_str()), name);
+    return quoted;
+}
+}
+
+void gremoteLink::journalOutranked()
+{
+    gstr holder, refused;
+    if (!station.signOnOutranked(holder, refused))
+        return;
+    gstr line("");
+    line.appendFormat(gstr::loaded(outrankedText), station.name, quotedUser(refused),
+                      holder.isEmpty() ? gstr(utf8ToCp1252("quelqu'un").c_str()) : quotedUser(holder));
+    plog::write(line, plogKind::ordinary, false, false);
+}
+
+void gremoteLink::journalForcedOut(bool byLocalSignOn)
+{
+    gstr who;
+    {
+        gmutexLock hold(station.levels().signOnLock);
+        if (station.levels().signedOnLevel > 0)
+            who = station.levels().userName;
+    }
+    gstr line("");
+    line.appendFormat(gstr::loaded(byLocalSignOn ? forcedOutLocallyText : forcedOutText), station.name, quotedUser(who));
+    plog::write(line, plogKind::ordinary, false, false);
+}
+
 void gremoteLink::warn(const char* utf8Text)
 {
     gstr text;
@@ -393,6 +442,7 @@ void gremoteStation::answerNotShown(glinkEvent& event)
 
 void gremoteLink::receiveSignedOnUser(gbyteStream& stream, signedOnUser who)
 {
+    gstr signedOnHereAs;
     {
         gmutexLock hold(station.levels().signOnLock);
         if (who == signedOnElsewhere) {
@@ -400,10 +450,17 @@ void gremoteLink::receiveSignedOnUser(gbyteStream& stream, signedOnUser who)
             station.levels().readNameOnly(stream);
         } else if (who == signedOnHere) {
             station.levels().readFrom(stream);
+            signedOnHereAs = station.levels().userName;
         } else {
             station.levels().clear();
         }
+        // A refusal for the level holds only while the user who caused it stays.
+        if (who != signedOnElsewhere || !(station.outrankedBy == station.levels().userName))
+            station.outrankedBy = gstr();
     }
+    // The acceptance that came first is told now that the record holds the level.
+    if (who == signedOnHere && station.signOnRecordCame(signedOnHereAs))
+        postToMainWindow(msgSignOnAnswer, 1);
     // The views check on their own thread; this thread alone changes the screen table.
     jhashIterator it(station.screens());
     gobject* element = nullptr;

@@ -66,6 +66,8 @@ private:
 
 gstr french(const char* utf8) { return gstr(utf8ToCp1252(utf8).c_str()); }
 
+constexpr int outrankedRefusalText = 60406;
+
 void journalLine(const char* utf8Pattern, const gstr& first, const gstr& second = gstr())
 {
     gstr text;
@@ -339,7 +341,7 @@ void restartAutoSignOff()
 
 // ---- signing on and off ----
 
-bool signOn(guser& user, gsignOnSession* owner, bool force, const gstr& name, gbusSignOnPort* port)
+bool signOn(guser& user, gsignOnSession* owner, bool force, const gstr& name, gbusSignOnPort* port, const char** question)
 {
     signOnState& s = state();
     const bool local = owner == nullptr;
@@ -360,19 +362,30 @@ bool signOn(guser& user, gsignOnSession* owner, bool force, const gstr& name, gb
                 });
                 return false;
             }
-            if (local && !askLocal("Quelqu'un avec une autorisation inférieure est déjà entré à partir d'un ordinateur "
-                                   "à distance. Il sera forcé de sortir si vous entrez."))
+            if (local && !force) {
+                if (question)
+                    *question = "Quelqu'un avec une autorisation inférieure est déjà entré à partir d'un ordinateur "
+                                "à distance. Il sera forcé de sortir si vous entrez.";
                 return false;
+            }
         } else {
             if (bus)
                 return false;
             if (!local) {
+                // Told to both consoles' journals: the follower's operator learns from its own why
+                // the sign-on cannot pass while this user stays.
+                gstr line("");
+                line.appendFormat(gstr::loaded(outrankedRefusalText), user.name, owner->peerAddress(), s.user->name);
+                plog::write(line, plogKind::ordinary, false, false);
                 sendCode(*owner, linkCode::signOnOutranked);
                 return false;
             }
-            if (!askLocal("Quelqu'un avec une autorisation égale ou supérieure est déjà entré à partir d'un "
-                          "ordinateur à distance. Il sera forcé de sortir si vous entrez."))
+            if (!force) {
+                if (question)
+                    *question = "Quelqu'un avec une autorisation égale ou supérieure est déjà entré à partir d'un "
+                                "ordinateur à distance. Il sera forcé de sortir si vous entrez.";
                 return false;
+            }
         }
         if (owner != s.owner) {
             journalForcedOut();
@@ -425,21 +438,36 @@ checkedSignOn signOnChecked(const gstr& name, const uint8_t* digest, gsignOnSess
     std::string origin = originOf(session);
     uint32_t delayStart = 0;
     uint32_t delay = 0;
-    {
-        gmutexLock hold(localSecurityLevels().signOnLock);
-        guser* user = userTable().find(name);
-        bool good = user && std::memcmp(user->digest, digest, guser::digestSize) == 0;
-        // The default password is for this console's own keyboard only.
-        if (good && session && isDefaultDigest(*user))
-            good = false;
-        if (good) {
+    // The local operator is asked whether to force out a user from elsewhere with the lock
+    // released, then everything is looked at again with the answer: the sessions that wait for
+    // the lock go on meanwhile.
+    for (bool confirmed = false;;) {
+        const char* question = nullptr;
+        {
+            gmutexLock hold(localSecurityLevels().signOnLock);
+            guser* user = userTable().find(name);
+            bool good = user && std::memcmp(user->digest, digest, guser::digestSize) == 0;
+            // The default password is for this console's own keyboard only.
+            if (good && session && isDefaultDigest(*user))
+                good = false;
+            if (!good)
+                break;
             s.guard.succeeded(origin);
             if (session && AllowSignOn.load() == 0) {
                 sendCode(*session, linkCode::signOnNotAllowed);
                 return checkedSignOn::declined;
             }
-            return signOn(*user, session, force, gstr()) ? checkedSignOn::signedOn : checkedSignOn::declined;
+            if (signOn(*user, session, session ? force : confirmed, gstr(), nullptr, &question))
+                return checkedSignOn::signedOn;
+            if (!question || confirmed)
+                return checkedSignOn::declined;
         }
+        if (!askLocal(question))
+            return checkedSignOn::declined;
+        confirmed = true;
+    }
+    {
+        gmutexLock hold(localSecurityLevels().signOnLock);
         // Counted before the line is journaled, so the delay runs from the refusal itself.
         delayStart = gclock::current().tickCount();
         delay = s.guard.refused(origin);

@@ -107,8 +107,12 @@ struct gsignOnOrigin {
 };
 gsignOnOrigin signOnOriginFor(const gbusSignOnPort& port);
 // The rules of who may take the sign-on over. The caller holds the sign-on lock; owner is
-// null for the local operator, the bus port's marker (busOwner) for a bus port.
-bool signOn(guser& user, gsignOnSession* owner, bool force, const gstr& name, gbusSignOnPort* port = nullptr);
+// null for the local operator, the bus port's marker (busOwner) for a bus port. The local
+// operator who would force out a user signed on from elsewhere is asked first, with the lock
+// released (nobody waits for a person inside it): without force the sign-on is declined and
+// question, when given, is what to ask; force is the operator's yes.
+bool signOn(guser& user, gsignOnSession* owner, bool force, const gstr& name, gbusSignOnPort* port = nullptr,
+            const char** question = nullptr);
 gsignOnSession* busOwner();
 // Ends the sign-on when the owner (and for a bus, the port) holds it. True when it did.
 bool signOff(gsignOnSession* owner, gbusSignOnPort* port);

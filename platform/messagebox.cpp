@@ -2,6 +2,7 @@
 
 #include <atomic>
 
+#include "platform/modalGuard.h"
 #include "platform/shownText.h"
 #include "platform/uithread.h"
 
@@ -50,6 +51,7 @@ uint32_t completeMessageStyle(uint32_t style)
 
 messageAnswer showMessage(const char* text, uint32_t style)
 {
+    refuseModalUnderLock("a message box");
     uint32_t full = completeMessageStyle(style);
     std::string copy = shownText(text ? text : "");
     auto answer = askUiThread([copy, full] {
@@ -61,6 +63,7 @@ messageAnswer showMessage(const char* text, uint32_t style)
 
 messageAnswer showBoundMessage(const gboundMessage& box)
 {
+    refuseModalUnderLock("a message box");
     // The style travels whole: a bound box without an icon shows none.
     gboundMessage shown;
     shown.caption = shownText(box.caption);
@@ -76,6 +79,7 @@ messageAnswer showBoundMessage(const gboundMessage& box)
 
 bool chooseFileName(const gfileRequest& request, std::string& path)
 {
+    refuseModalUnderLock("the file chooser");
     auto answer = askUiThread([request, path]() mutable {
         messagePresenter* presenter = presenterInForce.load();
         bool chosen = presenter && presenter->chooseFile(request, path);
@@ -89,6 +93,7 @@ bool chooseFileName(const gfileRequest& request, std::string& path)
 
 bool askTextInput(const gtextInputRequest& request, std::string& text)
 {
+    refuseModalUnderLock("the text input");
     gtextInputRequest shown = request;
     shown.caption = shownText(request.caption);
     shown.prompt = shownText(request.prompt);

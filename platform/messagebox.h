@@ -3,7 +3,7 @@
 // declares them here; the user interface installs the presenter that shows them (caption
 // "M.O.R.V.I.K."), and tests install one that answers from a script. Texts are Windows-1252;
 // what a box shows of a long one is shortened with its mark (platform/shownText.h) before it
-// reaches the presenter.
+// reaches the presenter. No caller holds a ranked lock while it asks (platform/modalGuard.h).
 #include <cstdint>
 #include <functional>
 #include <string>

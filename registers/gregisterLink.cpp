@@ -36,6 +36,7 @@ constexpr int32_t retriggerVersion = 509;
 constexpr int32_t maskByteVersion = 518;
 constexpr int32_t hiddenVersion = 519;
 constexpr int32_t errorWithAutoMaskVersion = 520;
+constexpr int acknowledgedAlarmText = 60410;
 
 std::atomic<gregisterLinkSessions*> installedSessions{nullptr};
 
@@ -344,6 +345,14 @@ bool sendAllRegisters(gregisterLinkSession& session, int32_t withJournal, int32_
                 if (text.length > 0)
                     plog::sendEntry(stream, gdateTime::fromFileTimeOrNow(reg.valueSince), text, kind, logOnly);
                 reg.getOnOffLogString(text, kind, -1);
+                // An alarm acknowledged already reads as such: the follower was not there to
+                // hear its acknowledgement.
+                if (text.length > 0 && kind == plogKind::alarmEntered && reg.state && reg.acknowledged) {
+                    gstr acknowledged("");
+                    acknowledged.appendFormat(gstr::loaded(acknowledgedAlarmText), text);
+                    text = acknowledged;
+                    kind = plogKind::acknowledged;
+                }
                 if (text.length > 0)
                     plog::sendEntry(stream, gdateTime::fromFileTimeOrNow(reg.stateSince), text, kind, logOnly);
             }

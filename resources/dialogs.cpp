@@ -225,15 +225,15 @@ const std::map<uint32_t, gdialogTemplate>& templates()
           219,
           124,
           {
-              {gcontrolKind::staticText, 0xffff,
+              {gcontrolKind::staticText, 1060,
                "L'administrateur du système n'a pas encore de mot de passe\u00a0: personne ne peut entrer, "
                "acquitter les alarmes ni créer les comptes des usagers. Donnez-lui un mot de passe d'au "
                "moins cinq caractères\u00a0; il entre ensuite sous le nom «\u00a0Administrateur du système\u00a0» "
                "(Fichier/Entrer...).",
                7, 7, 205, 50},
-              {gcontrolKind::staticText, 0xffff, "&Nouveau mot de passe\u00a0:", 7, 62, 148, 8},
+              {gcontrolKind::staticText, 1061, "&Nouveau mot de passe\u00a0:", 7, 62, 148, 8},
               {gcontrolKind::edit, 1057, "", 7, 72, 148, 12, ctlTabStop | ctlPassword},
-              {gcontrolKind::staticText, 0xffff, "&Vérifier nouveau mot de passe\u00a0:", 7, 90, 148, 8},
+              {gcontrolKind::staticText, 1062, "&Vérifier nouveau mot de passe\u00a0:", 7, 90, 148, 8},
               {gcontrolKind::edit, 1059, "", 7, 100, 148, 12, ctlTabStop | ctlPassword},
               {gcontrolKind::defaultPushButton, 1, "OK", 162, 72, 50, 14, ctlTabStop | ctlDisabled},
               {gcontrolKind::pushButton, 2, "&Plus tard", 162, 89, 50, 14, ctlTabStop},

@@ -601,6 +601,29 @@ constexpr entry entries[] = {
     // A port's link left naming a terminal that another program took after the device went.
     {60350, "Le port ^1 n'est pas rouvert\u00a0: son lien désigne toujours ^2, qui est maintenant le terminal d'un autre "
             "programme\u00a0; le port reste en défaut jusqu'à ce que son lien soit refait"},
+    // A follower cut by this console, journaled once for a follower cut again and again.
+    {60400, "Branchement de l'ordinateur ^1 coupé\u00a0: il n'a rien envoyé depuis ^2\u00a0s, pas même son signe de vie"},
+    {60401, "Branchement de l'ordinateur ^1 coupé\u00a0: il a envoyé un message que cette console ne comprend pas"},
+    {60402, "Branchement de l'ordinateur ^1 coupé\u00a0: sa place est donnée à un autre ordinateur"},
+    {60403, "Branchement de l'ordinateur ^1 coupé\u00a0: trop d'entrées refusées (^2)"},
+    // A followed station where a sign-on from here cannot pass while its holder stays.
+    {60404, "«\u00a0^1\u00a0» est entré à la station ^2 avec l'autorisation la plus haute\u00a0: il n'est pas possible "
+            "d'y entrer à partir de ce poste tant qu'il y reste."},
+    {60405, "«\u00a0^1\u00a0» est entré à la station ^2 avec une autorisation égale ou supérieure à celle de «\u00a0^3\u00a0», "
+            "dont l'entrée y a été refusée\u00a0: il n'est pas possible d'y entrer maintenant sous ce nom."},
+    {60406, "Refus d'entrée de «\u00a0^1\u00a0» à partir de ^2\u00a0: «\u00a0^3\u00a0» est entré avec une autorisation égale "
+            "ou supérieure"},
+    {60407, "^1 : Entrée de ^2 refusée\u00a0: ^3 y est entré avec une autorisation égale ou supérieure"},
+    {60408, "^1 : ^2 a été forcé de sortir\u00a0: quelqu'un avec une autorisation supérieure y est entré à partir d'un autre "
+            "ordinateur"},
+    {60409, "^1 : ^2 a été forcé de sortir\u00a0: quelqu'un y est entré sur l'ordinateur même de ^1"},
+    // The state of an alarm acknowledged before a follower's link came up.
+    {60410, "^1 (acquittée)"},
+    // The first password box of a console that follows stations.
+    {60411, "Ce poste n'a pas encore de mot de passe d'administrateur\u00a0: personne ne peut y entrer, ni y créer les "
+            "comptes des usagers. Les stations suivies n'en dépendent pas\u00a0: on y entre et on y acquitte les alarmes "
+            "avec leurs propres comptes. Donnez-lui un mot de passe d'au moins cinq caractères\u00a0; il entre ensuite sous "
+            "le nom «\u00a0Administrateur du système\u00a0»."},
     // A follower's station that does not load from one of its computers, and why.
     {60450, "^1 : L'ordinateur ^2 envoie l'image de la station trop lentement (moins de ^3\u00a0Kio en ^4\u00a0s)\u00a0; "
             "branchement abandonné, les essais continuent"},

@@ -313,6 +313,20 @@ gscreenPresenter* installedPresenter = nullptr;
 
 gscreenPresenter* gscreenPresenter::current() { return installedPresenter; }
 
+std::unique_ptr<gscreenDialogRun> gscreenPresenter::prepareModal(gscreen& screen)
+{
+    class deferredRun : public gscreenDialogRun {
+    public:
+        deferredRun(gscreenPresenter& presenter, gscreen& screen) : presenter(presenter), screen(screen) {}
+        gscreen* run() override { return presenter.runModal(screen); }
+
+    private:
+        gscreenPresenter& presenter;
+        gscreen& screen;
+    };
+    return std::make_unique<deferredRun>(*this, screen);
+}
+
 gscreenPresenter* gscreenPresenter::install(gscreenPresenter* presenter) { return std::exchange(installedPresenter, presenter); }
 
 // ---- changed areas ----

@@ -6,7 +6,8 @@
 //   modal dialog of a screen that has no menu entry). It attaches itself with
 //   gscreen::attachWindow and detaches with gscreen::detachWindow; every call on it comes on the
 //   user-interface thread.
-// - gscreenPresenter: opens a document window for a screen, or runs the modal dialog of one.
+// - gscreenPresenter: opens a document window for a screen, or runs the modal dialog of one
+//   (at once, or made first and run later: gscreenDialogRun).
 //
 // Worker threads never call a window: they post. A screen's changed areas go to its window's
 // handle as msgRedrawAreas with a gchangedAreasPayload (areas in window coordinates relative to
@@ -14,6 +15,7 @@
 // window that has gone frees the areas, which is all a late post needs.
 #include <atomic>
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 #include "base/grectangle.h"
@@ -49,6 +51,15 @@ public:
     virtual void destroyControlButtons() = 0;
 };
 
+// A screen's modal dialog made and attached to its screen, and not run yet.
+class gscreenDialogRun {
+public:
+    virtual ~gscreenDialogRun() = default;
+    // Runs the dialog until it closes (at once when it was closed meanwhile); the screen that
+    // one of its SCREEN controls asked for, or null.
+    virtual gscreen* run() = 0;
+};
+
 class gscreenPresenter {
 public:
     virtual ~gscreenPresenter() = default;
@@ -58,6 +69,12 @@ public:
     // Runs the screen's modal dialog until it closes; the screen that one of its SCREEN controls
     // asked for, or null.
     virtual gscreen* runModal(gscreen& screen) = 0;
+    // The same in two steps, for a screen that may be taken away while its dialog shows (a
+    // followed station's): the dialog is made and attached to the screen now, under the lock
+    // that keeps the screen, so that whoever takes the screen away closes the dialog through
+    // its window first; it runs once the lock is released. Null when none could be made. By
+    // default the run is runModal's, made when it runs.
+    virtual std::unique_ptr<gscreenDialogRun> prepareModal(gscreen& screen);
 
     // The presenter in force; null until the user interface installs one (then screens are
     // shown nowhere).

@@ -173,7 +173,7 @@ void sclTask::journalInternalFault(const gstr& what)
     pattern.loadString(59290);
     gstr message("");
     message.appendFormat(pattern, getProgramName(), what);
-    writeJournalEntry(message, journalFaultKind);
+    writeForwardedJournalEntry(message, journalFaultKind);
 }
 
 void sclTask::reportScriptError(const sclError& error, sclSource& erring)
@@ -195,8 +195,9 @@ void sclTask::releaseVariablesBeforeReport()
 
 void sclTask::journalFaultOncePerSpell(const gstr& line)
 {
+    // Why a program stopped is the station's news, as its LOG lines are: the followers get it.
     if (rootTask().program.errorSpellBegins())
-        writeJournalEntry(line, journalFaultKind);
+        writeForwardedJournalEntry(line, journalFaultKind);
 }
 
 void sclTask::journalMissingKeyword(const char* word)
@@ -207,7 +208,7 @@ void sclTask::journalMissingKeyword(const char* word)
     pattern.loadString(59293);
     gstr message("");
     message.appendFormat(pattern, program.getName(), gstr(word));
-    writeJournalEntry(message, journalFaultKind);
+    writeForwardedJournalEntry(message, journalFaultKind);
 }
 
 int sclTask::run()

@@ -140,7 +140,8 @@ public:
     virtual gevent* getForceEvent() { return nullptr; }
 
     // The one way of every script error raised in erring during a run of this task: journaled
-    // as a fault, once per spell of the root task's program (sclSource::errorSpellBegins),
+    // as a fault, and sent to the followers, once per spell of the root task's program
+    // (sclSource::errorSpellBegins),
     // then handed to the kind's reportError. The journal comes first because a report may wait
     // for a person who is not there, or go where this computer keeps nothing of it.
     void reportScriptError(const sclError& error, sclSource& erring);

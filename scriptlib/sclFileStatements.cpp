@@ -42,7 +42,7 @@ void settle(sclTask& task, sclFile& file, int32_t code, const char* position)
     file.faultJournaled = true;
     gstr message("");
     message.appendFormat(gstr::loaded(fileFaultText), task.getProgramName(), file.describe());
-    writeJournalEntry(message, journalFaultKind);
+    writeForwardedJournalEntry(message, journalFaultKind);
 }
 
 // The file of a number, or script error 22 at position.
@@ -119,7 +119,7 @@ int32_t statementOpen(sclTask& task)
         // The program ends as with END; the journal says which file stopped it.
         gstr message("");
         message.appendFormat(gstr::loaded(openFailedText), task.getProgramName(), path);
-        writeJournalEntry(message, journalFaultKind);
+        writeForwardedJournalEntry(message, journalFaultKind);
         return sclTask::programEnded;
     }
     return end->isStatementEnd();
@@ -177,7 +177,7 @@ int32_t statementConnect(sclTask& task)
     } else if (!connected) {
         gstr message("");
         message.appendFormat(gstr::loaded(connectFailedText), task.getProgramName(), peer);
-        writeJournalEntry(message, journalFaultKind);
+        writeForwardedJournalEntry(message, journalFaultKind);
         return sclTask::programEnded;
     }
     return end->isStatementEnd();

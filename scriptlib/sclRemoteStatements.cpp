@@ -80,7 +80,7 @@ int32_t runRemoteProgram(sclTask& task, bool waiting)
         // Nothing tells the program: the journal says why it ended.
         gstr message("");
         message.appendFormat(gstr::loaded(remoteStartFailedText), task.getProgramName(), name, dottedAddress(address));
-        writeJournalEntry(message, journalFaultKind);
+        writeForwardedJournalEntry(message, journalFaultKind);
         return sclTask::programEnded;
     }
     return end->isStatementEnd();

@@ -113,6 +113,7 @@ protected:
             "aPeerPastTheAnonymousShareThatWillNotSignOnIsClosedBeforeItsOpeningAndJournaledOnce",
             "peersThatNeverSignOnCannotKeepTheLastPlacesFromOneThatDoes",
             "aLargeStationsStatesGoAsTheViewerTakesThemAndLeaveSmallBuffers",
+            "aViewerCutAgainAndAgainIsJournaledOnceWithWhyUntilOneEndsByItself",
         };
         constexpr int known = static_cast<int>(std::size(names));
         const std::string name = ::testing::UnitTest::GetInstance()->current_test_info()->name();
@@ -520,6 +521,53 @@ TEST_F(linkServer, aSilentViewerIsClosedAfterTheIdleBoundWhileAnIdleOneHearsTheH
     EXPECT_GE(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(1000));
     alive->send({5});
     EXPECT_FALSE(alive->closedByClient(300));
+}
+
+// A follower that this console cuts comes back and may be cut again, every few seconds: the
+// next shift reads why once, for each reason, until a viewer from there ends by itself.
+TEST_F(linkServer, aViewerCutAgainAndAgainIsJournaledOnceWithWhyUntilOneEndsByItself)
+{
+    linkServerLimits().idleMs = 300;
+    const uint32_t from = testLinkAddress(143);
+    // What an earlier run of this test in the process left: a viewer from there that ended by
+    // itself.
+    linkSessions().viewerEndedFrom(from);
+    auto cuts = [&](const std::string& why) {
+        size_t count = 0;
+        for (const std::string& line : journal.lines())
+            count += line.find("Branchement de l'ordinateur 127.0.70.143 coupé\u00a0: " + why) != std::string::npos;
+        return count;
+    };
+    const std::string silent = "il n'a rien envoyé depuis 1\u00a0s, pas même son signe de vie";
+    const std::string malformed = "il a envoyé un message que cette console ne comprend pas";
+    // Served, then: silent (nothing), malformed (a code no viewer sends), or closed by itself.
+    const struct {
+        linkBytes sends;
+        bool closesItself;
+        size_t silentLines;
+        size_t malformedLines;
+    } visits[] = {
+        {{}, false, 1, 0}, {{}, false, 1, 0}, {{99}, false, 1, 1}, {{}, false, 1, 1},
+        {{}, true, 1, 1},  {{}, false, 2, 1}, {{99}, false, 2, 2},
+    };
+    int n = 0;
+    for (const auto& visit : visits) {
+        SCOPED_TRACE(n++);
+        std::unique_ptr<scriptedPeer> viewer = connectFrom(from);
+        ASSERT_TRUE(viewer);
+        viewer->send(viewerOpening());
+        ASSERT_EQ(openingAnswer, viewer->read(openingAnswer).size());
+        ASSERT_TRUE(viewersListed(1));
+        if (!visit.sends.empty())
+            viewer->send(visit.sends);
+        if (visit.closesItself)
+            viewer->close();
+        else
+            EXPECT_TRUE(waitUntil([&] { return viewer->closedByClient(100); }, 5000));
+        ASSERT_TRUE(waitUntil([] { return linkSessionThreads() == 0; }));
+        EXPECT_EQ(visit.silentLines, cuts(silent)) << testing::PrintToString(journal.lines());
+        EXPECT_EQ(visit.malformedLines, cuts(malformed));
+    }
 }
 
 TEST_F(linkServer, anonymousSessionsAreFewerPerAddressAndAConfiguredFollowerAlwaysGetsAPlace)

@@ -102,16 +102,6 @@ protected:
         connect(uint8_t(linkKind::remoteCommand));
         exchangeVersions(gbyteStream::ownVersion);
     }
-    // The journal has a line that holds the text (UTF-8).
-    bool journaled(const std::string& text)
-    {
-        return waitUntil([&] {
-            for (const std::string& line : journal.lines())
-                if (line.find(text) != std::string::npos)
-                    return true;
-            return false;
-        });
-    }
 };
 
 TEST_F(remoteCommandServer, AnUnknownProgramGetsOneByteZeroAndTheEnd)
@@ -119,7 +109,8 @@ TEST_F(remoteCommandServer, AnUnknownProgramGetsOneByteZeroAndTheEnd)
     connectCommand();
     send(commandCall(5, "INCONNU", {}, gstr(), 0));
     EXPECT_EQ(linkBytes{0}, readToEnd(*peer)) << "nothing read after the name, nothing sent after the 0";
-    EXPECT_TRUE(journaled("Télécommande «\u00a0INCONNU\u00a0» demandée par 127.0.70.92 refusée\u00a0: elle n'existe pas"));
+    EXPECT_TRUE(
+        journal.waitForLine("Télécommande «\u00a0INCONNU\u00a0» demandée par 127.0.70.92 refusée\u00a0: elle n'existe pas"));
 }
 
 // Where every kind signs on, a command runs what its user could run from a screen: a program
@@ -163,8 +154,9 @@ TEST_F(remoteCommandServer, WhereEveryKindSignsOnACommandRunsWhatItsUserMayRunFr
             expectNext(numbered(linkCode::programEnded, number));
         } else {
             EXPECT_EQ(linkBytes{0}, readToEnd(*peer)) << "refused as an unknown program";
-            EXPECT_TRUE(journaled(std::string("Télécommande «\u00a0") + row.program +
-                                  "\u00a0» demandée par 127.0.70.92 refusée\u00a0: son usager n'a pas le niveau requis"));
+            EXPECT_TRUE(
+                journal.waitForLine(std::string("Télécommande «\u00a0") + row.program +
+                                    "\u00a0» demandée par 127.0.70.92 refusée\u00a0: son usager n'a pas le niveau requis"));
         }
     }
     resetSignOn();
@@ -183,7 +175,7 @@ TEST_F(remoteCommandServer, AKnownProgramRunsWithItsArgumentsAndItsEndSends31)
                }));
     send(numbered(linkCode::setCallerVariable, 7) + linkBytes{1});
     expectNext(numbered(linkCode::programEnded, 7));
-    EXPECT_TRUE(journaled("Télécommande «\u00a0SOMME\u00a0» lancée par 127.0.70.92"));
+    EXPECT_TRUE(journal.waitForLine("Télécommande «\u00a0SOMME\u00a0» lancée par 127.0.70.92"));
 }
 
 TEST_F(remoteCommandServer, MalformedArgumentsEndTheConnectionBeforeAnyTaskExists)
@@ -270,8 +262,8 @@ TEST_F(remoteCommandServer, SeveralRequestsEachEndWithTheirMarkerAndARefusedOnes
                numbered(linkCode::requestDone, 2));
     send(linkBytes{0} + request(3, "ECHO", {"", "z"}));
     expectNext(reply(3, rtsReplyStatus::text, "un") + reply(3, rtsReplyStatus::text, "z") + numbered(linkCode::requestDone, 3));
-    EXPECT_TRUE(journaled("Télécommande «\u00a0ECHO\u00a0» demandée par 127.0.70.92"));
-    EXPECT_TRUE(journaled("Télécommande «\u00a0RIEN\u00a0» demandée par 127.0.70.92 refusée\u00a0: elle n'existe pas"));
+    EXPECT_TRUE(journal.waitForLine("Télécommande «\u00a0ECHO\u00a0» demandée par 127.0.70.92"));
+    EXPECT_TRUE(journal.waitForLine("Télécommande «\u00a0RIEN\u00a0» demandée par 127.0.70.92 refusée\u00a0: elle n'existe pas"));
 }
 
 TEST_F(remoteCommandServer, OneRequestForAnUnknownProgramGetsStatus2AndNoMarker)
@@ -342,7 +334,7 @@ TEST_F(remoteCommandServer, WithoutAllowRtsRequestsARequestIsNotGrantedAndTheCon
                     "e par le serveur.") +
                   numbered(linkCode::requestDone, 13),
               readToEnd(*peer));
-    EXPECT_TRUE(journaled("Télécommande «\u00a0ECHO\u00a0» demandée par 127.0.70.92 refusée"));
+    EXPECT_TRUE(journal.waitForLine("Télécommande «\u00a0ECHO\u00a0» demandée par 127.0.70.92 refusée"));
 }
 
 // Once the command or the requests it asked for ended, the peer used to keep its connection,

@@ -321,7 +321,8 @@ TEST_F(remoteStationMessages, WarningsAndSignOnAnswersGoToTheMainWindow)
         {29, 510, "Quelqu'un avec une autorisation égale ou supérieure est déjà entré à NORD.", none},
         {30, 601, "NORD n'accepte pas d'entrées à distance.", 0},
         {30, 510, "NORD n'accepte pas d'entrées à distance.", none},
-        {54, 601, nullptr, 1},
+        // Accepted, and told once the record of the sign-on follows (signOnConflict_test.cpp).
+        {54, 601, nullptr, none},
     };
     for (const row& r : rows) {
         SCOPED_TRACE(testing::Message() << "code " << r.code << " from " << r.version);

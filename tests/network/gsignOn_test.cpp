@@ -368,6 +368,12 @@ TEST_F(signOnTest, TakeOverTable)
         EXPECT_STREQ(signedOnName().c_str(), name(r.signedOn ? r.askerName : r.holderName).c_str());
         EXPECT_EQ(codeAt(askerLink, askerFrom), r.askerCode);
         EXPECT_EQ(codeAt(holderLink, holderFrom), r.holderCode);
+        if (r.askerCode == linkCode::signOnOutranked) {
+            EXPECT_EQ(journalTail(1), std::vector<std::string>{"Refus d'entrée de «\u00a0" + std::string(r.askerName) +
+                                                               "\u00a0» à partir de 127.0.0.21\u00a0: «\u00a0" + r.holderName +
+                                                               "\u00a0» est entré avec une autorisation égale ou supérieure"})
+                << "the station's journal says who outranked whom, as the follower's does";
+        }
         std::vector<scriptedAnswers::question> questions = answers.questions();
         ASSERT_EQ(questions.size(), asked + (r.question ? 1 : 0));
         if (r.question) {

@@ -1,17 +1,24 @@
 // A sign-on that would force out a lower user at the other computer: the operator's answer
 // goes back over the link that asked, written by the link side and never by the asking thread,
-// and a link that went meanwhile hears nothing.
+// and a link that went meanwhile hears nothing. And what else the follower does with the
+// answers to its sign-on: an acceptance told once the record holds the level, whatever their
+// order; a refusal for the level, and a user forced out, journaled.
 #include <gtest/gtest.h>
 
+#include <condition_variable>
 #include <cstring>
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "base/fsocketError.h"
 #include "base/gthread.h"
+#include "base/plog.h"
+#include "definition/gsignOnState.h"
 #include "network/glinkAnswer.h"
 #include "network/glinkEvent.h"
 #include "network/gmainWindowMessages.h"
@@ -50,6 +57,55 @@ public:
     void ringBell() override {}
     void beep(uint32_t, uint32_t) override {}
     void pause(uint32_t) override {}
+};
+
+// Message 25: this console's own sign-on there, as a peer of that version writes it.
+bytes yourSignOn(const char* name, int32_t level, int32_t version)
+{
+    gsignOnState record(0);
+    record.setFromSession(gstr(name), gstr(), level, gdateTime::invalid, false);
+    gmemoryStream out;
+    out.version = version;
+    out.writeByte(linkCode::yourSignOn);
+    record.writeTo(out);
+    out.flush();
+    return bytes(out.bytes(), out.bytes() + out.size());
+}
+
+// Message 12: a line of the computer's journal, which the follower writes as it reads it.
+bytes journalEntry(const char* text, int32_t version)
+{
+    gmemoryStream out;
+    out.version = version;
+    plog::sendEntry(out, gdateTime::fromFileTimeOrNow(static_cast<uint64_t>(fileTimeFromUnix(1700000000, 0))), gstr(text),
+                    plogKind::ordinary, false);
+    out.flush();
+    return bytes(out.bytes(), out.bytes() + out.size());
+}
+
+// The main window, noting this console's level at the station as each sign-on answer is
+// posted: what a command that waited for the sign-on finds when it runs.
+class answersWithLevel : public recordingPoster {
+public:
+    answersWithLevel(gremoteStation& station, gwindowHandle mainWindow) : station(station) { addWindow(mainWindow); }
+    bool post(gwindowHandle window, gwindowMessage message) override
+    {
+        if (message.message == msgSignOnAnswer) {
+            std::lock_guard<std::mutex> hold(lock);
+            answers.emplace_back(message.wParam, station.levels().userLevel.load());
+        }
+        return recordingPoster::post(window, std::move(message));
+    }
+    std::vector<std::pair<uint64_t, int32_t>> seen()
+    {
+        std::lock_guard<std::mutex> hold(lock);
+        return answers;
+    }
+
+private:
+    gremoteStation& station;
+    std::mutex lock;
+    std::vector<std::pair<uint64_t, int32_t>> answers;
 };
 
 // Answers the box as scripted, running `during` first, as the world moves while it shows.
@@ -143,6 +199,14 @@ protected:
                 answers.push_back(p.message.wParam);
         return answers;
     }
+    // The link thread stopped after a row, ready to start again.
+    void stopLink()
+    {
+        station.remove();
+        thread.join();
+        station.markRunning();
+        station.link().takeRequest();
+    }
     // Waits until the link thread has noticed the loss and pauses before its next pass.
     bool linkLost()
     {
@@ -201,9 +265,28 @@ TEST_F(signOnConflict, TheOperatorsAnswerGoesBackOverTheLinkThatAskedWrittenByTh
         {
             // A writer may hold the station's lock for as long as its peer does not read: the
             // question neither waits for it nor writes its answer itself.
-            gmutexLock busy(stationLockOf(station));
+            std::mutex lock;
+            std::condition_variable changed;
+            bool holding = false, done = false;
+            std::thread writer([&] {
+                gmutexLock busy(stationLockOf(station));
+                std::unique_lock<std::mutex> hold(lock);
+                holding = true;
+                changed.notify_all();
+                changed.wait(hold, [&] { return done; });
+            });
+            {
+                std::unique_lock<std::mutex> hold(lock);
+                changed.wait(hold, [&] { return holding; });
+            }
             conflict->ask();
             EXPECT_TRUE(peer->read(1, 100).empty()) << r.name << ": nothing leaves while the lock is held";
+            {
+                std::lock_guard<std::mutex> hold(lock);
+                done = true;
+                changed.notify_all();
+            }
+            writer.join();
         }
         ASSERT_EQ(1u, user.questions().size()) << r.name;
         EXPECT_EQ(utf8ToCp1252("Quelqu'un avec une autorisation inférieure est déjà entré à Usine. Il sera forcé de "
@@ -217,10 +300,96 @@ TEST_F(signOnConflict, TheOperatorsAnswerGoesBackOverTheLinkThatAskedWrittenByTh
         EXPECT_EQ(r.posted, signOnAnswers()) << r.name;
 
         conflict.reset();
-        station.remove();
-        thread.join();
-        station.markRunning();
-        station.link().takeRequest();
+        stopLink();
+    }
+}
+
+// The computer says that it accepted and then who is signed on; another may come between, or
+// the record of the user being replaced before. What waited for the sign-on (a deferred F4)
+// hears of it once, when the level is there.
+TEST_F(signOnConflict, AnAcceptedSignOnIsToldOnceItsRecordHoldsTheLevelWhateverTheOrder)
+{
+    constexpr int32_t version = 511;
+    const bytes accepted{linkCode::signOnAccepted};
+    const bytes heartbeat = cat({{linkCode::programEnded}, int32(gremoteStation::heartbeatNumber)});
+    const struct {
+        const char* name;
+        std::vector<bytes> sent;
+    } rows[] = {
+        {"accepted, then the record", {accepted, yourSignOn("marie", userLevelSupervisor, version)}},
+        {"the record, then accepted", {yourSignOn("marie", userLevelSupervisor, version), accepted}},
+        {"accepted, other news, then the record", {accepted, heartbeat, yourSignOn("marie", userLevelSupervisor, version)}},
+        {"the replaced user's record first",
+         {yourSignOn("paul", userLevelOperator, version), accepted, yourSignOn("marie", userLevelSupervisor, version)}},
+    };
+    scriptedServer server(testLinkAddress(136));
+    ASSERT_TRUE(server.bound);
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        answersWithLevel mainWindow(station, mainWindowHandle);
+        start(testLinkAddress(136));
+        auto peer = linkUp(server, version);
+        ASSERT_TRUE(peer);
+        ASSERT_EQ(gremoteStation::signOnSent::written, station.sendSignOnRequest(gstr("Marie"), gstr("secret")));
+        ASSERT_EQ(cat({{linkCode::signOnChallenge}, wire("Marie")}), peer->read(1 + wire("Marie").size()));
+        for (const bytes& message : row.sent)
+            peer->send(message);
+        ASSERT_TRUE(waitUntil([&] { return !mainWindow.seen().empty(); }));
+        // The record is the last news of some rows: what follows it would have come by now.
+        ASSERT_TRUE(waitUntil([&] { return station.levels().userLevel.load() == userLevelSupervisor; }));
+        // Read after everything before it.
+        const std::string marker = std::string("fin de ") + row.name;
+        peer->send(journalEntry(marker.c_str(), version));
+        ASSERT_TRUE(journal.waitForLine("Usine : " + marker)) << testing::PrintToString(journal.lines());
+        EXPECT_EQ((std::vector<std::pair<uint64_t, int32_t>>{{1, userLevelSupervisor}}), mainWindow.seen());
+        stopLink();
+    }
+}
+
+// Where the user signed on there outranks every sign-on from here, the follower's journal says
+// so when the computer refuses one, and the F4 box no longer offers a sign-on that cannot pass;
+// a user of this console forced out there is journaled here too.
+TEST_F(signOnConflict, RefusalsForTheLevelAndForcedExitsAreJournaledHere)
+{
+    constexpr int32_t version = 511;
+    scriptedServer server(testLinkAddress(137));
+    ASSERT_TRUE(server.bound);
+    start(testLinkAddress(137));
+    auto peer = linkUp(server, version);
+    ASSERT_TRUE(peer);
+    gstr holder, refused;
+    const std::string admin = "Administrateur du syst\xe8me";
+    peer->send(cat({{linkCode::otherSignedOn}, wire(admin)}));
+    ASSERT_TRUE(waitUntil([&] { return station.signOnHeldAgainstHere(holder, refused); }))
+        << "nobody outranks the computer's own administrator";
+    EXPECT_EQ(admin, std::string(holder.c_str()));
+    EXPECT_TRUE(refused.isNull());
+
+    peer->send(cat({{linkCode::otherSignedOn}, wire("luc")}));
+    ASSERT_TRUE(waitUntil([&] { return !station.signOnHeldAgainstHere(holder, refused); })) << "luc may be outranked";
+    ASSERT_EQ(gremoteStation::signOnSent::written, station.sendSignOnRequest(gstr("marie"), gstr("secret")));
+    peer->send({linkCode::signOnOutranked});
+    EXPECT_TRUE(journal.waitForLine(
+        "Usine : Entr\u00e9e de \u00ab\u00a0marie\u00a0\u00bb refus\u00e9e\u00a0: \u00ab\u00a0luc\u00a0\u00bb y "
+        "est entr\u00e9 avec une autorisation \u00e9gale ou sup\u00e9rieure"));
+    ASSERT_TRUE(station.signOnHeldAgainstHere(holder, refused)) << "while luc stays";
+    EXPECT_EQ("luc", std::string(holder.c_str()));
+    EXPECT_EQ("marie", std::string(refused.c_str()));
+    peer->send({linkCode::nobodySignedOn});
+    EXPECT_TRUE(waitUntil([&] { return !station.signOnHeldAgainstHere(holder, refused); })) << "luc left";
+
+    for (const auto& [code, words] :
+         {std::pair<uint8_t, std::string>{linkCode::signOnTakenOver, "y est entr\u00e9 \u00e0 partir d'un autre ordinateur"},
+          {linkCode::localSignOnTookOver, "y est entr\u00e9 sur l'ordinateur m\u00eame de Usine"}}) {
+        peer->send(yourSignOn("marie", userLevelOperator, version));
+        ASSERT_TRUE(waitUntil([&] { return station.levels().userLevel.load() == userLevelOperator; }));
+        peer->send({code});
+        EXPECT_TRUE(journal.waitForLine(
+            "Usine : \u00ab\u00a0marie\u00a0\u00bb a \u00e9t\u00e9 forc\u00e9 de sortir\u00a0: " +
+            std::string(code == linkCode::signOnTakenOver ? "quelqu'un avec une autorisation sup\u00e9rieure " : "quelqu'un ") +
+            words));
+        peer->send({linkCode::nobodySignedOn});
+        ASSERT_TRUE(waitUntil([&] { return station.levels().userLevel.load() == 0; }));
     }
 }
 

@@ -290,6 +290,8 @@ TEST_F(gregisterLink, AllRegistersAtLogOnWithTheirJournalTexts)
     local("B", "LEVEL ALARM\n", 0);
     local("C", "LEVEL STATUS\n", 1).setOperatorMask(1, 1);
     local("L", "LOCAL YES\n", 1);
+    // In alarm and acknowledged before the viewer came: it hears the alarm as it stands.
+    local("K", "LEVEL ALARM\n", 1).acknowledged = 1;
     // Masked by its disabled device or an interrupt: the station journals no mask of theirs,
     // and neither does the list a new viewer gets.
     local("M", "LEVEL ALARM\n", 1).setAutoMasked(1);
@@ -300,9 +302,12 @@ TEST_F(gregisterLink, AllRegistersAtLogOnWithTheirJournalTexts)
         int32_t journal, alarmsOnly;
         strings sent; // registers by name, journal entries as "kind text"
     } rows[] = {
-        {"states only", 0, 0, {"A", "B", "C", "M", "I"}},
-        {"with the journal", 1, 0, {"A", "1 Alarme A", "B", "2 Alarme B normale", "C", "0 C masqué", "M", "I"}},
-        {"alarms only", 1, 1, {"A", "1 Alarme A", "B", "C", "M", "I"}},
+        {"states only", 0, 0, {"A", "B", "C", "K", "M", "I"}},
+        {"with the journal",
+         1,
+         0,
+         {"A", "1 Alarme A", "B", "2 Alarme B normale", "C", "0 C masqué", "K", "3 Alarme K (acquittée)", "M", "I"}},
+        {"alarms only", 1, 1, {"A", "1 Alarme A", "B", "C", "K", "3 Alarme K (acquittée)", "M", "I"}},
     };
     for (const row& r : rows) {
         SCOPED_TRACE(r.what);

@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "base/plog.h"
+#include "platform/textcodec.h"
 #include "support/testJournal.h"
 #include "testTask.h"
 
@@ -42,6 +44,11 @@ TEST(scriptErrorJournal, EachKindOfErrorIsJournaledOnceWithItsLineAndText)
         EXPECT_EQ(0, task.run()) << r.name;
         ASSERT_EQ(1u, task.reports.size()) << r.name;
         EXPECT_EQ((std::vector<std::string>{"N d\u00e9but", stopped + "2\u00a0: " + r.text}), journal.messages()) << r.name;
+        // The followers read why it stopped as they read its LOG lines.
+        std::vector<std::string> forwarded;
+        for (const recordingLinks::entry& e : journal.links.entries())
+            forwarded.push_back(std::string(1, plog::kindLetter(e.kind)) + " " + cp1252ToUtf8(e.message));
+        EXPECT_EQ(journal.messages(), forwarded) << r.name;
     }
 }
 

@@ -3,6 +3,7 @@
 #include <stdexcept>
 
 #include "base/gfileName.h"
+#include "support/waitUntil.h"
 
 void recordingDisplay::postLogWindowText(const gstr& text, plogKind kind)
 {
@@ -73,6 +74,16 @@ std::vector<std::string> testJournal::lines() const
         at = end + 1;
     }
     return out;
+}
+
+bool testJournal::waitForLine(const std::string& text) const
+{
+    return waitUntil([&] {
+        for (const std::string& line : lines())
+            if (line.find(text) != std::string::npos)
+                return true;
+        return false;
+    });
 }
 
 std::vector<std::string> testJournal::messages() const

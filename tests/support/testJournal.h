@@ -68,6 +68,9 @@ public:
     std::vector<std::string> lines() const;
     // Each line's kind letter and text, without its date and time: "R Le programme SCL …".
     std::vector<std::string> messages() const;
+    // Waits until a line holds the text (UTF-8), as another thread writes it (waitUntil's
+    // bound); false when none came.
+    bool waitForLine(const std::string& text) const;
 
     recordingDisplay display;
     recordingLinks links;

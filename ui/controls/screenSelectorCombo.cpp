@@ -12,17 +12,6 @@
 
 namespace {
 const gcolour alarmColour = rgbColour(255, 0, 0);
-
-// Compares addresses only: a deleted screen is never read.
-bool holdsScreen(const jhashBuckets& table, const gscreen* screen)
-{
-    jhashIterator it(table);
-    jhashKeyedObject* element = nullptr;
-    while (it.get(element))
-        if (jhashTypedTable<gscreen>::elementOf(element) == screen)
-            return true;
-    return false;
-}
 }
 
 CScreenSelectorCombo::CScreenSelectorCombo(QWidget* parent) : COwnerComboBox(parent) {}
@@ -90,7 +79,7 @@ void CScreenSelectorCombo::refreshAlarmColour()
         return;
     // The entry is read only while its station still holds it: -1 when it does not.
     const int32_t alarm = withShownScreens(station, [&](const jhashBuckets* held) {
-        if (held && !holdsScreen(*held, screen))
+        if (held && !tableHoldsScreen(*held, screen))
             return -1;
         return screen->hasIndicatorInAlarm() ? 1 : 0;
     });
@@ -106,7 +95,7 @@ bool CScreenSelectorCombo::showSelected()
 {
     return withShownScreens(station, [&](const jhashBuckets* held) {
         gscreen* screen = selectedScreen();
-        if (!screen || (held && !holdsScreen(*held, screen)))
+        if (!screen || (held && !tableHoldsScreen(*held, screen)))
             return false;
         screen->show();
         return true;
@@ -124,7 +113,7 @@ void CScreenSelectorCombo::DrawItem(gdeviceContext& dc, const gownerDrawItem& it
 {
     withShownScreens(station, [&](const jhashBuckets* held) {
         gscreen* screen = screenAt(item.index);
-        if (!screen || (held && !holdsScreen(*held, screen)))
+        if (!screen || (held && !tableHoldsScreen(*held, screen)))
             return;
         if (item.selected) {
             dc.setTextColour(dc.systemColour(gsystemColour::highlightText));

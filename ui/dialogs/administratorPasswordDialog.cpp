@@ -1,13 +1,45 @@
 #include "ui/dialogs/administratorPasswordDialog.h"
 
+#include "network/gremoteStationTable.h"
+#include "network/gremoteStationView.h"
 #include "network/gsignOn.h"
 #include "platform/messagebox.h"
 #include "platform/textcodec.h"
 #include "resources/dialogs.h"
 
+namespace {
+constexpr int followerExplanationText = 60411;
+// The follower's text takes two lines more (dialog units).
+constexpr int32_t followerExtraHeight = 16;
+}
+
 CAdministratorPasswordDialog::CAdministratorPasswordDialog(gwindow* parent)
     : CNewPasswordDialog(dialogTemplateOrEmpty(iddAdministratorPassword), parent)
 {}
+
+bool CAdministratorPasswordDialog::OnInitDialog()
+{
+    // Whatever is followed from here is signed on at with its own accounts.
+    bool follows = false;
+    for (const gremoteStationRef& ref : remoteStationTable().stations())
+        follows = follows || getStationLinkState(ref.station) != gremoteStationView::linkEnded;
+    if (follows) {
+        setItemText(idExplanation, gstr::loaded(followerExplanationText));
+        const int32_t more = mapDialogRect({0, 0, 0, followerExtraHeight}).bottom;
+        grect text = itemRect(idExplanation);
+        text.bottom += more;
+        moveItem(idExplanation, text);
+        for (uint32_t id : {idNewPasswordLabel, uint32_t{idNewPassword}, idVerificationLabel, uint32_t{idVerification}, 1u, 2u}) {
+            grect place = itemRect(id);
+            place.top += more;
+            place.bottom += more;
+            moveItem(id, place);
+        }
+        const grect client = clientRect();
+        resizeClient(client.width(), client.height() + more);
+    }
+    return CNewPasswordDialog::OnInitDialog();
+}
 
 void CAdministratorPasswordDialog::OnOK()
 {

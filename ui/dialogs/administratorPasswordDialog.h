@@ -12,9 +12,17 @@ constexpr uint32_t iddAdministratorPassword = 2300;
 
 class CAdministratorPasswordDialog : public CNewPasswordDialog {
 public:
+    // What the dialog says of the missing password: a console that follows stations says what
+    // its own operator loses, and that the stations it follows take their own accounts, in two
+    // lines more, the controls below moved down.
+    static constexpr uint32_t idExplanation = 1060;
+    static constexpr uint32_t idNewPasswordLabel = 1061;
+    static constexpr uint32_t idVerificationLabel = 1062;
+
     explicit CAdministratorPasswordDialog(gwindow* parent = nullptr);
 
 protected:
+    bool OnInitDialog() override;
     void OnOK() override;
 };
 

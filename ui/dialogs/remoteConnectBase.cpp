@@ -222,16 +222,15 @@ void gremoteConnectBase::OnOK()
     gremoteStation& station = *made;
     // The reference keeps the station while it is filled, whatever its link does meanwhile.
     gremoteStationRef held(&station);
-    // Filled, entered and started under the station lock, as one step for the other threads.
-    station.withTables([&](gremoteStation::tables&) {
+    // Filled, entered and started under the station lock, as one step for the other threads; a
+    // name taken meanwhile is told once the lock is released.
+    const bool entered = station.withTables([&](gremoteStation::tables&) {
         station.name = name;
         station.setComputerCount(static_cast<int32_t>(computers.size()));
         for (size_t i = 0; i < computers.size(); ++i)
             station.setComputer(static_cast<int32_t>(i), computers[i]->getAddress(), computers[i]->getFullName());
-        if (!remoteStationTable().enter(made)) {
-            tell(msgStationNameUsed, messageStyle::ok);
-            return;
-        }
+        if (!remoteStationTable().enter(made))
+            return false;
 
         const bool reconnect = isChecked(idReconnect);
         gregistryKey settings = profileSettings();
@@ -254,5 +253,8 @@ void gremoteConnectBase::OnOK()
         refreshNetworkWindow();
         stationStarted(name);
         endDialog(1);
+        return true;
     });
+    if (!entered)
+        tell(msgStationNameUsed, messageStyle::ok);
 }

@@ -28,6 +28,7 @@
 #include <cstdio>
 #include <vector>
 
+#include "platform/modalGuard.h"
 #include "ui/qt/qtext.h"
 #include "ui/qt/qtlayer.h"
 #include "ui/qt/widgets.h"
@@ -387,7 +388,17 @@ bool gdialog::build(bool modal)
 
 int64_t gdialog::doModal()
 {
-    if (!build(true))
+    if (!prepareModal())
+        return -1;
+    return runPreparedModal();
+}
+
+bool gdialog::prepareModal() { return build(true); }
+
+int64_t gdialog::runPreparedModal()
+{
+    refuseModalUnderLock("a modal dialog");
+    if (!widget)
         return -1;
     if (!endRequested) {
         if (hookInForce()) {

@@ -29,7 +29,13 @@ public:
 
     // Makes the dialog, runs OnInitDialog and waits until endDialog; returns its result,
     // or -1 when the dialog could not be made (a control of an unknown window class).
+    // No ranked lock may be held (platform/modalGuard.h).
     int64_t doModal();
+    // The same in two steps, for a dialog whose making needs a lock that its run must not
+    // hold: made (OnInitDialog run) under the lock, false when it could not be made; then run
+    // once the lock is released, with doModal's result.
+    bool prepareModal();
+    int64_t runPreparedModal();
     // Makes the dialog and shows it without waiting.
     bool createModeless();
     void endDialog(int64_t result);

@@ -13,6 +13,7 @@
 #include <cmath>
 #include <utility>
 
+#include "platform/modalGuard.h"
 #include "ui/qt/window.h"
 
 gprinter::gprinter() : own(std::make_unique<QPrinter>(QPrinter::HighResolution)), printer(own.get())
@@ -77,6 +78,7 @@ bool gprinter::printPages(int32_t pageCount, const std::function<void(QPainter&,
 
 bool gprinter::askUser(gwindow* parent, int32_t lastPage)
 {
+    refuseModalUnderLock("the print dialog");
     printer->setFromTo(1, lastPage);
     QPrintDialog dialog(printer, parent ? parent->qwidget() : nullptr);
     dialog.setMinMax(1, lastPage);
@@ -85,6 +87,7 @@ bool gprinter::askUser(gwindow* parent, int32_t lastPage)
 
 bool gprinter::askUser(gwindow* parent, bool offerSelection, bool& selectionOnly)
 {
+    refuseModalUnderLock("the print dialog");
     printer->setPrintRange(QPrinter::AllPages);
     QPrintDialog dialog(printer, parent ? parent->qwidget() : nullptr);
     dialog.setOption(QAbstractPrintDialog::PrintPageRange, false);
@@ -96,6 +99,7 @@ bool gprinter::askUser(gwindow* parent, bool offerSelection, bool& selectionOnly
 
 void gprinter::preview(gwindow* parent, const std::function<void(gprinter&)>& paint)
 {
+    refuseModalUnderLock("the print preview");
     QPrintPreviewDialog dialog(printer, parent ? parent->qwidget() : nullptr);
     QObject::connect(&dialog, &QPrintPreviewDialog::paintRequested, [&paint](QPrinter* p) {
         gprinter on(p);

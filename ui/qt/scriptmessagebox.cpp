@@ -6,6 +6,7 @@
 #include <QMessageBox>
 #include <QTimer>
 
+#include "platform/modalGuard.h"
 #include "ui/qt/window.h"
 #include "platform/textcodec.h"
 
@@ -75,6 +76,7 @@ CScriptMessageBox::CScriptMessageBox(std::function<bool()> stay) : stay(std::mov
 messageAnswer CScriptMessageBox::run(const std::string& text, const std::string& caption, uint32_t style)
 {
     using namespace messageStyle;
+    refuseModalUnderLock("a message box");
     if (stay && !stay())
         return declined(style);
     QMessageBox box(messageBoxOwner());

@@ -13,6 +13,7 @@
 #include <QStyle>
 #include <QTreeView>
 
+#include "platform/modalGuard.h"
 #include "platform/messagebox.h"
 #include "ui/qt/dispatch.h"
 #include "ui/qt/scriptmessagebox.h"
@@ -149,6 +150,7 @@ public:
     {
         if (!isUiThread())
             return chooseFileName(request, path);
+        refuseModalUnderLock("the file chooser");
         QFileDialog dialog(messageBoxOwner(), fromBytes(request.title));
         chooserList* list = makeFrenchChooser(dialog);
         dialog.setAcceptMode(request.save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);

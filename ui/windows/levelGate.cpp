@@ -28,6 +28,8 @@ enum : int {
     textStationSignedOnBelow = 60332,
     textSignOnAtStation = 60333,
     textSignOnAtStationNow = 60334,
+    textStationHeldAtTop = 60404,
+    textStationHeldAgainstName = 60405,
 };
 
 // The followed station whose record is levels, held while the reference lives; null for this
@@ -121,6 +123,16 @@ void tellStationRefusal(gwindow& from, uint32_t commandId, const gstr& why, grem
     const gstr stationName = gremoteStationView(*station).name();
     gstr text = why;
     text.append("\n\n");
+    // Whoever holds the station there with a level nobody from here passes: no sign-on to offer.
+    gstr holder, refused;
+    if (station->signOnHeldAgainstHere(holder, refused)) {
+        if (refused.isNull())
+            text.appendFormat(gstr::loaded(textStationHeldAtTop), holder, stationName);
+        else
+            text.appendFormat(gstr::loaded(textStationHeldAgainstName), holder, stationName, refused);
+        showMessage(text.c_str(), messageStyle::ok | messageStyle::iconExclamation);
+        return;
+    }
     text.appendFormat(gstr::loaded(textSignOnAtStation), stationName);
     text.append("\n\n");
     text.appendFormat(gstr::loaded(textSignOnAtStationNow), stationName);

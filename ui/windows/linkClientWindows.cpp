@@ -1,8 +1,10 @@
 #include "ui/windows/linkClientWindows.h"
 
 #include <memory>
+#include <vector>
 
 #include "network/glinkEvent.h"
+#include "network/glinkedScreens.h"
 #include "network/gmainWindowMessages.h"
 #include "network/gremoteStation.h"
 #include "network/gremoteStationRef.h"
@@ -13,15 +15,15 @@ void openLinkedStationScreens(gremoteStationRef& reference)
     if (!reference.isRemote())
         return;
     gremoteStation& station = *reference.station;
-    // Under the station lock: the link thread empties the tables under it, after it has closed
-    // the windows that were open when it took it.
-    station.withTables([&](gremoteStation::tables&) {
-        if (getStationLinkState(&station) != gremoteStation::linkConnected ||
-            station.linkEstablishments() != reference.linkGeneration)
-            return;
-        for (gscreen* screen : station.screensShownAtConnect())
-            screen->show();
+    // The list is taken under the station lock, the screens shown after it: each is looked at
+    // again under it as its window is made, and a dialog runs with the lock free, so that the
+    // link goes on reading and keeping itself alive while the operator reads.
+    const std::vector<gscreen*> shown = station.withTables([&](gremoteStation::tables&) {
+        return reference.linkedObjectsCurrent() ? station.screensShownAtConnect() : std::vector<gscreen*>();
     });
+    for (gscreen* screen : shown)
+        if (!showLinkedScreen(reference, screen))
+            return;
 }
 
 bool handleLinkClientMessage(gwindowMessage& message)

@@ -410,8 +410,8 @@ void CMainFrame::bindCommands()
     onCommand(idScreenSelector, [this] { toolBarWindow.showSelectedScreen(); });
     // F4 and «Acquitter alarmes» act on the station whichever of the console's windows is in
     // front; a screen window in front takes them for its own screen first.
-    onCommand(idAcknowledgeAlarms, [] { acknowledgeOpenStationAlarms(); });
-    onUpdate(idAcknowledgeAlarms, [](gcommandUi& ui) { ui.enable(openStationMayAcknowledge()); });
+    onCommand(idAcknowledgeAlarms, [] { acknowledgeWithoutScreen(); });
+    onUpdate(idAcknowledgeAlarms, [](gcommandUi& ui) { updateAcknowledgeWithoutScreen(ui); });
     // «Fermer toutes» closes the screen windows whichever window is in front (the remote
     // stations' state window too), while there are any.
     onCommand(idCloseAll, [] { screenDocumentTemplate.closeAllDocuments(); });

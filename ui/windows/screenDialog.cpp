@@ -99,16 +99,25 @@ CScreenDialog::CScreenDialog(gscreen& screen, gwindow* parent)
 
 CScreenDialog::~CScreenDialog()
 {
+    // Made and never run: the screen still points to it.
+    if (levels)
+        shown.detachWindow();
     lastMenu.reset();
     controlButtons.clear();
 }
 
-int64_t CScreenDialog::run()
+int64_t CScreenDialog::run() { return finishRun(doModal()); }
+
+bool CScreenDialog::prepare() { return prepareModal(); }
+
+int64_t CScreenDialog::runPrepared() { return finishRun(runPreparedModal()); }
+
+int64_t CScreenDialog::finishRun(int64_t result)
 {
-    const int64_t result = doModal();
     // A dialog closed by its station has let its screen go already: the screen may be gone.
     if (levels)
         shown.detachWindow();
+    levels = nullptr;
     controlButtons.clear();
     return result;
 }

@@ -38,6 +38,10 @@ public:
     // Runs the dialog modally; the screen is detached (its control buttons deleted) when it
     // ends. The modal result: 1 for «Ok», F2 and the close message; 2 for Escape.
     int64_t run();
+    // The same in two steps: made and attached to the screen (false when it could not be
+    // made), then run. A dialog made and never run lets its screen go as it ends.
+    bool prepare();
+    int64_t runPrepared();
     // The screen F2 chose, or null.
     gscreen* nextScreen() const { return next; }
 
@@ -91,6 +95,8 @@ private:
     void acknowledge();
     void showNextInAlarm();
     void bindCommands();
+    // After the run: the screen let go.
+    int64_t finishRun(int64_t result);
 
     gwindow* ownerFrame = nullptr;
     gwindowDefinition* defaultCtl = nullptr;

@@ -1,11 +1,15 @@
 #include "ui/windows/screenDoc.h"
 
 #include <algorithm>
+#include <vector>
 
 #include "base/jhash.h"
 #include "definition/gsignOnState.h"
 #include "definition/gstationFeatures.h"
 #include "definition/gstationState.h"
+#include "network/gremoteStation.h"
+#include "network/gremoteStationRef.h"
+#include "network/gremoteStationTable.h"
 #include "network/gremoteStationView.h"
 #include "ui/qt/mdi.h"
 #include "ui/qt/qtlayer.h"
@@ -303,6 +307,24 @@ gscreen* CScreenDocTemplate::runModal(gscreen& screen)
     return dialog.nextScreen();
 }
 
+std::unique_ptr<gscreenDialogRun> CScreenDocTemplate::prepareModal(gscreen& screen)
+{
+    class preparedDialog : public gscreenDialogRun {
+    public:
+        explicit preparedDialog(gscreen& screen) : dialog(screen) {}
+        gscreen* run() override
+        {
+            dialog.runPrepared();
+            return dialog.nextScreen();
+        }
+        CScreenDialog dialog;
+    };
+    auto made = std::make_unique<preparedDialog>(screen);
+    if (!made->dialog.prepare())
+        return nullptr;
+    return made;
+}
+
 void CScreenDocTemplate::removeDocument(CScreenDoc& doc)
 {
     auto it = std::find_if(docs.begin(), docs.end(), [&](const auto& d) { return d.get() == &doc; });
@@ -330,27 +352,63 @@ void forEachOpenStationScreenInAlarm(action&& act)
             return;
     }
 }
+
+// A followed station whose link is up and whose alarms wait: read from its counts, without
+// waiting for a link writer that holds its lock.
+bool alarmsWaitAt(gremoteStation& station)
+{
+    return getStationLinkState(&station) == gremoteStationView::linkConnected &&
+           gremoteStationView(station).unacknowledgedCount() > 0;
+}
 }
 
-bool openStationMayAcknowledge()
+void updateAcknowledgeWithoutScreen(gcommandUi& ui)
 {
-    const gsignOnState& levels = localSecurityLevels();
-    if (!levels.reaches(levels.actionLevel(actionAcknowledge)))
-        return false;
-    bool any = false;
-    forEachOpenStationScreenInAlarm([&any](gscreen&) {
-        any = true;
+    // The records of the stations whose alarms wait: the open station's first.
+    std::vector<gsignOnState*> waiting;
+    forEachOpenStationScreenInAlarm([&](gscreen&) {
+        waiting.push_back(&localSecurityLevels());
         return false;
     });
-    return any;
+    for (const gremoteStationRef& ref : remoteStationTable().stations())
+        if (alarmsWaitAt(*ref.station))
+            waiting.push_back(&ref.station->levels());
+    for (gsignOnState* levels : waiting)
+        if (levels->allows(actionAcknowledge)) {
+            ui.enable(true);
+            return;
+        }
+    if (waiting.empty()) {
+        ui.enable(false);
+        return;
+    }
+    // Only a level is missing: running the command tells which, at which station.
+    enableForAction(ui, true, *waiting.front(), actionAcknowledge);
 }
 
-void acknowledgeOpenStationAlarms()
+void acknowledgeWithoutScreen()
 {
+    // Each screen checks its own station's level, and leaves out one whose user lacks it.
     forEachOpenStationScreenInAlarm([](gscreen& screen) {
         screen.acknowledgeAlarms();
         return true;
     });
+    for (const gremoteStationRef& ref : remoteStationTable().stations()) {
+        gremoteStation& station = *ref.station;
+        if (!alarmsWaitAt(station) || !station.levels().allows(actionAcknowledge))
+            continue;
+        // Under its lock, which its link thread takes to empty its tables: each screen's
+        // acknowledgement is a request posted on the link.
+        station.withTables([](gremoteStation::tables& tables) {
+            jhashIterator it(tables.screens);
+            jhashKeyedObject* element = nullptr;
+            while (it.get(element)) {
+                gscreen* screen = jhashTypedTable<gscreen>::elementOf(element);
+                if (screen->hasIndicatorInAlarm())
+                    screen->acknowledgeAlarms();
+            }
+        });
+    }
 }
 
 CScreenDoc* activeScreenDocument(const gmdiFrameWindow& frame)

@@ -99,6 +99,7 @@ public:
     void openDocument(gscreen& screen) override;
     // Runs the screen's dialog (CScreenDialog); the screen its F2 chose, or null.
     gscreen* runModal(gscreen& screen) override;
+    std::unique_ptr<gscreenDialogRun> prepareModal(gscreen& screen) override;
 
 private:
     friend class CScreenDoc;
@@ -116,8 +117,11 @@ extern CScreenDocTemplate screenDocumentTemplate;
 // The document of the frame's active window when that window shows a screen, else null.
 CScreenDoc* activeScreenDocument(const gmdiFrameWindow& frame);
 
-// F4 while no screen window is in front (the network window, the log bar): the open station's
-// screens that show an alarm, each acknowledged as its own F4 would; enabled while the user
-// may acknowledge and one of them shows an alarm.
-bool openStationMayAcknowledge();
-void acknowledgeOpenStationAlarms();
+// F4 while no screen window is in front (the network window, the log bar): the screens that
+// show an alarm, of the open station and of every followed station whose link is up and whose
+// alarms wait, each acknowledged as its own F4 would (a followed station's at that station, by
+// the user signed on there from here). Enabled while one of those stations' users may
+// acknowledge; when only the level is missing, enabled with the refusal of the first station
+// that lacks it, which offers to sign on there.
+void updateAcknowledgeWithoutScreen(gcommandUi& ui);
+void acknowledgeWithoutScreen();

@@ -10,6 +10,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
+#include <QTimer>
 
 #include <arpa/inet.h>
 
@@ -436,6 +437,32 @@ TEST_F(remoteConnectDialogs, ATypedComputerThatIsThisConsoleOrUnknownIsRefused)
         EXPECT_EQ(std::string(gstr::loaded(r.message).c_str()), answers.questions().back().text);
         EXPECT_EQ(0, remoteStationTable().count());
     }
+}
+
+// The name is taken while the typed computer is looked up (another dialog entered a station of
+// that name meanwhile): the box says so once the new station's lock is released, and the station
+// is not made.
+TEST_F(remoteConnectDialogs, ANameTakenWhileTheComputerIsLookedUpIsToldOutsideTheStationsLock)
+{
+    names.host("gamma", {"127.0.73.4"});
+    names.hangName("gamma");
+    answers.answer(messageAnswer::ok);
+    CRemoteConnectDialog shown;
+    runModal(shown, [&](gdialog& d) {
+        QTest::keyClicks(shown.computerCombo()->lineEdit(), "gamma");
+        d.setItemText(base::idStationName, gstr("Usine"));
+        QTimer::singleShot(0, [&] {
+            auto other = std::make_unique<gremoteStation>();
+            other->name = gstr("USINE");
+            ASSERT_EQ(1, remoteStationTable().enter(other));
+            names.release();
+        });
+        press(d, 1);
+        EXPECT_FALSE(d.ended());
+    });
+    ASSERT_EQ(1u, answers.questions().size());
+    EXPECT_EQ(std::string(gstr::loaded(base::msgStationNameUsed).c_str()), answers.questions()[0].text);
+    EXPECT_EQ(1, remoteStationTable().count());
 }
 
 TEST_F(remoteConnectDialogs, ClosingEndsTheSearchAtOnceAndNothingArrivesAfterwards)

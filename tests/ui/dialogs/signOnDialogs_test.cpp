@@ -617,22 +617,31 @@ TEST_F(signOnDialogs, AtAFollowerSignOnAndAStationsCommandLeadToThatStation)
     frame->onUpdate(idAcknowledge, [&](gcommandUi& ui) { enableForAction(ui, true, atB, actionAcknowledge); });
     const std::string route = "\n\nIl faut entrer à la station B elle-même, sous un nom qu'elle connaît\u00a0: le compte de "
                               "ce poste n'y sert pas.\n\nVoulez-vous entrer à la station B maintenant\u00a0?";
+    // B's administrator outranks every sign-on from here: the box says who holds B, and offers
+    // nothing that could only be refused.
+    const std::string heldAtTop =
+        "\n\n«\u00a0Administrateur du système\u00a0» est entré à la station B avec l'autorisation "
+        "la plus haute\u00a0: il n'est pas possible d'y entrer à partir de ce poste tant qu'il y reste.";
     struct rowCase {
         const char* what;
         const char* name; // who is signed on at B; null: nobody
         int32_t here;     // this console's level there (0: not signed on from here)
         int32_t required; // B's acknowledge level
         const char* refusal;
+        bool offersSignOn;
     } rows[] = {
         {"nobody at B", nullptr, 0, userLevelOperator,
          "«\u00a0Acquitter alarmes\u00a0» demande le niveau «\u00a0Opérateur\u00a0» à la station B, où personne n'est entré "
-         "à partir de ce poste."},
+         "à partir de ce poste.",
+         true},
         {"B's own administrator, at B", "Administrateur du système", 0, userLevelOperator,
          "«\u00a0Acquitter alarmes\u00a0» demande le niveau «\u00a0Opérateur\u00a0» à la station B\u00a0; «\u00a0Administrateur "
-         "du système\u00a0» y est entré, mais pas à partir de ce poste\u00a0: cela ne donne aucun droit ici."},
+         "du système\u00a0» y est entré, mais pas à partir de ce poste\u00a0: cela ne donne aucun droit ici.",
+         false},
         {"signed on from here below the level", "Jean", userLevelOperator, userLevelSupervisor,
          "«\u00a0Acquitter alarmes\u00a0» demande le niveau «\u00a0Surveillant\u00a0» à la station B\u00a0; vous y êtes entré "
-         "comme «\u00a0Jean\u00a0» avec le niveau «\u00a0Opérateur\u00a0»."},
+         "comme «\u00a0Jean\u00a0» avec le niveau «\u00a0Opérateur\u00a0».",
+         true},
     };
     for (const rowCase& r : rows) {
         SCOPED_TRACE(r.what);
@@ -649,12 +658,19 @@ TEST_F(signOnDialogs, AtAFollowerSignOnAndAStationsCommandLeadToThatStation)
         EXPECT_EQ(r.refusal, cp1252ToUtf8(ui.refusal.c_str()));
 
         opened.clear();
-        answers.answer(messageAnswer::yes);
+        answers.answer(r.offersSignOn ? messageAnswer::yes : messageAnswer::ok);
         EXPECT_TRUE(frame->runCommand(idAcknowledge));
         ASSERT_FALSE(answers.questions().empty());
-        EXPECT_EQ(r.refusal + route, cp1252ToUtf8(answers.questions().back().text));
-        EXPECT_EQ((std::vector<uint32_t>{iddStationSignOn}), opened) << "Oui: the sign-on at B, and only it";
-        EXPECT_EQ("B", stationShown);
+        EXPECT_EQ(r.refusal + (r.offersSignOn ? route : heldAtTop), cp1252ToUtf8(answers.questions().back().text));
+        EXPECT_EQ(r.offersSignOn ? messageStyle::yesNo | messageStyle::iconExclamation
+                                 : messageStyle::ok | messageStyle::iconExclamation,
+                  answers.questions().back().style);
+        if (r.offersSignOn) {
+            EXPECT_EQ((std::vector<uint32_t>{iddStationSignOn}), opened) << "Oui: the sign-on at B, and only it";
+            EXPECT_EQ("B", stationShown);
+        } else {
+            EXPECT_TRUE(opened.empty()) << "no sign-on that can only be refused";
+        }
         EXPECT_EQ(0, ran) << "no sign-on, no acknowledgement";
     }
     gdialog::setModalHook(previous);
@@ -792,6 +808,33 @@ TEST_F(signOnDialogs, SignOnFirstAsksTheAdministratorsPasswordWhileItHasTheDefau
     guser* builtIn = userTable().find(gstr(builtInUserName));
     ASSERT_NE(nullptr, builtIn);
     EXPECT_TRUE(builtIn->hasPassword(gstr("Premier1")));
+}
+
+// At a console that follows stations, the first password box says what its own operator
+// loses without it: the stations it follows take their own accounts.
+TEST_F(signOnDialogs, AtAFollowerTheFirstPasswordBoxSaysWhatThisConsoleLoses)
+{
+    const std::string alone = "L'administrateur du système n'a pas encore de mot de passe\u00a0: personne ne peut entrer, "
+                              "acquitter les alarmes ni créer les comptes des usagers.";
+    const std::string follower = "Ce poste n'a pas encore de mot de passe d'administrateur\u00a0: personne ne peut y entrer, "
+                                 "ni y créer les comptes des usagers. Les stations suivies n'en dépendent pas\u00a0: on y "
+                                 "entre et on y acquitte les alarmes avec leurs propres comptes.";
+    for (bool following : {false, true}) {
+        SCOPED_TRACE(following ? "a follower" : "a console alone");
+        std::unique_ptr<scriptedPeer> peer = following ? std::make_unique<scriptedPeer>("B", 601) : nullptr;
+        std::string told;
+        gdialog::modalHook previous = gdialog::setModalHook([&](gdialog& d) {
+            told = cp1252ToUtf8(d.itemText(CAdministratorPasswordDialog::idExplanation).c_str());
+            const std::filesystem::path picture =
+                testOutputPath(following ? "administratorPassword-follower.png" : "administratorPassword.png");
+            EXPECT_TRUE(renderWidget(d.qwidget()).save(QString::fromStdString(picture.string())));
+            std::printf("PNG: %s\n", picture.string().c_str());
+            d.runCommand(2);
+        });
+        offerAdministratorPassword(frame.get());
+        gdialog::setModalHook(previous);
+        EXPECT_EQ(0u, told.find(following ? follower : alone)) << told;
+    }
 }
 
 // At the start the frame asks once the events of the moment are handled, and only while the

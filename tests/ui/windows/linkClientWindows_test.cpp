@@ -3,9 +3,12 @@
 #include <QCoreApplication>
 #include <QEvent>
 
+#include <algorithm>
 #include <cstdio>
 #include <memory>
 #include <string>
+#include <thread>
+#include <vector>
 
 #include "base/gstationPath.h"
 #include "base/plog.h"
@@ -13,19 +16,27 @@
 #include "network/gmainWindowMessages.h"
 #include "network/gremoteStation.h"
 #include "network/gremoteStationRef.h"
+#include "network/gremoteStationTable.h"
 #include "network/gstationImage.h"
+#include "platform/messagebox.h"
 #include "platform/registry.h"
 #include "platform/textcodec.h"
+#include "registers/gregister.h"
+#include "registers/gregisterBistateSupplement.h"
+#include "registers/gregisterTable.h"
 #include "screens/gscreen.h"
 #include "station/gstationSequence.h"
 #include "support/openStationText.h"
 #include "support/qt/uiharness.h"
 #include "support/stationLinkDoor.h"
+#include "support/stationTablesDoor.h"
 #include "support/tempdir.h"
 #include "support/testJournal.h"
+#include "ui/qt/dialog.h"
 #include "ui/qt/qtlayer.h"
 #include "ui/qt/screens.h"
 #include "ui/windows/mainFrame.h"
+#include "ui/windows/networkWindow.h"
 #include "ui/windows/screenDoc.h"
 
 namespace {
@@ -59,10 +70,12 @@ struct linkClientWindows : ::testing::Test {
         setScreensOverride(&screens);
         // The image is made before the frame exists: the frame's windows never see the
         // station that this console opened and closed.
-        ASSERT_TRUE(openStationText(journal, linkedStation));
+        ASSERT_TRUE(openStationText(journal, stationText));
+        beforeImage();
         gmemoryStream image;
         transmitStationData(image, false);
         image.flush();
+        imageBytes.assign(image.bytes(), image.bytes() + image.size());
         closeStation();
         QCoreApplication::processEvents();
         frame = std::make_unique<CMainFrame>();
@@ -87,6 +100,8 @@ struct linkClientWindows : ::testing::Test {
         gstationPath::set(gstr());
         registryClose();
     }
+    // The station this console opened, before it sends its image and closes.
+    virtual void beforeImage() {}
     void postConnected(std::unique_ptr<gremoteStationRef> reference)
     {
         ASSERT_TRUE(postToMainWindow(msgOpenLinkedScreens, 0, 0,
@@ -94,6 +109,8 @@ struct linkClientWindows : ::testing::Test {
         QCoreApplication::processEvents();
     }
 
+    const char* stationText = linkedStation;
+    std::vector<uint8_t> imageBytes;
     isolatedEnvironment env;
     testJournal journal;
     std::vector<gscreenInfo> screens{{{0, 0, 1280, 1024}, {0, 0, 1280, 1024}}};
@@ -103,6 +120,185 @@ struct linkClientWindows : ::testing::Test {
     std::unique_ptr<stationLinkDoor> door;
 };
 
+// Two screens that the station shows as dialogs at link-up (SHOW YES, IN_MENU NO), around one
+// in a document window.
+const char dialogsStation[] = "SCREEN ALERTE\n"
+                              "    TITLE \"Alerte niveau\"\n"
+                              "    BOUNDS 0,0,199,99\n"
+                              "    SHOW YES\n"
+                              "    IN_MENU NO\n"
+                              "END\n"
+                              "SCREEN POMPES\n"
+                              "    BOUNDS 0,0,199,99\n"
+                              "    SHOW YES\n"
+                              "END\n"
+                              "SCREEN CONSIGNES\n"
+                              "    TITLE \"Consignes\"\n"
+                              "    BOUNDS 0,0,199,99\n"
+                              "    SHOW YES\n"
+                              "    IN_MENU NO\n"
+                              "END\n";
+
+struct linkClientDialogs : linkClientWindows {
+    linkClientDialogs() { stationText = dialogsStation; }
+    // Whether another thread, as the link's would, takes the station lock within the bound.
+    bool lockFreeForTheLink()
+    {
+        bool took = false;
+        std::thread link([&] {
+            gmutexLock hold(stationLockOf(remote), gtimeout(5000));
+            took = hold.isLocked();
+        });
+        link.join();
+        return took;
+    }
+};
+
+// A pump's fault, an alarm, on the screen of the menu.
+const char alarmStation[] = "BISTATE_REG DEFAUT\n"
+                            "    LEVEL ALARM\n"
+                            "END\n"
+                            "SCREEN POMPES\n"
+                            "    BOUNDS 0,0,99,99\n"
+                            "    SHOW YES\n"
+                            "    BISTATE_IND RECTANGLE\n"
+                            "        BOUNDS 0,0,9,9\n"
+                            "        REGISTER DEFAUT\n"
+                            "        OFF_STATE\n"
+                            "            LINE_STYLE SOLID, 1, 00-00-00\n"
+                            "            FILL_STYLE COLOR, 00-C0-00\n"
+                            "        END\n"
+                            "        ON_STATE\n"
+                            "            LINE_STYLE SOLID, 1, 00-00-00\n"
+                            "            FILL_STYLE COLOR, FF-00-00\n"
+                            "        END\n"
+                            "    END\n"
+                            "END\n";
+
+struct linkClientAlarm : linkClientWindows {
+    linkClientAlarm() { stationText = alarmStation; }
+    // The message that tells a follower of the fault, as the station sends it.
+    void beforeImage() override
+    {
+        gregister& fault = *gregisterTable.findElement(gstr("DEFAUT"));
+        fault.getBistateSupplement()->setState(1, 0, 1);
+        gmemoryStream out;
+        fault.writeChange(out, linkCode::registerValue);
+        out.flush();
+        faultCame.assign(out.bytes(), out.bytes() + out.size());
+    }
+    std::vector<uint8_t> faultCame;
+};
+
+}
+
+// F4 while the remote stations' window is in front, at a console that follows a station whose
+// alarm waits: the alarm is acknowledged there, by the user signed on there from here; without
+// one, the command says so and offers the sign-on there.
+TEST_F(linkClientAlarm, F4WithTheRemoteStationsWindowInFrontAcknowledgesAFollowedStationsAlarm)
+{
+    // A station the console follows, in its table, its link up, counting its alarms as the
+    // console's start-up has them counted.
+    installRemoteAlarmCounters();
+    auto made = std::make_unique<gremoteStation>();
+    gremoteStation& followed = *made;
+    followed.name = remote.name;
+    {
+        gmemoryStream in;
+        in.setBytes(imageBytes.data(), imageBytes.size());
+        followed.receiveStationData(in, false, in.readByte());
+    }
+    followed.setComputerCount(1);
+    gmemoryStream link;
+    auto door = std::make_unique<stationLinkDoor>(followed, link);
+    ASSERT_EQ(1, remoteStationTable().enter(made));
+    {
+        gmemoryStream in;
+        in.setBytes(faultCame.data(), faultCame.size());
+        receiveRegisterMessage(followed, in, in.readByte());
+    }
+    ASSERT_TRUE(followed.findScreen(gstr("POMPES"))->hasIndicatorInAlarm());
+    toggleNetworkWindow();
+    ASSERT_NE(nullptr, networkWindow());
+    frame->MDIActivate(*networkWindow());
+    ASSERT_EQ(networkWindow(), frame->MDIGetActive());
+
+    const gcommandUi refused = frame->queryCommand(idAcknowledgeAlarms);
+    EXPECT_TRUE(refused.enabled);
+    EXPECT_EQ(
+        "\u00ab\u00a0Acquitter alarmes\u00a0\u00bb demande le niveau \u00ab\u00a0Op\u00e9rateur\u00a0\u00bb \u00e0 la station "
+        "Usine Nord, o\u00f9 personne n'est entr\u00e9 \u00e0 partir de ce poste.",
+        cp1252ToUtf8(refused.refusal.c_str()));
+
+    followed.levels().userLevel = userLevelOperator;
+    const gcommandUi allowed = frame->queryCommand(idAcknowledgeAlarms);
+    EXPECT_TRUE(allowed.enabled);
+    EXPECT_TRUE(allowed.refusal.isNull());
+    const size_t before = link.size();
+    EXPECT_TRUE(frame->runCommand(idAcknowledgeAlarms));
+    ASSERT_LT(before, link.size());
+    gmemoryStream sent;
+    sent.setBytes(link.bytes() + before, link.size() - before);
+    EXPECT_EQ(linkCode::acknowledgeScreen, sent.readByte()) << "the screen acknowledged at the station";
+    gstr screen;
+    screen.readFrom(sent, true);
+    EXPECT_EQ("POMPES", std::string(screen.c_str()));
+    toggleNetworkWindow();
+
+    door.reset();
+    followed.closeScreenWindows();
+    followed.dropLinkedObjects();
+    remoteStationTable().remove(&followed);
+    uninstallRemoteAlarmCounters();
+}
+
+// The link goes on reading, and keeping itself alive, while the operator reads a followed
+// station's dialog: it runs without the station lock, made and attached under it.
+TEST_F(linkClientDialogs, ScreensShownAsDialogsAtLinkUpLeaveTheStationLockToTheLink)
+{
+    std::vector<std::string> shown;
+    std::vector<bool> lockFree;
+    gdialog::setModalHook([&](gdialog& d) {
+        shown.emplace_back(d.windowText().c_str());
+        lockFree.push_back(lockFreeForTheLink());
+        std::string path = std::string(::testing::TempDir()) + "linkClient-dialog-" + std::to_string(shown.size()) + ".png";
+        renderWidget(d.qwidget()).save(QString::fromStdString(path));
+        std::printf("PNG: %s\n", path.c_str());
+        d.endDialog(1);
+    });
+    postConnected(std::make_unique<gremoteStationRef>(&remote));
+    gdialog::setModalHook(nullptr);
+
+    std::sort(shown.begin(), shown.end());
+    EXPECT_EQ((std::vector<std::string>{"Alerte niveau", "Consignes"}), shown) << "each dialog in turn";
+    EXPECT_EQ((std::vector<bool>{true, true}), lockFree);
+    ASSERT_EQ(1u, screenDocumentTemplate.documents().size()) << "the screen of the menu in its window";
+    for (const char* name : {"ALERTE", "CONSIGNES"})
+        EXPECT_EQ(noWindow, remote.findScreen(gstr(name))->window.handle.load()) << name << ": let go once closed";
+}
+
+// The link goes while the first dialog shows: its thread closes the dialog through its window
+// and empties the tables; nothing of the station that went is shown or read after.
+TEST_F(linkClientDialogs, ALinkLostWhileADialogShowsClosesItAndShowsNothingMore)
+{
+    int shown = 0;
+    gdialog::setModalHook([&](gdialog& d) {
+        ++shown;
+        std::thread link([&] {
+            remote.closeScreenWindows();
+            gmutexLock hold(stationLockOf(remote));
+            remote.dropLinkedObjects();
+            remote.markLinkDown();
+        });
+        // The dialog's loop answers the link's close meanwhile.
+        while (!d.ended())
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+        link.join();
+    });
+    postConnected(std::make_unique<gremoteStationRef>(&remote));
+    gdialog::setModalHook(nullptr);
+    EXPECT_EQ(1, shown);
+    EXPECT_TRUE(screenDocumentTemplate.documents().empty()) << "closed with the link";
 }
 
 TEST_F(linkClientWindows, TheLinkedStationsShowScreensOpenWhenItsLinkComesUp)
