@@ -129,6 +129,7 @@ bool gqlbusPort::startThread()
     running = false;
     threadEnded.set();
     --busPortThreads();
+    journalRefusedThread(threadUse::busPort, name);
     return false;
 }
 

@@ -7,12 +7,16 @@
 #include "base/plog.h"
 #include "base/grequest.h"
 #include "base/gsync.h"
+#include "base/gthread.h"
+#include "base/gthreadBudget.h"
 #include "base/jhash.h"
 #include "drivers/gportTable.h"
 #include "drivers/jserialPort.h"
 #include "registers/gregisterLinkSession.h"
 
 namespace {
+constexpr int portBeyondBoundText = 60525;
+
 std::atomic<jserialPort*> selectedPort{nullptr};
 std::atomic<gwindowHandle> progressWindow{noWindow};
 
@@ -41,8 +45,18 @@ void portThreadMain(void* argument)
         writeJournalEntry(describeCurrentException(), journalFaultKind);
     }
     gportHold::workerEnded(*port);
+    gthreadBudget::station().giveBack();
     // The port may be destroyed as soon as the count reaches 0: nothing of it is used after.
     --portThreadCounter();
+}
+
+void journalPortBeyondBound(const jserialPort& port)
+{
+    gstr held("");
+    held.appendInteger(gthreadBudget::station().held());
+    gstr text("");
+    text.appendFormat(gstr::loaded(portBeyondBoundText), port.name, held);
+    plog::write(text, plogKind::fault, false, true);
 }
 }
 
@@ -103,6 +117,12 @@ int32_t startPortThreads()
     int32_t failed = 0;
     forEachPort([&](jserialPort& port) {
         port.setStopRequested(false);
+        // The ports come before the programs, which wait for a place where a port cannot.
+        if (!gthreadBudget::station().take()) {
+            journalPortBeyondBound(port);
+            ++failed;
+            return;
+        }
         // Counted before the thread runs, so that a close right after the open waits for it, and
         // declared to the holds, so that a hold made now waits for it to arrive.
         ++portThreadCounter();
@@ -111,6 +131,8 @@ int32_t startPortThreads()
         if (!starter.start(portThreadMain, &port)) {
             gportHold::workerEnded(port);
             --portThreadCounter();
+            gthreadBudget::station().giveBack();
+            journalRefusedThread(threadUse::stationPort, port.name);
             ++failed;
         }
     });

@@ -601,6 +601,45 @@ constexpr entry entries[] = {
     // A port's link left naming a terminal that another program took after the device went.
     {60350, "Le port ^1 n'est pas rouvert\u00a0: son lien désigne toujours ^2, qui est maintenant le terminal d'un autre "
             "programme\u00a0; le port reste en défaut jusqu'à ce que son lien soit refait"},
+    // A thread the system refused, and what the console goes without (the ^1 of 60500).
+    {60500, "Le système refuse un nouveau fil d'exécution\u00a0: ^1."},
+    {60501, "la station ouverte ne traite ni les réponses de ses appareils ni les commandes\u00a0; fermez-la, puis "
+            "ouvrez-la de nouveau"},
+    {60502, "les programmes SCL à intervalle (INTERVAL) et les sondes PING ne sont pas lancés tant que la station reste "
+            "ouverte"},
+    {60503, "un branchement avec un autre ordinateur est fermé, comme les suivants tant que le système refuse"},
+    {60504, "le port ^1 n'est pas interrogé tant que la station reste ouverte"},
+    {60505, "le port de bus série ^1 n'est pas ouvert"},
+    {60506, "la sonde PING de ^1 n'est pas faite, ni les suivantes tant que le système refuse"},
+    {60507, "les registres à délai prennent leur nouvel état sans attendre leur délai"},
+    {60508, "les programmes SCL à heure fixe (SCHEDULE) ne sont pas lancés tant que la station reste ouverte"},
+    {60509, "le rapport d'une erreur de programme SCL n'est pas montré\u00a0; le journal la donne"},
+    {60510, "la console n'accepte aucun branchement d'un autre ordinateur tant que la station reste ouverte"},
+    {60511, "le branchement de l'ordinateur ^1 est refusé, comme les suivants tant que le système refuse"},
+    {60512, "les programmes que l'ordinateur ^1 demande ne sont pas lancés"},
+    {60513, "la station ^1 n'est pas suivie"},
+    {60514, "les valeurs de la station ^1 (SOURCE NETWORK2) ne sont pas reçues"},
+    {60515, "le branchement à la station ^1 est rompu\u00a0; il est repris au prochain essai"},
+    {60516, "la télécommande «\u00a0^1\u00a0» n'est pas exécutée"},
+    {60517, "la console ne répond pas aux autres consoles qui cherchent les ordinateurs du réseau"},
+    {60519, "les programmes SCL ne sont pas priés de finir d'eux-mêmes avant la fermeture de la station"},
+    {60520, "le terminal du port ^1 ne s'ouvre pas"},
+    // Programs that wait for a thread, within the station's bound or after the system refused one.
+    {60521, "Le système refuse un nouveau fil d'exécution\u00a0: le programme SCL «\u00a0^1\u00a0» attend qu'un autre "
+            "programme finisse."},
+    {60522, "Le programme SCL «\u00a0^1\u00a0» attend un fil d'exécution\u00a0: les programmes et les ports de la station "
+            "en ont déjà ^2, autant que permet le réglage Settings\\StationThreads."},
+    {60523, "D'autres programmes SCL attendent aussi un fil d'exécution\u00a0; ils ne sont plus nommés jusqu'à ce "
+            "qu'aucun n'attende plus."},
+    {60524, "Plus aucun programme SCL n'attend de fil d'exécution\u00a0: ^1 ont attendu."},
+    {60525, "Le port ^1 n'est pas interrogé\u00a0: les programmes et les ports de la station ont déjà les ^2 fils "
+            "d'exécution que permet le réglage Settings\\StationThreads."},
+    {60526, "ce qu'un autre ordinateur doit à l'ouverture d'un branchement n'a plus de délai\u00a0: il peut le garder "
+            "sans rien dire"},
+    {60527, "Ctrl+C, SIGTERM et SIGHUP arrêtent la console sur-le-champ, sans fermer la station ni le journal"},
+    // What a request of the command socket came to, when no station file is refused.
+    {60528, "Fichier de station ^1 non ouvert\u00a0: la station ^2 reste ouverte, comme l'opérateur l'a voulu"},
+    {60529, "Commande du socket de commandes refusée\u00a0: «\u00a0^1\u00a0» n'est ni [open(\"…\")] ni [test(\"…\")]"},
 };
 
 // A second text under a number already taken would be dropped without a word, and the first

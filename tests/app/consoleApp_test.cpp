@@ -66,10 +66,12 @@ const std::vector<std::string> startOrder = {
     "loadUsers",
     "readSecurityLevels",
     "setUpBusPorts",
+    "holdStationPrograms",
     "openCommandLineStation",
     "loadRemoteStations",
     "openNetworkWindowAtStart",
     "serveShellCommands",
+    "startStationPrograms",
     "offerAdministratorPassword",
 };
 const std::vector<std::string> exitOrder = {
@@ -444,15 +446,19 @@ TEST_F(consoleApp, TheCommandLinesStationOpensAndExitClosesItBeforeTheJournal)
     EXPECT_NE(std::string::npos, journal.lines().back().find(stationClosedLine)) << journal.lines().back();
 }
 
-TEST_F(consoleApp, ACommandLineThatNamesNoStationIsShownAndTheConsoleRuns)
+// A start nobody may watch: no box holds it, the journal says why (so does the standard error
+// stream, consoleProcess_test.cpp).
+TEST_F(consoleApp, ACommandLineThatNamesNoStationIsJournaledAndTheConsoleRuns)
 {
     setJournalFile();
     std::string path = station("Faux.stn", "PAS UNE STATION\n");
-    answers.answer(messageAnswer::ok);
     ASSERT_TRUE(make({path}).initInstance());
     EXPECT_EQ(0, gstationIsOpen.load());
-    ASSERT_EQ(1u, answers.questions().size());
-    EXPECT_EQ("Le fichier " + path + " n'est pas un fichier de station M.O.R.V.I.K. valide.", answers.questions()[0].text);
+    EXPECT_TRUE(answers.questions().empty());
+    const std::vector<std::string> said = journal.messages();
+    EXPECT_NE(said.end(), std::find(said.begin(), said.end(),
+                                    "R Fichier de station " + path +
+                                        " refusé, ligne 1\u00a0: mot de bloc inconnu en tête de bloc («\u00a0PAS\u00a0»)"));
 }
 
 TEST_F(consoleApp, ASecondStartHandsItsStationToTheFirstAndEnds)

@@ -8,6 +8,7 @@
 #include "app/consoleApp.h"
 #include "base/gdateTime.h"
 #include "base/gregistryKey.h"
+#include "base/gthreadBudget.h"
 #include "base/plog.h"
 #include "definition/gstationBounds.h"
 #include "drivers/jserialPort.h"
@@ -48,6 +49,8 @@ const std::vector<rangedSetting>& settingsWithARange()
         {"Settings", "SlowPolling", 0, 0, 1, [] { return flag(isSlowPolling()); }},
         {"Settings", "UseGMT", 0, 0, 1, [] { return flag(useGMT.load()); }},
         {"Settings", "ScriptMemory", 256, 16, 1048576, [] { return sclMemoryAccount::bound() >> 20; }},
+        {"Settings", "StationThreads", gthreadBudget::defaultForThisProcess(), 16, 65536,
+         [] { return int64_t{gthreadBudget::station().bound()}; }},
         {"Security", "AllowConnect", 1, 0, 1, [] { return int64_t{AllowConnect.load()}; }},
         {"Security", "ConnectAuthentication", 0, 0, 1, [] { return int64_t{ConnectAuthentication.load()}; }},
         {"Security", "AllowSignOn", 1, 0, 1, [] { return int64_t{AllowSignOn.load()}; }},

@@ -25,9 +25,10 @@ namespace {
 // What the running console was handed.
 class receivedLines {
 public:
-    std::function<void(const std::string&)> handler()
+    // Keeps each line; its answer goes unsent, which closes the connection.
+    std::function<void(const std::string&, ginstance::answer)> handler()
     {
-        return [this](const std::string& line) {
+        return [this](const std::string& line, ginstance::answer) {
             std::lock_guard<std::mutex> guard(lock);
             lines.push_back(line);
         };

@@ -37,6 +37,7 @@ const std::vector<std::string> openOrder = {
     "redrawRegisterIndicators",
     "startRequestQueue",
     "resetBookkeeping",
+    "holdProgramStarts",
     "initialiseAllDevices",
     "queueStationStartRequest",
     "resolveRegisterLinks",
@@ -49,6 +50,7 @@ const std::vector<std::string> openOrder = {
     "markBusPortsUsedByStation",
     "queueStationAlarmRequest",
     "startRemoteValueConnections",
+    "releaseProgramStarts",
     "showScreens",
 };
 // The model's destruction runs its own steps inside the close's destroyStationModel.
@@ -272,15 +274,19 @@ TEST_F(stationSequence, CloseRunsNoQueuedRequestAndTellsWaitingSendersAtOnce)
     EXPECT_EQ("Opérations terminées, station fermée", textOf(journal.lines().back()));
 }
 
+// A thread the system refuses is told once, in the operator's words, with what is lost.
 TEST_F(stationSequence, AStepThatFailsIsJournaledAndTheStationStaysUsable)
 {
     failNextThreadStarts(1);
     ASSERT_EQ(stationResult::opened, open());
-    EXPECT_EQ(gstepResult::failed, resultOf("startRequestQueue"));
+    EXPECT_EQ(gstepResult::refused, resultOf("startRequestQueue"));
     EXPECT_EQ(1, gstationIsOpen.load());
     std::vector<std::string> lines = journal.lines();
-    EXPECT_NE(lines.end(), std::find_if(lines.begin(), lines.end(), [](const std::string& l) {
-                  return l.find("station open: startRequestQueue failed; the sequence goes on without it") != std::string::npos;
+    const std::string refused = "Le système refuse un nouveau fil d'exécution\u00a0: la station ouverte ne traite ni les "
+                                "réponses de ses appareils ni les commandes\u00a0; fermez-la, puis ouvrez-la de nouveau.";
+    EXPECT_EQ(1, std::count_if(lines.begin(), lines.end(), [&](const std::string& l) { return textOf(l) == refused; }));
+    EXPECT_EQ(lines.end(), std::find_if(lines.begin(), lines.end(), [](const std::string& l) {
+                  return l.find("startRequestQueue failed") != std::string::npos;
               }));
     closeStation();
     EXPECT_EQ(0, gstationIsOpen.load());
