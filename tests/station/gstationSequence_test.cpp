@@ -10,10 +10,12 @@
 #include "base/gfile.h"
 #include "base/grequest.h"
 #include "base/gstationPath.h"
+#include "base/gthreadBudget.h"
 #include "definition/gdatabaseTableType.h"
 #include "definition/gstationAlarms.h"
 #include "definition/gstationFeatures.h"
 #include "definition/gstationState.h"
+#include "drivers/jserialPortTable.h"
 #include "platform/thread.h"
 #include "registers/ggrandSummaryList.h"
 #include "screens/gscreenTable.h"
@@ -102,6 +104,10 @@ protected:
         observeStationSteps([this](const char* step, gstepResult result) {
             steps.emplace_back(step);
             results.push_back(result);
+            if (refuseThreadAfter == step) {
+                failNextThreadStarts(1);
+                refuseThreadAfter.clear();
+            }
         });
         path = journal.folder().write("Nord.stn", "SCREEN Main\nTITLE Nord\nBOUNDS 0,0,640,480\nEND\nANALOG_REG Niveau\nEND\n");
     }
@@ -132,6 +138,8 @@ protected:
     std::string path;
     std::vector<std::string> steps;
     std::vector<gstepResult> results;
+    // The step after which the system refuses the next thread.
+    std::string refuseThreadAfter;
     gevent gate{true, false};
     std::atomic<bool> entered{false};
 };
@@ -292,6 +300,60 @@ TEST_F(stationSequence, AStepThatFailsIsJournaledAndTheStationStaysUsable)
     EXPECT_EQ(0, gstationIsOpen.load());
     EXPECT_EQ(0, screenTable.countEntries());
     EXPECT_EQ("Opérations terminées, station fermée", textOf(journal.lines().back()));
+}
+
+// A port that gets no thread, for the station's bound or the system's refusal, is journaled by
+// name; the others poll, and the station stays usable.
+TEST_F(stationSequence, APortWithoutAThreadIsJournaledByName)
+{
+    std::string text = "DRIVER POMPE\n    COMMAND ETAT, \"S?\\r\", ETAT\n    RESPONSE ETAT, ETAT\nEND\n"
+                       "MASK ETAT\n    PREFIX \"ST=\"\n    PATTERN \"$$\"\n    TIMEOUT 1\n    BUFFER_SIZE 32\nEND\n";
+    for (const char* port : {"L1", "L2", "L3"})
+        text += std::string("PORT ") + port + "\n    DEVICE_PATH \"" + journal.folder().file(port) +
+                "\"\n    SETTINGS 9600,8,NONE,1\n    LINE_TERM CR\n    DEVICE POMPE\n    END\n    POLLING_SEQUENCE\n"
+                "        POLL POMPE, ETAT\n    END\nEND\n";
+    path = journal.folder().write("Lignes.stn", text.c_str());
+    struct shortage {
+        const char* what;
+        int32_t bound;
+        bool refused;          // the system refuses the first port's thread
+        std::string journaled; // after the port's name
+    };
+    const shortage rows[] = {
+        {"the bound", 2, false,
+         " n'est pas interrog\u00e9\u00a0: les programmes et les ports de la station ont d\u00e9j\u00e0 les 2 fils "
+         "d'ex\u00e9cution que permet le r\u00e9glage Settings\\StationThreads."},
+        {"the system", 256, true, " n'est pas interrog\u00e9 tant que la station reste ouverte."},
+    };
+
+    const int32_t before = gthreadBudget::station().bound();
+    for (const shortage& r : rows) {
+        SCOPED_TRACE(r.what);
+        gthreadBudget::station().setBound(r.bound);
+        const size_t said = journal.lines().size();
+        steps.clear();
+        results.clear();
+        // The port threads are the next to start.
+        if (r.refused)
+            refuseThreadAfter = "resolveRegisterLinks";
+        ASSERT_EQ(stationResult::opened, open());
+        EXPECT_EQ(gstepResult::refused, resultOf("startPortThreads"));
+        EXPECT_EQ(2, portThreadCounter());
+        std::vector<std::string> lines = journal.lines();
+        lines.erase(lines.begin(), lines.begin() + static_cast<std::ptrdiff_t>(said));
+        const auto told = std::find_if(lines.begin(), lines.end(),
+                                       [&](const std::string& l) { return l.find(r.journaled) != std::string::npos; });
+        ASSERT_NE(lines.end(), told) << journal.text();
+        EXPECT_EQ(1, std::count_if(lines.begin(), lines.end(),
+                                   [](const std::string& l) { return l.find("n'est pas interrog") != std::string::npos; }));
+        EXPECT_EQ("R", told->substr(0, 1));
+        EXPECT_EQ(lines.end(), std::find_if(lines.begin(), lines.end(), [](const std::string& l) {
+                      return l.find("startPortThreads failed") != std::string::npos;
+                  }));
+        closeStation();
+        EXPECT_EQ(0, gthreadBudget::station().held());
+    }
+    gthreadBudget::station().setBound(before);
 }
 
 TEST_F(stationSequence, AStopThatOutlivesItsBoundIsWaitedForBeforeTheNextStep)
