@@ -94,6 +94,7 @@ const struct {
     {soundConnect, "Connexion à distance établie"},
     {soundDisconnect, "Connexion à distance terminée"},
     {soundLoseConnection, "Connexion à distance rompue"},
+    {soundTimeout, "Défaut de communication sur port série"},
 };
 
 CConsoleApp* theApp = nullptr;

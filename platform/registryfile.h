@@ -55,7 +55,7 @@ const char* registryRootName(registryHive hive);
 // What a text that was read holds.
 struct registryTextSummary {
     bool exported = false; // exports only, each with its last line: known to be whole
-    size_t keys = 0;       // below the roots
+    size_t keys = 0;       // the key lines below the roots (once each)
     size_t values = 0;
 };
 

@@ -45,7 +45,7 @@ constexpr entry entries[] = {
     {146, "Station à distance branchée"},
     {147, "Station à distance débranchée"},
     {148, "Branchement à distance rompu"},
-    {149, "Défaut de communication sur port série"},
+    {149, "Défaut de communications sur port série"},
     {150, "Rétablissement des communications sur port série"},
     {151, "Fenêtre de journal"},
     {152, "Il y a déjà un usager avec ce nom."},
@@ -230,8 +230,8 @@ constexpr entry entries[] = {
     {59069, "Opération interrompue sur ^1"},
     {59070, "Opération reprise sur ^1"},
     {59091, "Caractères superflus dans la mémoire tampon"},
-    {59092, "1"},
-    {59093, "0"},
+    {59092, "mis"},
+    {59093, "remis"},
     {59094, "«\u00a0"},
     {59095, "\u00a0»"},
     {59100, "Alarme ^1"},
@@ -640,6 +640,11 @@ constexpr entry entries[] = {
     // What a request of the command socket came to, when no station file is refused.
     {60528, "Fichier de station ^1 non ouvert\u00a0: la station ^2 reste ouverte, comme l'opérateur l'a voulu"},
     {60529, "Commande du socket de commandes refusée\u00a0: «\u00a0^1\u00a0» n'est ni [open(\"…\")] ni [test(\"…\")]"},
+    // The mask naming who set it; the last two follow the station file's own texts.
+    {60530, "^1 masqué par ^2"},
+    {60531, "^1 démasqué par ^2"},
+    {60532, "^1 (masquage par ^2)"},
+    {60533, "^1 (démasquage par ^2)"},
 };
 
 // A second text under a number already taken would be dropped without a word, and the first

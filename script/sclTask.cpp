@@ -178,7 +178,7 @@ void sclTask::journalInternalFault(const gstr& what)
 
 void sclTask::reportScriptError(const sclError& error, sclSource& erring)
 {
-    journalFaultOncePerSpell(sclErrorJournalLine(erring, error, rootTask().program));
+    errorBeganASpell = journalFaultOncePerSpell(sclErrorJournalLine(erring, error, rootTask().program));
     reportError(error, erring);
 }
 
@@ -193,10 +193,12 @@ void sclTask::releaseVariablesBeforeReport()
     variables.deleteAllEntries();
 }
 
-void sclTask::journalFaultOncePerSpell(const gstr& line)
+bool sclTask::journalFaultOncePerSpell(const gstr& line)
 {
-    if (rootTask().program.errorSpellBegins())
-        writeJournalEntry(line, journalFaultKind);
+    if (!rootTask().program.errorSpellBegins())
+        return false;
+    writeJournalEntry(line, journalFaultKind);
+    return true;
 }
 
 void sclTask::journalMissingKeyword(const char* word)

@@ -7,6 +7,7 @@
 #include "definition/gstationFeatures.h"
 #include "definition/gstationState.h"
 #include "network/gremoteStationView.h"
+#include "network/gsignOn.h"
 #include "ui/qt/mdi.h"
 #include "ui/qt/qtlayer.h"
 #include "registers/gregisterRequests.h"
@@ -105,7 +106,7 @@ void bindRegisterCommands(gcommandTarget& target, std::function<gscreen*()> scre
                 gscreen* shown = screenOf();
                 if (!shown || slot >= shown->capabilities.size())
                     return;
-                (new grequestRegisterMask(*shown->capabilities[slot].first, mask, 0))->queue(false);
+                (new grequestRegisterMask(*shown->capabilities[slot].first, mask, 0, signedOnName()))->queue(false);
             });
             target.onUpdate(id, [id](gcommandUi& ui) { updateRegisterCommand(id, ui); });
         }

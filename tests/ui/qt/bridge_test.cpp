@@ -7,6 +7,8 @@
 #include <QFileSystemModel>
 #include <QFileDialog>
 #include <QHeaderView>
+#include <QKeyEvent>
+#include <QLineEdit>
 #include <QListView>
 #include <QLocale>
 #include <QMessageBox>
@@ -14,6 +16,7 @@
 #include <QTimer>
 #include <QTreeView>
 
+#include <sys/stat.h>
 #include <sys/time.h>
 
 #include <atomic>
@@ -440,4 +443,48 @@ TEST(uiBridge, TheQtChooserSpeaksFrenchAndItsFirstFilterOfProgramsShowsWhatMayRu
     EXPECT_FALSE(chooseFileName(request, path));
     EXPECT_EQ(QStringLiteral("852 octets"), rows[QStringLiteral("notes.txt")].value(0));
     EXPECT_EQ(QStringLiteral("14/12/2026 08:05"), rows[QStringLiteral("notes.txt")].value(2));
+}
+
+// A name the operator enters whole in the chooser is taken as entered when it names something
+// that is there and no folder, whatever the filter lists: a device typed in came back as
+// nothing, and the console said nothing. Whoever asked judges it (a station file is refused with
+// its reason). A folder is still the chooser's to open.
+TEST(uiBridge, TheQtChooserTakesANameEnteredWhole)
+{
+    tempDir dir;
+    const std::string other = dir.write("notes.txt", "x");
+    const std::string pipe = dir.file("tube");
+    ASSERT_EQ(0, mkfifo(pipe.c_str(), 0600));
+    std::string entered;
+    bool folderTried = false;
+    QTimer operatorHand;
+    QObject::connect(&operatorHand, &QTimer::timeout, [&] {
+        auto* chooser = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+        auto* edit = chooser ? chooser->findChild<QLineEdit*>(QStringLiteral("fileNameEdit")) : nullptr;
+        if (!edit)
+            return;
+        if (folderTried) {
+            chooser->reject();
+            return;
+        }
+        edit->setText(QString::fromStdString(entered));
+        QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
+        QApplication::sendEvent(edit, &enter);
+        folderTried = entered == dir.path();
+    });
+    operatorHand.start(5);
+    gfileRequest request;
+    request.title = "Ouvrir station";
+    request.filter = "Fichiers de station (*.stn)|*.stn|Tous les fichiers (*.*)|*.*||";
+    for (const std::string& name : {std::string("/dev/zero"), pipe, other}) {
+        SCOPED_TRACE(name);
+        entered = name;
+        std::string path;
+        EXPECT_TRUE(chooseFileName(request, path));
+        EXPECT_EQ(name, path);
+    }
+    entered = dir.path();
+    std::string path = "unchanged";
+    EXPECT_FALSE(chooseFileName(request, path));
+    EXPECT_EQ("unchanged", path);
 }
