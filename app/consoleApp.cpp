@@ -39,6 +39,7 @@
 #include "script/sclThreadTask.h"
 #include "station/gstationSequence.h"
 #include "ui/qt/application.h"
+#include "ui/qt/paintingThreads.h"
 #include "ui/qt/qtlayer.h"
 #include "ui/qt/runtimedialog.h"
 #include "ui/qt/timer.h"
@@ -223,6 +224,13 @@ std::span<const CConsoleApp::startStep> CConsoleApp::startSteps()
              if (!startBlinkThread())
                  std::fprintf(stderr,
                               "morvik: aucun fil d'exécution pour le clignotement\u00a0: les alarmes ne clignoteront pas\n");
+             return true;
+         }},
+        // Qt's painting threads, made while the system still gives them, before any station's
+        // programs may take what is left.
+        {"reservePaintingThreads",
+         [](CConsoleApp&) {
+             reservePaintingThreads();
              return true;
          }},
         {"loadRemoteHostAddresses",

@@ -16,6 +16,9 @@
 
 namespace {
 constexpr int portBeyondBoundText = 60525;
+constexpr int otherPortsUnpolledText = 60534;
+// The ports a station's opening names as unpolled; past them, one line counts the others.
+constexpr int32_t namedUnpolledPorts = 10;
 
 std::atomic<jserialPort*> selectedPort{nullptr};
 std::atomic<gwindowHandle> progressWindow{noWindow};
@@ -50,12 +53,19 @@ void portThreadMain(void* argument)
     --portThreadCounter();
 }
 
-void journalPortBeyondBound(const jserialPort& port)
+// A port left without a thread at the opening, for the bound or the system's refusal.
+void journalUnpolledPort(const jserialPort& port, bool refused, int32_t unpolledSoFar)
 {
-    gstr held("");
-    held.appendInteger(gthreadBudget::station().held());
+    if (unpolledSoFar > namedUnpolledPorts)
+        return;
     gstr text("");
-    text.appendFormat(gstr::loaded(portBeyondBoundText), port.name, held);
+    if (refused) {
+        text = refusedThreadText(threadUse::stationPort, port.name);
+    } else {
+        gstr held("");
+        held.appendInteger(gthreadBudget::station().held());
+        text.appendFormat(gstr::loaded(portBeyondBoundText), port.name, held);
+    }
     plog::write(text, plogKind::fault, false, true);
 }
 }
@@ -119,8 +129,7 @@ int32_t startPortThreads()
         port.setStopRequested(false);
         // The ports come before the programs, which wait for a place where a port cannot.
         if (!gthreadBudget::station().take()) {
-            journalPortBeyondBound(port);
-            ++failed;
+            journalUnpolledPort(port, false, ++failed);
             return;
         }
         // Counted before the thread runs, so that a close right after the open waits for it, and
@@ -132,10 +141,16 @@ int32_t startPortThreads()
             gportHold::workerEnded(port);
             --portThreadCounter();
             gthreadBudget::station().giveBack();
-            journalRefusedThread(threadUse::stationPort, port.name);
-            ++failed;
+            journalUnpolledPort(port, true, ++failed);
         }
     });
+    if (failed > namedUnpolledPorts) {
+        gstr others("");
+        others.appendInteger(failed - namedUnpolledPorts);
+        gstr text("");
+        text.appendFormat(gstr::loaded(otherPortsUnpolledText), others);
+        plog::write(text, plogKind::fault, false, true);
+    }
     return failed;
 }
 

@@ -645,6 +645,7 @@ constexpr entry entries[] = {
     {60531, "^1 démasqué par ^2"},
     {60532, "^1 (masquage par ^2)"},
     {60533, "^1 (démasquage par ^2)"},
+    {60534, "Ports de la station non interrogés en plus de ceux-là, faute de fil d'exécution\u00a0: ^1."},
 };
 
 // A second text under a number already taken would be dropped without a word, and the first

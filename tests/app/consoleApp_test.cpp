@@ -58,6 +58,7 @@ const std::vector<std::string> startOrder = {
     "readDialogFontMetrics",
     "readSettings",
     "startBlinkThread",
+    "reservePaintingThreads",
     "loadRemoteHostAddresses",
     "createMainFrame",
     "openJournal",

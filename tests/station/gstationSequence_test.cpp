@@ -304,49 +304,66 @@ TEST_F(stationSequence, AStepThatFailsIsJournaledAndTheStationStaysUsable)
 
 // A port that gets no thread, for the station's bound or the system's refusal, is journaled by
 // name; the others poll, and the station stays usable.
+// A port that gets no thread, for the station's bound or the system's refusal, is journaled by
+// name, the first ten of an opening, then how many others; the others poll, and the station
+// stays usable.
 TEST_F(stationSequence, APortWithoutAThreadIsJournaledByName)
 {
-    std::string text = "DRIVER POMPE\n    COMMAND ETAT, \"S?\\r\", ETAT\n    RESPONSE ETAT, ETAT\nEND\n"
-                       "MASK ETAT\n    PREFIX \"ST=\"\n    PATTERN \"$$\"\n    TIMEOUT 1\n    BUFFER_SIZE 32\nEND\n";
-    for (const char* port : {"L1", "L2", "L3"})
-        text += std::string("PORT ") + port + "\n    DEVICE_PATH \"" + journal.folder().file(port) +
-                "\"\n    SETTINGS 9600,8,NONE,1\n    LINE_TERM CR\n    DEVICE POMPE\n    END\n    POLLING_SEQUENCE\n"
-                "        POLL POMPE, ETAT\n    END\nEND\n";
-    path = journal.folder().write("Lignes.stn", text.c_str());
+    auto stationOfPorts = [&](int count) {
+        std::string text = "DRIVER POMPE\n    COMMAND ETAT, \"S?\\r\", ETAT\n    RESPONSE ETAT, ETAT\nEND\n"
+                           "MASK ETAT\n    PREFIX \"ST=\"\n    PATTERN \"$$\"\n    TIMEOUT 1\n    BUFFER_SIZE 32\nEND\n";
+        for (int i = 1; i <= count; ++i) {
+            const std::string port = "L" + std::to_string(i);
+            text += "PORT " + port + "\n    DEVICE_PATH \"" + journal.folder().file(port) +
+                    "\"\n    SETTINGS 9600,8,NONE,1\n    LINE_TERM CR\n    DEVICE POMPE\n    END\n    POLLING_SEQUENCE\n"
+                    "        POLL POMPE, ETAT\n    END\nEND\n";
+        }
+        return journal.folder().write("Lignes.stn", text.c_str());
+    };
     struct shortage {
         const char* what;
+        int ports;
         int32_t bound;
         bool refused;          // the system refuses the first port's thread
-        std::string journaled; // after the port's name
+        std::string journaled; // after a port's name
+        int named;
+        const char* others; // the line that counts the others, if any
     };
     const shortage rows[] = {
-        {"the bound", 2, false,
+        {"the bound", 3, 2, false,
          " n'est pas interrog\u00e9\u00a0: les programmes et les ports de la station ont d\u00e9j\u00e0 les 2 fils "
-         "d'ex\u00e9cution que permet le r\u00e9glage Settings\\StationThreads."},
-        {"the system", 256, true, " n'est pas interrog\u00e9 tant que la station reste ouverte."},
+         "d'ex\u00e9cution que permet le r\u00e9glage Settings\\StationThreads.",
+         1, nullptr},
+        {"the system", 3, 256, true, " n'est pas interrog\u00e9 tant que la station reste ouverte.", 1, nullptr},
+        {"the bound, many ports", 13, 1, false, " n'est pas interrog\u00e9\u00a0: les programmes et les ports", 10,
+         "Ports de la station non interrog\u00e9s en plus de ceux-l\u00e0, faute de fil d'ex\u00e9cution\u00a0: 2."},
     };
-
     const int32_t before = gthreadBudget::station().bound();
     for (const shortage& r : rows) {
         SCOPED_TRACE(r.what);
+        path = stationOfPorts(r.ports);
         gthreadBudget::station().setBound(r.bound);
         const size_t said = journal.lines().size();
-        steps.clear();
-        results.clear();
         // The port threads are the next to start.
         if (r.refused)
             refuseThreadAfter = "resolveRegisterLinks";
         ASSERT_EQ(stationResult::opened, open());
         EXPECT_EQ(gstepResult::refused, resultOf("startPortThreads"));
-        EXPECT_EQ(2, portThreadCounter());
+        EXPECT_EQ(r.ports - (r.refused ? 1 : r.ports - r.bound), portThreadCounter());
         std::vector<std::string> lines = journal.lines();
         lines.erase(lines.begin(), lines.begin() + static_cast<std::ptrdiff_t>(said));
-        const auto told = std::find_if(lines.begin(), lines.end(),
-                                       [&](const std::string& l) { return l.find(r.journaled) != std::string::npos; });
-        ASSERT_NE(lines.end(), told) << journal.text();
-        EXPECT_EQ(1, std::count_if(lines.begin(), lines.end(),
-                                   [](const std::string& l) { return l.find("n'est pas interrog") != std::string::npos; }));
-        EXPECT_EQ("R", told->substr(0, 1));
+        std::vector<std::string> unpolled;
+        for (const std::string& l : lines)
+            if (l.find("n'est pas interrog") != std::string::npos || l.find("non interrog") != std::string::npos)
+                unpolled.push_back(l);
+        ASSERT_EQ(static_cast<size_t>(r.named + (r.others ? 1 : 0)), unpolled.size()) << journal.text();
+        for (int i = 0; i < r.named; ++i) {
+            EXPECT_EQ("R", unpolled[i].substr(0, 1));
+            EXPECT_NE(std::string::npos, unpolled[i].find(r.journaled)) << unpolled[i];
+        }
+        if (r.others) {
+            EXPECT_EQ(r.others, textOf(unpolled.back()));
+        }
         EXPECT_EQ(lines.end(), std::find_if(lines.begin(), lines.end(), [](const std::string& l) {
                       return l.find("startPortThreads failed") != std::string::npos;
                   }));
