@@ -101,10 +101,10 @@ private:
 // A chooser of Qt's own (the desktop's would not speak the console's language), its list written
 // in French and its columns wide enough for their French headings; the name takes what is left.
 // A name the operator types and enters whole is taken as typed when it names something that is
-// there and no folder, whatever the filter lists: Qt's chooser takes only what its list shows,
-// and left a device or a named pipe typed in silently unopened. Whoever asked then judges it
-// (a station file is refused with its reason). A folder, or a name that is not there, is left to
-// the chooser.
+// there and no folder, whatever the filter lists: Qt's chooser, which lists only what its filter
+// shows, gave /dev/zero the default extension and said "zero.morvik-station Fichier
+// introuvable". Whoever asked then judges it (a station file is refused with its reason). A
+// folder, or a name that is not there, is left to the chooser.
 class typedName : public QObject {
 public:
     typedName(QFileDialog& dialog, QLineEdit& edit) : QObject(&dialog), dialog(dialog), edit(edit)
