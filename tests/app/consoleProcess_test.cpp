@@ -168,7 +168,9 @@ TEST_F(consoleProcess, UnattendedRequestsAreAnsweredAndJournaledWithoutABox)
     ASSERT_TRUE(running.started());
     const std::string notFound = "Fichier de station " + missing + " refusé\u00a0: fichier ou dossier introuvable";
     ASSERT_TRUE(home.journalSays(notFound)) << home.journalText() << running.errorText();
-    EXPECT_NE(std::string::npos, running.errorText().find("morvik: " + notFound + "\n")) << running.errorText();
+    // Written once the journal has it.
+    EXPECT_TRUE(waitUntil([&] { return running.errorText().find("morvik: " + notFound + "\n") != std::string::npos; }, 30000))
+        << running.errorText();
 
     const std::string nord = env.dir().write("Nord.stn", "BISTATE_REG Pompe\nEND\n");
     ASSERT_EQ(std::string(stationOpened) + nord + " ouvert", home.ask("[open(\"" + nord + "\")]")) << home.journalText();
