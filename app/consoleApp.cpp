@@ -10,6 +10,7 @@
 #include "base/gregistryKey.h"
 #include "base/gsettings.h"
 #include "base/gsocketStream.h"
+#include "base/gthreadBudget.h"
 #include "base/gstrBytes.h"
 #include "base/plog.h"
 #include "definition/gsignOnState.h"
@@ -36,8 +37,10 @@
 #include "screens/gblinkThread.h"
 #include "screens/gfontFamilies.h"
 #include "script/sclMemoryAccount.h"
+#include "script/sclThreadTask.h"
 #include "station/gstationSequence.h"
 #include "ui/qt/application.h"
+#include "ui/qt/paintingThreads.h"
 #include "ui/qt/qtlayer.h"
 #include "ui/qt/runtimedialog.h"
 #include "ui/qt/timer.h"
@@ -92,6 +95,7 @@ const struct {
     {soundConnect, "Connexion à distance établie"},
     {soundDisconnect, "Connexion à distance terminée"},
     {soundLoseConnection, "Connexion à distance rompue"},
+    {soundTimeout, "Défaut de communication sur port série"},
 };
 
 CConsoleApp* theApp = nullptr;
@@ -128,6 +132,9 @@ std::span<const CConsoleApp::startStep> CConsoleApp::startSteps()
          [](CConsoleApp& app) {
              app.watchingSignals =
                  watchTerminationSignals([&app](int) { app.requestQuit(); }, {exitTimeLimitMs.load(), journalUnclosedEnd});
+             // Before the journal opens: said on the standard error stream.
+             if (!app.watchingSignals)
+                 journalRefusedThread(threadUse::signalWatch);
              return true;
          }},
         {"registerLongFileExtensions",
@@ -219,6 +226,13 @@ std::span<const CConsoleApp::startStep> CConsoleApp::startSteps()
                               "morvik: aucun fil d'exécution pour le clignotement\u00a0: les alarmes ne clignoteront pas\n");
              return true;
          }},
+        // Qt's painting threads, made while the system still gives them, before any station's
+        // programs may take what is left.
+        {"reservePaintingThreads",
+         [](CConsoleApp&) {
+             reservePaintingThreads();
+             return true;
+         }},
         {"loadRemoteHostAddresses",
          [](CConsoleApp&) {
              loadRemoteHostAddresses();
@@ -250,10 +264,22 @@ std::span<const CConsoleApp::startStep> CConsoleApp::startSteps()
              setUpBusPorts();
              return true;
          }},
+        // The console's own threads first (the command socket's, the followed stations'): the
+        // programs of the command line's station wait for the start-up's end, then take what
+        // is left.
+        {"holdStationPrograms",
+         [](CConsoleApp&) {
+             sclThreadTask::holdStarts();
+             return true;
+         }},
+        // A start nobody watches: a file that does not open asks nobody, and is said on the
+        // standard error stream as in the journal.
         {"openCommandLineStation",
          [](CConsoleApp& app) {
-             if (!app.commandLineFile.isEmpty())
-                 app.stationCommands.openStation(gfileName(app.commandLineFile));
+             if (!app.commandLineFile.isEmpty() &&
+                 app.stationCommands.openStation(gfileName(app.commandLineFile), gstationCommands::closing::ask,
+                                                 gstationCommands::requester::commandLine) == gstationCommands::notOpened)
+                 std::fprintf(stderr, "morvik: %s\n", cp1252ToUtf8(app.stationCommands.lastOutcome().c_str()).c_str());
              return true;
          }},
         // The stations remembered from the last run are followed again; their links start with
@@ -281,6 +307,11 @@ std::span<const CConsoleApp::startStep> CConsoleApp::startSteps()
         // Last, so that a shell command never finds the journal or the command line's station
         // still to come: earlier ones wait in the socket's queue.
         {"serveShellCommands", [](CConsoleApp& app) { return app.startShellCommands(); }},
+        {"startStationPrograms",
+         [](CConsoleApp&) {
+             sclThreadTask::releaseStarts();
+             return true;
+         }},
         // Asked once the console runs: the station supervises meanwhile.
         {"offerAdministratorPassword",
          [](CConsoleApp& app) {
@@ -401,13 +432,16 @@ void CConsoleApp::requestQuit()
     gapplication::exitEventLoop(0);
 }
 
-void CConsoleApp::serveShellLine(const std::string& line)
+void CConsoleApp::serveShellLine(const std::string& line, const ginstance::answer& reply)
 {
     windows.bringToFront();
     if (line.empty())
         return;
     gstr text(utf8ToCp1252(line).c_str());
-    stationCommands.whenIdle([this, text] { stationCommands.OnDDECommand(text); });
+    stationCommands.whenIdle([this, text, reply] {
+        stationCommands.OnDDECommand(text);
+        reply.send(cp1252ToUtf8(stationCommands.lastOutcome().c_str()));
+    });
 }
 
 bool CConsoleApp::claimSingleInstance()
@@ -447,16 +481,24 @@ bool CConsoleApp::startShellCommands()
 {
     auto shell = std::make_shared<shellServing>();
     // Lines are served on the user-interface thread, one at a time, in the order they came.
-    bool listening = instance->serve([this, shell](const std::string& line) {
+    bool listening = instance->serve([this, shell](const std::string& line, ginstance::answer reply) {
         guiThread::current().call(
-            [this, shell, line] {
+            [this, shell, line, reply] {
                 if (shell->alive)
-                    serveShellLine(line);
+                    serveShellLine(line, reply);
             },
             &shell->cancel);
     });
-    if (listening)
+    if (listening) {
         serving = shell;
+    } else if (instance->listening()) {
+        // The console runs on without its socket (the system refused its thread): a later start
+        // cannot hand it a station. A socket that never listened was told at the claim.
+        const std::string text =
+            instance->problem() + "\u00a0; un démarrage ultérieur ne pourra pas confier sa station à cette console";
+        std::fprintf(stderr, "morvik: %s\n", text.c_str());
+        plog::write(gstr(utf8ToCp1252(text).c_str()), plogKind::fault, false, false);
+    }
     return true;
 }
 
@@ -556,6 +598,7 @@ void CConsoleApp::readSettings()
     useGMT = readSetting(setting(gsettingPlace::settings, "UseGMT")) != 0;
     loadScriptMemorySetting();
     loadScriptMemoryTotalSetting();
+    loadStationThreadsSetting();
     const int32_t exitLimit = readSetting(exitTimeLimitSetting);
     exitTimeLimitMs = exitLimit == 0 ? noExitTimeLimit : static_cast<uint32_t>(exitLimit);
     setTerminationGrace(exitTimeLimitMs);

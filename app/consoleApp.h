@@ -68,8 +68,9 @@ public:
     const consolePalette& palette() const { return colours; }
 
     // One line of the command socket, on the user-interface thread: the console comes forward
-    // and a shell command is served once no other station command is in progress.
-    void serveShellLine(const std::string& line);
+    // and a shell command is served once no other station command is in progress; the reply
+    // then tells what it came to.
+    void serveShellLine(const std::string& line, const ginstance::answer& reply);
 
     // The file-type step for one pair: a long extension that has no file type takes the short
     // one's, with its value's type and bytes. Nothing when the long one is known.

@@ -23,6 +23,7 @@ enum : int {
     textCloseStation = 117,
     textCloseStationAndQuit = 118,
     textStationNotFound = 41199,
+    textStationOpened = 59020,
     textOpenStationTitle = 57653,
     textNotAStation = 57735,
     textRefusedAtLine = 59355,
@@ -35,6 +36,8 @@ enum : int {
     textStationLost = 59948,
     textFileDefinesNothing = 59949,
     textNotAStationBecause = 60224,
+    textKeptByTheOperator = 60528,
+    textUnknownCommand = 60529,
 };
 
 // A whole line given as a name must not flood the journal line; its start says enough.
@@ -68,7 +71,8 @@ gstr refusalReason(int result)
 }
 
 // The box only says that the file is refused; the journal keeps why, for whoever wrote it.
-void journalReadFault(const gstr& path, const gstationReadFault& fault)
+// Answers the line it wrote.
+gstr journalReadFault(const gstr& path, const gstationReadFault& fault)
 {
     const bool atLine = fault.line > 0;
     const bool withWord = !fault.text.isEmpty();
@@ -91,6 +95,7 @@ void journalReadFault(const gstr& path, const gstationReadFault& fault)
     }
     // A refused file is a failure of the operator's input, journaled red like a device failure.
     plog::write(text, plogKind::fault, false, false);
+    return text;
 }
 
 gstr fileTitle(const gstr& path)
@@ -158,27 +163,32 @@ void gstationCommands::whenIdle(std::function<void()> work)
     work();
 }
 
-int gstationCommands::openStation(const gfileName& file, closing how)
+int gstationCommands::openStation(const gfileName& file, closing how, requester who)
 {
     commandScope scope(*this);
+    outcome = gstr("");
+    // Nobody is asked to retry a file that does not open when nobody may be waiting.
+    const unreadableFile unreadable = who == requester::operatorAtConsole ? unreadableFile::askTheUser : unreadableFile::report;
     gstr path(platformFile::absolutePath(std::string(file.path.c_str(), static_cast<size_t>(file.path.length))).c_str());
     gstr previous;
     if (gstationIsOpen) {
         const gstr running = gstationPath::get();
         // The running station stays unless the file at least looks like one.
         int32_t blocks = 0;
-        if (int result = checkStationFile(path, &blocks); result != stationResult::opened) {
+        if (int result = checkStationFile(path, &blocks, unreadable); result != stationResult::opened) {
             journalRefusal(path, result);
-            return tellRefusal(path, file, result, refusalReason(result), running, supervision::kept);
+            return tellRefusal(path, file, result, refusalReason(result), running, supervision::kept, who);
         }
         // A file that defines nothing would leave nothing supervised: that question is the
         // close question, and the running station stays unless the operator says Yes.
         const bool asked = blocks == 0 && how == closing::ask;
-        if (asked && !askToOpenEmptyStation(path, running))
+        if ((asked && !askToOpenEmptyStation(path, running)) || !makeWay(how, asked)) {
+            outcome.appendFormat(gstr::loaded(textKeptByTheOperator), path, gfileName(running).name);
+            if (who == requester::commandSocket)
+                plog::write(outcome, plogKind::ordinary, false, false);
             return keptOpen;
+        }
         previous = running;
-        if (!makeWay(how, asked))
-            return keptOpen;
         windows.updateTitle();
     }
     auto loading = windows.showLoadingWindow();
@@ -186,12 +196,13 @@ int gstationCommands::openStation(const gfileName& file, closing how)
     {
         // The file is read on this thread: the cursor tells that the console works meanwhile.
         gwaitCursor busy;
-        result = openStationFile(path);
+        result = openStationFile(path, unreadable);
     }
     if (result == stationResult::opened) {
         addRecent(path);
         windows.updateTitle();
         windows.refreshNetworkWindow();
+        outcome.appendFormat(gstr::loaded(textStationOpened), path);
         return opened;
     }
     if (result != stationResult::cannotOpen)
@@ -199,18 +210,20 @@ int gstationCommands::openStation(const gfileName& file, closing how)
     journalRefusal(path, result);
     // Taken before the station that closed for the file is read again.
     const gstr why = refusalReason(result);
+    const gstr refusal = outcome;
     loading.reset();
     // The station closed for a file that failed deeper than its look comes back at once,
     // before the operator is told: supervision never waits for a box to be answered.
     supervision after = supervision::none;
     if (!previous.isEmpty())
-        after = !(previous == path) && reopenStation(previous) ? supervision::reopened : supervision::lost;
-    return tellRefusal(path, file, result, why, previous, after);
+        after = !(previous == path) && reopenStation(previous, who) ? supervision::reopened : supervision::lost;
+    outcome = refusal;
+    return tellRefusal(path, file, result, why, previous, after, who);
 }
 
-bool gstationCommands::reopenStation(const gstr& previous)
+bool gstationCommands::reopenStation(const gstr& previous, requester who)
 {
-    if (openStation(gfileName(previous)) != opened)
+    if (openStation(gfileName(previous), closing::ask, who) != opened)
         return false;
     gstr text;
     text.appendFormat(gstr::loaded(textReopeningPrevious), previous);
@@ -240,14 +253,28 @@ bool gstationCommands::makeWay(closing how, bool asked)
 
 void gstationCommands::journalRefusal(const gstr& path, int result)
 {
-    // The reader's own box said why a file did not open.
-    if (result != stationResult::cannotOpen)
-        journalReadFault(path, lastStationReadFault());
+    gstationReadFault fault = lastStationReadFault();
+    // A file that did not open is refused for the reason the system gave, not for a word of it.
+    if (result == stationResult::cannotOpen)
+        fault.text = gstr();
+    outcome = journalReadFault(path, fault);
 }
 
 int gstationCommands::tellRefusal(const gstr& path, const gfileName& file, int result, const gstr& why, const gstr& station,
-                                  supervision after)
+                                  supervision after, requester who)
 {
+    // What the operator must know next: whether a station is still supervised.
+    const int said = after == supervision::kept       ? textStationKept
+                     : after == supervision::reopened ? textStationReopened
+                     : after == supervision::lost     ? textStationLost
+                                                      : 0;
+    if (who != requester::operatorAtConsole) {
+        if (said) {
+            outcome.append("\xA0; "); // a no-break space, in the system's code page
+            outcome.appendFormat(gstr::loaded(said), gfileName(station).name);
+        }
+        return notOpened;
+    }
     gstr text;
     uint32_t style = messageStyle::ok;
     if (result == stationResult::cannotOpen) {
@@ -259,11 +286,6 @@ int gstationCommands::tellRefusal(const gstr& path, const gfileName& file, int r
     } else {
         text = fillPlaceholder(textNotAStation, "%1", file.path);
     }
-    // What the operator must know next: whether a station is still supervised.
-    const int said = after == supervision::kept       ? textStationKept
-                     : after == supervision::reopened ? textStationReopened
-                     : after == supervision::lost     ? textStationLost
-                                                      : 0;
     if (said) {
         text.append("\n\n");
         text.appendFormat(gstr::loaded(said), gfileName(station).name);
@@ -324,9 +346,19 @@ bool gstationCommands::OnDDECommand(const gstr& text)
 {
     commandScope scope(*this);
     std::optional<gshellCommand> command = parseShellCommand(text);
-    if (!command)
+    if (!command) {
+        gstr line = text;
+        if (line.length > wordShownLength) {
+            line.setLength(wordShownLength);
+            line.append("\x85"); // an ellipsis, in the system's code page
+        }
+        outcome = gstr("");
+        outcome.appendFormat(gstr::loaded(textUnknownCommand), line);
+        plog::write(outcome, plogKind::fault, false, false);
         return false;
-    openStation(gfileName(command->path), command->mode == gshellCommand::open ? closing::ask : closing::force);
+    }
+    openStation(gfileName(command->path), command->mode == gshellCommand::open ? closing::ask : closing::force,
+                requester::commandSocket);
     return true;
 }
 

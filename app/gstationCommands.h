@@ -37,18 +37,28 @@ public:
     // How an open station makes way for another: the operator is asked, or (a shell's test
     // command) it closes without a question, its script tasks forced to end.
     enum class closing { ask, force };
+    // Who asked for the station. The operator at the console (the menu, a recent station, a
+    // dropped file) is told of a refused file in a box; a start from the command line and a
+    // request of the command socket are unattended: nothing waits for a person, the refusal is
+    // journaled and kept as the outcome (lastOutcome), which the command line writes on the
+    // standard error stream and the socket answers.
+    enum class requester { operatorAtConsole, commandLine, commandSocket };
     // Opens the file as the console's station, closing the open one first. A file that is no
-    // station is refused before the open one closes (it stays as it was); one that is refused
-    // only once read whole brings the station that was open back at once, before the box that
-    // refuses the file, which says whether a station is still supervised. A file that defines
-    // nothing replaces the open station only when the operator says so (asked in place of the
-    // close question; the shell's test command is not asked). The path may be relative; the
-    // station keeps its absolute form.
-    int openStation(const gfileName& file, closing how = closing::ask);
+    // station, or that does not open, is refused before the open one closes (it stays as it
+    // was); one that is refused only once read whole brings the station that was open back at
+    // once, before the refusal is told, which says whether a station is still supervised. Every
+    // refusal is journaled with the path and why. A file that defines nothing replaces the open
+    // station only when the operator says so (asked in place of the close question; the shell's
+    // test command is not asked). The path may be relative; the station keeps its absolute form.
+    int openStation(const gfileName& file, closing how = closing::ask, requester who = requester::operatorAtConsole);
+    // What the last openStation or shell command came to, in one line (system's code page): the
+    // journal's line of the opening, or of the refusal with what became of the open station.
+    const gstr& lastOutcome() const { return outcome; }
     // Asks the operator (quit: with the words of leaving the program), ends the script tasks
     // and closes the station: 1 closed, 0 it stays open.
     int confirmAndCloseStation(int quit);
-    // A shell command: false when refused; an accepted command may still open nothing.
+    // A shell command of the command socket: false when the line is no command (journaled);
+    // an accepted command may still open nothing. Either way lastOutcome says what it came to.
     bool OnDDECommand(const gstr& text);
 
     // The close question alone: true for OK.
@@ -91,13 +101,15 @@ private:
     // The question for a file that defines nothing: true for Yes.
     bool askToOpenEmptyStation(const gstr& path, const gstr& running);
     // Opens again the station that was closed for a file that was refused: true once it runs.
-    bool reopenStation(const gstr& previous);
-    // Journals why the file was refused (nothing for a file that did not open: its box said).
+    bool reopenStation(const gstr& previous, requester who);
+    // Journals why the file was refused: the journal line, kept as the outcome.
     void journalRefusal(const gstr& path, int result);
-    // Tells the operator that the file was refused, and what became of the station: notOpened.
-    // why: the reason the box gives, for a file refused as a whole; empty for one refused at a
-    // line, which the journal explains.
-    int tellRefusal(const gstr& path, const gfileName& file, int result, const gstr& why, const gstr& station, supervision after);
+    // Tells whoever asked that the file was refused, and what became of the station:
+    // notOpened. The operator gets a box; why is the reason it gives, for a file refused as a
+    // whole, empty for one refused at a line, which the journal explains. An unattended request
+    // gets the outcome, the journal's line followed by what became of the station.
+    int tellRefusal(const gstr& path, const gfileName& file, int result, const gstr& why, const gstr& station, supervision after,
+                    requester who);
     void addRecent(const gstr& path);
     void removeRecent(const gstr& path);
     void saveRecent() const;
@@ -106,6 +118,7 @@ private:
     bool endRemainingTasks(bool force);
 
     gconsoleWindows& windows;
+    gstr outcome;
     std::vector<gstr> recent;
     int depth = 0;
     std::deque<std::function<void()>> deferred;

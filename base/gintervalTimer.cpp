@@ -140,6 +140,7 @@ int startTimerService()
     gthread thread;
     if (thread.start(serve, nullptr))
         return 1;
+    journalRefusedThread(threadUse::timerService);
     detachAll(s);
     s.running = false;
     s.stopped.set();

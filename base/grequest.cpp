@@ -246,7 +246,7 @@ bool startRequestQueue()
         s.stopped.set();
     }
     // Written without the queue's lock: the journal must never wait behind it.
-    writeJournalEntry("the request-queue thread could not be started", journalFaultKind);
+    journalRefusedThread(threadUse::requestQueue);
     return false;
 }
 

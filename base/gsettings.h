@@ -83,6 +83,7 @@ inline constexpr gsetting table[] = {
     number(settings, "ScriptMemory", "MB", 256, {16, 1048576}, "script/sclMemoryAccount.cpp"),
     number(settings, "ScriptMemoryTotal", "MB", computed, {16, 1048576}, "script/sclMemoryAccount.cpp"),
     number(settings, "RemoteStationMemory", "MB", 1280, {16, 65536}, "network/gstationImage.cpp"),
+    number(settings, "StationThreads", "threads", computed, {16, 65536}, "base/gthreadBudget.cpp"),
     number(settings, "LogFileSize", "KB", 2048, {0, 4194303}, "base/plogSettings.cpp"),
     onOff(settings, "LogSizeWarning", 0, noSafeSide, "base/plogSettings.cpp"),
     onOff(settings, "SlowPolling", 0, noSafeSide, "drivers/jserialPortThread.cpp"),

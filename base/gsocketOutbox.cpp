@@ -80,8 +80,11 @@ bool gsocketOutbox::start()
         started = true;
         senderEnded.reset();
     }
-    if (gthread().start(runSender, this))
+    if (gthread().start(runSender, this)) {
+        threadStarted(threadUse::outboxSender);
         return true;
+    }
+    journalRefusedThread(threadUse::outboxSender);
     std::lock_guard hold(mutex);
     started = false;
     failed = true;

@@ -1,10 +1,55 @@
 #include "base/gthread.h"
 
+#include <mutex>
+#include <set>
+
 #include "base/gexception.h"
 #include "base/gjournalSink.h"
 #include "platform/thread.h"
 
 namespace {
+constexpr int refusedThreadPattern = 60500; // "Le système refuse un nouveau fil d'exécution : ^1."
+
+// What each use goes without, a text of the string table whose ^1 is the subject.
+int lostText(threadUse use)
+{
+    switch (use) {
+    case threadUse::requestQueue: return 60501;
+    case threadUse::timerService: return 60502;
+    case threadUse::outboxSender: return 60503;
+    case threadUse::stationPort: return 60504;
+    case threadUse::busPort: return 60505;
+    case threadUse::hostProbe: return 60506;
+    case threadUse::delayedStates: return 60507;
+    case threadUse::scheduler: return 60508;
+    case threadUse::errorReports: return 60509;
+    case threadUse::linkServer: return 60510;
+    case threadUse::linkSession: return 60511;
+    case threadUse::rtsRequests: return 60512;
+    case threadUse::followedStation: return 60513;
+    case threadUse::remoteValues: return 60514;
+    case threadUse::linkAnswers: return 60515;
+    case threadUse::remoteCommand: return 60516;
+    case threadUse::probeResponder: return 60517;
+    case threadUse::closingWait: return 60519;
+    case threadUse::terminal: return 60520;
+    case threadUse::linkDeadlines: return 60526;
+    case threadUse::signalWatch: return 60527;
+    }
+    return 60501;
+}
+
+struct refusalSpells {
+    std::mutex lock;
+    std::set<threadUse> refusing;
+};
+
+refusalSpells& spells()
+{
+    static refusalSpells s;
+    return s;
+}
+
 // A function that lets an exception escape would end the program; it ends only its thread.
 void runGuarded(void (*function)(void*), void* argument)
 {
@@ -123,6 +168,32 @@ void gthreadSynchCounter::settle()
 {
     mutex.lock();
     mutex.release();
+}
+
+gstr refusedThreadText(threadUse use, const gstr& subject)
+{
+    gstr lost("");
+    lost.appendFormat(gstr::loaded(lostText(use)), subject);
+    gstr text("");
+    text.appendFormat(gstr::loaded(refusedThreadPattern), lost);
+    return text;
+}
+
+void journalRefusedThread(threadUse use, const gstr& subject)
+{
+    {
+        std::lock_guard<std::mutex> hold(spells().lock);
+        if (!spells().refusing.insert(use).second)
+            return;
+    }
+    // Written without the spells' lock, which the journal never waits behind.
+    writeJournalEntry(refusedThreadText(use, subject), plogKind::fault);
+}
+
+void threadStarted(threadUse use)
+{
+    std::lock_guard<std::mutex> hold(spells().lock);
+    spells().refusing.erase(use);
 }
 
 gfileTime getCurrentFileTime() { return getSystemFileTime(); }

@@ -3,6 +3,7 @@
 // figures.
 #include <cstdint>
 
+#include "base/gstr.h"
 #include "base/gsyncObjects.h"
 #include "platform/clock.h"
 
@@ -38,6 +39,42 @@ private:
     void* argument;
     void (*function)(void*);
 };
+
+// What a thread is for, where the console starts one: the journal line of a refused thread says
+// what the console goes without (journalRefusedThread).
+enum class threadUse {
+    requestQueue,    // the model thread of the open station
+    timerService,    // INTERVAL programs and PING probes
+    outboxSender,    // the writer of one link connection
+    stationPort,     // a PORT of the station (subject: its name)
+    busPort,         // a serial-bus port (subject: its device)
+    hostProbe,       // one PING of a register (subject: the register)
+    delayedStates,   // the bistate delay timer
+    scheduler,       // SCHEDULE programs
+    errorReports,    // reports of script errors made before the main window
+    linkServer,      // the link's listener
+    linkSession,     // a connection from another computer (subject: its address)
+    rtsRequests,     // the watch of a connection that runs programs for another computer
+    linkDeadlines,   // the watch of what peers owe in a link's opening
+    followedStation, // the link and watchdog of a followed station (subject: its name)
+    remoteValues,    // SOURCE NETWORK2 values (subject: the station)
+    linkAnswers,     // answers to a followed station's questions (subject: the station)
+    remoteCommand,   // a CALLRMT or RUNRMT (subject: the command)
+    probeResponder,  // the answer to other consoles' search
+    signalWatch,     // the orderly end on a termination signal
+    closingWait,     // the window that waits for the programs while the station closes
+    terminal,        // a port's terminal window (subject: the port)
+};
+
+// Journals in French that the system refused a thread, with what the console goes without
+// (subject: what that use names, if anything): once for a spell of refusals of one use, since
+// a use that asks again and again (a probe at each expiry, a connection at each attempt) would
+// otherwise fill the journal; the spell ends when a thread of that use starts (threadStarted).
+void journalRefusedThread(threadUse use, const gstr& subject = gstr());
+void threadStarted(threadUse use);
+// The line journalRefusedThread writes, for tests and for the standard error stream before the
+// journal opens.
+gstr refusedThreadText(threadUse use, const gstr& subject = gstr());
 
 // A count whose event is signalled exactly while the count is 0. Threads of one kind count
 // themselves in and out; their owner waits for zero before it goes on.

@@ -709,12 +709,28 @@ struct openedJournal {
     std::string cutTarget;
 };
 
+// Before the box that asks whether to try again: a console nobody watches (a service, a second
+// console on the same settings) says on the standard error stream why it waits.
+void sayUnopenedJournal(const gfileName& name, gfile& failed)
+{
+    const std::string path = platformFile::absolutePath(name.path.c_str());
+    const std::string why = failed.getLastCause() == fileCause::sharingViolation
+                                ? "une autre console l'écrit déjà\u00a0: deux consoles ne partagent pas un journal, donnez à "
+                                  "chacune son dossier de réglages (MORVIK_CONFIG_DIR) ou son Settings\\LogFile"
+                                : openFailureReason(path, failed.platform().systemError());
+    std::fprintf(stderr, "morvik: le journal %s ne s'ouvre pas (%s)\u00a0; la console attend la réponse à sa question\n",
+                 cp1252ToUtf8(path).c_str(), why.empty() ? "erreur inconnue" : why.c_str());
+}
+
 openedJournal openJournalFile(const gfileName& name)
 {
     openedJournal opened;
     auto f = std::make_unique<gfile>();
-    if (!f->open(name, gfile::modeReadWrite, 0, 1, journalPermissions))
-        return opened;
+    if (!f->open(name, gfile::modeReadWrite, 0, 0, journalPermissions)) {
+        sayUnopenedJournal(name, *f);
+        if (!f->open(name, gfile::modeReadWrite, 0, 1, journalPermissions))
+            return opened;
+    }
     // Without appending writes (a file system that refuses them) each entry still goes to the
     // end that this console left.
     f->platform().appendWrites();

@@ -13,7 +13,7 @@
 #include "drivers/gqlbusPorts.h"
 #include "platform/charclass.h"
 #include "platform/clock.h"
-#include "registers/gacknowledgementAuthor.h"
+#include "registers/gactionAuthor.h"
 #include "registers/gregister.h"
 #include "registers/gregisterTable.h"
 
@@ -32,7 +32,7 @@ public:
     explicit acknowledgeEveryRegister(gstr who) : who(std::move(who)) {}
     void execute() override
     {
-        gacknowledgementAuthor author(who);
+        gactionAuthor author(who);
         jhashIterator walk(gregisterTable);
         gregister* r = nullptr;
         while (walk.get(r))
@@ -129,6 +129,7 @@ bool gqlbusPort::startThread()
     running = false;
     threadEnded.set();
     --busPortThreads();
+    journalRefusedThread(threadUse::busPort, name);
     return false;
 }
 

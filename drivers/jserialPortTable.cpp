@@ -7,12 +7,19 @@
 #include "base/plog.h"
 #include "base/grequest.h"
 #include "base/gsync.h"
+#include "base/gthread.h"
+#include "base/gthreadBudget.h"
 #include "base/jhash.h"
 #include "drivers/gportTable.h"
 #include "drivers/jserialPort.h"
 #include "registers/gregisterLinkSession.h"
 
 namespace {
+constexpr int portBeyondBoundText = 60525;
+constexpr int otherPortsUnpolledText = 60534;
+// The ports a station's opening names as unpolled; past them, one line counts the others.
+constexpr int32_t namedUnpolledPorts = 10;
+
 std::atomic<jserialPort*> selectedPort{nullptr};
 std::atomic<gwindowHandle> progressWindow{noWindow};
 
@@ -41,8 +48,25 @@ void portThreadMain(void* argument)
         writeJournalEntry(describeCurrentException(), journalFaultKind);
     }
     gportHold::workerEnded(*port);
+    gthreadBudget::station().giveBack();
     // The port may be destroyed as soon as the count reaches 0: nothing of it is used after.
     --portThreadCounter();
+}
+
+// A port left without a thread at the opening, for the bound or the system's refusal.
+void journalUnpolledPort(const jserialPort& port, bool refused, int32_t unpolledSoFar)
+{
+    if (unpolledSoFar > namedUnpolledPorts)
+        return;
+    gstr text("");
+    if (refused) {
+        text = refusedThreadText(threadUse::stationPort, port.name);
+    } else {
+        gstr held("");
+        held.appendInteger(gthreadBudget::station().held());
+        text.appendFormat(gstr::loaded(portBeyondBoundText), port.name, held);
+    }
+    plog::write(text, plogKind::fault, false, true);
 }
 }
 
@@ -103,6 +127,11 @@ int32_t startPortThreads()
     int32_t failed = 0;
     forEachPort([&](jserialPort& port) {
         port.setStopRequested(false);
+        // The ports come before the programs, which wait for a place where a port cannot.
+        if (!gthreadBudget::station().take()) {
+            journalUnpolledPort(port, false, ++failed);
+            return;
+        }
         // Counted before the thread runs, so that a close right after the open waits for it, and
         // declared to the holds, so that a hold made now waits for it to arrive.
         ++portThreadCounter();
@@ -111,9 +140,17 @@ int32_t startPortThreads()
         if (!starter.start(portThreadMain, &port)) {
             gportHold::workerEnded(port);
             --portThreadCounter();
-            ++failed;
+            gthreadBudget::station().giveBack();
+            journalUnpolledPort(port, true, ++failed);
         }
     });
+    if (failed > namedUnpolledPorts) {
+        gstr others("");
+        others.appendInteger(failed - namedUnpolledPorts);
+        gstr text("");
+        text.appendFormat(gstr::loaded(otherPortsUnpolledText), others);
+        plog::write(text, plogKind::fault, false, true);
+    }
     return failed;
 }
 

@@ -233,6 +233,7 @@ bool gprobeResponder::start(uint32_t address, bool fromSetting)
     gthread thread;
     if (!thread.start(&runProbeResponder, this)) {
         running = false;
+        journalRefusedThread(threadUse::probeResponder);
         return false;
     }
     return true;

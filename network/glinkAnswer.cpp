@@ -79,8 +79,10 @@ void handLinkAnswer(const gremoteStationRef& question, std::unique_ptr<glinkAnsw
         ++linkAnswerWriters();
     }
     auto* reference = new gremoteStationRef(station);
-    if (gthread().start(runWriter, reference))
+    if (gthread().start(runWriter, reference)) {
+        threadStarted(threadUse::linkAnswers);
         return;
+    }
     delete reference;
     {
         gmutexLock hold(table.lock);
@@ -89,4 +91,5 @@ void handLinkAnswer(const gremoteStationRef& question, std::unique_ptr<glinkAnsw
     --linkAnswerWriters();
     // The peer may wait for what will never come: the link goes, as after a failed write.
     station->shutLink();
+    journalRefusedThread(threadUse::linkAnswers, station->name);
 }

@@ -16,20 +16,28 @@ glinkDeadlineWatch& linkDeadlines()
 bool glinkDeadlineWatch::arm(_fsocket& socket, uint32_t ms)
 {
     const uint32_t due = gclock::current().tickCount() + ms;
+    bool refused = false;
     {
         std::lock_guard hold(lock);
         if (!started) {
             // Started once and kept: a connection a second would otherwise cost a thread each.
             started = gthread().start(runWatch, this);
-            if (!started)
-                return false;
+            refused = !started;
         }
-        auto found = std::find_if(deadlines.begin(), deadlines.end(), [&](const deadline& d) { return d.socket == &socket; });
-        if (found != deadlines.end())
-            found->due = due;
-        else
-            deadlines.push_back({&socket, due});
+        if (started) {
+            auto found = std::find_if(deadlines.begin(), deadlines.end(), [&](const deadline& d) { return d.socket == &socket; });
+            if (found != deadlines.end())
+                found->due = due;
+            else
+                deadlines.push_back({&socket, due});
+        }
     }
+    // Journaled with the watch's lock left: it is the last of the lock order.
+    if (refused) {
+        journalRefusedThread(threadUse::linkDeadlines);
+        return false;
+    }
+    threadStarted(threadUse::linkDeadlines);
     changed.notify_one();
     return true;
 }

@@ -193,25 +193,32 @@ bool glinkSession::start(std::unique_ptr<_fsocketStream> link)
     session->onProbation = admitted.onProbation;
     gthread starter;
     if (!starter.start(sessionThread, session)) {
+        const gstr peer = session->peerAddress();
         delete session;
         --linkSessionThreads();
+        journalRefusedThread(threadUse::linkSession, peer);
         return false;
     }
+    threadStarted(threadUse::linkSession);
     return true;
 }
 
 void startLinkServer()
 {
     serverState& s = server();
-    gmutexLock hold(s.mutex);
-    // A program that did not install the server (a test of other parts) never listens.
-    if (!s.installed.load() || !s.stopped.wait(gtimeout(0)))
-        return;
-    s.stop = 0;
-    s.stopped.reset();
-    gthread starter;
-    if (!starter.start(runLinkServer, nullptr))
+    {
+        gmutexLock hold(s.mutex);
+        // A program that did not install the server (a test of other parts) never listens.
+        if (!s.installed.load() || !s.stopped.wait(gtimeout(0)))
+            return;
+        s.stop = 0;
+        s.stopped.reset();
+        gthread starter;
+        if (starter.start(runLinkServer, nullptr))
+            return;
         s.stopped.set();
+    }
+    journalRefusedThread(threadUse::linkServer);
 }
 
 void runLinkServer(void*)

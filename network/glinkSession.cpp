@@ -5,6 +5,7 @@
 
 #include "base/fsocketError.h"
 #include "base/gjournalSink.h"
+#include "base/gthread.h"
 #include "base/gyesNo.h"
 #include "definition/gsignOnState.h"
 #include "drivers/jserialPortTable.h"
@@ -539,8 +540,10 @@ void glinkSession::serveRemoteRequests(bool several)
     gthread watcher;
     if (!watcher.start([](void* s) { watchRtsConnection(*static_cast<glinkSession*>(s)); }, this)) {
         watcherEnded.set();
+        journalRefusedThread(threadUse::rtsRequests, peerAddress());
         return;
     }
+    threadStarted(threadUse::rtsRequests);
     stream().version = severalRtsRequestsMark;
     const glinkServerLimits& limits = linkServerLimits();
     try {

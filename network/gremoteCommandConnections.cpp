@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "base/fsocketError.h"
@@ -66,7 +67,9 @@ sclRemoteCommands::startAnswer runRemoteCommand(uint32_t address, const gstr& co
     link.writeByte(flag ? 1 : 0);
     link.flush();
 
-    gmutexLock hold(all.lock);
+    // Left before a refused thread is journaled.
+    std::optional<gmutexLock> hold;
+    hold.emplace(all.lock);
     // Checked again under the lock: no connection joins the list once the close has begun.
     if (!all.mayStart)
         return sclRemoteCommands::notAllowed;
@@ -92,8 +95,11 @@ sclRemoteCommands::startAnswer runRemoteCommand(uint32_t address, const gstr& co
         running->shutLink();
         running->call().leave();
         running->markEnded();
+        hold.reset();
+        journalRefusedThread(threadUse::remoteCommand, command);
         return sclRemoteCommands::failed;
     }
+    threadStarted(threadUse::remoteCommand);
     return sclRemoteCommands::started;
 }
 

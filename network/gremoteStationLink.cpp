@@ -491,13 +491,16 @@ bool startLinkThreads(gremoteStation& station)
         delete forLink;
         delete forWatchdog;
         station.markEnded();
+        journalRefusedThread(threadUse::followedStation, station.name);
         return false;
     }
     if (!gthread().start(runWatchdogThread, forWatchdog)) {
         delete forWatchdog;
         station.remove();
+        journalRefusedThread(threadUse::followedStation, station.name);
         return false;
     }
+    threadStarted(threadUse::followedStation);
     return true;
 }
 
@@ -514,11 +517,15 @@ int32_t startRemoteValueConnections()
             --remoteValueThreadCount();
             delete forThread;
             delete forWatchdog;
+            journalRefusedThread(threadUse::remoteValues, connection->name);
             continue;
         }
         ++started;
-        if (!gthread().start(runWatchdogThread, forWatchdog))
+        // Without its watchdog the connection still reads; a silent server is noticed later.
+        if (!gthread().start(runWatchdogThread, forWatchdog)) {
             delete forWatchdog;
+            journalRefusedThread(threadUse::remoteValues, connection->name);
+        }
     }
     return started;
 }

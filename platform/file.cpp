@@ -9,6 +9,7 @@
 #include <unistd.h>
 #include <vector>
 
+#include "platform/errortext.h"
 #include "platform/textcodec.h"
 
 fileCause fileCauseFromErrno(int error)
@@ -50,10 +51,34 @@ platformFile::~platformFile()
 bool platformFile::fail(fileCause c)
 {
     lastCause = c;
+    lastError = 0;
     return false;
 }
 
-bool platformFile::failErrno(int error) { return fail(fileCauseFromErrno(error)); }
+bool platformFile::failErrno(int error)
+{
+    fail(fileCauseFromErrno(error));
+    lastError = error;
+    return false;
+}
+
+std::string openFailureReason(const std::string& path, int error)
+{
+    if (error == 0)
+        return {};
+    if (error == ENOENT) {
+        const std::string name = cp1252ToUtf8(path);
+        struct stat link;
+        char target[PATH_MAX + 1];
+        if (::lstat(name.c_str(), &link) == 0 && S_ISLNK(link.st_mode)) {
+            const ssize_t n = ::readlink(name.c_str(), target, PATH_MAX);
+            if (n > 0)
+                return "lien symbolique vers " + std::string(target, static_cast<size_t>(n)) + ", qui n'existe pas";
+            return "lien symbolique vers un fichier qui n'existe pas";
+        }
+    }
+    return systemErrorText(error);
+}
 
 bool platformFile::isDirectory(const std::string& path)
 {
@@ -183,8 +208,11 @@ bool platformFile::open(const char* name, fileOpenMode mode, uint32_t permission
             size_t slash = systemName.rfind('/');
             std::string folder = slash == std::string::npos ? "." : slash == 0 ? "/" : systemName.substr(0, slash);
             struct stat folderInfo;
-            if (stat(folder.c_str(), &folderInfo) != 0 || !S_ISDIR(folderInfo.st_mode))
-                return fail(fileCause::badPath);
+            if (stat(folder.c_str(), &folderInfo) != 0 || !S_ISDIR(folderInfo.st_mode)) {
+                fail(fileCause::badPath);
+                lastError = error;
+                return false;
+            }
         }
         return failErrno(error);
     }

@@ -84,6 +84,9 @@ public:
     std::string fileName() const;
 
     fileCause cause() const { return lastCause; }
+    // The system's error number behind the last failure; 0 when the failure was the console's
+    // own judgement (a sharing rule between its opens, a name it refuses).
+    int systemError() const { return lastError; }
 
     // The absolute form of a path as fullPath() gives it, in the system's code page.
     static std::string absolutePath(const std::string& path);
@@ -103,7 +106,13 @@ private:
     int fd = -1;
     std::string path;
     fileCause lastCause = fileCause::none;
+    int lastError = 0;
 };
 
 // The cause that a system error number stands for.
 fileCause fileCauseFromErrno(int error);
+
+// Why an open of the path (system's code page) failed with that system error, in French
+// (UTF-8): the error's text, or, for a name that is a symbolic link leading to nothing, where it
+// leads; empty for 0.
+std::string openFailureReason(const std::string& path, int error);

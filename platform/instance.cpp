@@ -8,11 +8,13 @@
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
+#include <mutex>
 #include <poll.h>
 #include <sys/file.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
+#include <system_error>
 #include <thread>
 #include <unistd.h>
 
@@ -158,10 +160,46 @@ bool readLine(int fd, std::string& line, size_t limit, steadyClock::time_point d
 }
 }
 
+struct ginstance::answer::connection {
+    std::mutex lock;
+    int fd = -1;
+    ~connection()
+    {
+        if (fd >= 0)
+            ::close(fd);
+    }
+};
+
+void ginstance::answer::send(const std::string& text) const
+{
+    if (!to)
+        return;
+    std::string line = text;
+    std::replace(line.begin(), line.end(), '\n', ' ');
+    line += '\n';
+    std::lock_guard<std::mutex> hold(to->lock);
+    if (to->fd < 0)
+        return;
+    // A line fits the socket's buffer; a peer that reads nothing loses it rather than holding
+    // the console's thread.
+    size_t sent = 0;
+    while (sent < line.size()) {
+        ssize_t n = ::send(to->fd, line.data() + sent, line.size() - sent, MSG_NOSIGNAL | MSG_DONTWAIT);
+        if (n > 0)
+            sent += static_cast<size_t>(n);
+        else if (n < 0 && errno == EINTR)
+            continue;
+        else
+            break;
+    }
+    ::close(to->fd);
+    to->fd = -1;
+}
+
 struct ginstance::server {
     int listenFd;
     int wake[2] = {-1, -1};
-    std::function<void(const std::string&)> handler;
+    std::function<void(const std::string&, answer)> handler;
     std::atomic<bool> stopping{false};
     std::thread thread;
 
@@ -175,12 +213,16 @@ struct ginstance::server {
         }
         std::string line;
         auto deadline = steadyClock::now() + std::chrono::milliseconds(lineDeadlineMs);
-        bool whole = readLine(fd, line, lineLimit, deadline);
-        if (whole)
-            sendAll(fd, "ok\n", deadline);
-        ::close(fd);
-        if (whole && !stopping)
-            handler(line);
+        if (!readLine(fd, line, lineLimit, deadline) || stopping) {
+            ::close(fd);
+            return;
+        }
+        // A client that left without reading still has its line served.
+        sendAll(fd, "ok\n", deadline);
+        answer reply;
+        reply.to = std::make_shared<answer::connection>();
+        reply.to->fd = fd;
+        handler(line, std::move(reply));
     }
 
     void run()
@@ -287,17 +329,26 @@ ginstance::claim ginstance::acquire()
     return claim::first;
 }
 
-bool ginstance::serve(std::function<void(const std::string& line)> handler)
+bool ginstance::serve(std::function<void(const std::string& line, answer reply)> handler)
 {
     if (listenFd < 0 || running)
         return false;
     auto s = std::make_unique<server>();
     s->listenFd = listenFd;
     s->handler = std::move(handler);
-    if (::pipe2(s->wake, O_CLOEXEC) != 0)
+    if (::pipe2(s->wake, O_CLOEXEC) != 0) {
+        trouble = errorText("impossible de servir", socketPath(), errno);
         return false;
+    }
     server* raw = s.get();
-    s->thread = std::thread([raw] { raw->run(); });
+    try {
+        s->thread = std::thread([raw] { raw->run(); });
+    } catch (const std::system_error&) {
+        closeFd(s->wake[0]);
+        closeFd(s->wake[1]);
+        trouble = "le système refuse un fil d'exécution au socket de commandes " + socketPath();
+        return false;
+    }
     running = std::move(s);
     return true;
 }

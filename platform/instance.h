@@ -15,6 +15,11 @@
 // - The socket takes one line per connection (UTF-8, ended by a line feed or by the end of
 //   the connection, at most lineLimit bytes) and answers "ok" once it has read it. An empty
 //   line asks the console to come forward.
+// - The connection then stays open for the line's outcome: the handler gets an answer, which
+//   writes one more line on the connection, from any thread, whenever the line's work is done,
+//   and closes it; an answer never given closes it when its last copy goes. The answer's write
+//   never waits for the peer: a peer that reads nothing loses it. The server goes on with the
+//   next connection meanwhile.
 // - Connections made before serve() wait in the socket's queue and are served in order once
 //   it runs; lines are handed on one at a time, on the server's own thread.
 #include <functional>
@@ -36,13 +41,30 @@ public:
     ginstance(const ginstance&) = delete;
     ginstance& operator=(const ginstance&) = delete;
 
+    // The outcome of one line, sent back on its connection (see above). Copies share it.
+    class answer {
+    public:
+        answer() = default;
+        // Sends the text (UTF-8, one line: line feeds become spaces) and closes the
+        // connection; nothing after the first time, nor on a default answer.
+        void send(const std::string& text) const;
+
+    private:
+        friend class ginstance;
+        struct connection;
+        std::shared_ptr<connection> to;
+    };
+
     claim acquire();
     // Why acquire answered unavailable, or why the socket could not listen (the lock is then
     // held and the console runs without it); empty otherwise.
     const std::string& problem() const { return trouble; }
+    // Whether the socket listens (serve may still fail, problem() then says why).
+    bool listening() const { return listenFd >= 0; }
 
-    // Hands each line to handler until stop(); false without a listening socket.
-    bool serve(std::function<void(const std::string& line)> handler);
+    // Hands each line to handler until stop(); false without a listening socket, or when the
+    // system refuses the server its thread (problem() then says so).
+    bool serve(std::function<void(const std::string& line, answer reply)> handler);
     // Returns once no line is being handed on; connections still queued stay unserved.
     void stop();
 

@@ -298,7 +298,10 @@ public:
             summary->exported = !unchecked && seen.keys + seen.values == 0;
             for (const registryNode& root : results)
                 count(root, *summary);
-            summary->keys -= rootCount;
+            // The keys the text names, not the parents their paths make: an export names every
+            // key, a hand-written text only those it gives.
+            summary->keys = static_cast<size_t>(
+                std::count_if(valueIndex.begin(), valueIndex.end(), [](const auto& key) { return key.first.size() > 1; }));
         }
         for (size_t i = 0; i < rootCount; ++i)
             trees[i] = std::move(results[i]);
@@ -322,7 +325,6 @@ private:
 
     static void count(const registryNode& node, registryTextSummary& summary)
     {
-        ++summary.keys;
         summary.values += node.values.size();
         for (const registryNode& child : node.children)
             count(child, summary);

@@ -16,6 +16,7 @@
 #include <sys/ioctl.h>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
+#include <system_error>
 #include <termios.h>
 #include <unistd.h>
 
@@ -455,7 +456,14 @@ void serialPort::startDsrWatch()
         watchStopping = false;
         watchEnded = false;
     }
-    dsrWatch = std::thread([this] { watchDsr(); });
+    try {
+        dsrWatch = std::thread([this] { watchDsr(); });
+    } catch (const std::system_error&) {
+        // Without the watch, the waits for DSR look at the lines themselves each sample period:
+        // the port is paced all the same, a sample period later at worst.
+        std::lock_guard<std::mutex> hold(dsrState);
+        watchEnded = true;
+    }
 }
 
 void serialPort::stopDsrWatch()

@@ -10,6 +10,7 @@
 #include <memory>
 #include <mutex>
 #include <poll.h>
+#include <system_error>
 #include <thread>
 #include <unistd.h>
 
@@ -76,12 +77,17 @@ struct overdueRun {
 {
     if (action) {
         auto run = std::make_shared<overdueRun>();
-        std::thread([run, action, signal] {
-            action(signal);
-            std::lock_guard<std::mutex> hold(run->mutex);
+        try {
+            std::thread([run, action, signal] {
+                action(signal);
+                std::lock_guard<std::mutex> hold(run->mutex);
+                run->finished = true;
+                run->done.notify_all();
+            }).detach();
+        } catch (const std::system_error&) {
+            // Without a thread the action could hold the end: the end comes without it.
             run->finished = true;
-            run->done.notify_all();
-        }).detach();
+        }
         const uint32_t start = getTickCount();
         std::unique_lock<std::mutex> hold(run->mutex);
         for (uint32_t passed = 0; !run->finished && passed < gterminationDeadline::overdueBoundMs;
@@ -163,7 +169,16 @@ bool watchTerminationSignals(std::function<void(int signal)> onSignal)
     for (auto& count : received)
         count = 0;
     deadlineSignal = 0;
-    watcher = std::thread(watch, pipeFds[0], withDeadline, handler, overdue);
+    try {
+        watcher = std::thread(watch, pipeFds[0], withDeadline, handler, overdue);
+    } catch (const std::system_error&) {
+        // The signals keep their default action: they end the program at once.
+        ::close(pipeFds[0]);
+        ::close(pipeFds[1]);
+        pipeFds[0] = pipeFds[1] = -1;
+        handler = nullptr;
+        return false;
+    }
     struct sigaction action {};
     action.sa_handler = onTerminationSignal;
     sigemptyset(&action.sa_mask);

@@ -159,3 +159,23 @@ int64_t currentThreadAge()
 }
 
 void failNextThreadStarts(int count) { refusedStarts.store(count > 0 ? count : 0); }
+
+uint64_t systemThreadLimit()
+{
+    uint64_t limit = 0;
+    rlimit tasks{};
+    if (getrlimit(RLIMIT_NPROC, &tasks) == 0 && tasks.rlim_cur != RLIM_INFINITY)
+        limit = tasks.rlim_cur;
+    rlimit space{}, stack{};
+    if (getrlimit(RLIMIT_AS, &space) == 0 && space.rlim_cur != RLIM_INFINITY) {
+        // A thread's stack is the stack limit's size, the C library's 8 MB when that is unbounded.
+        constexpr uint64_t unboundedStack = uint64_t{8} << 20;
+        uint64_t stackBytes = getrlimit(RLIMIT_STACK, &stack) == 0 && stack.rlim_cur != RLIM_INFINITY && stack.rlim_cur > 0
+                                  ? stack.rlim_cur
+                                  : unboundedStack;
+        const uint64_t byStacks = space.rlim_cur / stackBytes;
+        if (limit == 0 || byStacks < limit)
+            limit = byStacks;
+    }
+    return limit;
+}

@@ -28,3 +28,8 @@ int64_t currentThreadAge();
 
 // For tests: the next count calls of startThread fail as if the system refused the thread.
 void failNextThreadStarts(int count);
+
+// How many threads the system lets this process have at most, as far as its limits tell: the
+// user's task limit (RLIMIT_NPROC, which counts the user's other processes and threads too) and
+// the address space's bound, of which each thread reserves a stack; 0 when neither is bounded.
+uint64_t systemThreadLimit();

@@ -4,6 +4,7 @@
 #include <mutex>
 
 #include "base/grequest.h"
+#include "base/gthread.h"
 #include "platform/clock.h"
 #include "platform/thread.h"
 #include "registers/gregisterBistateSupplement.h"
@@ -59,14 +60,21 @@ gqueue& gbistateDelayTimer::pendingList() { return timer().list; }
 bool gbistateDelayTimer::start()
 {
     timerState& t = timer();
-    std::lock_guard<std::mutex> lock(t.control);
-    if (t.running)
-        return true;
-    t.stopping = false;
-    t.stopped.reset();
-    t.ended.reset();
-    t.running = startThread(run, threadPriority::belowNormal, false);
-    return t.running;
+    {
+        std::lock_guard<std::mutex> lock(t.control);
+        if (t.running)
+            return true;
+        t.stopping = false;
+        t.stopped.reset();
+        t.ended.reset();
+        t.running = startThread(run, threadPriority::belowNormal, false);
+        if (t.running) {
+            threadStarted(threadUse::delayedStates);
+            return true;
+        }
+    }
+    journalRefusedThread(threadUse::delayedStates);
+    return false;
 }
 
 int32_t gbistateDelayTimer::releaseDue()

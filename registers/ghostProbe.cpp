@@ -128,8 +128,12 @@ void gthreadHostProber::probeDue(gpingSource& source)
         ++state.running;
     }
     gthread thread;
-    if (!thread.start(&probe, &source))
-        --state.running;
+    if (thread.start(&probe, &source)) {
+        threadStarted(threadUse::hostProbe);
+        return;
+    }
+    --state.running;
+    journalRefusedThread(threadUse::hostProbe, source.supplement().owner.name);
 }
 
 void enableHostProbes()

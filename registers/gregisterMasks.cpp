@@ -5,6 +5,7 @@
 
 #include "base/gregistryKey.h"
 #include "platform/clock.h"
+#include "registers/gactionAuthor.h"
 #include "registers/gregisterIndicator.h"
 #include "registers/gregisterSupplement.h"
 #include "registers/gregisterTexts.h"
@@ -26,16 +27,25 @@ void gregister::getMaskLogString(gstr& out, int32_t mask)
     out = gstr();
     if (!isOfLocalStation())
         return;
+    const gstr who = gactionAuthor::current();
     gmutexLock lock(dataMutex);
     const gstr& given = mask ? maskLogString : unmaskLogString;
     if (!given.isNull()) {
-        if (given.length > 0)
+        if (given.length == 0)
+            return;
+        if (who.isEmpty()) {
             out.appendFormat(given, displayNameLocked());
+            return;
+        }
+        // The station file's own words stay whole; who masked follows them.
+        gstr own;
+        own.appendFormat(given, displayNameLocked());
+        out.appendFormat(gstr::loaded(mask ? registerTexts::ownMaskBy : registerTexts::ownUnmaskBy), own, who);
         return;
     }
-    gstr pattern;
-    pattern.loadString(mask ? registerTexts::masked : registerTexts::unmasked);
-    out.appendFormat(pattern, displayNameLocked());
+    const int id = who.isEmpty() ? (mask ? registerTexts::masked : registerTexts::unmasked)
+                                 : (mask ? registerTexts::maskedBy : registerTexts::unmaskedBy);
+    out.appendFormat(gstr::loaded(id), displayNameLocked(), who);
 }
 
 void gregister::setOperatorMask(int32_t mask, int32_t quiet)

@@ -1,5 +1,6 @@
 #include "registers/gregisterRequests.h"
 
+#include "registers/gactionAuthor.h"
 #include "registers/gregister.h"
 #include "registers/gregisterAnalogSupplement.h"
 #include "registers/gregisterBistateSupplement.h"
@@ -28,7 +29,11 @@ void grequestAnalogValue::execute()
 
 void grequestAnalogValues::execute() { supplement.setValues(values, marks, 1); }
 
-void grequestRegisterMask::execute() { reg.setOperatorMask(mask, quiet); }
+void grequestRegisterMask::execute()
+{
+    gactionAuthor author(who);
+    reg.setOperatorMask(mask, quiet);
+}
 
 void grequestInterruptMask::execute() { reg.setInterruptMasked(masked); }
 

@@ -69,15 +69,19 @@ private:
 
 // The operator mask (gregister::setOperatorMask: only where MASK allows it, and a register
 // whose mask does not change is left alone). mask 1 masks, 0 unmasks; quiet 0 journals the
-// change and starts the register's MASK_CONTROL or UNMASK_CONTROL program.
+// change, naming who (the operator signed on; empty names nobody), and starts the register's
+// MASK_CONTROL or UNMASK_CONTROL program.
 class grequestRegisterMask : public grequest {
 public:
-    grequestRegisterMask(gregister& reg, int32_t mask, int32_t quiet) : reg(reg), mask(mask), quiet(quiet) {}
+    grequestRegisterMask(gregister& reg, int32_t mask, int32_t quiet, gstr who = gstr())
+        : reg(reg), mask(mask), quiet(quiet), who(std::move(who))
+    {}
     void execute() override;
 
     gregister& reg;
     const int32_t mask;
     const int32_t quiet;
+    const gstr who;
 };
 
 // The scripts' interrupt mask, always allowed.

@@ -8,7 +8,7 @@
 #include "definition/gstationAlarms.h"
 #include "platform/clock.h"
 #include "script/sclSource.h"
-#include "registers/gacknowledgementAuthor.h"
+#include "registers/gactionAuthor.h"
 #include "registers/gregisterIndicator.h"
 #include "registers/gregisterNeighbours.h"
 #include "registers/gregisterSummaryInterface.h"
@@ -204,7 +204,7 @@ void gregister::getAckLogString(gstr& out)
     out = gstr();
     if (!isOfLocalStation() || isMasked() || error)
         return;
-    const gstr who = gacknowledgementAuthor::current();
+    const gstr who = gactionAuthor::current();
     gmutexLock lock(dataMutex);
     if (!ackLogString.isNull()) {
         if (ackLogString.length == 0)

@@ -16,4 +16,10 @@ constexpr int unmasked = 59109;      // "^1 démasqué"
 constexpr int alarmAckBy = 60325;      // "Alarme ^1 acquittée par ^2"
 constexpr int alarmAckShortBy = 60326; // "^1 acquittée par ^2"
 constexpr int ownAckBy = 60327;        // "^1 (acquittement par ^2)"
+// The mask naming who set it (^2); ownMaskBy and ownUnmaskBy follow the register's own
+// MASK_LOG_STR and UNMASK_LOG_STR.
+constexpr int maskedBy = 60530;    // "^1 masqué par ^2"
+constexpr int unmaskedBy = 60531;  // "^1 démasqué par ^2"
+constexpr int ownMaskBy = 60532;   // "^1 (masquage par ^2)"
+constexpr int ownUnmaskBy = 60533; // "^1 (démasquage par ^2)"
 }

@@ -1,11 +1,12 @@
 #include "registers/grequestBulkMask.h"
 
 #include "base/gexception.h"
+#include "registers/gactionAuthor.h"
 #include "registers/gregister.h"
 
-grequestBulkMask::grequestBulkMask(int32_t slotCount)
+grequestBulkMask::grequestBulkMask(int32_t slotCount, gstr who)
     : registers(new gregister*[slotCount > 0 ? slotCount : 0]()), maskStates(new int32_t[slotCount > 0 ? slotCount : 0]()),
-      slotCount(slotCount > 0 ? slotCount : 0)
+      slotCount(slotCount > 0 ? slotCount : 0), who(std::move(who))
 {}
 
 void grequestBulkMask::set(int32_t index, gregister* reg, int32_t maskState)
@@ -18,6 +19,7 @@ void grequestBulkMask::set(int32_t index, gregister* reg, int32_t maskState)
 
 void grequestBulkMask::execute()
 {
+    gactionAuthor author(who);
     for (int32_t i = 0; i < slotCount; ++i)
         if (registers[i])
             registers[i]->setOperatorMask(maskStates[i], 0);

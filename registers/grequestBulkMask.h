@@ -12,8 +12,8 @@ class gregister;
 
 class grequestBulkMask : public grequest {
 public:
-    // Every slot empty (no register).
-    explicit grequestBulkMask(int32_t slotCount);
+    // Every slot empty (no register). who: the operator the journal names (empty: nobody).
+    grequestBulkMask(int32_t slotCount, gstr who);
 
     // Throws the text exception "index out of range in grequestBulkMask::set()" for an index
     // outside the slots; nothing changes then.
@@ -25,4 +25,5 @@ private:
     std::unique_ptr<gregister*[]> registers;
     std::unique_ptr<int32_t[]> maskStates;
     const int32_t slotCount;
+    const gstr who;
 };

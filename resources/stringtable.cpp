@@ -45,7 +45,7 @@ constexpr entry entries[] = {
     {146, "Station à distance branchée"},
     {147, "Station à distance débranchée"},
     {148, "Branchement à distance rompu"},
-    {149, "Défaut de communication sur port série"},
+    {149, "Défaut de communications sur port série"},
     {150, "Rétablissement des communications sur port série"},
     {151, "Fenêtre de journal"},
     {152, "Il y a déjà un usager avec ce nom."},
@@ -230,8 +230,8 @@ constexpr entry entries[] = {
     {59069, "Opération interrompue sur ^1"},
     {59070, "Opération reprise sur ^1"},
     {59091, "Caractères superflus dans la mémoire tampon"},
-    {59092, "1"},
-    {59093, "0"},
+    {59092, "mis"},
+    {59093, "remis"},
     {59094, "«\u00a0"},
     {59095, "\u00a0»"},
     {59100, "Alarme ^1"},
@@ -658,6 +658,51 @@ constexpr entry entries[] = {
     // A setting the store could not read (its folder unreadable): a switch's safe side holds.
     {60650, "Le réglage ^1 n'a pas pu être lu (^2)\u00a0: la valeur ^3 est utilisée à la place."},
     {60651, "Le réglage ^1 n'a pas pu être lu (^2)\u00a0: la valeur ^3, la plus sûre, est utilisée à la place."},
+    // A thread the system refused, and what the console goes without (the ^1 of 60500).
+    {60500, "Le système refuse un nouveau fil d'exécution\u00a0: ^1."},
+    {60501, "la station ouverte ne traite ni les réponses de ses appareils ni les commandes\u00a0; fermez-la, puis "
+            "ouvrez-la de nouveau"},
+    {60502, "les programmes SCL à intervalle (INTERVAL) et les sondes PING ne sont pas lancés tant que la station reste "
+            "ouverte"},
+    {60503, "un branchement avec un autre ordinateur est fermé, comme les suivants tant que le système refuse"},
+    {60504, "le port ^1 n'est pas interrogé tant que la station reste ouverte"},
+    {60505, "le port de bus série ^1 n'est pas ouvert"},
+    {60506, "la sonde PING de ^1 n'est pas faite, ni les suivantes tant que le système refuse"},
+    {60507, "les registres à délai prennent leur nouvel état sans attendre leur délai"},
+    {60508, "les programmes SCL à heure fixe (SCHEDULE) ne sont pas lancés tant que la station reste ouverte"},
+    {60509, "le rapport d'une erreur de programme SCL n'est pas montré\u00a0; le journal la donne"},
+    {60510, "la console n'accepte aucun branchement d'un autre ordinateur tant que la station reste ouverte"},
+    {60511, "le branchement de l'ordinateur ^1 est refusé, comme les suivants tant que le système refuse"},
+    {60512, "les programmes que l'ordinateur ^1 demande ne sont pas lancés"},
+    {60513, "la station ^1 n'est pas suivie"},
+    {60514, "les valeurs de la station ^1 (SOURCE NETWORK2) ne sont pas reçues"},
+    {60515, "le branchement à la station ^1 est rompu\u00a0; il est repris au prochain essai"},
+    {60516, "la télécommande «\u00a0^1\u00a0» n'est pas exécutée"},
+    {60517, "la console ne répond pas aux autres consoles qui cherchent les ordinateurs du réseau"},
+    {60519, "les programmes SCL ne sont pas priés de finir d'eux-mêmes avant la fermeture de la station"},
+    {60520, "le terminal du port ^1 ne s'ouvre pas"},
+    // Programs that wait for a thread, within the station's bound or after the system refused one.
+    {60521, "Le système refuse un nouveau fil d'exécution\u00a0: le programme SCL «\u00a0^1\u00a0» attend qu'un autre "
+            "programme finisse."},
+    {60522, "Le programme SCL «\u00a0^1\u00a0» attend un fil d'exécution\u00a0: les programmes et les ports de la station "
+            "en ont déjà ^2, autant que permet le réglage Settings\\StationThreads."},
+    {60523, "D'autres programmes SCL attendent aussi un fil d'exécution\u00a0; ils ne sont plus nommés jusqu'à ce "
+            "qu'aucun n'attende plus."},
+    {60524, "Plus aucun programme SCL n'attend de fil d'exécution\u00a0: ^1 ont attendu."},
+    {60525, "Le port ^1 n'est pas interrogé\u00a0: les programmes et les ports de la station ont déjà les ^2 fils "
+            "d'exécution que permet le réglage Settings\\StationThreads."},
+    {60526, "ce qu'un autre ordinateur doit à l'ouverture d'un branchement n'a plus de délai\u00a0: il peut le garder "
+            "sans rien dire"},
+    {60527, "Ctrl+C, SIGTERM et SIGHUP arrêtent la console sur-le-champ, sans fermer la station ni le journal"},
+    // What a request of the command socket came to, when no station file is refused.
+    {60528, "Fichier de station ^1 non ouvert\u00a0: la station ^2 reste ouverte, comme l'opérateur l'a voulu"},
+    {60529, "Commande du socket de commandes refusée\u00a0: «\u00a0^1\u00a0» n'est ni [open(\"…\")] ni [test(\"…\")]"},
+    // The mask naming who set it; the last two follow the station file's own texts.
+    {60530, "^1 masqué par ^2"},
+    {60531, "^1 démasqué par ^2"},
+    {60532, "^1 (masquage par ^2)"},
+    {60533, "^1 (démasquage par ^2)"},
+    {60534, "Ports de la station non interrogés en plus de ceux-là, faute de fil d'exécution\u00a0: ^1."},
 };
 
 // A second text under a number already taken would be dropped without a word, and the first

@@ -1,12 +1,12 @@
 #include "screens/gacknowledgeScreenRequest.h"
 
-#include "registers/gacknowledgementAuthor.h"
+#include "registers/gactionAuthor.h"
 #include "screens/gindObject.h"
 #include "screens/gscreen.h"
 
 void gacknowledgeScreenRequest::execute()
 {
-    gacknowledgementAuthor author(who);
+    gactionAuthor author(who);
     // Only alarm-capable indicators have an alarm to acknowledge; the others are skipped.
     for (auto& indicator : screen.indicators)
         if (indicator->isAlarmCapable())

@@ -9,7 +9,7 @@
 #include "definition/gkeywordTokens.h"
 #include "definition/gstationBounds.h"
 #include "network/gremoteStation.h"
-#include "registers/gacknowledgementAuthor.h"
+#include "registers/gactionAuthor.h"
 #include "registers/gregister.h"
 #include "registers/gregisterSupplement.h"
 #include "registers/gregisterTable.h"
@@ -39,7 +39,7 @@ public:
     gscreenAcknowledgeRequest(gscreen& screen, gstr who) : screen(screen), who(std::move(who)) {}
     void execute() override
     {
-        gacknowledgementAuthor author(who);
+        gactionAuthor author(who);
         for (gindBlinkableObject* i = screen.alarmIndicators; i; i = i->nextAlarm)
             i->acknowledge();
     }

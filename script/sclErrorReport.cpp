@@ -6,6 +6,7 @@
 #include <string>
 
 #include "base/gstrBytes.h"
+#include "base/gthread.h"
 #include "platform/thread.h"
 #include "script/sclError.h"
 #include "script/sclSource.h"
@@ -111,8 +112,11 @@ void postProgramErrorReport(const sclSource& erring, const sclError& error)
     std::unique_lock<std::mutex> hold(r.lock);
     if (!r.running) {
         r.running = startThread([&r] { r.serve(); }, threadPriority::belowNormal, false);
-        if (!r.running)
+        if (!r.running) {
+            hold.unlock();
+            journalRefusedThread(threadUse::errorReports);
             return;
+        }
     }
     r.reports.push_back(std::move(report));
     r.queued.notify_one();

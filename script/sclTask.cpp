@@ -178,7 +178,7 @@ void sclTask::journalInternalFault(const gstr& what)
 
 void sclTask::reportScriptError(const sclError& error, sclSource& erring)
 {
-    journalFaultOncePerSpell(sclErrorJournalLine(erring, error, rootTask().program));
+    errorBeganASpell = journalFaultOncePerSpell(sclErrorJournalLine(erring, error, rootTask().program));
     reportError(error, erring);
 }
 
@@ -193,11 +193,13 @@ void sclTask::releaseVariablesBeforeReport()
     variables.deleteAllEntries();
 }
 
-void sclTask::journalFaultOncePerSpell(const gstr& line)
+bool sclTask::journalFaultOncePerSpell(const gstr& line)
 {
     // Why a program stopped is the station's news, as its LOG lines are: the followers get it.
-    if (rootTask().program.errorSpellBegins())
-        writeForwardedJournalEntry(line, journalFaultKind);
+    if (!rootTask().program.errorSpellBegins())
+        return false;
+    writeForwardedJournalEntry(line, journalFaultKind);
+    return true;
 }
 
 void sclTask::journalMissingKeyword(const char* word)

@@ -146,8 +146,11 @@ public:
     // for a person who is not there, or go where this computer keeps nothing of it.
     void reportScriptError(const sclError& error, sclSource& erring);
     // A fault line for a run that a statement had to end without a script error, journaled on
-    // the same terms: once per spell of the root task's program.
-    void journalFaultOncePerSpell(const gstr& line);
+    // the same terms: once per spell of the root task's program. True when it was journaled.
+    bool journalFaultOncePerSpell(const gstr& line);
+    // Whether the error reportScriptError hands to reportError began a spell of errors of the
+    // root task's program (and was journaled): a kind may tell only those.
+    bool reportedErrorBeganASpell() const { return errorBeganASpell; }
     // Waits for an event on behalf of a statement: true once it is signalled, false when the
     // task was told to stop first (the statement then releases what it holds and answers
     // state 2).
@@ -364,6 +367,7 @@ protected:
 
 private:
     int32_t instructionsLeft = -1; // negative: unlimited
+    bool errorBeganASpell = false;
     // The deepest nesting that the skips being run have reached (see skipToBlockEnd).
     int32_t skipDeepest = 0;
     sclRemoteEvent* remoteEvent = nullptr; // the mailbox's slot; the link fills it

@@ -1,5 +1,9 @@
 #include "script/sclThreadTask.h"
 
+#include <deque>
+#include <vector>
+
+#include "base/gthreadBudget.h"
 #include "base/plog.h"
 #include "platform/messagebox.h"
 #include "platform/thread.h"
@@ -12,6 +16,20 @@ namespace {
 
 constexpr int threadRefusedText = 59291;
 constexpr int forcedTasksRemainText = 59292;
+constexpr int waitsAfterRefusalText = 60521;
+constexpr int waitsForAPlaceText = 60522;
+constexpr int othersWaitText = 60523;
+constexpr int noneWaitsText = 60524;
+
+// The waits a spell names one by one; past them the journal says only that others wait too,
+// since a station of thousands of programs would otherwise fill it.
+constexpr int32_t namedWaitsPerSpell = 10;
+
+enum class waitCause {
+    held,    // the console is still starting: its own threads come first
+    noPlace, // the station's programs and ports hold every place of the account
+    refused, // the system refused the thread; another program's end frees one
+};
 
 struct bookkeeping {
     gqueue runningTasks; // oldest first; changed only under the counter's lock
@@ -21,6 +39,12 @@ struct bookkeeping {
     gmutex cpuTimeMutex;
     uint64_t totalTaskCpuTime = 0;
     gfileTime cpuAccountingStart = 0;
+    // Under the counter's lock: the tasks listed and counted that have no thread yet, oldest
+    // first, and what lets them have one.
+    std::deque<sclThreadTask*> waiting;
+    int32_t holds = 0;
+    int32_t withThread = 0; // tasks whose thread started and is not wholly gone
+    int32_t waitedInSpell = 0;
 };
 
 bookkeeping& books()
@@ -35,6 +59,99 @@ int32_t listedTasks()
     for (gqueueObject* o = books().runningTasks.oldest; o; o = o->newer)
         ++n;
     return n;
+}
+
+// Journal lines made under the counter's lock, written once it is left.
+using journalLines = std::vector<std::pair<gstr, plogKind>>;
+
+void writeLines(const journalLines& lines)
+{
+    for (const auto& [text, kind] : lines)
+        plog::write(text, kind, false, true);
+}
+
+// With the counter's lock held: the wait of a task journaled as the spell allows (a task that
+// waits only for the start-up to end is no news).
+void noteWait(bookkeeping& b, sclThreadTask* task, waitCause cause, journalLines& lines)
+{
+    if (cause == waitCause::held || task->waitJournaled)
+        return;
+    task->waitJournaled = true;
+    ++b.waitedInSpell;
+    if (b.waitedInSpell > namedWaitsPerSpell + 1)
+        return;
+    gstr text("");
+    if (b.waitedInSpell > namedWaitsPerSpell) {
+        text.loadString(othersWaitText);
+    } else if (cause == waitCause::refused) {
+        text.appendFormat(gstr::loaded(waitsAfterRefusalText), task->getProgramName());
+    } else {
+        gstr held("");
+        held.appendInteger(gthreadBudget::station().held());
+        text.appendFormat(gstr::loaded(waitsForAPlaceText), task->getProgramName(), held);
+    }
+    lines.emplace_back(text, plogKind::fault);
+}
+
+// With the counter's lock held: the task waits for a thread.
+void park(bookkeeping& b, sclThreadTask* task, waitCause cause, bool atFront, journalLines& lines)
+{
+    if (atFront)
+        b.waiting.push_front(task);
+    else
+        b.waiting.push_back(task);
+    noteWait(b, task, cause, lines);
+}
+
+// With the counter's lock held: the oldest waiting task, which now holds a place and is
+// counted with a thread, when the console has started, no close has begun and a place is free.
+sclThreadTask* nextToRun(bookkeeping& b)
+{
+    if (b.waiting.empty() || b.holds > 0 || b.quitEvent.wait(gtimeout(0)) || !gthreadBudget::station().take())
+        return nullptr;
+    sclThreadTask* task = b.waiting.front();
+    b.waiting.pop_front();
+    ++b.withThread;
+    return task;
+}
+
+// With the counter's lock held: the end of a spell of waits, once none waits any more.
+void noteSpellEnd(bookkeeping& b, journalLines& lines)
+{
+    if (!b.waiting.empty() || b.waitedInSpell == 0)
+        return;
+    gstr count("");
+    count.appendInteger(b.waitedInSpell);
+    gstr text("");
+    text.appendFormat(gstr::loaded(noneWaitsText), count);
+    lines.emplace_back(text, plogKind::recovered);
+    b.waitedInSpell = 0;
+}
+
+// A task that will not run: unlisted, deleted outside the lock (its destructor may take other
+// locks), then uncounted.
+void drop(bookkeeping& b, sclThreadTask* task)
+{
+    {
+        gmutexLock lock(b.runningTaskCount.mutex);
+        task->link.remove();
+    }
+    delete task;
+    gmutexLock lock(b.runningTaskCount.mutex);
+    --b.runningTaskCount;
+}
+
+// Every task that waits for a thread goes unrun: the tasks are being ended.
+void dropWaiting(bookkeeping& b)
+{
+    std::deque<sclThreadTask*> dropped;
+    {
+        gmutexLock lock(b.runningTaskCount.mutex);
+        dropped.swap(b.waiting);
+        b.waitedInSpell = 0;
+    }
+    for (sclThreadTask* task : dropped)
+        drop(b, task);
 }
 
 }
@@ -93,6 +210,8 @@ void sclThreadTask::start(sclThreadTask* task)
 {
     bookkeeping& b = books();
     bool closing = false;
+    bool holdsAPlace = false;
+    journalLines lines;
     {
         // A task is either counted before a close sets the quit event, and so waited for, or
         // dropped here: one that slipped in after the close's wait could run a program of a
@@ -102,31 +221,118 @@ void sclThreadTask::start(sclThreadTask* task)
         if (!closing) {
             ++b.runningTaskCount;
             task->link.queue(b.runningTasks);
+            // Those that wait already go first.
+            if (b.holds > 0)
+                park(b, task, waitCause::held, false, lines);
+            else if (b.waiting.empty() && gthreadBudget::station().take())
+                holdsAPlace = true;
+            else
+                park(b, task, waitCause::noPlace, false, lines);
+            if (holdsAPlace)
+                ++b.withThread;
         }
     }
+    writeLines(lines);
     if (closing) {
         delete task;
         return;
     }
+    if (holdsAPlace)
+        launch(task);
+}
+
+bool sclThreadTask::startThreadOf(sclThreadTask* task)
+{
     gthread thread;
     thread.useMessageLoop = 1;
     if (thread.start(run, task))
-        return;
-    // Left listed, the task would keep queryQuit waiting for a thread that never came.
-    gstr pattern;
-    pattern.loadString(threadRefusedText);
-    gstr message("");
-    message.appendFormat(pattern, task->getProgramName());
+        return true;
+    bookkeeping& b = books();
+    gmutexLock lock(b.runningTaskCount.mutex);
+    gthreadBudget::station().giveBack();
+    --b.withThread;
+    return false;
+}
+
+void sclThreadTask::launch(sclThreadTask* task)
+{
+    bookkeeping& b = books();
+    while (task && !startThreadOf(task)) {
+        // The system refused: while another program runs, its end frees a thread for this one.
+        // With none running nothing would: the task is dropped (left listed, it would keep
+        // queryQuit waiting for a thread that never came), and the next one tries.
+        sclThreadTask* dropped = nullptr;
+        journalLines lines;
+        {
+            gmutexLock lock(b.runningTaskCount.mutex);
+            if (b.withThread > 0 && !b.quitEvent.wait(gtimeout(0))) {
+                park(b, task, waitCause::refused, true, lines);
+                task = nullptr;
+            } else {
+                dropped = task;
+                task = nextToRun(b);
+                noteSpellEnd(b, lines);
+            }
+        }
+        writeLines(lines);
+        if (dropped) {
+            gstr message("");
+            message.appendFormat(gstr::loaded(threadRefusedText), dropped->getProgramName());
+            drop(b, dropped);
+            plog::write(message, plogKind::fault, false, true);
+        }
+    }
+}
+
+void sclThreadTask::holdStarts()
+{
+    gmutexLock lock(books().runningTaskCount.mutex);
+    ++books().holds;
+}
+
+void sclThreadTask::releaseStarts()
+{
+    bookkeeping& b = books();
+    std::vector<sclThreadTask*> ready;
+    journalLines lines;
     {
         gmutexLock lock(b.runningTaskCount.mutex);
-        task->link.remove();
+        if (b.holds > 0)
+            --b.holds;
+        while (sclThreadTask* task = nextToRun(b))
+            ready.push_back(task);
+        // Those left wait for a place from now on: news.
+        std::deque<sclThreadTask*> left;
+        left.swap(b.waiting);
+        for (sclThreadTask* task : left)
+            park(b, task, b.holds > 0 ? waitCause::held : waitCause::noPlace, false, lines);
     }
-    delete task;
-    {
-        gmutexLock lock(b.runningTaskCount.mutex);
-        --b.runningTaskCount;
+    writeLines(lines);
+    lines.clear();
+    for (size_t i = 0; i < ready.size(); ++i) {
+        if (startThreadOf(ready[i]))
+            continue;
+        // The system refuses: this one and the rest wait for a program's end, in their order,
+        // before those that waited already; with none running, launch drops what it must.
+        sclThreadTask* first = nullptr;
+        {
+            gmutexLock lock(b.runningTaskCount.mutex);
+            for (size_t j = ready.size(); j-- > i;) {
+                if (j > i) {
+                    gthreadBudget::station().giveBack();
+                    --b.withThread;
+                }
+                b.waiting.push_front(ready[j]);
+            }
+            for (size_t j = i; j < ready.size(); ++j)
+                noteWait(b, ready[j], waitCause::refused, lines);
+            if (b.withThread == 0)
+                first = nextToRun(b);
+        }
+        writeLines(lines);
+        launch(first);
+        break;
     }
-    plog::write(message, plogKind::programNotice, false, true);
 }
 
 void sclThreadTask::run(void* argument)
@@ -144,10 +350,21 @@ void sclThreadTask::run(void* argument)
     task->accountCpuTime();
     delete task;
     // Counted until the thread is wholly gone, its message queue freed: a close that waited
-    // for the count leaves no thread behind.
+    // for the count leaves no thread behind. Its place goes to the oldest task that waits.
     auto ended = [&b] {
-        gmutexLock lock(b.runningTaskCount.mutex);
-        --b.runningTaskCount;
+        sclThreadTask* next = nullptr;
+        journalLines lines;
+        {
+            gmutexLock lock(b.runningTaskCount.mutex);
+            gthreadBudget::station().giveBack();
+            --b.withThread;
+            next = nextToRun(b);
+            noteSpellEnd(b, lines);
+            --b.runningTaskCount;
+        }
+        writeLines(lines);
+        if (next)
+            launch(next);
     };
     if (!runAtThreadExit(ended))
         ended();
@@ -168,6 +385,8 @@ int sclThreadTask::endTasks()
             return 1;
         b.quitEvent.set();
     }
+    // A task still waiting for a thread would end at once on it, its program unrun.
+    dropWaiting(b);
     return b.runningTaskCount.waitForZero(endTasksBound) ? 1 : 0;
 }
 
@@ -189,6 +408,7 @@ int sclThreadTask::queryQuit(int force)
         return 0;
     }
     b.forceEvent.set();
+    dropWaiting(b);
     bool ended = b.runningTaskCount.waitForZero(forceBound);
     b.forceEvent.reset();
     if (!ended) {

@@ -31,9 +31,19 @@ public:
 
     // 1 while tasks may start (a station is open and its close has not begun).
     static int mayStart();
-    // Lists and counts the task and starts its thread, which owns and deletes it. When no
-    // thread can be made the task is unlisted, uncounted and deleted at once (journalled).
+    // Lists and counts the task and starts its thread, which owns and deletes it. The threads
+    // of the station's programs and ports are bounded together (base/gthreadBudget.h): a task
+    // that finds every place taken waits for one, oldest first, as does one whose thread the
+    // system refused while another program runs (whose end frees one); the waits are
+    // journaled, the first few of a spell by name, then its end. When the system refuses and
+    // no program runs, the task is unlisted, uncounted and deleted at once (journaled). Tasks
+    // that wait when the tasks are ended are deleted unrun, as a task whose start delay had
+    // not passed.
     static void start(sclThreadTask* task);
+    // While held (the console's start-up, whose own threads come first), tasks wait however
+    // many places are free; the last release starts them, within the bound, in their order.
+    static void holdStarts();
+    static void releaseStarts();
     // Asks every task to end and waits up to endTasksBound: 1 when none is left.
     static int endTasks();
     // For the tasks that outlived endTasks: asks the user (unless force) whether to force
@@ -56,7 +66,14 @@ public:
     gqueueObject link{this};
     int32_t startDelay = -1;
     int64_t cpuStamp = 0;
+    // Its wait for a thread was journaled (under the task count's lock).
+    bool waitJournaled = false;
 
 private:
     static void run(void* task);
+    // Starts the thread of a task that holds a place; one the system refuses waits for another
+    // program's end, or is dropped when none runs (and the next waiting one tries).
+    static void launch(sclThreadTask* task);
+    // False when the system refused the thread: the task's place is given back.
+    static bool startThreadOf(sclThreadTask* task);
 };

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 #include <string>
+#include <string_view>
 
 #include "base/gfile.h"
 #include "base/gjournalSink.h"
@@ -185,15 +186,21 @@ private:
     }
 
     // A file written in UTF-8 by a Linux editor is taken in the system's code page; any other
-    // file keeps its bytes.
+    // file keeps its bytes. The byte order mark that some editors write first is no part of the
+    // first line: the read starts after it.
     bool isUtf8File()
     {
         const auto length = static_cast<uint32_t>(std::min<int64_t>(file.getLength(), largestStationFile()));
         std::string bytes(length, '\0');
         const uint32_t got = file.read(bytes.data(), length);
-        file.seek(0);
         bytes.resize(got);
-        return isNonAsciiUtf8(bytes);
+        std::string_view text(bytes);
+        constexpr std::string_view byteOrderMark = "\xEF\xBB\xBF";
+        const bool marked = text.substr(0, byteOrderMark.size()) == byteOrderMark;
+        if (marked)
+            text.remove_prefix(byteOrderMark.size());
+        file.seek(marked ? static_cast<uint32_t>(byteOrderMark.size()) : 0);
+        return isNonAsciiUtf8(text);
     }
 
     gstr systemText(const gstr& text) const
@@ -348,16 +355,18 @@ int refuseKind(fileKind kind)
 
 // Opens a station file to read it: a path that names no regular file is refused for what it
 // is without being opened, and again when the open finds something else in its place.
-int openToRead(gfile& file, const gstr& path, bool askOnFailure)
+int openToRead(gfile& file, const gstr& path, unreadableFile unreadable)
 {
     // A name with a NUL byte is the open's to refuse: the look would see a shorter one.
     const fileKind named = holdsNul(path) ? fileKind::missing : platformFile::kindOf(path.c_str());
     if (named != fileKind::regular && named != fileKind::missing)
         return refuseKind(named);
-    if (!file.open(gfileName(path), gfile::modeRead, 0, askOnFailure ? 1 : 0)) {
+    if (!file.open(gfileName(path), gfile::modeRead, 0, unreadable == unreadableFile::askTheUser ? 1 : 0)) {
         lastFault = gstationReadFault();
         lastFault.result = stationResult::cannotOpen;
-        lastFault.text = path;
+        const std::string why =
+            openFailureReason(std::string(path.c_str(), static_cast<size_t>(path.length)), file.platform().systemError());
+        lastFault.reason = why.empty() ? stationResultMeaning(stationResult::cannotOpen) : gstr(utf8ToCp1252(why).c_str());
         return stationResult::cannotOpen;
     }
     if (const fileKind opened = file.platform().kind(); opened != fileKind::regular) {
@@ -382,10 +391,10 @@ const gstationReadFault& lastStationReadFault() { return lastFault; }
 
 void publishStationLoadProgress(gstationLoadProgress* progress) { loadProgress = progress; }
 
-int openStationFile(const gstr& path)
+int openStationFile(const gstr& path, unreadableFile unreadable)
 {
     gfile file;
-    if (int result = openToRead(file, path, true); result != stationResult::opened)
+    if (int result = openToRead(file, path, unreadable); result != stationResult::opened)
         return result;
     // Objects read their stored settings under the file's name while they are defined.
     gstationPath::set(path);
@@ -399,20 +408,20 @@ int openStationFile(const gstr& path)
 int readStationFile(const gstr& path)
 {
     gfile file;
-    if (int result = openToRead(file, path, false); result != stationResult::opened)
+    if (int result = openToRead(file, path, unreadableFile::report); result != stationResult::opened)
         return result;
     int result = readOpenFile(file);
     file.close();
     return result;
 }
 
-int checkStationFile(const gstr& path, int32_t* blocks)
+int checkStationFile(const gstr& path, int32_t* blocks, unreadableFile unreadable)
 {
     int32_t seen = 0;
     if (blocks)
         *blocks = 0;
     gfile file;
-    if (int result = openToRead(file, path, true); result != stationResult::opened)
+    if (int result = openToRead(file, path, unreadable); result != stationResult::opened)
         return result;
     lastFault = gstationReadFault();
     int result = stationFileReader(file).checkShape(seen);
@@ -424,6 +433,8 @@ int checkStationFile(const gstr& path, int32_t* blocks)
 
 gstr stationFaultMeaning(const gstationReadFault& fault)
 {
+    if (fault.result == stationResult::cannotOpen && !fault.reason.isEmpty())
+        return fault.reason;
     if (fault.kind != fileKind::regular)
         return kindText(fault.kind);
     return fault.bound ? stationBoundReason(*fault.bound) : stationResultMeaning(fault.result);

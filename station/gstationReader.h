@@ -47,6 +47,9 @@ struct gstationReadFault {
     gstr text;
     std::optional<gstationBound> bound;
     fileKind kind = fileKind::regular;
+    // Why a file did not open (cannotOpen), as the system said: "permission refusée", a link
+    // that leads nowhere...
+    gstr reason;
 
     // Whether the fault is the file's as a whole (what it is, or its size), not one of its lines'.
     bool concernsTheWholeFile() const { return kind != fileKind::regular || bound == gstationBound::fileSize; }
@@ -70,21 +73,26 @@ public:
 // Null: no loading window.
 void publishStationLoadProgress(gstationLoadProgress* progress);
 
+// What a file that does not open leads to: the user is asked (Retry/Cancel), or, for a station
+// asked for unattended (the command line, the command socket), nobody: the fault's reason says
+// why, for whoever asked.
+enum class unreadableFile { askTheUser, report };
+
 // Opens the station: the station path of the settings store becomes path, the file is read and
-// checked, and on success the station's services start (0). A failed open of the file asks the
-// user (Retry/Cancel) and answers 1; 2 to 14 leave a half-built model for destroyStationModel.
-// Runs on the user-interface thread, with no station open.
-int openStationFile(const gstr& path);
+// checked, and on success the station's services start (0). A failed open of the file answers 1
+// (cannotOpen); 2 to 14 leave a half-built model for destroyStationModel. Runs on the
+// user-interface thread, with no station open.
+int openStationFile(const gstr& path, unreadableFile unreadable = unreadableFile::askTheUser);
 
 // Looks at the file's lines without building anything, so that a file that is no station is
 // refused while the running one is still open: 0 when every line is a comment, a block word
 // with its name or a keyword line (the first a block word) and the last one is an END, else the
 // result of the first fault (notABlockWord, unknownKeyword, noName, badName) with its line and
 // word, as the read would give it, or endInsideBlock at the last line (a file cut short). A file
-// that does not open asks the user (Retry/Cancel) and answers cannotOpen. What only the read
-// can tell (values, references, nesting) is left to it. blocks, when given, receives the number
-// of blocks seen (0 for a file that defines nothing).
-int checkStationFile(const gstr& path, int32_t* blocks = nullptr);
+// that does not open answers cannotOpen. What only the read can tell (values, references,
+// nesting) is left to it. blocks, when given, receives the number of blocks seen (0 for a file
+// that defines nothing).
+int checkStationFile(const gstr& path, int32_t* blocks = nullptr, unreadableFile unreadable = unreadableFile::askTheUser);
 
 // Reads and checks the file into the model without starting anything and without asking the
 // user: 0, or the result of the first fault. The caller destroys the model afterwards. Safe on

@@ -67,7 +67,7 @@ gstepResult doneIf(bool ok) { return ok ? gstepResult::done : gstepResult::faile
 // A service thread that runs only when it has work: 1 started, 0 nothing to run, -1 refused.
 gstepResult startedIf(int started)
 {
-    return started > 0 ? gstepResult::done : started == 0 ? gstepResult::nothingToDo : gstepResult::failed;
+    return started > 0 ? gstepResult::done : started == 0 ? gstepResult::nothingToDo : gstepResult::refused;
 }
 
 void writeStationEntry(int textId, const gstr& argument)
@@ -242,13 +242,20 @@ std::span<const gstationOpenStep> stationOpenSteps()
              redrawRegisterIndicators(localStation);
              return gstepResult::done;
          }},
-        {"startRequestQueue", [](gstationOpening&) { return doneIf(startModelRequests()); }},
+        {"startRequestQueue", [](gstationOpening&) { return startModelRequests() ? gstepResult::done : gstepResult::refused; }},
         {"resetBookkeeping",
          [](gstationOpening&) {
              installRegisterEventTasks();
              sclThreadTask::resetBookkeeping();
              closeRemoteCommandConnections();
              allowRemoteCommands();
+             return gstepResult::done;
+         }},
+        // The station's own threads first: programs that start from here on (the start-up
+        // ones, those a register's change starts) wait until its services run.
+        {"holdProgramStarts",
+         [](gstationOpening&) {
+             sclThreadTask::holdStarts();
              return gstepResult::done;
          }},
         {"initialiseAllDevices", [](gstationOpening&) { return doneIf(initialiseAllDevices()); }},
@@ -258,7 +265,8 @@ std::span<const gstationOpenStep> stationOpenSteps()
              resolveRegisterLinks();
              return gstepResult::done;
          }},
-        {"startPortThreads", [](gstationOpening&) { return doneIf(startPortThreads() == 0); }},
+        // A port left without a thread is journaled by name; the others poll.
+        {"startPortThreads", [](gstationOpening&) { return startPortThreads() == 0 ? gstepResult::done : gstepResult::refused; }},
         {"allowHostProbes", [](gstationOpening&) { return allowHostProbes() ? gstepResult::done : gstepResult::nothingToDo; }},
         {"startPrograms", [](gstationOpening&) { return startPrograms() ? gstepResult::done : gstepResult::nothingToDo; }},
         {"startScheduler", [](gstationOpening&) { return startedIf(startScheduler()); }},
@@ -276,6 +284,11 @@ std::span<const gstationOpenStep> stationOpenSteps()
         {"queueStationAlarmRequest", queueStationAlarmRequest},
         {"startRemoteValueConnections",
          [](gstationOpening&) { return startRemoteValueConnections() ? gstepResult::done : gstepResult::nothingToDo; }},
+        {"releaseProgramStarts",
+         [](gstationOpening&) {
+             sclThreadTask::releaseStarts();
+             return gstepResult::done;
+         }},
         // Last: windows are made on the user-interface thread, and whatever they cost (a large
         // picture, a modal screen waiting for its operator) never delays polling, programs or
         // the link. A screen's window draws the values as they are when it attaches.

@@ -19,6 +19,8 @@ enum class gstepResult {
     done,
     nothingToDo, // the service had nothing to start or stop (no timers, no grand summaries)
     failed,      // journaled; the sequence goes on
+    refused,     // a thread was refused (by the system, or the bound of base/gthreadBudget.h): the service
+                 // journaled what is lost; the sequence goes on
     overran,     // a bounded wait passed its bound; the sequence waits for the rest
 };
 

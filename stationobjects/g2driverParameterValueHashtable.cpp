@@ -9,10 +9,9 @@
 
 namespace {
 
-// A bistate value is written as the bit the command carries: a word such as "actif" would read
-// as the equipment's state, which the command only asks for.
-constexpr int stringOnText = 59092;  // "1"
-constexpr int stringOffText = 59093; // "0"
+// A bistate value reads as what the command asks: a bit set ("mis") or reset ("remis").
+constexpr int stringOnText = 59092;  // "mis"
+constexpr int stringOffText = 59093; // "remis"
 
 void appendValueText(gstr& out, const gtypedValue& value, const gparameterDeclaration& declaration)
 {

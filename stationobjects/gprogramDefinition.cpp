@@ -30,7 +30,8 @@ void gprogramTimer::fire()
             reportWaitJournaled = true;
             gstr message("");
             message.appendFormat(gstr::loaded(awaitingReportText), program.getName());
-            plog::write(message, plogKind::programNotice, false, true);
+            // A stopped program, in the colour of a fault: never that of a normal value.
+            plog::write(message, plogKind::fault, false, true);
         }
         return;
     }
@@ -112,9 +113,13 @@ public:
     explicit ownRun(gprogramDefinition& program) : sclInteractiveTask(program, nullptr, 0), owner(program) {}
     ~ownRun() override { owner.ownRunState.store(ownRunIdle); }
 
-    // The report ends the run; from here until the task goes, a tick is no overrun.
+    // The report ends the run; from here until the task goes, a tick is no overrun. A program
+    // that fails at every tick is reported once for the spell, as it is journaled: a box back
+    // after every OK would take the keyboard from the operator's other questions.
     void reportError(const sclError& error, sclSource& erring) override
     {
+        if (!reportedErrorBeganASpell())
+            return;
         owner.ownRunState.store(ownRunAwaitingReport);
         sclInteractiveTask::reportError(error, erring);
     }

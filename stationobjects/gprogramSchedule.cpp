@@ -158,6 +158,7 @@ int startScheduler()
     gthread thread;
     if (thread.start(runScheduler, nullptr))
         return 1;
+    journalRefusedThread(threadUse::scheduler);
     s.entries.clear();
     s.stop.set();
     s.ended.set();

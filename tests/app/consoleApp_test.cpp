@@ -58,6 +58,7 @@ const std::vector<std::string> startOrder = {
     "readDialogFontMetrics",
     "readSettings",
     "startBlinkThread",
+    "reservePaintingThreads",
     "loadRemoteHostAddresses",
     "createMainFrame",
     "openJournal",
@@ -66,10 +67,12 @@ const std::vector<std::string> startOrder = {
     "loadUsers",
     "readSecurityLevels",
     "setUpBusPorts",
+    "holdStationPrograms",
     "openCommandLineStation",
     "loadRemoteStations",
     "openNetworkWindowAtStart",
     "serveShellCommands",
+    "startStationPrograms",
     "offerAdministratorPassword",
 };
 const std::vector<std::string> exitOrder = {
@@ -408,6 +411,9 @@ TEST_F(consoleApp, SoundLabelsInAnEarlierVersionsWordsTakeTheJournalsWords)
     label("MORVIK_LoseConnection")
         .writeString(gstr(""), gstr("Ma ligne est tomb\xE9"
                                     "e"));
+    label("MORVIK_Timeout")
+        .writeString(gstr(""), gstr("D\xE9"
+                                    "faut de communication sur port s\xE9rie"));
     const gstr sound("/usr/share/sounds/branche.wav");
     gregistryKey::atPath(gstr("AppEvents\\Schemes\\Apps\\morvik\\MORVIK_Connect\\.current"), registryHive::user)
         .writeString(gstr(""), sound);
@@ -422,6 +428,10 @@ TEST_F(consoleApp, SoundLabelsInAnEarlierVersionsWordsTakeTheJournalsWords)
     EXPECT_STREQ("Ma ligne est tomb\xE9"
                  "e",
                  label("MORVIK_LoseConnection").readString(gstr(""), gstr()).c_str());
+    // As the journal says it: "Défaut de communications avec …".
+    EXPECT_STREQ("D\xE9"
+                 "faut de communications sur port s\xE9rie",
+                 label("MORVIK_Timeout").readString(gstr(""), gstr()).c_str());
     EXPECT_STREQ(sound.c_str(),
                  gregistryKey::atPath(gstr("AppEvents\\Schemes\\Apps\\morvik\\MORVIK_Connect\\.current"), registryHive::user)
                      .readString(gstr(""), gstr())
@@ -444,15 +454,19 @@ TEST_F(consoleApp, TheCommandLinesStationOpensAndExitClosesItBeforeTheJournal)
     EXPECT_NE(std::string::npos, journal.lines().back().find(stationClosedLine)) << journal.lines().back();
 }
 
-TEST_F(consoleApp, ACommandLineThatNamesNoStationIsShownAndTheConsoleRuns)
+// A start nobody may watch: no box holds it, the journal says why (so does the standard error
+// stream, consoleProcess_test.cpp).
+TEST_F(consoleApp, ACommandLineThatNamesNoStationIsJournaledAndTheConsoleRuns)
 {
     setJournalFile();
     std::string path = station("Faux.stn", "PAS UNE STATION\n");
-    answers.answer(messageAnswer::ok);
     ASSERT_TRUE(make({path}).initInstance());
     EXPECT_EQ(0, gstationIsOpen.load());
-    ASSERT_EQ(1u, answers.questions().size());
-    EXPECT_EQ("Le fichier " + path + " n'est pas un fichier de station M.O.R.V.I.K. valide.", answers.questions()[0].text);
+    EXPECT_TRUE(answers.questions().empty());
+    const std::vector<std::string> said = journal.messages();
+    EXPECT_NE(said.end(), std::find(said.begin(), said.end(),
+                                    "R Fichier de station " + path +
+                                        " refusé, ligne 1\u00a0: mot de bloc inconnu en tête de bloc («\u00a0PAS\u00a0»)"));
 }
 
 TEST_F(consoleApp, ASecondStartHandsItsStationToTheFirstAndEnds)

@@ -12,6 +12,7 @@
 #include <poll.h>
 #include <spawn.h>
 #include <sys/ioctl.h>
+#include <sys/stat.h>
 #include <string>
 #include <sys/wait.h>
 #include <thread>
@@ -126,18 +127,83 @@ TEST_F(consoleProcess, OnTheExampleStationItPollsThePumpAndClosesTheStationBefor
     EXPECT_EQ(lastLine, journal.substr(journal.size() - lastLine.size())) << journal;
 }
 
-TEST_F(consoleProcess, ASignalDuringTheStartUpEndsItWithoutAFault)
+// Two consoles that share a settings folder share its journal file: the second cannot write it,
+// and its box holds the start-up. It says why on the standard error stream, where a console
+// nobody watches is read; a signal's quit answers the box, and it ends without a fault.
+TEST_F(consoleProcess, ASecondConsoleOnTheSameSettingsSaysWhyItWaitsAndASignalEndsIt)
 {
-    // The station named on the command line is missing: its box holds the start-up, after the
-    // journal opened, until the signal's quit answers it.
-    console first(env.dir(), {env.dir().file("absente.stn")}, {});
+    console first(env.dir(), {}, {});
     ASSERT_TRUE(first.started());
     ASSERT_TRUE(waitUntil([&] { return std::filesystem::exists(journalPath); }, 30000)) << first.errorText();
 
+    // Folders of its own but the settings, so that it starts instead of handing over.
+    for (const char* folder : {"runtime2", "cache2"})
+        std::filesystem::create_directories(env.dir().file(folder));
+    ASSERT_EQ(0, chmod(env.dir().file("runtime2").c_str(), 0700));
+    console second(env.dir(), {},
+                   {"XDG_RUNTIME_DIR=" + env.dir().file("runtime2"), "XDG_CACHE_HOME=" + env.dir().file("cache2")});
+    ASSERT_TRUE(second.started());
+    const std::string said = "morvik: le journal " + journalPath +
+                             " ne s'ouvre pas (une autre console l'écrit déjà\u00a0: deux consoles ne partagent pas un "
+                             "journal, donnez à chacune son dossier de réglages (MORVIK_CONFIG_DIR) ou son "
+                             "Settings\\LogFile)\u00a0; la console attend la réponse à sa question\n";
+    ASSERT_TRUE(waitUntil([&] { return second.errorText().find(said) != std::string::npos; }, 30000)) << second.errorText();
+
+    second.signal(SIGTERM);
+    EXPECT_EQ(0, second.waitForExit()) << second.errorText();
     first.signal(SIGTERM);
     EXPECT_EQ(0, first.waitForExit()) << first.errorText();
     std::string journal = journalText();
     EXPECT_EQ(journal.size() - 1, journal.rfind('\n')) << journal; // closed whole
+}
+
+// A console nobody may watch: a station file that does not open is said on the standard error
+// stream and journaled, with its path and why, and no box holds the console; a request of the
+// command socket is answered there, the next one too, and journaled.
+TEST_F(consoleProcess, UnattendedRequestsAreAnsweredAndJournaledWithoutABox)
+{
+    consoleHome home(env.dir(), "seul", "127.0.0.32");
+    const std::string missing = env.dir().file("absente.stn");
+    console running(env.dir(), home, {missing});
+    ASSERT_TRUE(running.started());
+    const std::string notFound = "Fichier de station " + missing + " refusé\u00a0: fichier ou dossier introuvable";
+    ASSERT_TRUE(home.journalSays(notFound)) << home.journalText() << running.errorText();
+    // Written once the journal has it.
+    EXPECT_TRUE(waitUntil([&] { return running.errorText().find("morvik: " + notFound + "\n") != std::string::npos; }, 30000))
+        << running.errorText();
+
+    const std::string nord = env.dir().write("Nord.stn", "BISTATE_REG Pompe\nEND\n");
+    ASSERT_EQ(std::string(stationOpened) + nord + " ouvert", home.ask("[open(\"" + nord + "\")]")) << home.journalText();
+    const std::string pipe = env.dir().file("tube");
+    ASSERT_EQ(0, mkfifo(pipe.c_str(), 0600));
+    const std::string dangling = env.dir().file("lien.stn");
+    std::filesystem::create_symlink(env.dir().file("partie.stn"), dangling);
+    const std::string cut = env.dir().write("Coupee.stn", "PROGRAM P\n    CODE \"10 A = 1\"\n");
+    struct refusal {
+        std::string path;
+        std::string why;
+    };
+    const refusal rows[] = {
+        {"/dev/zero", "\u00a0: c'est un périphérique, pas un fichier"},
+        {pipe, "\u00a0: c'est un tube nommé, pas un fichier"},
+        {env.dir().path(), "\u00a0: c'est un dossier, pas un fichier"},
+        {dangling, "\u00a0: lien symbolique vers " + env.dir().file("partie.stn") + ", qui n'existe pas"},
+        {cut, ", ligne 2\u00a0: bloc incomplet\u00a0: le fichier se termine avant son END"},
+    };
+    const std::string kept = "\u00a0; La station Nord.stn reste ouverte\u00a0: sa surveillance continue.";
+    for (const refusal& r : rows) {
+        for (const char* command : {"open", "test"}) {
+            SCOPED_TRACE(r.path + ", " + command);
+            const std::string refused = "Fichier de station " + r.path + " refusé" + r.why;
+            EXPECT_EQ(refused + kept, home.ask(std::string("[") + command + "(\"" + r.path + "\")]"));
+            EXPECT_TRUE(home.journalSays(refused, std::string(command) == "open" ? 1 : 2)) << home.journalText();
+        }
+    }
+    const std::string unknown = "Commande du socket de commandes refusée\u00a0: «\u00a0[fermer]\u00a0» n'est ni "
+                                "[open(\"…\")] ni [test(\"…\")]";
+    EXPECT_EQ(unknown, home.ask("[fermer]"));
+    EXPECT_TRUE(home.journalSays(unknown)) << home.journalText();
+    EXPECT_EQ(0, running.stop()) << running.errorText();
 }
 
 namespace {

@@ -17,6 +17,7 @@
 #include "station/gstationSequence.h"
 #include "support/scriptedAnswers.h"
 #include "support/testJournal.h"
+#include "support/unprivileged.h"
 #include "support/waitUntil.h"
 #include "ui/qt/window.h"
 #include "ui/windows/mainFrame.h"
@@ -243,12 +244,19 @@ TEST_F(stationCommands, AFileThatIsNoStationLeavesTheRunningOneAsItWas)
         return out;
     }()) << "only the station that opened";
 
-    // The shell's commands and a dropped file take the same road.
+    // The shell's commands take the same road, but are answered where they came from, with no
+    // box that would hold the socket until someone closes it; a dropped file is the operator's.
     const std::string readme = station("LISEZMOI.md", "# Lisez-moi\nCeci n'est pas une station.\n");
     for (const std::string& command : {"[open(\"" + readme + "\")]", "[test(\"" + readme + "\")]"}) {
-        answers.answer(messageAnswer::ok);
+        const size_t asked = answers.questions().size();
         EXPECT_TRUE(shell(command));
         EXPECT_EQ(1, gstationIsOpen.load()) << command;
+        EXPECT_EQ(asked, answers.questions().size()) << command;
+        EXPECT_EQ(
+            utf8ToCp1252("Fichier de station " + readme +
+                         " refusé, ligne 2\u00a0: mot de bloc inconnu en tête de bloc («\u00a0Ceci\u00a0»)\u00a0; La station "
+                         "Nord.stn reste ouverte\u00a0: sa surveillance continue."),
+            commands.lastOutcome().c_str());
     }
     answers.answer(messageAnswer::ok);
     EXPECT_EQ(gstationCommands::notOpened, commands.frameHooks().openStationFile(gstr(readme.c_str())));
@@ -450,21 +458,65 @@ TEST_F(stationCommands, ARefusedFileIsJournaledWithWhyWhereAndOnWhatAndStillShow
     EXPECT_EQ(std::size(rows), journalLinesWith(" refus").size()); // once per refusal
 }
 
-TEST_F(stationCommands, AFileThatCannotBeReadIsSaidSoAndOpensNothing)
+// A file that does not open is journaled with its path and the system's reason, whoever asked.
+// The operator at the console is asked to retry, then told; a start from the command line and a
+// request of the command socket ask nobody, and the journal's line is what they are answered.
+TEST_F(stationCommands, AFileThatCannotBeReadIsJournaledWithWhyAndOpensNothing)
 {
-    const std::string missing = journal.folder().file("Absent.stn");
-    for (const std::string& path : {missing}) {
-        SCOPED_TRACE(path);
-        answers.answer(messageAnswer::cancel); // the file's own Retry/Cancel box
-        answers.answer(messageAnswer::ok);
-        EXPECT_EQ(gstationCommands::notOpened, open(path));
-        EXPECT_EQ(0, gstationIsOpen.load());
-        auto asked = answers.questions();
-        ASSERT_FALSE(asked.empty());
-        EXPECT_EQ("Le fichier de station " + path + " est introuvable ou illisible\xa0: aucune station n'a \xE9t\xE9 ouverte.",
-                  asked.back().text);
+    using who = gstationCommands::requester;
+    const std::string gone = journal.folder().file("Parti.stn");
+    const std::string dangling = journal.folder().file("Lien.stn");
+    const std::string loop = journal.folder().file("Boucle.stn");
+    std::filesystem::create_symlink(gone, dangling);
+    std::filesystem::create_symlink(loop, loop);
+    struct unreadable {
+        const char* what;
+        std::string path;
+        std::string reason; // UTF-8
+    };
+    const unreadable rows[] = {
+        {"a path that names nothing", journal.folder().file("Absent.stn"), "fichier ou dossier introuvable"},
+        {"a link that leads nowhere", dangling, "lien symbolique vers " + gone + ", qui n'existe pas"},
+        {"a link to itself", loop, "trop de niveaux de liens symboliques"},
+    };
+    for (const unreadable& r : rows) {
+        for (who asking : {who::operatorAtConsole, who::commandLine, who::commandSocket}) {
+            SCOPED_TRACE(std::string(r.what) + ", asked by " + std::to_string(static_cast<int>(asking)));
+            const size_t asked = answers.questions().size();
+            if (asking == who::operatorAtConsole) {
+                answers.answer(messageAnswer::cancel); // the file's own Retry/Cancel box
+                answers.answer(messageAnswer::ok);
+            }
+            EXPECT_EQ(gstationCommands::notOpened,
+                      commands.openStation(gfileName(r.path.c_str()), gstationCommands::closing::ask, asking));
+            EXPECT_EQ(0, gstationIsOpen.load());
+            const std::vector<scriptedAnswers::question> questions = answers.questions();
+            if (asking == who::operatorAtConsole) {
+                ASSERT_EQ(asked + 2, questions.size());
+                EXPECT_EQ("Le fichier de station " + r.path +
+                              " est introuvable ou illisible\xa0: aucune station n'a \xE9t\xE9 ouverte.",
+                          questions.back().text);
+            } else {
+                EXPECT_EQ(asked, questions.size()) << "no box";
+            }
+            const std::string line = "Fichier de station " + r.path + " refusé\u00a0: " + r.reason;
+            EXPECT_EQ("R " + line, journal.messages().back());
+            EXPECT_EQ(utf8ToCp1252(line), commands.lastOutcome().c_str());
+        }
     }
     EXPECT_TRUE(commands.recentStations().empty());
+
+    // A file its user may not read: the super-user reads any, so an ordinary user tries.
+    const std::string closed = station("Ferme.stn");
+    ASSERT_EQ(0, chmod(closed.c_str(), 0));
+    EXPECT_TRUE(runAsUnprivileged(
+        [&] {
+            EXPECT_EQ(gstationCommands::notOpened,
+                      commands.openStation(gfileName(closed.c_str()), gstationCommands::closing::ask, who::commandLine));
+            EXPECT_EQ(utf8ToCp1252("Fichier de station " + closed + " refusé\u00a0: permission refusée"),
+                      commands.lastOutcome().c_str());
+        },
+        {journal.folder().path()}));
 }
 
 TEST_F(stationCommands, KeepsTheFourMostRecentStationsAndForgetsOneThatFails)

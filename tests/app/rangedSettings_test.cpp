@@ -11,6 +11,7 @@
 #include "base/gdateTime.h"
 #include "base/gregistryKey.h"
 #include "base/gsettings.h"
+#include "base/gthreadBudget.h"
 #include "base/plog.h"
 #include "definition/gsignOnState.h"
 #include "definition/gstationBounds.h"
@@ -52,6 +53,8 @@ const std::map<std::string_view, inForce>& probes()
         {"ScriptMemoryTotal",
          {[] { return sclMemoryAccount::consoleBound() >> 20; }, [] { return sclMemoryAccount::defaultConsoleBound() >> 20; }}},
         {"RemoteStationMemory", {[] { return stationImageLimits().memory >> 20; }}},
+        {"StationThreads",
+         {[] { return int64_t{gthreadBudget::station().bound()}; }, [] { return int64_t{gthreadBudget::defaultForThisProcess()}; }}},
         {"LogFileSize", {[] { return int64_t{plog::getSizeLimit()} / 1024; }}},
         {"LogSizeWarning", {[] { return flag(plog::getSizeWarning()); }}},
         {"SlowPolling", {[] { return flag(isSlowPolling()); }}},

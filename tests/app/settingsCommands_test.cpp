@@ -148,6 +148,19 @@ TEST_F(settingsCommands, AnExportImportedAgainGivesTheSameSettings)
     EXPECT_EQ(before, exported());
 }
 
+// A text written by hand (the one tools/run-console writes at a first start) is counted as it
+// names its keys, not by the parents their paths make.
+TEST_F(settingsCommands, AHandWrittenTextIsCountedAsItNamesItsKeys)
+{
+    EXPECT_EQ(0, importing("M.O.R.V.I.K. Registry Version 1\n\n"
+                           "[HKEY_LOCAL_MACHINE\\SOFTWARE\\MORVIK Communications Inc.\\M.O.R.V.I.K.\\Settings]\n"
+                           "\"ListenAddress\"=\"127.0.0.3\"\n"));
+    EXPECT_EQ("morvik: " + env.dir().file("settings.reg") +
+                  " n'est pas un export dont la dernière ligne compte les clés et les valeurs (texte écrit à la main, "
+                  "ou exporté par une version antérieure)\u00a0: importé tel quel, 1 clé et 1 valeur\u00a0; vérifiez qu'il n'y manque rien\n",
+              message());
+}
+
 // An export cut at a line end in its middle (a copy to a full disk, an interrupted transfer)
 // is refused as cut; one of an earlier version, which nothing tells from a cut one, is imported
 // with what it held; a whole export, silently.

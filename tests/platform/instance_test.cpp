@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "platform/instance.h"
+#include "support/taskLimit.h"
 #include "support/tempdir.h"
 #include "support/unprivileged.h"
 #include "support/waitUntil.h"
@@ -25,9 +26,10 @@ namespace {
 // What the running console was handed.
 class receivedLines {
 public:
-    std::function<void(const std::string&)> handler()
+    // Keeps each line; its answer goes unsent, which closes the connection.
+    std::function<void(const std::string&, ginstance::answer)> handler()
     {
-        return [this](const std::string& line) {
+        return [this](const std::string& line, ginstance::answer) {
             std::lock_guard<std::mutex> guard(lock);
             lines.push_back(line);
         };
@@ -110,6 +112,81 @@ TEST(ginstance, LinesHandedOverReachTheConsoleInOrderAlsoThoseSentBeforeItServes
 
     console.stop();
     EXPECT_FALSE(ginstance::handOver("late", 100));
+}
+
+namespace {
+// Sends a line on a connection of its own and reads what comes back until the console closes it.
+class shellClient {
+public:
+    explicit shellClient(const std::string& line) : fd(connectedSocket())
+    {
+        const std::string sent = line + "\n";
+        ok = fd >= 0 && write(fd, sent.data(), sent.size()) == static_cast<ssize_t>(sent.size());
+    }
+    ~shellClient()
+    {
+        if (fd >= 0)
+            close(fd);
+    }
+    std::string readAll()
+    {
+        std::string all;
+        char buffer[256];
+        for (ssize_t n; (n = read(fd, buffer, sizeof buffer)) > 0;)
+            all.append(buffer, static_cast<size_t>(n));
+        return all;
+    }
+    int fd;
+    bool ok;
+};
+}
+
+// A line's outcome follows its "ok" on its own connection, whenever its work is done; the next
+// line is served meanwhile, and an answer never given closes the connection all the same.
+TEST(ginstance, ALinesOutcomeFollowsItsOkWhileTheNextIsServed)
+{
+    isolatedEnvironment env;
+    ginstance console;
+    ASSERT_EQ(ginstance::claim::first, console.acquire());
+    std::mutex lock;
+    std::vector<std::pair<std::string, ginstance::answer>> pending;
+    ASSERT_TRUE(console.serve([&](const std::string& line, ginstance::answer reply) {
+        std::lock_guard<std::mutex> guard(lock);
+        pending.emplace_back(line, std::move(reply));
+    }));
+    shellClient first("[test(\"/st/a.stn\")]");
+    shellClient second("[open(\"/st/b.stn\")]");
+    ASSERT_TRUE(first.ok && second.ok);
+    ASSERT_TRUE(waitUntil([&] {
+        std::lock_guard<std::mutex> guard(lock);
+        return pending.size() == 2;
+    }));
+    {
+        std::lock_guard<std::mutex> guard(lock);
+        pending[0].second.send("Fichier refusé\u00a0:\nsur deux lignes");
+        pending[0].second.send("une seconde fois");
+        pending[1].second = ginstance::answer();
+    }
+    EXPECT_EQ("ok\nFichier refusé\u00a0: sur deux lignes\n", first.readAll());
+    EXPECT_EQ("ok\n", second.readAll());
+}
+
+// Without a thread the socket serves nothing: serve says so, and the console runs without it.
+TEST(ginstance, ASocketWhoseThreadIsRefusedIsNotServed)
+{
+    isolatedEnvironment env;
+    EXPECT_TRUE(runUnderTaskLimit(1,
+                                  [] {
+                                      ginstance console;
+                                      ASSERT_EQ(ginstance::claim::first, console.acquire()) << console.problem();
+                                      receivedLines received;
+                                      EXPECT_FALSE(console.serve(received.handler()));
+                                      EXPECT_TRUE(console.listening());
+                                      EXPECT_EQ("le système refuse un fil d'exécution au socket de commandes " +
+                                                    ginstance::socketPath(),
+                                                console.problem());
+                                  },
+                                  {env.dir().path()}));
 }
 
 TEST(ginstance, BadHandOversAreRefused)

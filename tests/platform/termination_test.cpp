@@ -11,6 +11,7 @@
 
 #include "platform/clock.h"
 #include "platform/termination.h"
+#include "support/taskLimit.h"
 #include "support/waitUntil.h"
 
 TEST(terminationSignals, EachOneAsksForAnOrderlyEndOnce)
@@ -29,6 +30,17 @@ TEST(terminationSignals, EachOneAsksForAnOrderlyEndOnce)
         EXPECT_EQ(signal, which.load());
         stopWatchingTerminationSignals();
     }
+}
+
+// Without a thread to watch them the signals keep their own action; the caller is told.
+TEST(terminationSignals, AWatchWhoseThreadIsRefusedSaysSo)
+{
+    EXPECT_TRUE(runUnderTaskLimit(1, [] {
+        EXPECT_FALSE(watchTerminationSignals([](int) {}, {700, nullptr}));
+        struct sigaction now {};
+        sigaction(SIGTERM, nullptr, &now);
+        EXPECT_EQ(SIG_DFL, now.sa_handler);
+    }));
 }
 
 TEST(terminationSignalsDeathTest, ASecondSignalEndsTheProcessAtOnce)

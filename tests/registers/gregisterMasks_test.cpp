@@ -5,6 +5,8 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include "definition/gdatabaseTableType.h"
+#include "platform/textcodec.h"
 #include "registerFixture.h"
 #include "registers/gregisterBistateSupplement.h"
 #include "registers/registerData.h"
@@ -227,6 +229,40 @@ TEST_F(gregisterMasks, HidingSentOnlyToPeersThatKnowIt)
     reg.setHidden(1);
     EXPECT_EQ(1u, current.out.flushes.size());
     calls.others.clear();
+}
+
+// An operator's mask says who, as calibration, limits, users and acknowledgements do; a mask
+// nobody is named for (a program's, or with nobody signed on) says nothing more.
+TEST_F(gregisterMasks, AnOperatorsMaskNamesThem)
+{
+    struct row {
+        const char* what;
+        const char* lines;
+        const char* who;
+        strings journaled;
+    };
+    const row rows[] = {
+        {"the console's words", "LEVEL ALARM\n", "Jean", {"4 X masqué par Jean", "4 X démasqué par Jean"}},
+        {"the station file's own words kept whole",
+         "LEVEL ALARM\nMASK_LOG_STR \"Hors service : ^1\"\nUNMASK_LOG_STR \"^1 revu\"\n",
+         "Jean",
+         {"4 Hors service : X (masquage par Jean)", "4 X revu (démasquage par Jean)"}},
+        {"nobody named", "LEVEL ALARM\n", "", {"4 X masqué", "4 X démasqué"}},
+    };
+    for (const row& r : rows) {
+        SCOPED_TRACE(r.what);
+        gregister& reg = on("X", r.lines);
+        const gstr who(utf8ToCp1252(r.who).c_str());
+        grequestRegisterMask(reg, 1, 0, who).execute();
+        grequestRegisterMask(reg, 0, 0, who).execute();
+        strings masks;
+        for (const std::string& l : journalLines())
+            if (l.find("X") != std::string::npos && l.find("masqu") != std::string::npos)
+                masks.push_back(l);
+        ASSERT_LE(2u, masks.size());
+        EXPECT_EQ(r.journaled, strings(masks.end() - 2, masks.end()));
+        emptyStationTables();
+    }
 }
 
 TEST_F(gregisterMasks, TheOperatorsMaskRequestMasksAndUnmasksWhenItRuns)

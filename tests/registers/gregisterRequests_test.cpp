@@ -150,7 +150,7 @@ TEST_F(gregisterRequests, BulkMaskAppliesItsSlotsInOrderAndSkipsEmptyOnes)
     EXPECT_EQ(grequestResult::ran, (new grequestRegisterMask(y, 1, 1))->queue(true));
     const size_t before = journalLines().size();
 
-    auto* bulk = new grequestBulkMask(4);
+    auto* bulk = new grequestBulkMask(4, gstr("Jean"));
     bulk->set(0, &x, 1);
     bulk->set(2, &y, 0);
     // Slot 1 and 3 never set: skipped.
@@ -163,9 +163,9 @@ TEST_F(gregisterRequests, BulkMaskAppliesItsSlotsInOrderAndSkipsEmptyOnes)
     for (const std::string& l : lines)
         if (l.find("masqué") != std::string::npos)
             masks.push_back(l);
-    EXPECT_EQ((strings{"4 X masqué", "4 Y démasqué"}), masks) << "in slot order";
+    EXPECT_EQ((strings{"4 X masqué par Jean", "4 Y démasqué par Jean"}), masks) << "in slot order";
 
-    grequestBulkMask two(2);
+    grequestBulkMask two(2, gstr());
     try {
         two.set(2, &x, 1);
         ADD_FAILURE() << "no exception";

@@ -7,7 +7,7 @@
 #include "network/gremoteStation.h"
 #include "platform/textcodec.h"
 #include "registerFixture.h"
-#include "registers/gacknowledgementAuthor.h"
+#include "registers/gactionAuthor.h"
 #include "registers/gregisterSummaryInterface.h"
 #include "stationobjects/gprogramDefinition.h"
 #include "stationobjects/gprogramTable.h"
@@ -105,7 +105,7 @@ TEST_F(gregisterState, AnAcknowledgementNamesWhoMadeIt)
         gregister& reg = live("X", std::string(r.lines) + "END\n");
         reg.setState(1, 0, 0);
         {
-            gacknowledgementAuthor author(gstr(utf8ToCp1252(r.who).c_str()));
+            gactionAuthor author(gstr(utf8ToCp1252(r.who).c_str()));
             reg.acknowledge();
         }
         EXPECT_EQ(r.line, journalLines().back());
@@ -114,7 +114,7 @@ TEST_F(gregisterState, AnAcknowledgementNamesWhoMadeIt)
     gregister& reg = live("X", "LEVEL ALARM\nEND\n");
     reg.setState(1, 0, 0);
     {
-        gacknowledgementAuthor author(gstr("Jean"));
+        gactionAuthor author(gstr("Jean"));
     }
     reg.acknowledge();
     EXPECT_EQ("3 Alarme X acquittée", journalLines().back()) << "an author names nobody once its request has run";

@@ -252,7 +252,7 @@ TEST(frenchTexts, NoMisspellingComesBack)
         {"^\\^1 (ouvert|fermé|activé|désactivé)$", "a noun that agrees: Port ^1 ouvert"},
         {"il est rouvert", "il va être rouvert (written before the reopening)"},
         {"\\bEchelle", "Échelle"},
-        {"^(\\^1 )?(re)?mis$", "words an operator reads: Signalisation ^1 apparue, a parameter's 1"},
+        {"^\\^1 (re)?mis$", "words an operator reads: Signalisation ^1 apparue"},
         {"^(\\^1.{1,2}: )?(in)?actif$", "words that cannot be read as the plant's state: Signalisation ^1 disparue"},
         {"non sécuritaire", "non sécurisées"},
         {"PgHaut|PgBas", "Pg préc. and Pg suiv., as the keys read"},
@@ -267,7 +267,7 @@ TEST(frenchTexts, NoMisspellingComesBack)
     const std::regex anyFault(any);
     // The faults are found in UTF-8 texts as they were once written.
     for (const char* old : {"Écran précédant", "La tétécommande ^1 n'éxiste pas.", "Ok", "&Edition", "^1 désactivé",
-                            "Le port ^1 est en défaut\u00a0; il est rouvert", "&Echelle\u00a0:", "^1 remis", "mis",
+                            "Le port ^1 est en défaut\u00a0; il est rouvert", "&Echelle\u00a0:", "^1 remis", "^1 mis",
                             "^1\u00a0: actif", "inactif", "Écran &précédent\tPgHaut"})
         EXPECT_TRUE(std::regex_search(std::string(old), anyFault)) << old;
     for (const userText& t : allTexts()) {

@@ -2,9 +2,14 @@
 
 #include <atomic>
 #include <cstring>
+#include <memory>
+#include <mutex>
 #include <string>
 #include <thread>
+#include <vector>
 
+#include "base/gthreadBudget.h"
+#include "platform/clock.h"
 #include "platform/thread.h"
 #include "script/sclInteractiveTask.h"
 #include "script/sclThreadTask.h"
@@ -225,8 +230,143 @@ TEST_F(threadTasks, TaskWithoutThreadIsUnlistedUncountedAndJournalled)
     EXPECT_EQ(0, ranTheProgram);
     EXPECT_EQ(0, sclThreadTask::runningTaskCount());
     EXPECT_EQ(1, sclThreadTask::queryQuit(0));
-    ASSERT_FALSE(journal.lines().empty());
-    EXPECT_NE(std::string::npos, journal.lines().back().find("TEST"));
+    // Nothing runs whose end would give it a thread: the program is lost, in red.
+    EXPECT_EQ(std::vector<std::string>{"R Le programme SCL \u00ab\u00a0TEST\u00a0\u00bb n'a pas pu d\u00e9marrer\u00a0: le "
+                                       "syst\u00e8me refuse un nouveau fil d'ex\u00e9cution."},
+              journal.messages());
+}
+
+namespace {
+// The programs that ran, in the order their runs ended.
+std::mutex ranLock;
+std::vector<std::string> ranInOrder;
+
+// A program that runs until its gate opens (or the tasks are told to end), then notes it ran.
+class gatedTask : public sclThreadTask {
+public:
+    gatedTask(sclSource& program, gevent& gate) : sclThreadTask(program, nullptr, 0), gate(gate) {}
+    int isStopRequested(gtimeout timeout) override
+    {
+        const uint32_t start = getTickCount();
+        do {
+            if (gate.wait(gtimeout(5)) || sclThreadTask::isStopRequested(gtimeout(0)))
+                return 1;
+        } while (getTickCount() - start < timeout.milliseconds);
+        return 0;
+    }
+    ~gatedTask() override
+    {
+        std::lock_guard<std::mutex> hold(ranLock);
+        ranInOrder.emplace_back(getProgramName().c_str());
+    }
+    void reportError(const sclError&, sclSource&) override {}
+    gevent& gate;
+};
+
+// The station's account of threads, bounded for one test.
+class boundedThreads {
+public:
+    explicit boundedThreads(int32_t bound) : before(gthreadBudget::station().bound())
+    {
+        gthreadBudget::station().setBound(bound);
+    }
+    ~boundedThreads() { gthreadBudget::station().setBound(before); }
+
+private:
+    int32_t before;
+};
+
+std::vector<std::string> ran()
+{
+    std::lock_guard<std::mutex> hold(ranLock);
+    return ranInOrder;
+}
+}
+
+// Beyond the bound a program waits for one to end, oldest first; the first waits of a spell
+// are named, the end of the spell counted.
+TEST_F(threadTasks, ProgramsBeyondTheBoundWaitTheirTurnInOrder)
+{
+    testJournal journal;
+    ranInOrder.clear();
+    boundedThreads bound(2);
+    testProgram waiter("10 DELAY 600", "LONG");
+    gevent firstGate{true, false}, secondGate{true, false};
+    sclThreadTask::start(new gatedTask(waiter, firstGate));
+    sclThreadTask::start(new gatedTask(waiter, secondGate));
+    ASSERT_TRUE(waitUntil([] { return gthreadBudget::station().held() == 2; }));
+    std::vector<std::unique_ptr<testProgram>> shortOnes;
+    for (const char* name : {"C1", "C2", "C3"}) {
+        shortOnes.push_back(std::make_unique<testProgram>("10 A = 1", name));
+        sclThreadTask::start(new gatedTask(*shortOnes.back(), firstGate));
+    }
+    EXPECT_EQ(5, sclThreadTask::runningTaskCount());
+    EXPECT_TRUE(ran().empty());
+    std::vector<std::string> waits;
+    for (const char* name : {"C1", "C2", "C3"})
+        waits.push_back(std::string("R Le programme SCL \u00ab\u00a0") + name +
+                        "\u00a0\u00bb attend un fil d'ex\u00e9cution\u00a0: les programmes et les ports de la station en "
+                        "ont d\u00e9j\u00e0 2, autant que permet le r\u00e9glage Settings\\StationThreads.");
+    EXPECT_EQ(waits, journal.messages());
+
+    // Each end gives its place to the oldest that waits, and no more than two run at once.
+    firstGate.set();
+    ASSERT_TRUE(waitUntil([] { return sclThreadTask::runningTaskCount() == 1; }));
+    EXPECT_EQ((std::vector<std::string>{"LONG", "C1", "C2", "C3"}), ran());
+    EXPECT_EQ("G Plus aucun programme SCL n'attend de fil d'ex\u00e9cution\u00a0: 3 ont attendu.", journal.messages().back());
+    EXPECT_EQ(1, gthreadBudget::station().held());
+    secondGate.set();
+    ASSERT_TRUE(allSettled());
+    EXPECT_EQ(0, gthreadBudget::station().held());
+}
+
+// A thread the system refuses while other programs run: the program waits for one of them to
+// end, and then runs.
+TEST_F(threadTasks, AProgramWhoseThreadIsRefusedWaitsForAnotherToEnd)
+{
+    testJournal journal;
+    ranInOrder.clear();
+    testProgram waiter("10 DELAY 600", "LONG");
+    gevent gate{true, false};
+    sclThreadTask::start(new gatedTask(waiter, gate));
+    ASSERT_TRUE(waitUntil([] { return gthreadBudget::station().held() == 1; }));
+    failNextThreadStarts(1);
+    sclThreadTask::start(new gatedTask(setA, gate));
+    EXPECT_EQ(2, sclThreadTask::runningTaskCount());
+    EXPECT_EQ(std::vector<std::string>{"R Le syst\u00e8me refuse un nouveau fil d'ex\u00e9cution\u00a0: le programme SCL "
+                                       "\u00ab\u00a0TEST\u00a0\u00bb attend qu'un autre programme finisse."},
+              journal.messages());
+    gate.set();
+    ASSERT_TRUE(allSettled());
+    EXPECT_EQ((std::vector<std::string>{"LONG", "TEST"}), ran());
+}
+
+// While held (the console's start-up) tasks wait unjournaled; the release starts them within
+// the bound, and those beyond it wait as any other. Tasks still waiting when the tasks are ended
+// go unrun.
+TEST_F(threadTasks, HeldStartsRunAtTheReleaseAndWaitingOnesGoUnrunAtTheEnd)
+{
+    testJournal journal;
+    ranInOrder.clear();
+    boundedThreads bound(1);
+    testProgram waiter("10 DELAY 600", "LONG");
+    gevent gate{true, false};
+    sclThreadTask::holdStarts();
+    sclThreadTask::start(new gatedTask(waiter, gate));
+    sclThreadTask::start(new noteTask(setA, 0));
+    EXPECT_EQ(0, gthreadBudget::station().held());
+    EXPECT_TRUE(journal.messages().empty()) << "a held start is no news";
+    sclThreadTask::releaseStarts();
+    ASSERT_TRUE(waitUntil([] { return gthreadBudget::station().held() == 1; }));
+    ASSERT_EQ(1u, journal.messages().size());
+    EXPECT_NE(std::string::npos, journal.messages()[0].find("\u00ab\u00a0TEST\u00a0\u00bb attend un fil"))
+        << journal.messages()[0];
+
+    EXPECT_EQ(1, sclThreadTask::endTasks());
+    EXPECT_EQ(1, destroyed);
+    EXPECT_EQ(0, ranTheProgram) << "the one that waited goes unrun";
+    EXPECT_EQ((std::vector<std::string>{"LONG"}), ran());
+    EXPECT_EQ(0, gthreadBudget::station().held());
 }
 
 }

@@ -539,6 +539,26 @@ TEST_F(stationReader, TextsOfAUtf8FileArriveInTheSystemsCodePage)
     EXPECT_STREQ("\xc3\xa9", screen->title.c_str());
 }
 
+// The byte order mark that some editors write first is no part of the first block word, in a
+// file of ASCII as in one of UTF-8; the lines keep their numbers.
+TEST_F(stationReader, AByteOrderMarkIsSkipped)
+{
+    const std::string mark = "\xEF\xBB\xBF";
+    ASSERT_EQ(stationResult::opened, read(mark + "SCREEN Vue\nBOUNDS 0,0,1,1\nEND\n"));
+    EXPECT_NE(nullptr, screenTable.findElement(gstr("Vue")));
+    ASSERT_TRUE(destroyStationModel());
+    ASSERT_EQ(stationResult::opened, read(mark + "SCREEN \"Écran 1\"\nBOUNDS 0,0,1,1\nEND\n"));
+    EXPECT_NE(nullptr, screenTable.findElement(gstr("\xc9"
+                                                    "cran 1")));
+    ASSERT_TRUE(destroyStationModel());
+    int32_t blocks = 0;
+    EXPECT_EQ(stationResult::opened,
+              checkStationFile(gstr(dir.write("station.stn", mark + "PROGRAM P\nEND\n").c_str()), &blocks));
+    EXPECT_EQ(1, blocks);
+    EXPECT_EQ(stationResult::unknownKeyword, read(mark + "SCREEN Vue\nFACTOR 1\nEND\n"));
+    EXPECT_EQ(2, lastStationReadFault().line);
+}
+
 TEST_F(stationReader, ProgressFollowsThePositionBeforeEachLine)
 {
     class recordingProgress : public gstationLoadProgress {

@@ -10,10 +10,12 @@
 #include "base/gfile.h"
 #include "base/grequest.h"
 #include "base/gstationPath.h"
+#include "base/gthreadBudget.h"
 #include "definition/gdatabaseTableType.h"
 #include "definition/gstationAlarms.h"
 #include "definition/gstationFeatures.h"
 #include "definition/gstationState.h"
+#include "drivers/jserialPortTable.h"
 #include "platform/thread.h"
 #include "registers/ggrandSummaryList.h"
 #include "screens/gscreenTable.h"
@@ -37,6 +39,7 @@ const std::vector<std::string> openOrder = {
     "redrawRegisterIndicators",
     "startRequestQueue",
     "resetBookkeeping",
+    "holdProgramStarts",
     "initialiseAllDevices",
     "queueStationStartRequest",
     "resolveRegisterLinks",
@@ -49,6 +52,7 @@ const std::vector<std::string> openOrder = {
     "markBusPortsUsedByStation",
     "queueStationAlarmRequest",
     "startRemoteValueConnections",
+    "releaseProgramStarts",
     "showScreens",
 };
 // The model's destruction runs its own steps inside the close's destroyStationModel.
@@ -100,6 +104,10 @@ protected:
         observeStationSteps([this](const char* step, gstepResult result) {
             steps.emplace_back(step);
             results.push_back(result);
+            if (refuseThreadAfter == step) {
+                failNextThreadStarts(1);
+                refuseThreadAfter.clear();
+            }
         });
         path = journal.folder().write("Nord.stn", "SCREEN Main\nTITLE Nord\nBOUNDS 0,0,640,480\nEND\nANALOG_REG Niveau\nEND\n");
     }
@@ -130,6 +138,8 @@ protected:
     std::string path;
     std::vector<std::string> steps;
     std::vector<gstepResult> results;
+    // The step after which the system refuses the next thread.
+    std::string refuseThreadAfter;
     gevent gate{true, false};
     std::atomic<bool> entered{false};
 };
@@ -272,20 +282,95 @@ TEST_F(stationSequence, CloseRunsNoQueuedRequestAndTellsWaitingSendersAtOnce)
     EXPECT_EQ("Opérations terminées, station fermée", textOf(journal.lines().back()));
 }
 
+// A thread the system refuses is told once, in the operator's words, with what is lost.
 TEST_F(stationSequence, AStepThatFailsIsJournaledAndTheStationStaysUsable)
 {
     failNextThreadStarts(1);
     ASSERT_EQ(stationResult::opened, open());
-    EXPECT_EQ(gstepResult::failed, resultOf("startRequestQueue"));
+    EXPECT_EQ(gstepResult::refused, resultOf("startRequestQueue"));
     EXPECT_EQ(1, gstationIsOpen.load());
     std::vector<std::string> lines = journal.lines();
-    EXPECT_NE(lines.end(), std::find_if(lines.begin(), lines.end(), [](const std::string& l) {
-                  return l.find("station open: startRequestQueue failed; the sequence goes on without it") != std::string::npos;
+    const std::string refused = "Le système refuse un nouveau fil d'exécution\u00a0: la station ouverte ne traite ni les "
+                                "réponses de ses appareils ni les commandes\u00a0; fermez-la, puis ouvrez-la de nouveau.";
+    EXPECT_EQ(1, std::count_if(lines.begin(), lines.end(), [&](const std::string& l) { return textOf(l) == refused; }));
+    EXPECT_EQ(lines.end(), std::find_if(lines.begin(), lines.end(), [](const std::string& l) {
+                  return l.find("startRequestQueue failed") != std::string::npos;
               }));
     closeStation();
     EXPECT_EQ(0, gstationIsOpen.load());
     EXPECT_EQ(0, screenTable.countEntries());
     EXPECT_EQ("Opérations terminées, station fermée", textOf(journal.lines().back()));
+}
+
+// A port that gets no thread, for the station's bound or the system's refusal, is journaled by
+// name; the others poll, and the station stays usable.
+// A port that gets no thread, for the station's bound or the system's refusal, is journaled by
+// name, the first ten of an opening, then how many others; the others poll, and the station
+// stays usable.
+TEST_F(stationSequence, APortWithoutAThreadIsJournaledByName)
+{
+    auto stationOfPorts = [&](int count) {
+        std::string text = "DRIVER POMPE\n    COMMAND ETAT, \"S?\\r\", ETAT\n    RESPONSE ETAT, ETAT\nEND\n"
+                           "MASK ETAT\n    PREFIX \"ST=\"\n    PATTERN \"$$\"\n    TIMEOUT 1\n    BUFFER_SIZE 32\nEND\n";
+        for (int i = 1; i <= count; ++i) {
+            const std::string port = "L" + std::to_string(i);
+            text += "PORT " + port + "\n    DEVICE_PATH \"" + journal.folder().file(port) +
+                    "\"\n    SETTINGS 9600,8,NONE,1\n    LINE_TERM CR\n    DEVICE POMPE\n    END\n    POLLING_SEQUENCE\n"
+                    "        POLL POMPE, ETAT\n    END\nEND\n";
+        }
+        return journal.folder().write("Lignes.stn", text.c_str());
+    };
+    struct shortage {
+        const char* what;
+        int ports;
+        int32_t bound;
+        bool refused;          // the system refuses the first port's thread
+        std::string journaled; // after a port's name
+        int named;
+        const char* others; // the line that counts the others, if any
+    };
+    const shortage rows[] = {
+        {"the bound", 3, 2, false,
+         " n'est pas interrog\u00e9\u00a0: les programmes et les ports de la station ont d\u00e9j\u00e0 les 2 fils "
+         "d'ex\u00e9cution que permet le r\u00e9glage Settings\\StationThreads.",
+         1, nullptr},
+        {"the system", 3, 256, true, " n'est pas interrog\u00e9 tant que la station reste ouverte.", 1, nullptr},
+        {"the bound, many ports", 13, 1, false, " n'est pas interrog\u00e9\u00a0: les programmes et les ports", 10,
+         "Ports de la station non interrog\u00e9s en plus de ceux-l\u00e0, faute de fil d'ex\u00e9cution\u00a0: 2."},
+    };
+    const int32_t before = gthreadBudget::station().bound();
+    for (const shortage& r : rows) {
+        SCOPED_TRACE(r.what);
+        path = stationOfPorts(r.ports);
+        gthreadBudget::station().setBound(r.bound);
+        const size_t said = journal.lines().size();
+        // The port threads are the next to start.
+        if (r.refused)
+            refuseThreadAfter = "resolveRegisterLinks";
+        ASSERT_EQ(stationResult::opened, open());
+        EXPECT_EQ(gstepResult::refused, resultOf("startPortThreads"));
+        EXPECT_EQ(r.ports - (r.refused ? 1 : r.ports - r.bound), portThreadCounter());
+        std::vector<std::string> lines = journal.lines();
+        lines.erase(lines.begin(), lines.begin() + static_cast<std::ptrdiff_t>(said));
+        std::vector<std::string> unpolled;
+        for (const std::string& l : lines)
+            if (l.find("n'est pas interrog") != std::string::npos || l.find("non interrog") != std::string::npos)
+                unpolled.push_back(l);
+        ASSERT_EQ(static_cast<size_t>(r.named + (r.others ? 1 : 0)), unpolled.size()) << journal.text();
+        for (int i = 0; i < r.named; ++i) {
+            EXPECT_EQ("R", unpolled[i].substr(0, 1));
+            EXPECT_NE(std::string::npos, unpolled[i].find(r.journaled)) << unpolled[i];
+        }
+        if (r.others) {
+            EXPECT_EQ(r.others, textOf(unpolled.back()));
+        }
+        EXPECT_EQ(lines.end(), std::find_if(lines.begin(), lines.end(), [](const std::string& l) {
+                      return l.find("startPortThreads failed") != std::string::npos;
+                  }));
+        closeStation();
+        EXPECT_EQ(0, gthreadBudget::station().held());
+    }
+    gthreadBudget::station().setBound(before);
 }
 
 TEST_F(stationSequence, AStopThatOutlivesItsBoundIsWaitedForBeforeTheNextStep)

@@ -183,7 +183,7 @@ TEST_F(parameterValues, ListText)
     put(v, "OFF", "BISTATE OFF");
     put(v, "T", "STRING \"a\\nb\"");
     put(v, "G", "ANALOG 1234.56789012");
-    EXPECT_EQ(utf8ToCp1252("cmd (MODE = LOW, ON = 1, OFF = 0, T = «\u00a0a\\nb\u00a0», G = 1234,56789)"), text(v, named));
+    EXPECT_EQ(utf8ToCp1252("cmd (MODE = LOW, ON = mis, OFF = remis, T = «\u00a0a\\nb\u00a0», G = 1234,56789)"), text(v, named));
     put(v, "MODE", "DIGITAL 3");
     EXPECT_EQ(0u, text(v, named).find("cmd (MODE = 3,")) << "a value without a name";
 

@@ -213,8 +213,9 @@ TEST_F(programStarts, ATickWhileTheProgramRunsIsSkippedAndJournaledOncePerSpell)
     EXPECT_EQ(4u, held.shown().size());
 }
 
-// A program that fails at every tick journals its error once for the spell, and a tick that
-// finds its report still open is no overrun: it says once that the program waits for it. A run
+// A program that fails at every tick journals and reports its error once for the spell: a
+// report back after every OK would take the keyboard at every interval. A tick that finds its
+// report still open is no overrun: it says once, in red, that the program waits for it. A run
 // that ends well ends the spell; the next error is news again.
 TEST_F(programStarts, AProgramThatFailsAtEveryTickJournalsOncePerSpell)
 {
@@ -227,7 +228,7 @@ TEST_F(programStarts, AProgramThatFailsAtEveryTickJournalsOncePerSpell)
     ASSERT_EQ(setter::complete, p->parseAttribute(kwEND, gstr("")));
     const std::string error = "R Le programme SCL \u00ab\u00a0CUVE\u00a0\u00bb s'est arr\u00eat\u00e9 sur une erreur \u00e0 la "
                               "ligne 2\u00a0: Division by zero";
-    const std::string waiting = "G Le programme SCL \u00ab\u00a0CUVE\u00a0\u00bb n'est pas relanc\u00e9 \u00e0 son intervalle "
+    const std::string waiting = "R Le programme SCL \u00ab\u00a0CUVE\u00a0\u00bb n'est pas relanc\u00e9 \u00e0 son intervalle "
                                 "tant que le rapport de son erreur reste ouvert.";
     auto tick = [&](messageAnswer asked) {
         user.answer(asked);
@@ -245,10 +246,10 @@ TEST_F(programStarts, AProgramThatFailsAtEveryTickJournalsOncePerSpell)
     reports.release();
     ASSERT_TRUE(settled());
 
-    // The same spell: reported, not journaled.
+    // The same spell: neither reported nor journaled.
     tick(messageAnswer::yes);
-    ASSERT_TRUE(waitUntil([&] { return reports.shownCount() == 2; }));
     ASSERT_TRUE(settled());
+    EXPECT_EQ(1u, reports.shownCount());
     tick(messageAnswer::no);
     ASSERT_TRUE(settled());
     EXPECT_EQ((std::vector<std::string>{error, waiting}), journal.messages());
@@ -256,7 +257,7 @@ TEST_F(programStarts, AProgramThatFailsAtEveryTickJournalsOncePerSpell)
     // After a run that ended well, a new spell.
     reports.hold();
     tick(messageAnswer::yes);
-    ASSERT_TRUE(waitUntil([&] { return reports.shownCount() == 3; }));
+    ASSERT_TRUE(waitUntil([&] { return reports.shownCount() == 2; }));
     p->intervalTimer.fire();
     EXPECT_EQ((std::vector<std::string>{error, waiting, error, waiting}), journal.messages());
     reports.release();

@@ -28,6 +28,7 @@
 
 #include "base/gregistryKey.h"
 #include "platform/registry.h"
+#include "support/taskLimit.h"
 #include "support/tempdir.h"
 #include "support/waitUntil.h"
 
@@ -87,6 +88,33 @@ public:
         return found;
     }
 
+    // Hands a line to the running console's command socket and waits for the line that says
+    // what it came to (bounded); empty when none came.
+    std::string ask(const std::string& line, int boundMs = 30000) const
+    {
+        std::string outcome;
+        const std::string path = root + "/runtime/morvik/morvik.socket";
+        const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        sockaddr_un a{};
+        a.sun_family = AF_UNIX;
+        std::strncpy(a.sun_path, path.c_str(), sizeof a.sun_path - 1);
+        const std::string sent = line + "\n";
+        if (::connect(fd, reinterpret_cast<sockaddr*>(&a), sizeof a) == 0 &&
+            ::send(fd, sent.data(), sent.size(), MSG_NOSIGNAL) == static_cast<ssize_t>(sent.size())) {
+            timeval bound{boundMs / 1000, (boundMs % 1000) * 1000};
+            ::setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &bound, sizeof bound);
+            std::string all;
+            char buffer[512];
+            for (ssize_t n; (n = ::recv(fd, buffer, sizeof buffer, 0)) > 0;)
+                all.append(buffer, static_cast<size_t>(n));
+            // "ok" once the line was read, then the outcome.
+            if (all.rfind("ok\n", 0) == 0 && all.size() > 3 && all.back() == '\n')
+                outcome = all.substr(3, all.size() - 4);
+        }
+        ::close(fd);
+        return outcome;
+    }
+
     // Hands a line to the running console's command socket; true once it answered "ok".
     bool command(const std::string& line) const
     {
@@ -124,8 +152,9 @@ private:
 // its standard error kept in a file of the folder. Killed when it is destroyed still running.
 class testConsole {
 public:
+    // limit: a task limit of the console's own (support/taskLimit.h), or none.
     testConsole(const tempDir& dir, std::vector<std::string> arguments, const std::vector<std::string>& extraEnvironment,
-                bool withDisplay = true)
+                bool withDisplay = true, const taskLimitEntry* limit = nullptr)
         : errors(dir.file("stderr-" + std::to_string(++count)))
     {
         std::vector<std::string> env;
@@ -159,7 +188,10 @@ public:
         const pid_t parent = getpid();
         pid = fork();
         if (pid == 0) {
-            // Only async-signal-safe calls until the program replaces this copy.
+            // Only async-signal-safe calls until the program replaces this copy. A new user
+            // clears the death signal: the limit's comes first.
+            if (limit && !limit->enter())
+                _exit(126);
             if (prctl(PR_SET_PDEATHSIG, SIGKILL) != 0 || getppid() != parent)
                 _exit(127);
             int err = ::open(errors.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
@@ -173,6 +205,10 @@ public:
     // A console of its own home.
     testConsole(const tempDir& dir, const consoleHome& home, std::vector<std::string> arguments)
         : testConsole(dir, std::move(arguments), home.environment())
+    {}
+    // A console of its own home, that the system lets have that many tasks (threads) at most.
+    testConsole(const tempDir& dir, const consoleHome& home, std::vector<std::string> arguments, const taskLimitEntry& limit)
+        : testConsole(dir, std::move(arguments), home.environment(), true, &limit)
     {}
     ~testConsole()
     {

@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "base/jhash.h"
+#include "network/gsignOn.h"
 #include "platform/messagebox.h"
 #include "ui/qt/fieldcontrols.h"
 #include "registers/gregister.h"
@@ -316,7 +317,7 @@ void CDataConfigurationDialog::askAboutMask(gregister& reg)
         const int32_t mask = named ? 0 : 1;
         const gstr question = withTitle(named ? textAskUnmask : textAskMask, reg.getTitle());
         if (showMessage(question.c_str(), messageStyle::yesNo) == messageAnswer::yes && !stationClosed())
-            (new grequestRegisterMask(reg, mask, 0))->queue(true);
+            (new grequestRegisterMask(reg, mask, 0, signedOnName()))->queue(true);
     }
 }
 

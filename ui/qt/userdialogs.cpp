@@ -2,10 +2,13 @@
 #include <algorithm>
 
 #include <QApplication>
+#include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QFileSystemModel>
 #include <QHeaderView>
+#include <QKeyEvent>
+#include <QLineEdit>
 #include <QListView>
 #include <QLocale>
 #include <QMessageBox>
@@ -98,6 +101,44 @@ private:
 
 // A chooser of Qt's own (the desktop's would not speak the console's language), its list written
 // in French and its columns wide enough for their French headings; the name takes what is left.
+// A name the operator types and enters whole is taken as typed when it names something that is
+// there and no folder, whatever the filter lists: Qt's chooser, which lists only what its filter
+// shows, gave /dev/zero the default extension and said "zero.morvik-station Fichier
+// introuvable". Whoever asked then judges it (a station file is refused with its reason). A
+// folder, or a name that is not there, is left to the chooser.
+class typedName : public QObject {
+public:
+    typedName(QFileDialog& dialog, QLineEdit& edit) : QObject(&dialog), dialog(dialog), edit(edit)
+    {
+        edit.installEventFilter(this);
+    }
+    // The name entered, once the chooser ended on it; empty otherwise.
+    QString taken;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (watched != &edit || event->type() != QEvent::KeyPress)
+            return false;
+        const int key = static_cast<QKeyEvent*>(event)->key();
+        if (key != Qt::Key_Return && key != Qt::Key_Enter)
+            return false;
+        const QString text = edit.text();
+        if (text.isEmpty() || dialog.acceptMode() != QFileDialog::AcceptOpen)
+            return false;
+        const QFileInfo named(QDir::isAbsolutePath(text) ? text : dialog.directory().absoluteFilePath(text));
+        if (!named.exists() || named.isDir())
+            return false;
+        taken = named.absoluteFilePath();
+        static_cast<QDialog&>(dialog).done(QDialog::Accepted);
+        return true;
+    }
+
+private:
+    QFileDialog& dialog;
+    QLineEdit& edit;
+};
+
 chooserList* makeFrenchChooser(QFileDialog& dialog)
 {
     dialog.setOption(QFileDialog::DontUseNativeDialog);
@@ -172,8 +213,19 @@ public:
             dialog.setDefaultSuffix(fromBytes(request.defaultExtension));
         if (!request.initialPath.empty())
             dialog.selectFile(fromBytes(request.initialPath));
+        typedName* typed = nullptr;
+        if (auto* edit = dialog.findChild<QLineEdit*>(QStringLiteral("fileNameEdit")))
+            typed = new typedName(dialog, *edit);
         for (;;) {
-            if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+            if (typed)
+                typed->taken.clear();
+            if (dialog.exec() != QDialog::Accepted)
+                return false;
+            if (typed && !typed->taken.isEmpty()) {
+                path = utf8ToCp1252(typed->taken.toStdString());
+                return true;
+            }
+            if (dialog.selectedFiles().isEmpty())
                 return false;
             QString chosen = dialog.selectedFiles().front();
             // A new file is created only when the user says so; otherwise the chooser comes back.

@@ -1,6 +1,7 @@
 #include "ui/windows/maskDataDialog.h"
 
 #include "base/jhash.h"
+#include "network/gsignOn.h"
 #include "registers/gregister.h"
 #include "registers/gregisterTable.h"
 #include "registers/grequestBulkMask.h"
@@ -50,7 +51,7 @@ void CMaskDataDialog::OnOK()
 {
     const int n = list ? list->entryCount() : 0;
     if (n > 0) {
-        auto* request = new grequestBulkMask(n);
+        auto* request = new grequestBulkMask(n, signedOnName());
         for (int i = 0; i < n; ++i)
             request->set(i, static_cast<gregister*>(list->entryData(i)), list->isChecked(i) ? 1 : 0);
         request->queue(false);

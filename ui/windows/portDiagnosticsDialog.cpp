@@ -253,8 +253,8 @@ void CPortDiagnosticsDialog::openCapture()
 
 void CPortDiagnosticsDialog::openTerminal()
 {
-    if (port && !closedByDialog && port->isDeviceOpen())
-        CTerminalThread::start(*port, handle());
+    if (port && !closedByDialog && port->isDeviceOpen() && !CTerminalThread::start(*port, handle()))
+        journalRefusedThread(threadUse::terminal, port->name);
 }
 
 void CPortDiagnosticsDialog::showActiveCommand(const jserialPort* notified, int32_t position, int32_t sequence)

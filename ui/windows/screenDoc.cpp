@@ -11,6 +11,7 @@
 #include "network/gremoteStationRef.h"
 #include "network/gremoteStationTable.h"
 #include "network/gremoteStationView.h"
+#include "network/gsignOn.h"
 #include "ui/qt/mdi.h"
 #include "ui/qt/qtlayer.h"
 #include "registers/gregisterRequests.h"
@@ -109,7 +110,7 @@ void bindRegisterCommands(gcommandTarget& target, std::function<gscreen*()> scre
                 gscreen* shown = screenOf();
                 if (!shown || slot >= shown->capabilities.size())
                     return;
-                (new grequestRegisterMask(*shown->capabilities[slot].first, mask, 0))->queue(false);
+                (new grequestRegisterMask(*shown->capabilities[slot].first, mask, 0, signedOnName()))->queue(false);
             });
             target.onUpdate(id, [id](gcommandUi& ui) { updateRegisterCommand(id, ui); });
         }

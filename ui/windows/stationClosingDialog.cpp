@@ -7,8 +7,12 @@ CStationClosingDialog::CStationClosingDialog(gwindow* parent) : gdialog(dialogTe
 
 bool CStationClosingDialog::OnInitDialog()
 {
-    // Without a thread the window waits for Escape.
-    CWaitForCloseThread::start(handle());
+    // Without a thread nobody would end the window: it ends as when the programs outlived their
+    // bound, and the close goes on to ending them.
+    if (!CWaitForCloseThread::start(handle())) {
+        journalRefusedThread(threadUse::closingWait);
+        postWindowMessage(handle(), msgTasksEnded, 0);
+    }
     return true;
 }
 

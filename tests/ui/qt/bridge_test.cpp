@@ -6,7 +6,10 @@
 #include <QElapsedTimer>
 #include <QFileSystemModel>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QHeaderView>
+#include <QKeyEvent>
+#include <QLineEdit>
 #include <QListView>
 #include <QLocale>
 #include <QMessageBox>
@@ -14,6 +17,7 @@
 #include <QTimer>
 #include <QTreeView>
 
+#include <sys/stat.h>
 #include <sys/time.h>
 
 #include <atomic>
@@ -440,4 +444,88 @@ TEST(uiBridge, TheQtChooserSpeaksFrenchAndItsFirstFilterOfProgramsShowsWhatMayRu
     EXPECT_FALSE(chooseFileName(request, path));
     EXPECT_EQ(QStringLiteral("852 octets"), rows[QStringLiteral("notes.txt")].value(0));
     EXPECT_EQ(QStringLiteral("14/12/2026 08:05"), rows[QStringLiteral("notes.txt")].value(2));
+}
+
+// A name the operator enters whole in the chooser is taken as entered when it names something
+// that is there and no folder, whatever the filter lists and whatever its extension: the
+// station chooser added its default extension to /dev/zero and said "zero.morvik-station
+// Fichier introuvable", where the command line refuses the device with its reason. Whoever
+// asked judges it. A folder is still the chooser's to open.
+TEST(uiBridge, TheQtChooserTakesANameEnteredWhole)
+{
+    tempDir dir;
+    const std::string other = dir.write("notes.txt", "x");
+    const std::string pipe = dir.file("tube");
+    ASSERT_EQ(0, mkfifo(pipe.c_str(), 0600));
+    std::string entered;
+    bool folderTried = false;
+    bool listed = false;
+    std::vector<std::string> chooserSaid;
+    QTimer operatorHand;
+    QObject::connect(&operatorHand, &QTimer::timeout, [&] {
+        // The chooser's own box says the name is not there: noted, and closed.
+        if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
+            chooserSaid.push_back(box->text().toStdString());
+            box->reject();
+            return;
+        }
+        auto* chooser = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+        auto* edit = chooser ? chooser->findChild<QLineEdit*>(QStringLiteral("fileNameEdit")) : nullptr;
+        auto* files = chooser ? chooser->findChild<QFileSystemModel*>() : nullptr;
+        if (!edit || !files)
+            return;
+        // The hand's steps with this chooser: its folder asked for, then its name entered.
+        const int step = chooser->property("handStep").toInt();
+        // A chooser still there once its name was entered took nothing: it is given up.
+        if (folderTried || step == 2) {
+            chooser->reject();
+            return;
+        }
+        if (step == 0) {
+            const QString folder = QFileInfo(QString::fromStdString(entered)).absolutePath();
+            // A chooser that opens on the folder lists it already.
+            listed = chooser->directory().absolutePath() == folder;
+            QObject::connect(files, &QFileSystemModel::directoryLoaded, chooser,
+                             [&listed, folder](const QString& loaded) { listed = listed || loaded == folder; });
+            chooser->setProperty("handStep", 1);
+            chooser->setDirectory(folder);
+            return;
+        }
+        if (!listed)
+            return;
+        // Typed as the operator types it, each key handled before the next.
+        edit->clear();
+        for (const QChar c : QString::fromStdString(entered)) {
+            QKeyEvent press(QEvent::KeyPress, 0, Qt::NoModifier, QString(c));
+            QApplication::sendEvent(edit, &press);
+            QCoreApplication::processEvents();
+        }
+        chooser->setProperty("handStep", 2);
+        folderTried = entered == dir.path();
+        // Pressed once this hand is done, so that a box the key opens finds it ready.
+        QMetaObject::invokeMethod(
+            edit,
+            [edit] {
+                QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
+                QApplication::sendEvent(edit, &enter);
+            },
+            Qt::QueuedConnection);
+    });
+    operatorHand.start(5);
+    gfileRequest request;
+    request.title = "Ouvrir station";
+    request.filter = "Fichiers de station (*.stn)|*.stn|Tous les fichiers (*.*)|*.*||";
+    request.defaultExtension = "morvik-station";
+    for (const std::string& name : {std::string("/dev/zero"), pipe, other}) {
+        SCOPED_TRACE(name);
+        entered = name;
+        std::string path;
+        EXPECT_TRUE(chooseFileName(request, path));
+        EXPECT_EQ(name, path);
+    }
+    entered = dir.path();
+    std::string path = "unchanged";
+    EXPECT_FALSE(chooseFileName(request, path));
+    EXPECT_EQ("unchanged", path);
+    EXPECT_EQ(std::vector<std::string>{}, chooserSaid);
 }

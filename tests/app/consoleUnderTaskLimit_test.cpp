@@ -1,0 +1,102 @@
+// The console in a process of its own that the system lets have few tasks (a service's task
+// limit): the console's own threads come first, a thread the system refuses ends nothing, and
+// the station's programs hold no more threads than their bound, the others waiting their turn.
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <string>
+
+#include "base/gregistryKey.h"
+#include "support/taskLimit.h"
+#include "support/tempdir.h"
+#include "support/testConsole.h"
+
+namespace {
+const char closedStationLine[] = "Op\xC3\xA9rations termin\xC3\xA9"
+                                 "es, station ferm\xC3\xA9"
+                                 "e";
+
+// A station of that many start-up programs, P001 on: each journals "debut Pnnn", runs the body,
+// then journals "fin Pnnn".
+std::string programsStation(int count, const std::string& body)
+{
+    std::string text;
+    for (int i = 1; i <= count; ++i) {
+        char name[16];
+        std::snprintf(name, sizeof name, "P%03d", i);
+        text += std::string("PROGRAM ") + name + "\n    EXEC_AT_STARTUP YES\n    CODE \"5 LOG \\\"debut " + name +
+                "\\\"\"\n    CODE \"10 " + body + "\"\n    CODE \"20 LOG \\\"fin " + name + "\\\"\"\nEND\n";
+    }
+    return text;
+}
+
+// The most programs the journal shows running at once: each says "debut" as it starts and "fin"
+// before its thread ends.
+int mostRunningAtOnce(const std::string& journal)
+{
+    int running = 0, most = 0;
+    for (size_t at = 0; at < journal.size();) {
+        const size_t end = journal.find('\n', at);
+        const std::string line = journal.substr(at, end == std::string::npos ? std::string::npos : end - at);
+        if (line.find(" - debut P") != std::string::npos)
+            most = std::max(most, ++running);
+        else if (line.find(" - fin P") != std::string::npos)
+            --running;
+        at = end == std::string::npos ? journal.size() : end + 1;
+    }
+    return most;
+}
+
+class consoleUnderTaskLimit : public ::testing::Test {
+protected:
+    isolatedEnvironment env;
+    consoleHome home{env.dir(), "console", "127.0.0.61"};
+};
+}
+
+// More programs than the system gives threads, and a bound that does not hold them back: the
+// command socket's thread, started before them, serves; the programs the system refuses wait for
+// the others' end, and the console ends in order.
+TEST_F(consoleUnderTaskLimit, AThreadTheSystemRefusesEndsNothing)
+{
+    home.settings([] { gregistryKey(gstr("Settings")).writeInt(gstr("StationThreads"), 65536); });
+    const std::string station = env.dir().write("Longs.stn", programsStation(100, "DELAY 3600"));
+    const std::string other = env.dir().write("Autre.stn", "BISTATE_REG Pompe\nEND\n");
+    const taskLimitEntry limit(40, {env.dir().path()});
+    testConsole console(env.dir(), home, {station}, limit);
+    ASSERT_TRUE(console.started());
+    ASSERT_TRUE(home.journalSays(std::string(stationOpened) + station + " ouvert")) << home.journalText() << console.errorText();
+    ASSERT_TRUE(home.journalSays("Le syst\xC3\xA8me refuse un nouveau fil d'ex\xC3\xA9"
+                                 "cution\xC2\xA0: le programme SCL \xC2\xAB\xC2\xA0P"))
+        << home.journalText() << console.errorText();
+
+    // The socket answers, and the station that held every thread makes way.
+    EXPECT_EQ(std::string(stationOpened) + other + " ouvert", home.ask("[test(\"" + other + "\")]"))
+        << home.journalText() << console.errorText();
+    EXPECT_EQ(0, console.stop()) << console.errorText();
+    EXPECT_EQ(2u, consoleHome::count(home.journalText(), closedStationLine)) << home.journalText();
+    EXPECT_EQ(std::string::npos, home.journalText().find("n'a pas pu d\xC3\xA9marrer")) << home.journalText();
+}
+
+// Unless set, the programs and ports hold half of what the system allows: here 30 of 60. The
+// others wait, the first ten named, then the spell's end; every program runs in its turn.
+TEST_F(consoleUnderTaskLimit, ProgramsBeyondTheirBoundWaitTheirTurn)
+{
+    const std::string station = env.dir().write("Courts.stn", programsStation(50, "DELAY 0.2"));
+    const taskLimitEntry limit(60, {env.dir().path()});
+    testConsole console(env.dir(), home, {station}, limit);
+    ASSERT_TRUE(console.started());
+    ASSERT_TRUE(home.journalSays("Plus aucun programme SCL n'attend de fil d'ex\xC3\xA9"
+                                 "cution\xC2\xA0: 20 ont attendu."))
+        << home.journalText() << console.errorText();
+    ASSERT_TRUE(home.journalSays(" - fin P", 50)) << home.journalText();
+    const std::string journal = home.journalText();
+    EXPECT_EQ(30, mostRunningAtOnce(journal)) << journal;
+    EXPECT_EQ(10u, consoleHome::count(journal, "\xC2\xBB attend un fil d'ex\xC3\xA9"
+                                               "cution\xC2\xA0: les programmes et les ports de la station en ont d\xC3\xA9"
+                                               "j\xC3\xA0 30,"))
+        << journal;
+    EXPECT_EQ(1u, consoleHome::count(journal, "D'autres programmes SCL attendent aussi")) << journal;
+    EXPECT_EQ(std::string::npos, journal.find("n'a pas pu d\xC3\xA9marrer")) << journal;
+    EXPECT_EQ(0, console.stop()) << console.errorText();
+}
