@@ -27,8 +27,11 @@ void* gobjectArena::take(size_t bytes)
     if (bytes > largeBlockBytes)
         return nullptr;
     if (blocks.empty() || blocks.back().bytes - used < bytes) {
-        // Each block twice the last, up to the large blocks of the system.
-        const size_t size = blocks.empty() ? firstBlockBytes : std::min(blocks.back().bytes * 2, largeBlockBytes);
+        // Each block twice the last, up to the large blocks of the system, and large enough for
+        // the room asked.
+        size_t size = blocks.empty() ? firstBlockBytes : std::min(blocks.back().bytes * 2, largeBlockBytes);
+        while (size < bytes)
+            size *= 2;
         void* memory = size == largeBlockBytes ? mapLargeBlock() : ::operator new(size, std::nothrow);
         if (!memory)
             throw std::bad_alloc();

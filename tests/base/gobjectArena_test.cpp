@@ -41,6 +41,18 @@ TEST(gobjectArena, RoomsAreAlignedApartInGrowingBlocksAndGoTogether)
     EXPECT_EQ(0u, arena.blockCount());
 }
 
+// A room larger than the block that would come next takes a block large enough for it.
+TEST(gobjectArena, ARoomLargerThanTheNextBlockGetsABlockOfItsSize)
+{
+    gobjectArena arena;
+    for (size_t n : {size_t{70000}, size_t{300000}, largeBlockBytes}) {
+        auto* room = static_cast<char*>(arena.take(n));
+        ASSERT_NE(nullptr, room);
+        std::memset(room, 0x5A, n);
+    }
+    EXPECT_EQ(3u, arena.blockCount());
+}
+
 struct madeByTheThousand {
     static void* operator new(std::size_t size) { return takeObjectMemory(size); }
     static void operator delete(void* object) noexcept { giveObjectMemory(object); }
