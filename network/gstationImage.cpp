@@ -4,6 +4,7 @@
 #include <cstring>
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <string>
 
 #include "base/fsocketError.h"
@@ -160,7 +161,30 @@ void transmitStationRecords(gbyteStream& stream, jhashTypedTable<gscreen>& scree
 {
     stream.writeByte(stationImage::startByte);
     forEachElement(screens, [&](gscreen& screen) { screen.transmitState(stream); });
-    forEachElement(registers, [&](gregister& reg) { reg.write(stream); });
+    // A chain's registers lie far apart, and each record would wait for memory twice (the
+    // register, then its supplement): a second walk two registers ahead fetches the one it
+    // reaches, and the supplement of the one it passed, whose fields came meanwhile.
+    jhashIterator ahead(registers);
+    bool more = true;
+    auto reach = [&]() -> gregister* {
+        jhashKeyedObject* element = nullptr;
+        more = more && ahead.get(element);
+        gregister* reg = more ? jhashTypedTable<gregister>::elementOf(element) : nullptr;
+        if (reg)
+            reg->prefetchRecord();
+        return reg;
+    };
+    gregister* next = reach();
+    gregister* afterNext = reach();
+    if (next)
+        next->prefetchSupplement();
+    while (gregister* reg = next) {
+        next = afterNext;
+        afterNext = reach();
+        if (next)
+            next->prefetchSupplement();
+        reg->write(stream);
+    }
     stream.writeByte(stationImage::endByte);
 }
 
@@ -191,6 +215,46 @@ void digestStationImage(int32_t version, uint8_t digest[gfile::stampSize])
     std::memcpy(digest, kept.digest, gfile::stampSize);
 }
 
+namespace {
+// The records' items (every screen's transmitted items, one per register sent), which every
+// viewer's opening tells before its image: a walk of every register and indicator, which misses
+// the cache at each at 100,000 registers. Kept as the digest is, for the same station and its
+// life; its lock is held alone.
+struct recordItemCount {
+    std::mutex lock;
+    bool made = false;
+    int32_t opening = 0;
+    int32_t registers = 0;
+    int32_t screens = 0;
+    uint32_t madeAt = 0;
+    int32_t items = 0;
+};
+
+int32_t countRecordItems()
+{
+    // Never destroyed, as the digest.
+    static recordItemCount& kept = *new recordItemCount;
+    const int32_t opening = stationTablesEmptied();
+    const int32_t registers = gregisterTable.countEntries();
+    const int32_t screens = screenTable.countEntries();
+    const uint32_t now = gclock::current().tickCount();
+    std::lock_guard hold(kept.lock);
+    if (!kept.made || kept.opening != opening || kept.registers != registers || kept.screens != screens ||
+        now - kept.madeAt >= stationImage::digestLifeMs) {
+        int32_t items = 0;
+        forEachElement(screenTable, [&](gscreen& screen) { items += screen.countTransmittedItems(); });
+        forEachElement(gregisterTable, [&](gregister& reg) { items += reg.isLinked() ? 1 : 0; });
+        kept.made = true;
+        kept.opening = opening;
+        kept.registers = registers;
+        kept.screens = screens;
+        kept.madeAt = now;
+        kept.items = items;
+    }
+    return kept.items;
+}
+}
+
 int32_t countStationItems(bool withLibrary)
 {
     int32_t count = 0;
@@ -198,9 +262,7 @@ int32_t countStationItems(bool withLibrary)
         gmutexLock hold(stationLock);
         count += imageLibrary.countLoadedImages();
     }
-    forEachElement(screenTable, [&](gscreen& screen) { count += screen.countTransmittedItems(); });
-    forEachElement(gregisterTable, [&](gregister& reg) { count += reg.isLinked() ? 1 : 0; });
-    return count;
+    return count + countRecordItems();
 }
 
 void gremoteStation::receiveStationData(gbyteStream& stream, bool withLibrary, uint8_t firstByte, imageSource from)

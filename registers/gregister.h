@@ -195,6 +195,10 @@ public:
     bool isLinked() const;
     // The station-image record (nothing for a register that is not linked).
     void write(gbyteStream& stream);
+    // What write reads, fetched toward the cache ahead of it: the register's own fields, and
+    // once they are there, its supplement's.
+    void prefetchRecord() const;
+    void prefetchSupplement() const;
     // The record after its kind and name, into a mirror. Throws fsocketError::badData for a
     // malformed record, before anything of it is stored.
     void read(gbyteStream& stream, int32_t kind);
