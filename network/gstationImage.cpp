@@ -356,11 +356,16 @@ void gstationImageReader::readStationImage(gbyteStream& stream, bool withLibrary
         station.registers().reserve(static_cast<int32_t>(told));
     }
     station.forwardReferenceCount = 0;
-    // An image refused half-way leaves no indicator waiting.
+    // An image refused half-way leaves no indicator waiting, and no register outside the table.
     struct pendingGuard {
         gstationImageReader& reader;
-        ~pendingGuard() { reader.forgetPendingBindings(); }
+        ~pendingGuard()
+        {
+            reader.forgetMadeRegisters();
+            reader.forgetPendingBindings();
+        }
     } pending{*this};
+    forgetMadeRegisters();
     forgetPendingBindings();
     for (;;) {
         const uint8_t kind = stream.readByte();
@@ -375,6 +380,14 @@ void gstationImageReader::readStationImage(gbyteStream& stream, bool withLibrary
         // No station file names an object with nothing.
         if (name.isNull() || name.isEmpty())
             throw fsocketError::badData;
+        if (kind != stationImage::screenKind) {
+            const uint32_t nameHash = station.registers().hash(name);
+            if (!mayBeReferred(nameHash)) {
+                receiveRegister(stream, name, nameHash, kind);
+                continue;
+            }
+        }
+        enterMadeRegisters();
         if (kind == stationImage::screenKind) {
             gscreen* screen = defineScreen(name);
             if (!screen)
@@ -394,9 +407,75 @@ void gstationImageReader::readStationImage(gbyteStream& stream, bool withLibrary
             countImageMemory(static_cast<int64_t>(reg->supplement->footprint()));
         }
     }
+    enterMadeRegisters();
     bindIndicatorsOnceRead();
     if (station.forwardReferenceCount != 0)
         throw fsocketError::badData;
+}
+
+void gstationImageReader::receiveRegister(gbyteStream& stream, const gstr& name, uint32_t nameHash, int32_t kind)
+{
+    station.registers().prefetchSlot(nameHash);
+    std::unique_ptr<gregister> reg(new gregister());
+    reg->setName(name);
+    countImageMemory(static_cast<int64_t>(sizeof(gregister)) + indexSlotBytes);
+    reg->defined = 1;
+    reg->station = &station;
+    reg->read(stream, kind);
+    countReceivedItems(1);
+    countImageMemory(static_cast<int64_t>(reg->supplement->footprint()));
+    madeRegisters[madeCount++] = {reg.release(), nameHash};
+    if (madeCount == madeRun)
+        enterMadeRegisters();
+}
+
+void gstationImageReader::enterMadeRegisters()
+{
+    jhashTypedTable<gregister>& table = station.registers();
+    size_t entered = 0;
+    {
+        gmutexLock hold(station.stationLock);
+        while (entered < madeCount && table.enterHashed(madeRegisters[entered].reg, madeRegisters[entered].hash))
+            ++entered;
+    }
+    if (entered == madeCount) {
+        madeCount = 0;
+        return;
+    }
+    // Sent twice: the second and those after it go.
+    for (size_t i = entered; i < madeCount; ++i)
+        delete madeRegisters[i].reg;
+    madeCount = 0;
+    throw fsocketError::badData;
+}
+
+void gstationImageReader::forgetMadeRegisters()
+{
+    for (size_t i = 0; i < madeCount; ++i)
+        delete madeRegisters[i].reg;
+    madeCount = 0;
+    referredNames.clear();
+}
+
+namespace {
+constexpr uint32_t referredBits = 18;
+uint32_t referredBit(uint32_t nameHash) { return (nameHash * 0x9E3779B9u) >> (32 - referredBits); }
+}
+
+void gstationImageReader::noteReferred(uint32_t nameHash)
+{
+    if (referredNames.empty())
+        referredNames.assign((size_t{1} << referredBits) / 64, 0);
+    const uint32_t bit = referredBit(nameHash);
+    referredNames[bit / 64] |= uint64_t{1} << (bit % 64);
+}
+
+bool gstationImageReader::mayBeReferred(uint32_t nameHash) const
+{
+    if (referredNames.empty())
+        return false;
+    const uint32_t bit = referredBit(nameHash);
+    return (referredNames[bit / 64] >> (bit % 64)) & 1;
 }
 
 bool gstationImageReader::bindOnceRead(gindBlinkableObject& indicator, const gstr& registerName, registerBinding bind)
@@ -520,7 +599,13 @@ gscreen* gstationImageReader::referToScreen(const gstr& name)
 
 gregister* gstationImageReader::referToRegister(const gstr& name)
 {
-    return referTo(station.registers(), name, station.registers().hash(name));
+    const uint32_t nameHash = station.registers().hash(name);
+    if (readingImage) {
+        // Its record, if it comes later, defines the entry made here.
+        enterMadeRegisters();
+        noteReferred(nameHash);
+    }
+    return referTo(station.registers(), name, nameHash);
 }
 
 void gremoteStation::dropLinkedObjects()

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <deque>
 #include <string>
+#include <vector>
 
 #include "base/gdatabaseTable.h"
 #include "base/gstr.h"
@@ -87,6 +88,27 @@ private:
     // kind.
     void bindIndicatorsOnceRead();
     void forgetPendingBindings();
+    // A register record whose name no screen referred to before makes its register apart, and
+    // the register enters the table with the next few (enterMadeRegisters, before any other
+    // record and at the end, so the table keeps the records' order): the index slot that its
+    // entry reads, fetched as its name came, is there by then, and the station lock is taken
+    // once for the run. A name that may have been referred to is defined at once in the entry
+    // that the reference made. A name that is already there is a register sent twice.
+    void receiveRegister(gbyteStream& stream, const gstr& name, uint32_t nameHash, int32_t kind);
+    void enterMadeRegisters();
+    void forgetMadeRegisters();
+    static constexpr size_t madeRun = 16;
+    struct madeRegister {
+        gregister* reg;
+        uint32_t hash;
+    };
+    madeRegister madeRegisters[madeRun] = {};
+    size_t madeCount = 0;
+    // The hashes of the register names referred to while the image is read, one bit each in a
+    // small table: a bit may stand for another name too, which only sends that one the slow way.
+    std::vector<uint64_t> referredNames;
+    void noteReferred(uint32_t nameHash);
+    bool mayBeReferred(uint32_t nameHash) const;
     // The entry of a name defined, its memory counted when it is new.
     template <typename objectType>
     objectType* defineIn(jhashTypedTable<objectType>& table, const gstr& name);

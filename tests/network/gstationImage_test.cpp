@@ -25,6 +25,7 @@
 #include "screens/gindBistateObject.h"
 #include "screens/gindMultistateObject.h"
 #include "screens/gindObject.h"
+#include "screens/gindRegisterObject.h"
 #include "screens/gindShapeBitmap.h"
 #include "screens/gindShapeSpline.h"
 #include "screens/gscreen.h"
@@ -457,6 +458,67 @@ TEST_F(stationImageTest, StateIndicatorsFindTheRegistersTheyNameOnceEveryRecordC
     remote.dropLinkedObjects();
     EXPECT_EQ(static_cast<int>(fsocketError::badData), read(join({{0}, screens, recordsOf(gregisterTable, {"C", "B"}), {2}}), 0))
         << "A is named and never sent";
+}
+
+// Register records make their registers apart and enter them in runs: the table keeps the
+// records' order across runs, a register named by a screen before its record (a multistate
+// indicator binds at once) is defined in the entry that the naming made, wherever it falls in a
+// run, and a register sent again many records later is refused, the registers still outside
+// the table going with the refusal.
+TEST_F(stationImageTest, RegistersEnteredInRunsKeepTheirOrderAndTheirNames)
+{
+    std::string text;
+    for (int i = 0; i < 40; ++i)
+        text += std::string(i == 25 ? "DIGITAL_REG R" : "BISTATE_REG R") + std::to_string(i) + "\nEND\n";
+    text += "SCREEN Vue\nBOUNDS 0,0,200,100\n"
+            "MULTISTATE_IND TEXT\nBOUNDS 10,10,60,20\nREGISTER R25\n"
+            "STATE 1\nTEXT \"Y\"\nSTYLE COURIER, NORMAL, 10, LEFT, 00-00-00\nEND\nEND\n"
+            "BISTATE_IND TEXT\nBOUNDS 10,30,60,40\nREGISTER R30\n"
+            "ON_STATE\nTEXT \"X\"\nSTYLE COURIER, NORMAL, 10, LEFT, 00-00-00\nEND\nEND\nEND\n";
+    open(text);
+    const bytes image = imageOf(0);
+    gmemoryStream registersOnly;
+    jhashTypedTable<gscreen> noScreens(1);
+    transmitStationRecords(registersOnly, noScreens, gregisterTable);
+    registersOnly.flush();
+    const bytes records(registersOnly.bytes() + 1, registersOnly.bytes() + registersOnly.size() - 1);
+    gmemoryStream screenOnly;
+    screenTable.findElement(gstr("Vue"))->transmitState(screenOnly);
+    screenOnly.flush();
+    const bytes screen(screenOnly.bytes(), screenOnly.bytes() + screenOnly.size());
+    auto join = [](std::initializer_list<bytes> parts) {
+        bytes b;
+        for (const bytes& p : parts)
+            b.insert(b.end(), p.begin(), p.end());
+        return b;
+    };
+    for (const bytes& order : {image, join({{0}, records, screen, {2}})}) {
+        remote.dropLinkedObjects();
+        ASSERT_EQ(0, read(order, 0));
+        EXPECT_EQ(0, stationTables(remote).forwardReferences);
+        EXPECT_EQ(40, stationTables(remote).registers.countEntries());
+        gmemoryStream again;
+        transmitStationRecords(again, stationTables(remote).screens, stationTables(remote).registers);
+        again.flush();
+        EXPECT_EQ(image, bytes(again.bytes(), again.bytes() + again.size())) << "the records in their order";
+        gscreen* vue = remote.findScreen(gstr("Vue"));
+        ASSERT_NE(nullptr, vue);
+        ASSERT_EQ(2u, vue->indicators.size());
+        gregister* named = remote.findRegister(gstr("R25"));
+        ASSERT_NE(nullptr, named);
+        EXPECT_EQ(named, dynamic_cast<gindRegisterObject&>(*vue->indicators[0]).bound());
+        EXPECT_EQ((std::vector<gregisterIndicator*>{dynamic_cast<gregisterIndicator*>(vue->indicators[0].get())}),
+                  named->indicators);
+        EXPECT_EQ(remote.findRegister(gstr("R30")), dynamic_cast<gindRegisterObject&>(*vue->indicators[1]).bound());
+    }
+
+    gmemoryStream again;
+    gregisterTable.findElement(gstr("R3"))->write(again);
+    again.flush();
+    remote.dropLinkedObjects();
+    EXPECT_EQ(static_cast<int>(fsocketError::badData),
+              read(join({{0}, records, bytes(again.bytes(), again.bytes() + again.size()), screen, {2}}), 0))
+        << "R3 twice, 37 records apart";
 }
 
 namespace {
