@@ -21,6 +21,7 @@
 #include "network/gremoteStation.h"
 #include "network/gstationCache.h"
 #include "platform/clock.h"
+#include "platform/memory.h"
 #include "platform/textcodec.h"
 #include "registers/gregister.h"
 #include "registers/gregisterSupplement.h"
@@ -272,6 +273,15 @@ void gremoteStation::receiveStationData(gbyteStream& stream, bool withLibrary, u
 
 void gstationImageReader::receive(gbyteStream& stream, bool withLibrary, uint8_t firstByte, stationImageSource from)
 {
+    {
+        gmutexLock hold(station.stationLock);
+        keeping = false;
+    }
+    // What was kept and this image did not take goes back, whether it came whole or not.
+    struct keptMemoryGuard {
+        gstationImageReader& reader;
+        ~keptMemoryGuard() { reader.giveBackKeptMemory(); }
+    } kept{*this};
     imageFrom = from;
     imageItems = 0;
     imageMemory = 0;
@@ -333,6 +343,7 @@ void gstationImageReader::readStationImage(gbyteStream& stream, bool withLibrary
 {
     const gstrArenaInUse keptTexts(station.imageTexts);
     const gobjectArenaInUse keptObjects(station.imageObjects);
+    const gregister::madeByTheRun pooledRegisters;
     std::unique_ptr<libraryFileOpen> libraryFile;
     if (withLibrary) {
         if (firstByte != stationImage::libraryByte)
@@ -348,12 +359,13 @@ void gstationImageReader::readStationImage(gbyteStream& stream, bool withLibrary
     // The peer told how many items the image holds (registers among them): the register table
     // takes them without rehashing. A count is only a claim, so what it may make the viewer set
     // aside before any record arrives stays small (half a megabyte of index at most); beyond it
-    // the index grows with the records that really arrive.
+    // the index grows with the records that really arrive, or at once to the registers that the
+    // station held before, which it is likely to hold again.
     {
         constexpr int64_t mostReserved = 16 * 1024;
         const int64_t told = std::min<int64_t>({station.stationLink.imageTotal(), stationImageLimits().items, mostReserved});
         gmutexLock hold(station.stationLock);
-        station.registers().reserve(static_cast<int32_t>(told));
+        station.registers().reserve(static_cast<int32_t>(std::max<int64_t>(told, static_cast<int64_t>(registerRoomKept))));
     }
     station.forwardReferenceCount = 0;
     // An image refused half-way leaves no indicator waiting, and no register outside the table.
@@ -608,15 +620,56 @@ gregister* gstationImageReader::referToRegister(const gstr& name)
     return referTo(station.registers(), name, nameHash);
 }
 
+gstationImageReader::~gstationImageReader() { gregister::releaseRoomFor(registerRoomKept); }
+
+void gstationImageReader::keepDroppedMemory(int32_t registers)
+{
+    const auto count = static_cast<size_t>(std::max(registers, 0));
+    if (count == 0 && station.imageObjects.blockCount() == 0)
+        return;
+    if (count > registerRoomKept) {
+        gregister::keepRoomFor(count - registerRoomKept);
+        registerRoomKept = count;
+    }
+    keptAt = gclock::current().tickCount();
+    keeping = true;
+}
+
+void gstationImageReader::giveBackKeptMemory()
+{
+    gregister::releaseRoomFor(registerRoomKept);
+    registerRoomKept = 0;
+    station.imageObjects.releaseKept();
+}
+
+void gstationImageReader::releaseKeptMemory(uint32_t now)
+{
+    if (!keeping)
+        return;
+    {
+        gmutexLock hold(station.stationLock);
+        if (!keeping || now - keptAt < keptMemoryLifeMs)
+            return;
+        keeping = false;
+        giveBackKeptMemory();
+    }
+    // What the objects held in the heap goes back too (their arena's small blocks among it).
+    returnFreeHeapMemory();
+}
+
 void gremoteStation::dropLinkedObjects()
 {
     gmutexLock hold(stationLock);
+    imageReader.keepDroppedMemory(registers().countEntries());
     // Screens first: their indicators hang on the registers.
     screens().deleteAllEntries();
-    registers().deleteAllEntries();
+    {
+        const gregister::madeByTheRun pooledRegisters;
+        registers().deleteAllEntries();
+    }
     pictures.empty();
     imageTexts.clear();
-    imageObjects.clear();
+    imageObjects.recycle();
     forwardReferenceCount = 0;
     stationLink.forgetReceivedItems();
 }

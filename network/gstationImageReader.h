@@ -3,6 +3,7 @@
 // network/gstationImage.cpp: apart from the station so that what only the load uses (the
 // names referred to before their records, the indicators bound once every record came, what
 // the image costs against its bounds) is not the station's to hand out.
+#include <atomic>
 #include <cstdint>
 #include <deque>
 #include <string>
@@ -28,6 +29,8 @@ enum class stationImageSource { link, cacheFile };
 class gstationImageReader {
 public:
     explicit gstationImageReader(gremoteStation& station) : station(station) {}
+    // The room kept for the registers goes with the station.
+    ~gstationImageReader();
     gstationImageReader(const gstationImageReader&) = delete;
     gstationImageReader& operator=(const gstationImageReader&) = delete;
 
@@ -53,6 +56,18 @@ public:
     // image is being read: the caller binds at once.
     using registerBinding = bool (*)(gindBlinkableObject& indicator, gregister& reg);
     bool bindOnceRead(gindBlinkableObject& indicator, const gstr& registerName, registerBinding bind);
+
+    // What the image's objects took from the system is kept once they are dropped
+    // (gremoteStation::dropLinkedObjects), for the station's next load, which takes it again
+    // instead of fresh memory that the system must fault in and zero: the register pool's
+    // blocks and the object arena's. The next load gives back what it did not take; the
+    // station's end gives back all. A station that is not loaded again within keptMemoryLife
+    // (on the one clock: a computer lost for good, a station the operator disconnected) gives
+    // it back then, with the heap's free memory (the link's watchdog asks).
+    void releaseKeptMemory(uint32_t now);
+    static constexpr uint32_t keptMemoryLifeMs = 60000;
+    // The registers whose room is kept; 0 once given back.
+    size_t keptRegisterRoom() const { return registerRoomKept; }
 
 private:
     friend class gremoteStation;
@@ -114,4 +129,12 @@ private:
     objectType* defineIn(jhashTypedTable<objectType>& table, const gstr& name);
     // Journals the image's overrun of the bound, and refuses it.
     [[noreturn]] void refuseImage(const std::string& bound);
+    // From dropLinkedObjects, under the station lock, before the registers go: room for that
+    // many is kept. keeping is set there and cleared under the lock as an image starts, so that
+    // the watchdog never gives back what a load is taking.
+    void keepDroppedMemory(int32_t registers);
+    void giveBackKeptMemory();
+    size_t registerRoomKept = 0;
+    std::atomic<bool> keeping{false};
+    uint32_t keptAt = 0;
 };

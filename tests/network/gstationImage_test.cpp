@@ -521,6 +521,35 @@ TEST_F(stationImageTest, RegistersEnteredInRunsKeepTheirOrderAndTheirNames)
         << "R3 twice, 37 records apart";
 }
 
+// A station dropped keeps what its objects took for its next load, which takes it and gives
+// back the rest; one not loaded again gives it back once its life passed on the one clock.
+TEST_F(stationImageTest, ADroppedStationKeepsItsMemoryForTheNextLoadUntilItsLifePassed)
+{
+    gmanualClock clock;
+    gclock* previous = gclock::install(&clock);
+    std::string text;
+    for (int i = 0; i < 30; ++i)
+        text += "BISTATE_REG R" + std::to_string(i) + "\nEND\n";
+    open(text);
+    const bytes image = imageOf(0);
+    const uint32_t life = gstationImageReader::keptMemoryLifeMs;
+    for (int round = 0; round < 2; ++round) {
+        SCOPED_TRACE(round);
+        ASSERT_EQ(0, read(image, 0));
+        EXPECT_EQ(0u, remote.image().keptRegisterRoom()) << "taken by the load";
+        remote.dropLinkedObjects();
+        EXPECT_EQ(30u, remote.image().keptRegisterRoom());
+        const uint32_t dropped = clock.tickCount();
+        remote.image().releaseKeptMemory(dropped + life - 1);
+        EXPECT_EQ(30u, remote.image().keptRegisterRoom());
+    }
+    remote.image().releaseKeptMemory(clock.tickCount() + life);
+    EXPECT_EQ(0u, remote.image().keptRegisterRoom());
+    remote.dropLinkedObjects();
+    EXPECT_EQ(0u, remote.image().keptRegisterRoom()) << "nothing to keep";
+    gclock::install(previous);
+}
+
 namespace {
 
 void writeWire(gbyteStream& out, const std::string& text) { gstr(text.c_str()).writeTo(out); }
