@@ -11,11 +11,9 @@
 #include <benchmark/benchmark.h>
 
 #include <arpa/inet.h>
-#include <malloc.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include <cstdio>
 #include <memory>
 #include <stdexcept>
 #include <string>
@@ -24,6 +22,8 @@
 #include "base/gbyteStream.h"
 #include "base/gregistryKey.h"
 #include "base/gsocketStream.h"
+#include "bench/heldMemory.h"
+#include "bench/linkedStationText.h"
 #include "definition/gdatabaseTableType.h"
 #include "definition/gstationBounds.h"
 #include "network/gremoteStation.h"
@@ -34,56 +34,7 @@
 
 namespace {
 
-constexpr int64_t registersPerScreen = 100;
 const uint32_t serverAddress = htonl(0x7F000001);
-
-std::string stationText(int64_t registers, bool withScreens)
-{
-    std::string text;
-    text.reserve(static_cast<size_t>(registers) * 260);
-    for (int64_t i = 0; i < registers; ++i) {
-        text.append("BISTATE_REG \"Pompe ").append(std::to_string(i)).append("\"\n");
-        text.append("    TITLE \"Pompe de relevage ").append(std::to_string(i)).append("\"\n");
-        text.append(i % 3 == 0 ? "    LEVEL LATCHING ALARM\nEND\n" : "    LEVEL ALARM\nEND\n");
-    }
-    for (int64_t s = 0; withScreens && s * registersPerScreen < registers; ++s) {
-        text.append("SCREEN \"Vue ").append(std::to_string(s)).append("\"\n    BOUNDS 0,0,1000,1000\n");
-        for (int64_t r = s * registersPerScreen; r < (s + 1) * registersPerScreen && r < registers; ++r) {
-            const int64_t x = (r % 10) * 90, y = ((r / 10) % 10) * 90;
-            text.append("    BISTATE_IND TEXT\n        BOUNDS ")
-                .append(std::to_string(x) + "," + std::to_string(y) + "," + std::to_string(x + 80) + "," + std::to_string(y + 20))
-                .append("\n        REGISTER \"Pompe ")
-                .append(std::to_string(r))
-                .append("\"\n");
-            text.append("        ON_STATE\n            TEXT \"En marche\"\n"
-                        "            STYLE COURIER, NORMAL, 10, LEFT, 00-00-00\n        END\n    END\n");
-        }
-        text.append("END\n");
-    }
-    return text;
-}
-
-double megabytes(int64_t bytes) { return static_cast<double>(bytes) / (1 << 20); }
-
-// What the process holds: its resident size, and what its heap took from the system.
-struct held {
-    int64_t resident = 0;
-    int64_t heap = 0;
-};
-
-held measureHeld()
-{
-    held h;
-    if (std::FILE* f = std::fopen("/proc/self/statm", "r")) {
-        long size = 0, resident = 0;
-        if (std::fscanf(f, "%ld %ld", &size, &resident) == 2)
-            h.resident = static_cast<int64_t>(resident) * sysconf(_SC_PAGESIZE);
-        std::fclose(f);
-    }
-    const struct mallinfo2 info = mallinfo2();
-    h.heap = static_cast<int64_t>(info.arena + info.hblkhd);
-    return h;
-}
 
 // The serving computer: reads the station, tells the port it listens on, then sends the image
 // with its library to each connection and waits for its end.
@@ -93,7 +44,7 @@ held measureHeld()
     // A file of a million registers is larger than the default bound.
     gregistryKey(gstr("Settings")).writeInt(gstr("StationFileSize"), 1024);
     loadStationFileSizeSetting();
-    const std::string path = env.dir().write("Nord.stn", stationText(registers, withScreens));
+    const std::string path = env.dir().write("Nord.stn", linkedStationText(registers, withScreens));
     if (readStationFile(gstr(path.c_str())) != 0)
         _exit(1);
     _fsocket listener;
@@ -155,13 +106,13 @@ void stationLost(benchmark::State& state)
     // As the setting RemoteStationMemory may allow.
     stationImageLimits().memory = int64_t{65536} << 20;
     for (auto _ : state) {
-        const held before = measureHeld();
+        const heldMemory before = heldMemory::now();
         auto remote = std::make_unique<gremoteStation>();
         remote->setComputerCount(1);
         remote->setAddress(0, serverAddress);
         remote->link().setTryEntry(0);
         remote->setSettings({.useCachedStation = cached ? 1 : 0});
-        held loaded, lost, released;
+        heldMemory loaded, lost, released;
         for (int round = 0; round < 2; ++round) {
             // The link thread's part: the image read into the station, then the loss.
             std::thread link([&] {
@@ -173,14 +124,14 @@ void stationLost(benchmark::State& state)
                 remote->receiveStationData(viewer, true, viewer.readByte());
                 if (cached)
                     remote->writeCacheFile(stamp);
-                loaded = measureHeld();
+                loaded = heldMemory::now();
                 remote->dropLinkedObjects();
             });
             link.join();
-            lost = measureHeld();
+            lost = heldMemory::now();
             // The watchdog's part, once the kept memory's life passed.
             remote->image().releaseKeptMemory(gclock::current().tickCount() + gstationImageReader::keptMemoryLifeMs);
-            released = measureHeld();
+            released = heldMemory::now();
             const std::string suffix = round == 0 ? "" : "_2";
             state.counters["rss_loaded_MB" + suffix] = megabytes(loaded.resident - before.resident);
             state.counters["rss_lost_MB" + suffix] = megabytes(lost.resident - before.resident);
@@ -189,7 +140,7 @@ void stationLost(benchmark::State& state)
             state.counters["heap_released_MB" + suffix] = megabytes(released.heap - before.heap);
         }
         remote.reset();
-        const held closed = measureHeld();
+        const heldMemory closed = heldMemory::now();
         state.counters["rss_closed_MB"] = megabytes(closed.resident - before.resident);
         state.counters["heap_closed_MB"] = megabytes(closed.heap - before.heap);
     }

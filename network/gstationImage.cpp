@@ -86,35 +86,45 @@ private:
     std::function<void(int32_t)> taken;
 };
 
-// The station image's digest as last made, and what it was made of. Its lock is taken by a
-// session's thread that holds no other, and held while the image is written (rank
-// stationImageDigest of base/glockOrder.h): sessions that open at once wait for one writing.
-struct imageDigest {
-    grankedMutex lock{glockRank::stationImageDigest};
-    bool made = false;
+// What the station was when something was made of it (the image's digest, the count of its
+// items): that holds while the station stays the same, and for digestLifeMs.
+struct stationMark {
     int32_t version = 0;
     int32_t opening = 0;
     int32_t registers = 0;
     int32_t screens = 0;
     int32_t pictures = 0;
     uint32_t madeAt = 0;
-    uint8_t digest[gfile::stampSize] = {};
 
-    bool sameStation(const imageDigest& now) const
+    static stationMark now(int32_t version)
+    {
+        stationMark mark;
+        mark.version = version;
+        mark.opening = stationTablesEmptied();
+        mark.registers = gregisterTable.countEntries();
+        mark.screens = screenTable.countEntries();
+        {
+            gmutexLock library(stationLock);
+            mark.pictures = imageLibrary.countLoadedImages();
+        }
+        mark.madeAt = gclock::current().tickCount();
+        return mark;
+    }
+    bool stillHolds(const stationMark& now) const
     {
         return version == now.version && opening == now.opening && registers == now.registers && screens == now.screens &&
-               pictures == now.pictures;
+               pictures == now.pictures && now.madeAt - madeAt < stationImage::digestLifeMs;
     }
-    void take(const imageDigest& now)
-    {
-        made = true;
-        version = now.version;
-        opening = now.opening;
-        registers = now.registers;
-        screens = now.screens;
-        pictures = now.pictures;
-        madeAt = now.madeAt;
-    }
+};
+
+// The station image's digest as last made, and what it was made of. Its lock is taken by a
+// session's thread that holds no other, and held while the image is written (rank
+// stationImageDigest of base/glockOrder.h): sessions that open at once wait for one writing.
+struct imageDigest {
+    grankedMutex lock{glockRank::stationImageDigest};
+    bool made = false;
+    stationMark mark;
+    uint8_t digest[gfile::stampSize] = {};
 };
 
 imageDigest& keptDigest()
@@ -194,24 +204,16 @@ void digestStationImage(int32_t version, uint8_t digest[gfile::stampSize])
     static_assert(gsha1Digest::size == gfile::stampSize, "the digest stands where the stamp stood");
     imageDigest& kept = keptDigest();
     std::lock_guard hold(kept.lock);
-    imageDigest now;
-    now.version = version;
-    now.opening = stationTablesEmptied();
-    now.registers = gregisterTable.countEntries();
-    now.screens = screenTable.countEntries();
-    {
-        gmutexLock library(stationLock);
-        now.pictures = imageLibrary.countLoadedImages();
-    }
-    now.madeAt = gclock::current().tickCount();
-    if (!kept.made || !kept.sameStation(now) || now.madeAt - kept.madeAt >= stationImage::digestLifeMs) {
+    const stationMark now = stationMark::now(version);
+    if (!kept.made || !kept.mark.stillHolds(now)) {
         gsha1Digest sha1;
         gdigestStream image(sha1);
         image.version = version;
         transmitStationData(image, 1);
         image.flush();
         sha1.final(kept.digest);
-        kept.take(now);
+        kept.made = true;
+        kept.mark = now;
     }
     std::memcpy(digest, kept.digest, gfile::stampSize);
 }
@@ -224,10 +226,7 @@ namespace {
 struct recordItemCount {
     std::mutex lock;
     bool made = false;
-    int32_t opening = 0;
-    int32_t registers = 0;
-    int32_t screens = 0;
-    uint32_t madeAt = 0;
+    stationMark mark;
     int32_t items = 0;
 };
 
@@ -235,21 +234,14 @@ int32_t countRecordItems()
 {
     // Never destroyed, as the digest.
     static recordItemCount& kept = *new recordItemCount;
-    const int32_t opening = stationTablesEmptied();
-    const int32_t registers = gregisterTable.countEntries();
-    const int32_t screens = screenTable.countEntries();
-    const uint32_t now = gclock::current().tickCount();
+    const stationMark now = stationMark::now(0);
     std::lock_guard hold(kept.lock);
-    if (!kept.made || kept.opening != opening || kept.registers != registers || kept.screens != screens ||
-        now - kept.madeAt >= stationImage::digestLifeMs) {
+    if (!kept.made || !kept.mark.stillHolds(now)) {
         int32_t items = 0;
         forEachElement(screenTable, [&](gscreen& screen) { items += screen.countTransmittedItems(); });
         forEachElement(gregisterTable, [&](gregister& reg) { items += reg.isLinked() ? 1 : 0; });
         kept.made = true;
-        kept.opening = opening;
-        kept.registers = registers;
-        kept.screens = screens;
-        kept.madeAt = now;
+        kept.mark = now;
         kept.items = items;
     }
     return kept.items;

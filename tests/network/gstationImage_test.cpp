@@ -60,11 +60,29 @@ struct streamPair {
     std::unique_ptr<_fsocketStream> server;
 };
 
+// The parts one after the other.
+bytes join(std::initializer_list<bytes> parts)
+{
+    bytes b;
+    for (const bytes& p : parts)
+        b.insert(b.end(), p.begin(), p.end());
+    return b;
+}
+
 bytes imageOf(int withLibrary, int32_t version = gbyteStream::ownVersion)
 {
     gmemoryStream out;
     out.version = version;
     transmitStationData(out, withLibrary);
+    out.flush();
+    return bytes(out.bytes(), out.bytes() + out.size());
+}
+
+// The records that a linked station's tables write again, as its cache file keeps them.
+bytes writtenAgain(gremoteStation& station)
+{
+    gmemoryStream out;
+    transmitStationRecords(out, stationTables(station).screens, stationTables(station).registers);
     out.flush();
     return bytes(out.bytes(), out.bytes() + out.size());
 }
@@ -184,12 +202,6 @@ TEST_F(stationImageTest, MalformedImagesAreRefused)
     const bytes suite = recordOf(screenTable, "Suite");
     const bytes vue = recordOf(screenTable, "Vue");
 
-    auto join = [](std::initializer_list<bytes> parts) {
-        bytes b;
-        for (const bytes& p : parts)
-            b.insert(b.end(), p.begin(), p.end());
-        return b;
-    };
     bytes cut = good;
     cut.pop_back();
     const struct {
@@ -367,10 +379,7 @@ TEST_F(stationImageTest, AStationReadFromAnImageWritesTheSameImageAgain)
         ASSERT_EQ(0, read(image, 0));
         EXPECT_EQ(0, stationTables(remote).forwardReferences);
         EXPECT_EQ(5, stationTables(remote).registers.countEntries());
-        gmemoryStream again;
-        transmitStationRecords(again, stationTables(remote).screens, stationTables(remote).registers);
-        again.flush();
-        EXPECT_EQ(image, bytes(again.bytes(), again.bytes() + again.size()));
+        EXPECT_EQ(image, writtenAgain(remote));
         gregister* pompe = remote.findRegister(gstr(longName.c_str()));
         ASSERT_NE(nullptr, pompe);
         EXPECT_STREQ("Pompe du poste amont, la quatrieme de la rangee", pompe->title.c_str());
@@ -411,12 +420,6 @@ TEST_F(stationImageTest, StateIndicatorsFindTheRegistersTheyNameOnceEveryRecordC
     };
     const bytes screens = recordsOf(screenTable, {"Un", "Deux"});
     const bytes registers = recordsOf(gregisterTable, {"C", "B", "A"});
-    auto join = [](std::initializer_list<bytes> parts) {
-        bytes b;
-        for (const bytes& p : parts)
-            b.insert(b.end(), p.begin(), p.end());
-        return b;
-    };
     const struct {
         const char* name;
         bytes image;
@@ -486,21 +489,12 @@ TEST_F(stationImageTest, RegistersEnteredInRunsKeepTheirOrderAndTheirNames)
     screenTable.findElement(gstr("Vue"))->transmitState(screenOnly);
     screenOnly.flush();
     const bytes screen(screenOnly.bytes(), screenOnly.bytes() + screenOnly.size());
-    auto join = [](std::initializer_list<bytes> parts) {
-        bytes b;
-        for (const bytes& p : parts)
-            b.insert(b.end(), p.begin(), p.end());
-        return b;
-    };
     for (const bytes& order : {image, join({{0}, records, screen, {2}})}) {
         remote.dropLinkedObjects();
         ASSERT_EQ(0, read(order, 0));
         EXPECT_EQ(0, stationTables(remote).forwardReferences);
         EXPECT_EQ(40, stationTables(remote).registers.countEntries());
-        gmemoryStream again;
-        transmitStationRecords(again, stationTables(remote).screens, stationTables(remote).registers);
-        again.flush();
-        EXPECT_EQ(image, bytes(again.bytes(), again.bytes() + again.size())) << "the records in their order";
+        EXPECT_EQ(image, writtenAgain(remote)) << "the records in their order";
         gscreen* vue = remote.findScreen(gstr("Vue"));
         ASSERT_NE(nullptr, vue);
         ASSERT_EQ(2u, vue->indicators.size());
