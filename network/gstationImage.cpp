@@ -6,6 +6,7 @@
 #include <memory>
 #include <mutex>
 #include <string>
+#include <utility>
 
 #include "base/fsocketError.h"
 #include "base/gbyteStream.h"
@@ -638,14 +639,18 @@ void gstationImageReader::releaseKeptMemory(uint32_t now)
 {
     if (!keeping)
         return;
+    size_t registerRoom = 0;
     {
         gmutexLock hold(station.stationLock);
         if (!keeping || now - keptAt < keptMemoryLifeMs)
             return;
         keeping = false;
-        giveBackKeptMemory();
+        registerRoom = std::exchange(registerRoomKept, 0);
+        station.imageObjects.releaseKept();
     }
-    // What the objects held in the heap goes back too (their arena's small blocks among it).
+    // The pool's blocks, and what the objects held in the heap (their arena's small blocks
+    // among it), go back without the station lock, which the windows may be waiting for.
+    gregister::releaseRoomFor(registerRoom);
     returnFreeHeapMemory();
 }
 
