@@ -51,18 +51,48 @@ gblockPool::gblockPool(size_t objectSize)
 
 gblockPool::~gblockPool()
 {
-    while (partial) {
-        block* b = partial;
-        unlink(b);
-        UNPOISON(b, largeBlockBytes);
-        unmapLargeBlock(b);
-    }
+    while (partial)
+        giveBack(partial);
 }
 
 size_t gblockPool::blockCount() const
 {
     std::lock_guard<std::mutex> hold(guard);
     return blocks;
+}
+
+size_t gblockPool::emptyBlockCount() const
+{
+    std::lock_guard<std::mutex> hold(guard);
+    return emptyBlocks;
+}
+
+void gblockPool::keepRoomFor(size_t objects)
+{
+    std::lock_guard<std::mutex> hold(guard);
+    roomKept += objects;
+}
+
+void gblockPool::releaseRoomFor(size_t objects)
+{
+    std::lock_guard<std::mutex> hold(guard);
+    roomKept -= std::min(objects, roomKept);
+    for (block* b = partial; b && emptyBlocks > emptyBlocksKept();) {
+        block* following = b->next;
+        if (b->used == 0) {
+            --emptyBlocks;
+            giveBack(b);
+        }
+        b = following;
+    }
+}
+
+void gblockPool::giveBack(block* b)
+{
+    unlink(b);
+    --blocks;
+    UNPOISON(b, largeBlockBytes);
+    unmapLargeBlock(b);
 }
 
 gblockPool::block* gblockPool::blockOf(void* object)
@@ -92,6 +122,43 @@ void gblockPool::pushPartial(block* b)
 void* gblockPool::take()
 {
     std::lock_guard<std::mutex> hold(guard);
+    return takeHeld();
+}
+
+void gblockPool::take(void** rooms, size_t n)
+{
+    std::lock_guard<std::mutex> hold(guard);
+    size_t i = 0;
+    try {
+        for (; i < n; ++i)
+            rooms[i] = takeHeld();
+    } catch (...) {
+        while (i > 0)
+            giveHeld(rooms[--i]);
+        throw;
+    }
+}
+
+void gblockPool::give(void* object)
+{
+    if (!object)
+        return;
+    std::lock_guard<std::mutex> hold(guard);
+    giveHeld(object);
+}
+
+void gblockPool::give(void* const* rooms, size_t n)
+{
+    if (n == 0)
+        return;
+    std::lock_guard<std::mutex> hold(guard);
+    for (size_t i = 0; i < n; ++i)
+        if (rooms[i])
+            giveHeld(rooms[i]);
+}
+
+void* gblockPool::takeHeld()
+{
     block* b = partial;
     if (!b) {
         void* memory = mapLargeBlock();
@@ -101,9 +168,9 @@ void* gblockPool::take()
         POISON(slotsOf(b), largeBlockBytes - headBytes);
         pushPartial(b);
         ++blocks;
+    } else if (b->used == 0) {
+        --emptyBlocks;
     }
-    if (b == spare)
-        spare = nullptr;
     void* object;
     if (b->freed) {
         object = b->freed;
@@ -118,11 +185,8 @@ void* gblockPool::take()
     return object;
 }
 
-void gblockPool::give(void* object)
+void gblockPool::giveHeld(void* object)
 {
-    if (!object)
-        return;
-    std::lock_guard<std::mutex> hold(guard);
     block* b = blockOf(object);
     *static_cast<void**>(object) = b->freed;
     b->freed = object;
@@ -131,13 +195,15 @@ void gblockPool::give(void* object)
         pushPartial(b);
     if (--b->used > 0)
         return;
-    // The first block to empty is kept for what comes next; any further one goes back.
-    if (!spare) {
-        spare = b;
+    // Kept for what comes next while holders keep room; any further one goes back. Its rooms
+    // are carved again in order: the chain of rooms given back runs all over the block, and
+    // following it would wait for memory at every take.
+    if (emptyBlocks < emptyBlocksKept()) {
+        ++emptyBlocks;
+        b->freed = nullptr;
+        b->carved = 0;
+        POISON(slotsOf(b), largeBlockBytes - headBytes);
         return;
     }
-    unlink(b);
-    --blocks;
-    UNPOISON(b, largeBlockBytes);
-    unmapLargeBlock(b);
+    giveBack(b);
 }

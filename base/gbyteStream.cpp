@@ -16,7 +16,7 @@ gbyteStream::gbyteStream() : buffer(new unsigned char[bufferSize]) {}
 
 gbyteStream::~gbyteStream() { delete[] buffer; }
 
-void gbyteStream::writeBytes(const void* bytes, int32_t n)
+void gbyteStream::writeThroughBuffer(const void* bytes, int32_t n)
 {
     auto src = static_cast<const unsigned char*>(bytes);
     while (n > 0) {
@@ -57,15 +57,6 @@ uint8_t gbyteStream::readFlag()
         throw fsocketError::badData;
     return b;
 }
-
-void gbyteStream::writeUInt32(uint32_t value)
-{
-    unsigned char b[4] = {static_cast<unsigned char>(value >> 24), static_cast<unsigned char>(value >> 16),
-                          static_cast<unsigned char>(value >> 8), static_cast<unsigned char>(value)};
-    writeBytes(b, 4);
-}
-
-void gbyteStream::writeInt32(int32_t value) { writeUInt32(static_cast<uint32_t>(value)); }
 
 void gbyteStream::writeDouble(double value)
 {

@@ -40,7 +40,17 @@ public:
     // Every flush ends a message: a medium that sends whole messages takes it here.
     virtual void messageEnded() {}
 
-    void writeBytes(const void* bytes, int32_t count);
+    // A field that leaves room in the buffer is copied there without a call: a record is
+    // written field by field, most of a byte or four.
+    void writeBytes(const void* bytes, int32_t n)
+    {
+        if (n > 0 && n < bufferSize - count) {
+            std::memcpy(buffer + count, bytes, static_cast<size_t>(n));
+            count += n;
+            return;
+        }
+        writeThroughBuffer(bytes, n);
+    }
     void flush();
     int32_t pending() const { return count; }
 
@@ -63,8 +73,13 @@ public:
     }
     // A yes/no byte of a record: anything but 0 or 1 is a malformed record (fsocketError::badData).
     uint8_t readFlag();
-    void writeInt32(int32_t value);
-    void writeUInt32(uint32_t value);
+    void writeInt32(int32_t value) { writeUInt32(static_cast<uint32_t>(value)); }
+    void writeUInt32(uint32_t value)
+    {
+        const unsigned char b[4] = {static_cast<unsigned char>(value >> 24), static_cast<unsigned char>(value >> 16),
+                                    static_cast<unsigned char>(value >> 8), static_cast<unsigned char>(value)};
+        writeBytes(b, 4);
+    }
     int32_t readInt32() { return static_cast<int32_t>(readUInt32()); }
     void readInt32(int32_t& out) { out = readInt32(); }
     void readInt32(uint32_t& out) { out = readUInt32(); }
@@ -117,6 +132,8 @@ private:
     unsigned char* buffer;
     int32_t count = 0;
 
+    // writeBytes past the buffer's room: it fills, goes to the medium, and takes the rest.
+    void writeThroughBuffer(const void* bytes, int32_t n);
     uint8_t readByteFromMedium();
 };
 

@@ -37,10 +37,6 @@ public:
 
 class gobject : public gnamedObject {
 public:
-    // 0 while the object exists only because something named it; 1 once its own definition
-    // has been read.
-    int32_t defined = 0;
-
     // Names the object. A short name is kept in the object itself: the object costs no block
     // for it, and a table that compares names touches only the object.
     void setName(const gstr& given)
@@ -60,7 +56,15 @@ public:
     static constexpr int32_t keptNameLength = 23;
 
 private:
+    // Right after the name, on bytes 32 to 55 of the object: a compare of a kept name (whose
+    // vector reads go up to 32 bytes past its start) then reads only the object's first cache
+    // line, where a pooled register starts one. After it, that line would be read with the next.
     char keptName[keptNameLength + 1];
+
+public:
+    // 0 while the object exists only because something named it; 1 once its own definition
+    // has been read.
+    int32_t defined = 0;
 };
 
 // A word of a fixed vocabulary: keyed by a constant text that it borrows, never copies and

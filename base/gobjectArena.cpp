@@ -26,30 +26,54 @@ void* gobjectArena::take(size_t bytes)
     bytes = roundedUp(bytes);
     if (bytes > largeBlockBytes)
         return nullptr;
-    if (blocks.empty() || blocks.back().bytes - used < bytes) {
-        // Each block twice the last, up to the large blocks of the system.
-        const size_t size = blocks.empty() ? firstBlockBytes : std::min(blocks.back().bytes * 2, largeBlockBytes);
-        void* memory = size == largeBlockBytes ? mapLargeBlock() : ::operator new(size, std::nothrow);
-        if (!memory)
-            throw std::bad_alloc();
-        blocks.push_back({static_cast<char*>(memory), size});
+    if (inUse == 0 || blocks[inUse - 1].bytes - used < bytes) {
+        if (inUse == blocks.size() || blocks[inUse].bytes < bytes) {
+            // Each block twice the last, up to the large blocks of the system, and large
+            // enough for the room asked.
+            size_t size = inUse == 0 ? firstBlockBytes : std::min(blocks[inUse - 1].bytes * 2, largeBlockBytes);
+            while (size < bytes)
+                size *= 2;
+            void* memory = size == largeBlockBytes ? mapLargeBlock() : ::operator new(size, std::nothrow);
+            if (!memory)
+                throw std::bad_alloc();
+            blocks.insert(blocks.begin() + static_cast<std::ptrdiff_t>(inUse), {static_cast<char*>(memory), size});
+        }
+        ++inUse;
         used = 0;
     }
-    char* at = blocks.back().memory + used;
+    char* at = blocks[inUse - 1].memory + used;
     used += bytes;
     return at;
 }
 
+void gobjectArena::giveBack(const block& b)
+{
+    if (b.bytes == largeBlockBytes)
+        unmapLargeBlock(b.memory);
+    else
+        ::operator delete(b.memory);
+}
+
 void gobjectArena::clear()
 {
-    for (const block& b : blocks) {
-        if (b.bytes == largeBlockBytes)
-            unmapLargeBlock(b.memory);
-        else
-            ::operator delete(b.memory);
-    }
+    for (const block& b : blocks)
+        giveBack(b);
     blocks.clear();
+    inUse = 0;
     used = 0;
+}
+
+void gobjectArena::recycle()
+{
+    inUse = 0;
+    used = 0;
+}
+
+void gobjectArena::releaseKept()
+{
+    for (size_t i = inUse; i < blocks.size(); ++i)
+        giveBack(blocks[i]);
+    blocks.resize(inUse);
 }
 
 gobjectArenaInUse::gobjectArenaInUse(gobjectArena& arena) : before(arenaInUse) { arenaInUse = &arena; }

@@ -6,7 +6,9 @@
 // block's; deleting one frees nothing, and the blocks go all at once when the arena is
 // cleared, which must come after the objects went. Elsewhere those classes take heap blocks.
 // The blocks grow from 64 KB to 2 MB blocks that the system may back with huge pages, so a
-// small station costs little and a large one a page fault per 2 MB. One thread fills an arena.
+// small station costs little and a large one a page fault per 2 MB; an arena that is filled
+// again (a followed station loaded anew) may keep its blocks for it (recycle), which then cost
+// neither a fault nor the system's zeroing. One thread fills an arena.
 //
 // Under the sanitizers every object comes from the heap, so that a leak or a use after the
 // delete is reported as it would be without the arena.
@@ -24,7 +26,14 @@ public:
     void* take(size_t bytes);
     // Gives every block back: the objects made in them must be gone.
     void clear();
+    // Keeps every block for the objects made next, which take them again in their order: the
+    // objects made in them must be gone.
+    void recycle();
+    // Gives back the kept blocks that no object took since the arena was recycled.
+    void releaseKept();
+    // The blocks held, and those of them kept with no object in them.
     size_t blockCount() const { return blocks.size(); }
+    size_t keptBlockCount() const { return blocks.size() - inUse; }
 
     static constexpr size_t firstBlockBytes = size_t{64} << 10;
 
@@ -33,8 +42,11 @@ private:
         char* memory;
         size_t bytes;
     };
+    // Blocks [0, inUse) hold objects, the last of them up to used; the rest are kept.
     std::vector<block> blocks;
+    size_t inUse = 0;
     size_t used = 0;
+    static void giveBack(const block& b);
 };
 
 // The arena that this thread's objects are made in while it is set.

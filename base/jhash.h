@@ -70,13 +70,13 @@ public:
     const jhashKeyedObject* likelyElement(uint32_t h) const { return index.firstUnder(h); }
 
     // 1 when entered at the end of its chain; 0 when an equal key is already present.
-    int enter(jhashKeyedObject* e)
+    int enter(jhashKeyedObject* e) { return enterHashed(e, count > 0 ? hash(keyOf(e)) : 0); }
+    // The same, the key's hash (hash(key of e)) given.
+    int enterHashed(jhashKeyedObject* e, uint32_t h)
     {
         if (count <= 0)
             throw gtextException("no buckets in jhashImplementedTable::enter()");
-        keyType k = keyOf(e);
-        const uint32_t h = hash(k);
-        if (findHashed(k, h))
+        if (findHashed(keyOf(e), h))
             return 0;
         enterAbsent(e, h);
         return 1;

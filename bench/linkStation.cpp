@@ -17,6 +17,7 @@
 
 #include "base/gbyteStream.h"
 #include "base/gsocketStream.h"
+#include "bench/linkedStationText.h"
 #include "bench/pageFaults.h"
 #include "definition/gdatabaseTableType.h"
 #include "network/glinkSession.h"
@@ -28,35 +29,8 @@
 
 namespace {
 
-constexpr int64_t registersPerScreen = 100;
 const uint32_t peerAddress = htonl(0x7F000003);
 const uint8_t stamp[gfile::stampSize] = {9, 8, 7};
-
-std::string stationText(int64_t registers)
-{
-    std::string text;
-    text.reserve(static_cast<size_t>(registers) * 260);
-    for (int64_t i = 0; i < registers; ++i) {
-        text.append("BISTATE_REG \"Pompe ").append(std::to_string(i)).append("\"\n");
-        text.append("    TITLE \"Pompe de relevage ").append(std::to_string(i)).append("\"\n");
-        text.append(i % 3 == 0 ? "    LEVEL LATCHING ALARM\nEND\n" : "    LEVEL ALARM\nEND\n");
-    }
-    for (int64_t s = 0; s * registersPerScreen < registers; ++s) {
-        text.append("SCREEN \"Vue ").append(std::to_string(s)).append("\"\n    BOUNDS 0,0,1000,1000\n");
-        for (int64_t r = s * registersPerScreen; r < (s + 1) * registersPerScreen && r < registers; ++r) {
-            const int64_t x = (r % 10) * 90, y = ((r / 10) % 10) * 90;
-            text.append("    BISTATE_IND TEXT\n        BOUNDS ")
-                .append(std::to_string(x) + "," + std::to_string(y) + "," + std::to_string(x + 80) + "," + std::to_string(y + 20))
-                .append("\n        REGISTER \"Pompe ")
-                .append(std::to_string(r))
-                .append("\"\n");
-            text.append("        ON_STATE\n            TEXT \"En marche\"\n"
-                        "            STYLE COURIER, NORMAL, 10, LEFT, 00-00-00\n        END\n    END\n");
-        }
-        text.append("END\n");
-    }
-    return text;
-}
 
 // The station of this many registers, read once per size: the model is the process's.
 class benchStation {
@@ -64,7 +38,7 @@ public:
     explicit benchStation(int64_t registers)
     {
         emptyStationTables();
-        const std::string path = env.dir().write("Nord.stn", stationText(registers));
+        const std::string path = env.dir().write("Nord.stn", linkedStationText(registers, true));
         if (readStationFile(gstr(path.c_str())) != 0)
             throw std::runtime_error("the station file was refused");
         gmemoryStream out;

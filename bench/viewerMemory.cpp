@@ -10,7 +10,6 @@
 #include <benchmark/benchmark.h>
 
 #include <arpa/inet.h>
-#include <malloc.h>
 #include <netinet/in.h>
 #include <poll.h>
 #include <sys/socket.h>
@@ -27,6 +26,7 @@
 
 #include "base/gbyteStream.h"
 #include "base/gsocketStream.h"
+#include "bench/heldMemory.h"
 #include "definition/gdatabaseTableType.h"
 #include "network/glinkSession.h"
 #include "network/gnetworkSecurity.h"
@@ -46,28 +46,6 @@ std::string stationText()
     for (int i = 0; i < registerCount; ++i)
         text.append("BISTATE_REG R").append(std::to_string(i)).append("\n    LEVEL ALARM\nEND\n");
     return text;
-}
-
-double megabytes(int64_t bytes) { return static_cast<double>(bytes) / (1 << 20); }
-
-// What the process holds: its resident size, and what its heap took from the system.
-struct held {
-    int64_t resident = 0;
-    int64_t heap = 0;
-};
-
-held measureHeld()
-{
-    held h;
-    if (std::FILE* f = std::fopen("/proc/self/statm", "r")) {
-        long size = 0, resident = 0;
-        if (std::fscanf(f, "%ld %ld", &size, &resident) == 2)
-            h.resident = static_cast<int64_t>(resident) * sysconf(_SC_PAGESIZE);
-        std::fclose(f);
-    }
-    const struct mallinfo2 info = mallinfo2();
-    h.heap = static_cast<int64_t>(info.arena + info.hblkhd);
-    return h;
 }
 
 // The child's side: on each command byte of the pipe, 'o' connects the viewers to the port that
@@ -211,14 +189,14 @@ void viewersLeave(benchmark::State& state)
     port = ntohs(port);
 
     for (auto _ : state) {
-        const held before = measureHeld();
+        const heldMemory before = heldMemory::now();
         const std::vector<int64_t> received = viewers.open(listener, port);
-        const held with = measureHeld();
+        const heldMemory with = heldMemory::now();
         viewers.leave();
-        const held after = measureHeld();
+        const heldMemory after = heldMemory::now();
         viewers.open(listener, port);
         viewers.leave();
-        const held afterMore = measureHeld();
+        const heldMemory afterMore = heldMemory::now();
         state.counters["received_MB"] = megabytes(received.front());
         state.counters["rss_with_MB"] = megabytes(with.resident - before.resident);
         state.counters["rss_after_MB"] = megabytes(after.resident - before.resident);

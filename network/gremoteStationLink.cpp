@@ -470,6 +470,7 @@ void linkWatchdog(gremoteStationRef* reference)
     while (getStationLinkState(&station) != gremoteStation::linkEnded) {
         // Waits on the one clock in short steps; the station's end is seen at the next step.
         const uint32_t now = clock.tickCount();
+        station.image().releaseKeptMemory(now);
         if (static_cast<int32_t>(due - now) > 0) {
             station.link().noteWatchdogLook(now);
             gevent never{true, false};

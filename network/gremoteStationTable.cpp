@@ -1,6 +1,7 @@
 #include "network/gremoteStationTable.h"
 
 #include "network/gremoteStation.h"
+#include "platform/memory.h"
 #include "registers/gregisterNeighbours.h"
 #include "screens/gstationScreenWindow.h"
 
@@ -107,6 +108,8 @@ void reapEndedStations(gremoteStationTable& table)
         reaped.back()->settleUses();
         reaped.pop_back();
     }
+    // What their objects held in the heap goes back to the system with them.
+    returnFreeHeapMemory();
 }
 
 void endAllStations(gremoteStationTable& table)

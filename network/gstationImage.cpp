@@ -4,7 +4,9 @@
 #include <cstring>
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <string>
+#include <utility>
 
 #include "base/fsocketError.h"
 #include "base/gbyteStream.h"
@@ -20,6 +22,7 @@
 #include "network/gremoteStation.h"
 #include "network/gstationCache.h"
 #include "platform/clock.h"
+#include "platform/memory.h"
 #include "platform/textcodec.h"
 #include "registers/gregister.h"
 #include "registers/gregisterSupplement.h"
@@ -84,35 +87,45 @@ private:
     std::function<void(int32_t)> taken;
 };
 
-// The station image's digest as last made, and what it was made of. Its lock is taken by a
-// session's thread that holds no other, and held while the image is written (rank
-// stationImageDigest of base/glockOrder.h): sessions that open at once wait for one writing.
-struct imageDigest {
-    grankedMutex lock{glockRank::stationImageDigest};
-    bool made = false;
+// What the station was when something was made of it (the image's digest, the count of its
+// items): that holds while the station stays the same, and for digestLifeMs.
+struct stationMark {
     int32_t version = 0;
     int32_t opening = 0;
     int32_t registers = 0;
     int32_t screens = 0;
     int32_t pictures = 0;
     uint32_t madeAt = 0;
-    uint8_t digest[gfile::stampSize] = {};
 
-    bool sameStation(const imageDigest& now) const
+    static stationMark now(int32_t version)
+    {
+        stationMark mark;
+        mark.version = version;
+        mark.opening = stationTablesEmptied();
+        mark.registers = gregisterTable.countEntries();
+        mark.screens = screenTable.countEntries();
+        {
+            gmutexLock library(stationLock);
+            mark.pictures = imageLibrary.countLoadedImages();
+        }
+        mark.madeAt = gclock::current().tickCount();
+        return mark;
+    }
+    bool stillHolds(const stationMark& now) const
     {
         return version == now.version && opening == now.opening && registers == now.registers && screens == now.screens &&
-               pictures == now.pictures;
+               pictures == now.pictures && now.madeAt - madeAt < stationImage::digestLifeMs;
     }
-    void take(const imageDigest& now)
-    {
-        made = true;
-        version = now.version;
-        opening = now.opening;
-        registers = now.registers;
-        screens = now.screens;
-        pictures = now.pictures;
-        madeAt = now.madeAt;
-    }
+};
+
+// The station image's digest as last made, and what it was made of. Its lock is taken by a
+// session's thread that holds no other, and held while the image is written (rank
+// stationImageDigest of base/glockOrder.h): sessions that open at once wait for one writing.
+struct imageDigest {
+    grankedMutex lock{glockRank::stationImageDigest};
+    bool made = false;
+    stationMark mark;
+    uint8_t digest[gfile::stampSize] = {};
 };
 
 imageDigest& keptDigest()
@@ -155,7 +168,30 @@ void transmitStationRecords(gbyteStream& stream, jhashTypedTable<gscreen>& scree
 {
     stream.writeByte(stationImage::startByte);
     forEachElement(screens, [&](gscreen& screen) { screen.transmitState(stream); });
-    forEachElement(registers, [&](gregister& reg) { reg.write(stream); });
+    // A chain's registers lie far apart, and each record would wait for memory twice (the
+    // register, then its supplement): a second walk two registers ahead fetches the one it
+    // reaches, and the supplement of the one it passed, whose fields came meanwhile.
+    jhashIterator ahead(registers);
+    bool more = true;
+    auto reach = [&]() -> gregister* {
+        jhashKeyedObject* element = nullptr;
+        more = more && ahead.get(element);
+        gregister* reg = more ? jhashTypedTable<gregister>::elementOf(element) : nullptr;
+        if (reg)
+            reg->prefetchRecord();
+        return reg;
+    };
+    gregister* next = reach();
+    gregister* afterNext = reach();
+    if (next)
+        next->prefetchSupplement();
+    while (gregister* reg = next) {
+        next = afterNext;
+        afterNext = reach();
+        if (next)
+            next->prefetchSupplement();
+        reg->write(stream);
+    }
     stream.writeByte(stationImage::endByte);
 }
 
@@ -164,26 +200,48 @@ void digestStationImage(int32_t version, uint8_t digest[gfile::stampSize])
     static_assert(gsha1Digest::size == gfile::stampSize, "the digest stands where the stamp stood");
     imageDigest& kept = keptDigest();
     std::lock_guard hold(kept.lock);
-    imageDigest now;
-    now.version = version;
-    now.opening = stationTablesEmptied();
-    now.registers = gregisterTable.countEntries();
-    now.screens = screenTable.countEntries();
-    {
-        gmutexLock library(stationLock);
-        now.pictures = imageLibrary.countLoadedImages();
-    }
-    now.madeAt = gclock::current().tickCount();
-    if (!kept.made || !kept.sameStation(now) || now.madeAt - kept.madeAt >= stationImage::digestLifeMs) {
+    const stationMark now = stationMark::now(version);
+    if (!kept.made || !kept.mark.stillHolds(now)) {
         gsha1Digest sha1;
         gdigestStream image(sha1);
         image.version = version;
         transmitStationData(image, 1);
         image.flush();
         sha1.final(kept.digest);
-        kept.take(now);
+        kept.made = true;
+        kept.mark = now;
     }
     std::memcpy(digest, kept.digest, gfile::stampSize);
+}
+
+namespace {
+// The records' items (every screen's transmitted items, one per register sent), which every
+// viewer's opening tells before its image: a walk of every register and indicator, which misses
+// the cache at each at 100,000 registers. Kept as the digest is, for the same station and its
+// life; its lock is held alone.
+struct recordItemCount {
+    std::mutex lock;
+    bool made = false;
+    stationMark mark;
+    int32_t items = 0;
+};
+
+int32_t countRecordItems()
+{
+    // Never destroyed, as the digest.
+    static recordItemCount& kept = *new recordItemCount;
+    const stationMark now = stationMark::now(0);
+    std::lock_guard hold(kept.lock);
+    if (!kept.made || !kept.mark.stillHolds(now)) {
+        int32_t items = 0;
+        forEachElement(screenTable, [&](gscreen& screen) { items += screen.countTransmittedItems(); });
+        forEachElement(gregisterTable, [&](gregister& reg) { items += reg.isLinked() ? 1 : 0; });
+        kept.made = true;
+        kept.mark = now;
+        kept.items = items;
+    }
+    return kept.items;
+}
 }
 
 int32_t countStationItems(bool withLibrary)
@@ -193,9 +251,7 @@ int32_t countStationItems(bool withLibrary)
         gmutexLock hold(stationLock);
         count += imageLibrary.countLoadedImages();
     }
-    forEachElement(screenTable, [&](gscreen& screen) { count += screen.countTransmittedItems(); });
-    forEachElement(gregisterTable, [&](gregister& reg) { count += reg.isLinked() ? 1 : 0; });
-    return count;
+    return count + countRecordItems();
 }
 
 void gremoteStation::receiveStationData(gbyteStream& stream, bool withLibrary, uint8_t firstByte, imageSource from)
@@ -205,6 +261,15 @@ void gremoteStation::receiveStationData(gbyteStream& stream, bool withLibrary, u
 
 void gstationImageReader::receive(gbyteStream& stream, bool withLibrary, uint8_t firstByte, stationImageSource from)
 {
+    {
+        gmutexLock hold(station.stationLock);
+        keeping = false;
+    }
+    // What was kept and this image did not take goes back, whether it came whole or not.
+    struct keptMemoryGuard {
+        gstationImageReader& reader;
+        ~keptMemoryGuard() { reader.giveBackKeptMemory(); }
+    } kept{*this};
     imageFrom = from;
     imageItems = 0;
     imageMemory = 0;
@@ -268,6 +333,7 @@ void gstationImageReader::readStationImage(gbyteStream& stream, bool withLibrary
 {
     const gstrArenaInUse keptTexts(station.imageTexts);
     const gobjectArenaInUse keptObjects(station.imageObjects);
+    const gregister::madeByTheRun pooledRegisters;
     std::unique_ptr<libraryFileOpen> libraryFile;
     if (withLibrary) {
         if (firstByte != stationImage::libraryByte)
@@ -283,19 +349,25 @@ void gstationImageReader::readStationImage(gbyteStream& stream, bool withLibrary
     // The peer told how many items the image holds (registers among them): the register table
     // takes them without rehashing. A count is only a claim, so what it may make the viewer set
     // aside before any record arrives stays small (half a megabyte of index at most); beyond it
-    // the index grows with the records that really arrive.
+    // the index grows with the records that really arrive, or at once to the registers that the
+    // station held before, which it is likely to hold again.
     {
         constexpr int64_t mostReserved = 16 * 1024;
         const int64_t told = std::min<int64_t>({station.stationLink.imageTotal(), stationImageLimits().items, mostReserved});
         gmutexLock hold(station.stationLock);
-        station.registers().reserve(static_cast<int32_t>(told));
+        station.registers().reserve(static_cast<int32_t>(std::max<int64_t>(told, static_cast<int64_t>(registerRoomKept))));
     }
     station.forwardReferenceCount = 0;
-    // An image refused half-way leaves no indicator waiting.
+    // An image refused half-way leaves no indicator waiting, and no register outside the table.
     struct pendingGuard {
         gstationImageReader& reader;
-        ~pendingGuard() { reader.forgetPendingBindings(); }
+        ~pendingGuard()
+        {
+            reader.forgetMadeRegisters();
+            reader.forgetPendingBindings();
+        }
     } pending{*this};
+    forgetMadeRegisters();
     forgetPendingBindings();
     for (;;) {
         const uint8_t kind = stream.readByte();
@@ -310,6 +382,14 @@ void gstationImageReader::readStationImage(gbyteStream& stream, bool withLibrary
         // No station file names an object with nothing.
         if (name.isNull() || name.isEmpty())
             throw fsocketError::badData;
+        if (kind != stationImage::screenKind) {
+            const uint32_t nameHash = station.registers().hash(name);
+            if (!mayBeReferred(nameHash)) {
+                receiveRegister(stream, name, nameHash, kind);
+                continue;
+            }
+        }
+        enterMadeRegisters();
         if (kind == stationImage::screenKind) {
             gscreen* screen = defineScreen(name);
             if (!screen)
@@ -329,9 +409,75 @@ void gstationImageReader::readStationImage(gbyteStream& stream, bool withLibrary
             countImageMemory(static_cast<int64_t>(reg->supplement->footprint()));
         }
     }
+    enterMadeRegisters();
     bindIndicatorsOnceRead();
     if (station.forwardReferenceCount != 0)
         throw fsocketError::badData;
+}
+
+void gstationImageReader::receiveRegister(gbyteStream& stream, const gstr& name, uint32_t nameHash, int32_t kind)
+{
+    station.registers().prefetchSlot(nameHash);
+    std::unique_ptr<gregister> reg(new gregister());
+    reg->setName(name);
+    countImageMemory(static_cast<int64_t>(sizeof(gregister)) + indexSlotBytes);
+    reg->defined = 1;
+    reg->station = &station;
+    reg->read(stream, kind);
+    countReceivedItems(1);
+    countImageMemory(static_cast<int64_t>(reg->supplement->footprint()));
+    madeRegisters[madeCount++] = {reg.release(), nameHash};
+    if (madeCount == madeRun)
+        enterMadeRegisters();
+}
+
+void gstationImageReader::enterMadeRegisters()
+{
+    jhashTypedTable<gregister>& table = station.registers();
+    size_t entered = 0;
+    {
+        gmutexLock hold(station.stationLock);
+        while (entered < madeCount && table.enterHashed(madeRegisters[entered].reg, madeRegisters[entered].hash))
+            ++entered;
+    }
+    if (entered == madeCount) {
+        madeCount = 0;
+        return;
+    }
+    // Sent twice: the second and those after it go.
+    for (size_t i = entered; i < madeCount; ++i)
+        delete madeRegisters[i].reg;
+    madeCount = 0;
+    throw fsocketError::badData;
+}
+
+void gstationImageReader::forgetMadeRegisters()
+{
+    for (size_t i = 0; i < madeCount; ++i)
+        delete madeRegisters[i].reg;
+    madeCount = 0;
+    referredNames.clear();
+}
+
+namespace {
+constexpr uint32_t referredBits = 18;
+uint32_t referredBit(uint32_t nameHash) { return (nameHash * 0x9E3779B9u) >> (32 - referredBits); }
+}
+
+void gstationImageReader::noteReferred(uint32_t nameHash)
+{
+    if (referredNames.empty())
+        referredNames.assign((size_t{1} << referredBits) / 64, 0);
+    const uint32_t bit = referredBit(nameHash);
+    referredNames[bit / 64] |= uint64_t{1} << (bit % 64);
+}
+
+bool gstationImageReader::mayBeReferred(uint32_t nameHash) const
+{
+    if (referredNames.empty())
+        return false;
+    const uint32_t bit = referredBit(nameHash);
+    return (referredNames[bit / 64] >> (bit % 64)) & 1;
 }
 
 bool gstationImageReader::bindOnceRead(gindBlinkableObject& indicator, const gstr& registerName, registerBinding bind)
@@ -455,18 +601,69 @@ gscreen* gstationImageReader::referToScreen(const gstr& name)
 
 gregister* gstationImageReader::referToRegister(const gstr& name)
 {
-    return referTo(station.registers(), name, station.registers().hash(name));
+    const uint32_t nameHash = station.registers().hash(name);
+    if (readingImage) {
+        // Its record, if it comes later, defines the entry made here.
+        enterMadeRegisters();
+        noteReferred(nameHash);
+    }
+    return referTo(station.registers(), name, nameHash);
+}
+
+gstationImageReader::~gstationImageReader() { gregister::releaseRoomFor(registerRoomKept); }
+
+void gstationImageReader::keepDroppedMemory(int32_t registers)
+{
+    const auto count = static_cast<size_t>(std::max(registers, 0));
+    if (count == 0 && station.imageObjects.blockCount() == 0)
+        return;
+    if (count > registerRoomKept) {
+        gregister::keepRoomFor(count - registerRoomKept);
+        registerRoomKept = count;
+    }
+    keptAt = gclock::current().tickCount();
+    keeping = true;
+}
+
+void gstationImageReader::giveBackKeptMemory()
+{
+    gregister::releaseRoomFor(registerRoomKept);
+    registerRoomKept = 0;
+    station.imageObjects.releaseKept();
+}
+
+void gstationImageReader::releaseKeptMemory(uint32_t now)
+{
+    if (!keeping)
+        return;
+    size_t registerRoom = 0;
+    {
+        gmutexLock hold(station.stationLock);
+        if (!keeping || now - keptAt < keptMemoryLifeMs)
+            return;
+        keeping = false;
+        registerRoom = std::exchange(registerRoomKept, 0);
+        station.imageObjects.releaseKept();
+    }
+    // The pool's blocks, and what the objects held in the heap (their arena's small blocks
+    // among it), go back without the station lock, which the windows may be waiting for.
+    gregister::releaseRoomFor(registerRoom);
+    returnFreeHeapMemory();
 }
 
 void gremoteStation::dropLinkedObjects()
 {
     gmutexLock hold(stationLock);
+    imageReader.keepDroppedMemory(registers().countEntries());
     // Screens first: their indicators hang on the registers.
     screens().deleteAllEntries();
-    registers().deleteAllEntries();
+    {
+        const gregister::madeByTheRun pooledRegisters;
+        registers().deleteAllEntries();
+    }
     pictures.empty();
     imageTexts.clear();
-    imageObjects.clear();
+    imageObjects.recycle();
     forwardReferenceCount = 0;
     stationLink.forgetReceivedItems();
 }

@@ -45,7 +45,8 @@ void loadStationImageSettings();
 // Not flushed: the caller sends the count before it and the user record after it.
 void transmitStationData(gbyteStream& stream, bool withLibrary);
 // The items of that image, for the peer's progress bar: the library's pictures (withLibrary),
-// every screen's transmitted items and one per register that is sent.
+// every screen's transmitted items and one per register that is sent. The records' part is kept
+// as the digest is (below): every viewer's opening asks for it.
 int32_t countStationItems(bool withLibrary);
 // The image from its start byte to its end byte, of these tables (the open station's, or a
 // linked computer's for its cache file).

@@ -3,9 +3,11 @@
 // network/gstationImage.cpp: apart from the station so that what only the load uses (the
 // names referred to before their records, the indicators bound once every record came, what
 // the image costs against its bounds) is not the station's to hand out.
+#include <atomic>
 #include <cstdint>
 #include <deque>
 #include <string>
+#include <vector>
 
 #include "base/gdatabaseTable.h"
 #include "base/gstr.h"
@@ -27,6 +29,8 @@ enum class stationImageSource { link, cacheFile };
 class gstationImageReader {
 public:
     explicit gstationImageReader(gremoteStation& station) : station(station) {}
+    // The room kept for the registers goes with the station.
+    ~gstationImageReader();
     gstationImageReader(const gstationImageReader&) = delete;
     gstationImageReader& operator=(const gstationImageReader&) = delete;
 
@@ -54,6 +58,18 @@ public:
     bool bindOnceRead(gindBlinkableObject& indicator, const gstr& registerName, registerBinding bind);
     // The last image read was refused at one of its bounds, which the refusal journaled.
     bool refusedAtBound() const { return boundRefused; }
+
+    // What the image's objects took from the system is kept once they are dropped
+    // (gremoteStation::dropLinkedObjects), for the station's next load, which takes it again
+    // instead of fresh memory that the system must fault in and zero: the register pool's
+    // blocks and the object arena's. The next load gives back what it did not take; the
+    // station's end gives back all. A station that is not loaded again within keptMemoryLife
+    // (on the one clock: a computer lost for good, a station the operator disconnected) gives
+    // it back then, with the heap's free memory (the link's watchdog asks).
+    void releaseKeptMemory(uint32_t now);
+    static constexpr uint32_t keptMemoryLifeMs = 60000;
+    // The registers whose room is kept; 0 once given back.
+    size_t keptRegisterRoom() const { return registerRoomKept; }
 
 private:
     friend class gremoteStation;
@@ -90,9 +106,38 @@ private:
     // kind.
     void bindIndicatorsOnceRead();
     void forgetPendingBindings();
+    // A register record whose name no screen referred to before makes its register apart, and
+    // the register enters the table with the next few (enterMadeRegisters, before any other
+    // record and at the end, so the table keeps the records' order): the index slot that its
+    // entry reads, fetched as its name came, is there by then, and the station lock is taken
+    // once for the run. A name that may have been referred to is defined at once in the entry
+    // that the reference made. A name that is already there is a register sent twice.
+    void receiveRegister(gbyteStream& stream, const gstr& name, uint32_t nameHash, int32_t kind);
+    void enterMadeRegisters();
+    void forgetMadeRegisters();
+    static constexpr size_t madeRun = 16;
+    struct madeRegister {
+        gregister* reg;
+        uint32_t hash;
+    };
+    madeRegister madeRegisters[madeRun] = {};
+    size_t madeCount = 0;
+    // The hashes of the register names referred to while the image is read, one bit each in a
+    // small table: a bit may stand for another name too, which only sends that one the slow way.
+    std::vector<uint64_t> referredNames;
+    void noteReferred(uint32_t nameHash);
+    bool mayBeReferred(uint32_t nameHash) const;
     // The entry of a name defined, its memory counted when it is new.
     template <typename objectType>
     objectType* defineIn(jhashTypedTable<objectType>& table, const gstr& name);
     // Journals the image's overrun of the bound, and refuses it.
     [[noreturn]] void refuseImage(const std::string& bound);
+    // From dropLinkedObjects, under the station lock, before the registers go: room for that
+    // many is kept. keeping is set there and cleared under the lock as an image starts, so that
+    // the watchdog never gives back what a load is taking.
+    void keepDroppedMemory(int32_t registers);
+    void giveBackKeptMemory();
+    size_t registerRoomKept = 0;
+    std::atomic<bool> keeping{false};
+    uint32_t keptAt = 0;
 };

@@ -44,17 +44,63 @@ constexpr bool registersPooled = !sanitizedBuild;
 // saw of it (the global new or delete of the unpooled branch) with the register's other one and
 // refused the build (-Wmismatched-new-delete), though that branch frees only what the global new
 // gave. Out of line, the compiler sees the register's own pair.
+namespace {
+thread_local gregister::madeByTheRun* runInUse = nullptr;
+}
+
 [[gnu::noinline]] void* gregister::operator new(std::size_t size)
 {
-    return registersPooled && size == sizeof(gregister) ? registerPool().take() : ::operator new(size);
+    if (!registersPooled || size != sizeof(gregister))
+        return ::operator new(size);
+    madeByTheRun* made = runInUse;
+    if (!made)
+        return registerPool().take();
+    if (made->takenCount == 0) {
+        registerPool().take(made->taken, madeByTheRun::run);
+        made->takenCount = madeByTheRun::run;
+    }
+    return made->taken[--made->takenCount];
 }
 
 [[gnu::noinline]] void gregister::operator delete(void* object, std::size_t size) noexcept
 {
-    if (registersPooled && size == sizeof(gregister))
-        registerPool().give(object);
-    else
+    if (!registersPooled || size != sizeof(gregister)) {
         ::operator delete(object);
+        return;
+    }
+    madeByTheRun* made = runInUse;
+    if (!made) {
+        registerPool().give(object);
+        return;
+    }
+    made->given[made->givenCount++] = object;
+    if (made->givenCount == madeByTheRun::run) {
+        registerPool().give(made->given, madeByTheRun::run);
+        made->givenCount = 0;
+    }
+}
+
+gregister::madeByTheRun::madeByTheRun() : outer(runInUse) { runInUse = this; }
+
+gregister::madeByTheRun::~madeByTheRun()
+{
+    runInUse = outer;
+    if (!registersPooled)
+        return;
+    registerPool().give(taken, takenCount);
+    registerPool().give(given, givenCount);
+}
+
+void gregister::keepRoomFor(size_t registers)
+{
+    if (registersPooled)
+        registerPool().keepRoomFor(registers);
+}
+
+void gregister::releaseRoomFor(size_t registers)
+{
+    if (registersPooled)
+        registerPool().releaseRoomFor(registers);
 }
 
 gregister::gregister() : station(localStation) {}

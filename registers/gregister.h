@@ -45,6 +45,30 @@ public:
     // Registers come by the thousand with a station: they are made side by side in large blocks.
     static void* operator new(std::size_t size);
     static void operator delete(void* object, std::size_t size) noexcept;
+    // Room for that many registers kept in those blocks once they are deleted, for registers
+    // made again soon (gblockPool::keepRoomFor), and given back.
+    static void keepRoomFor(size_t registers);
+    static void releaseRoomFor(size_t registers);
+    // While one is in use on a thread, the registers that the thread makes take their rooms
+    // from the blocks a run at a time, and those it deletes give theirs back a run at a time:
+    // the blocks' lock is taken once a run instead of once a register (a followed station's
+    // image, its drop). The rooms it took and did not use, and those it holds, go back with it.
+    class madeByTheRun {
+    public:
+        madeByTheRun();
+        ~madeByTheRun();
+        madeByTheRun(const madeByTheRun&) = delete;
+        madeByTheRun& operator=(const madeByTheRun&) = delete;
+
+    private:
+        friend class gregister;
+        static constexpr size_t run = 32;
+        madeByTheRun* outer;
+        void* taken[run];
+        size_t takenCount = 0;
+        void* given[run];
+        size_t givenCount = 0;
+    };
 
     gmutex dataMutex;
     gstr nameOverride;                           // the operator's or a script's name; "Name" when keepSettings
@@ -195,6 +219,10 @@ public:
     bool isLinked() const;
     // The station-image record (nothing for a register that is not linked).
     void write(gbyteStream& stream);
+    // What write reads, fetched toward the cache ahead of it: the register's own fields, and
+    // once they are there, its supplement's.
+    void prefetchRecord() const;
+    void prefetchSupplement() const;
     // The record after its kind and name, into a mirror. Throws fsocketError::badData for a
     // malformed record, before anything of it is stored.
     void read(gbyteStream& stream, int32_t kind);

@@ -139,6 +139,17 @@ bool gregister::isLinked() const { return !isYes(local) && supplement; }
 
 // ---- the station image ----
 
+void gregister::prefetchRecord() const
+{
+    __builtin_prefetch(&name);
+    __builtin_prefetch(&title);
+    __builtin_prefetch(&dataMutex);
+    __builtin_prefetch(&local);
+    __builtin_prefetch(&retrigger);
+}
+
+void gregister::prefetchSupplement() const { __builtin_prefetch(supplement.get()); }
+
 void gregister::write(gbyteStream& stream)
 {
     if (!isLinked())

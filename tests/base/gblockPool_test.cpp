@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
 #include <set>
@@ -78,6 +79,27 @@ TEST(gblockPoolTest, RoomGivenBackInAFullBlockIsUsedFirst)
         pool.give(p);
 }
 
+// Rooms taken and given back a run at a time are those of single takes: apart, across blocks,
+// and gone back with their blocks (a null among them skipped).
+TEST(gblockPoolTest, RoomsTakenAndGivenByTheRunAreApartAndGoBack)
+{
+    gblockPool pool(300);
+    std::vector<void*> rooms(pool.objectsPerBlock() + 5);
+    pool.take(rooms.data(), rooms.size());
+    EXPECT_EQ(2u, pool.blockCount());
+    EXPECT_EQ(rooms.size(), std::set<void*>(rooms.begin(), rooms.end()).size());
+    for (size_t i = 0; i < rooms.size(); ++i)
+        fill(rooms[i], 300, static_cast<int>(i));
+    for (size_t i = 0; i < rooms.size(); ++i)
+        ASSERT_TRUE(holds(rooms[i], 300, static_cast<int>(i))) << i;
+    void* single = pool.take();
+    EXPECT_EQ(0u, std::count(rooms.begin(), rooms.end(), single));
+    rooms.insert(rooms.begin() + 3, nullptr);
+    pool.give(rooms.data(), rooms.size());
+    pool.give(&single, 1);
+    EXPECT_EQ(1u, pool.blockCount());
+}
+
 // Threads making and dropping objects at once each keep what they made.
 TEST(gblockPoolTest, ThreadsTakeAndGiveAtOnce)
 {
@@ -104,5 +126,51 @@ TEST(gblockPoolTest, ThreadsTakeAndGiveAtOnce)
         th.join();
     for (int f : failures)
         EXPECT_EQ(0, f);
+    EXPECT_EQ(1u, pool.blockCount());
+}
+
+// A followed station dropped to be loaded again: while a holder keeps room, the blocks that
+// empty stay and the next objects are made in them (no new block, nothing of one object in
+// another); once the holders give their room back, the empty blocks beyond the one always kept
+// go back at once, and the holders' room adds up.
+TEST(gblockPoolTest, RoomKeptForObjectsMadeAgainIsUsedAgainAndGivenBack)
+{
+    gblockPool pool(900);
+    const size_t n = pool.objectsPerBlock() * 3 + 7;
+    auto makeAll = [&](int tag) {
+        std::vector<void*> objects;
+        for (size_t i = 0; i < n; ++i) {
+            objects.push_back(pool.take());
+            fill(objects.back(), 900, tag + static_cast<int>(i));
+        }
+        for (size_t i = 0; i < n; ++i)
+            EXPECT_TRUE(holds(objects[i], 900, tag + static_cast<int>(i))) << i;
+        return objects;
+    };
+    std::vector<void*> objects = makeAll(0);
+    ASSERT_EQ(4u, pool.blockCount());
+    pool.keepRoomFor(n / 2);
+    pool.keepRoomFor(n - n / 2);
+    for (void* p : objects)
+        pool.give(p);
+    EXPECT_EQ(4u, pool.blockCount()) << "every block kept: room for n objects beside the one always kept";
+    EXPECT_EQ(4u, pool.emptyBlockCount());
+
+    objects = makeAll(3);
+    EXPECT_EQ(4u, pool.blockCount()) << "made again in the kept blocks";
+    EXPECT_EQ(0u, pool.emptyBlockCount());
+    for (void* p : objects)
+        pool.give(p);
+    pool.releaseRoomFor(n - n / 2);
+    EXPECT_EQ(3u, pool.blockCount()) << "room for n / 2 objects still kept by the other holder";
+    pool.releaseRoomFor(n / 2);
+    EXPECT_EQ(1u, pool.blockCount());
+    EXPECT_EQ(1u, pool.emptyBlockCount());
+
+    objects = makeAll(5);
+    pool.releaseRoomFor(n);
+    EXPECT_EQ(4u, pool.blockCount()) << "room given back that nobody kept changes nothing";
+    for (void* p : objects)
+        pool.give(p);
     EXPECT_EQ(1u, pool.blockCount());
 }

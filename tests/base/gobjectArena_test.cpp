@@ -41,6 +41,53 @@ TEST(gobjectArena, RoomsAreAlignedApartInGrowingBlocksAndGoTogether)
     EXPECT_EQ(0u, arena.blockCount());
 }
 
+// A room larger than the block that would come next takes a block large enough for it.
+TEST(gobjectArena, ARoomLargerThanTheNextBlockGetsABlockOfItsSize)
+{
+    gobjectArena arena;
+    for (size_t n : {size_t{70000}, size_t{300000}, largeBlockBytes}) {
+        auto* room = static_cast<char*>(arena.take(n));
+        ASSERT_NE(nullptr, room);
+        std::memset(room, 0x5A, n);
+    }
+    EXPECT_EQ(3u, arena.blockCount());
+}
+
+// An arena filled again (a followed station loaded anew) takes its kept blocks in their order,
+// the same rooms for the same objects, before any new one; the blocks the new objects did not
+// take go back with releaseKept, the others stay until clear.
+TEST(gobjectArena, RecycledBlocksServeTheNextObjectsAndTheRestGoBack)
+{
+    gobjectArena arena;
+    auto fill = [&](size_t rooms) {
+        std::vector<void*> made;
+        for (size_t i = 0; i < rooms; ++i) {
+            made.push_back(arena.take(1000));
+            std::memset(made.back(), static_cast<int>(i & 0xFF), 1000);
+        }
+        return made;
+    };
+    const std::vector<void*> first = fill(5000);
+    const size_t blocks = arena.blockCount();
+    ASSERT_GE(blocks, 4u);
+    arena.recycle();
+    EXPECT_EQ(blocks, arena.keptBlockCount());
+    EXPECT_EQ(first, fill(5000)) << "the same rooms, in the same order";
+    EXPECT_EQ(blocks, arena.blockCount());
+    EXPECT_EQ(0u, arena.keptBlockCount());
+
+    arena.recycle();
+    const std::vector<void*> fewer = fill(50);
+    EXPECT_EQ(std::vector<void*>(first.begin(), first.begin() + 50), fewer);
+    arena.releaseKept();
+    EXPECT_EQ(1u, arena.blockCount()) << "the blocks no object took went back";
+    EXPECT_EQ(0u, arena.keptBlockCount());
+    fill(5000);
+    EXPECT_EQ(blocks, arena.blockCount());
+    arena.clear();
+    EXPECT_EQ(0u, arena.blockCount());
+}
+
 struct madeByTheThousand {
     static void* operator new(std::size_t size) { return takeObjectMemory(size); }
     static void operator delete(void* object) noexcept { giveObjectMemory(object); }

@@ -25,6 +25,7 @@
 #include "screens/gindBistateObject.h"
 #include "screens/gindMultistateObject.h"
 #include "screens/gindObject.h"
+#include "screens/gindRegisterObject.h"
 #include "screens/gindShapeBitmap.h"
 #include "screens/gindShapeSpline.h"
 #include "screens/gscreen.h"
@@ -59,11 +60,29 @@ struct streamPair {
     std::unique_ptr<_fsocketStream> server;
 };
 
+// The parts one after the other.
+bytes join(std::initializer_list<bytes> parts)
+{
+    bytes b;
+    for (const bytes& p : parts)
+        b.insert(b.end(), p.begin(), p.end());
+    return b;
+}
+
 bytes imageOf(int withLibrary, int32_t version = gbyteStream::ownVersion)
 {
     gmemoryStream out;
     out.version = version;
     transmitStationData(out, withLibrary);
+    out.flush();
+    return bytes(out.bytes(), out.bytes() + out.size());
+}
+
+// The records that a linked station's tables write again, as its cache file keeps them.
+bytes writtenAgain(gremoteStation& station)
+{
+    gmemoryStream out;
+    transmitStationRecords(out, stationTables(station).screens, stationTables(station).registers);
     out.flush();
     return bytes(out.bytes(), out.bytes() + out.size());
 }
@@ -183,12 +202,6 @@ TEST_F(stationImageTest, MalformedImagesAreRefused)
     const bytes suite = recordOf(screenTable, "Suite");
     const bytes vue = recordOf(screenTable, "Vue");
 
-    auto join = [](std::initializer_list<bytes> parts) {
-        bytes b;
-        for (const bytes& p : parts)
-            b.insert(b.end(), p.begin(), p.end());
-        return b;
-    };
     bytes cut = good;
     cut.pop_back();
     const struct {
@@ -366,10 +379,7 @@ TEST_F(stationImageTest, AStationReadFromAnImageWritesTheSameImageAgain)
         ASSERT_EQ(0, read(image, 0));
         EXPECT_EQ(0, stationTables(remote).forwardReferences);
         EXPECT_EQ(5, stationTables(remote).registers.countEntries());
-        gmemoryStream again;
-        transmitStationRecords(again, stationTables(remote).screens, stationTables(remote).registers);
-        again.flush();
-        EXPECT_EQ(image, bytes(again.bytes(), again.bytes() + again.size()));
+        EXPECT_EQ(image, writtenAgain(remote));
         gregister* pompe = remote.findRegister(gstr(longName.c_str()));
         ASSERT_NE(nullptr, pompe);
         EXPECT_STREQ("Pompe du poste amont, la quatrieme de la rangee", pompe->title.c_str());
@@ -410,12 +420,6 @@ TEST_F(stationImageTest, StateIndicatorsFindTheRegistersTheyNameOnceEveryRecordC
     };
     const bytes screens = recordsOf(screenTable, {"Un", "Deux"});
     const bytes registers = recordsOf(gregisterTable, {"C", "B", "A"});
-    auto join = [](std::initializer_list<bytes> parts) {
-        bytes b;
-        for (const bytes& p : parts)
-            b.insert(b.end(), p.begin(), p.end());
-        return b;
-    };
     const struct {
         const char* name;
         bytes image;
@@ -457,6 +461,87 @@ TEST_F(stationImageTest, StateIndicatorsFindTheRegistersTheyNameOnceEveryRecordC
     remote.dropLinkedObjects();
     EXPECT_EQ(static_cast<int>(fsocketError::badData), read(join({{0}, screens, recordsOf(gregisterTable, {"C", "B"}), {2}}), 0))
         << "A is named and never sent";
+}
+
+// Register records make their registers apart and enter them in runs: the table keeps the
+// records' order across runs, a register named by a screen before its record (a multistate
+// indicator binds at once) is defined in the entry that the naming made, wherever it falls in a
+// run, and a register sent again many records later is refused, the registers still outside
+// the table going with the refusal.
+TEST_F(stationImageTest, RegistersEnteredInRunsKeepTheirOrderAndTheirNames)
+{
+    std::string text;
+    for (int i = 0; i < 40; ++i)
+        text += std::string(i == 25 ? "DIGITAL_REG R" : "BISTATE_REG R") + std::to_string(i) + "\nEND\n";
+    text += "SCREEN Vue\nBOUNDS 0,0,200,100\n"
+            "MULTISTATE_IND TEXT\nBOUNDS 10,10,60,20\nREGISTER R25\n"
+            "STATE 1\nTEXT \"Y\"\nSTYLE COURIER, NORMAL, 10, LEFT, 00-00-00\nEND\nEND\n"
+            "BISTATE_IND TEXT\nBOUNDS 10,30,60,40\nREGISTER R30\n"
+            "ON_STATE\nTEXT \"X\"\nSTYLE COURIER, NORMAL, 10, LEFT, 00-00-00\nEND\nEND\nEND\n";
+    open(text);
+    const bytes image = imageOf(0);
+    gmemoryStream registersOnly;
+    jhashTypedTable<gscreen> noScreens(1);
+    transmitStationRecords(registersOnly, noScreens, gregisterTable);
+    registersOnly.flush();
+    const bytes records(registersOnly.bytes() + 1, registersOnly.bytes() + registersOnly.size() - 1);
+    gmemoryStream screenOnly;
+    screenTable.findElement(gstr("Vue"))->transmitState(screenOnly);
+    screenOnly.flush();
+    const bytes screen(screenOnly.bytes(), screenOnly.bytes() + screenOnly.size());
+    for (const bytes& order : {image, join({{0}, records, screen, {2}})}) {
+        remote.dropLinkedObjects();
+        ASSERT_EQ(0, read(order, 0));
+        EXPECT_EQ(0, stationTables(remote).forwardReferences);
+        EXPECT_EQ(40, stationTables(remote).registers.countEntries());
+        EXPECT_EQ(image, writtenAgain(remote)) << "the records in their order";
+        gscreen* vue = remote.findScreen(gstr("Vue"));
+        ASSERT_NE(nullptr, vue);
+        ASSERT_EQ(2u, vue->indicators.size());
+        gregister* named = remote.findRegister(gstr("R25"));
+        ASSERT_NE(nullptr, named);
+        EXPECT_EQ(named, dynamic_cast<gindRegisterObject&>(*vue->indicators[0]).bound());
+        EXPECT_EQ((std::vector<gregisterIndicator*>{dynamic_cast<gregisterIndicator*>(vue->indicators[0].get())}),
+                  named->indicators);
+        EXPECT_EQ(remote.findRegister(gstr("R30")), dynamic_cast<gindRegisterObject&>(*vue->indicators[1]).bound());
+    }
+
+    gmemoryStream again;
+    gregisterTable.findElement(gstr("R3"))->write(again);
+    again.flush();
+    remote.dropLinkedObjects();
+    EXPECT_EQ(static_cast<int>(fsocketError::badData),
+              read(join({{0}, records, bytes(again.bytes(), again.bytes() + again.size()), screen, {2}}), 0))
+        << "R3 twice, 37 records apart";
+}
+
+// A station dropped keeps what its objects took for its next load, which takes it and gives
+// back the rest; one not loaded again gives it back once its life passed on the one clock.
+TEST_F(stationImageTest, ADroppedStationKeepsItsMemoryForTheNextLoadUntilItsLifePassed)
+{
+    gmanualClock clock;
+    gclock* previous = gclock::install(&clock);
+    std::string text;
+    for (int i = 0; i < 30; ++i)
+        text += "BISTATE_REG R" + std::to_string(i) + "\nEND\n";
+    open(text);
+    const bytes image = imageOf(0);
+    const uint32_t life = gstationImageReader::keptMemoryLifeMs;
+    for (int round = 0; round < 2; ++round) {
+        SCOPED_TRACE(round);
+        ASSERT_EQ(0, read(image, 0));
+        EXPECT_EQ(0u, remote.image().keptRegisterRoom()) << "taken by the load";
+        remote.dropLinkedObjects();
+        EXPECT_EQ(30u, remote.image().keptRegisterRoom());
+        const uint32_t dropped = clock.tickCount();
+        remote.image().releaseKeptMemory(dropped + life - 1);
+        EXPECT_EQ(30u, remote.image().keptRegisterRoom());
+    }
+    remote.image().releaseKeptMemory(clock.tickCount() + life);
+    EXPECT_EQ(0u, remote.image().keptRegisterRoom());
+    remote.dropLinkedObjects();
+    EXPECT_EQ(0u, remote.image().keptRegisterRoom()) << "nothing to keep";
+    gclock::install(previous);
 }
 
 namespace {
