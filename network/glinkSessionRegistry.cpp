@@ -134,15 +134,23 @@ void glinkSessionRegistry::forEachSignOnListener(const std::function<void(gsignO
         visit(*session);
 }
 
+namespace {
+// Whether what is new to the list (which then keeps it, forgetting its oldest past its size).
+template <typename T> bool firstMention(std::vector<T>& list, const T& what, size_t kept)
+{
+    if (std::find(list.begin(), list.end(), what) != list.end())
+        return false;
+    if (list.size() >= kept)
+        list.erase(list.begin());
+    list.push_back(what);
+    return true;
+}
+} // namespace
+
 bool glinkSessionRegistry::refusedForWantOfPlace(uint32_t address)
 {
     gmutexLock hold(lock);
-    if (std::find(refusedAddresses.begin(), refusedAddresses.end(), address) != refusedAddresses.end())
-        return false;
-    if (refusedAddresses.size() >= refusedAddressesKept)
-        refusedAddresses.erase(refusedAddresses.begin());
-    refusedAddresses.push_back(address);
-    return true;
+    return firstMention(refusedAddresses, address, refusedAddressesKept);
 }
 
 void glinkSessionRegistry::placeKept(uint32_t address)
@@ -154,13 +162,7 @@ void glinkSessionRegistry::placeKept(uint32_t address)
 bool glinkSessionRegistry::viewerCutFrom(uint32_t address, viewerCut why)
 {
     gmutexLock hold(lock);
-    const std::pair<uint32_t, viewerCut> cut{address, why};
-    if (std::find(cutViewers.begin(), cutViewers.end(), cut) != cutViewers.end())
-        return false;
-    if (cutViewers.size() >= refusedAddressesKept)
-        cutViewers.erase(cutViewers.begin());
-    cutViewers.push_back(cut);
-    return true;
+    return firstMention(cutViewers, std::pair<uint32_t, viewerCut>{address, why}, refusedAddressesKept);
 }
 
 void glinkSessionRegistry::viewerEndedFrom(uint32_t address)

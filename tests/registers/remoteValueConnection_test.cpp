@@ -94,6 +94,14 @@ protected:
         EXPECT_EQ(subscription, peer->read(subscription.size()));
         return peer;
     }
+    // A subscriber accepted and told the value 1.
+    std::unique_ptr<scriptedPeer> subscribedToOne(scriptedServer& server)
+    {
+        auto peer = acceptSubscriber(server);
+        if (peer)
+            sendState(*peer, linkCode::registerValue, 1);
+        return peer;
+    }
     void sendState(scriptedPeer& peer, uint8_t code, int value = -1)
     {
         gmemoryStream message;
@@ -163,9 +171,8 @@ TEST_F(remoteValueConnection, AQuietServerThatAnswersKeepsItsValuesAndOneThatHan
     shortenBounds();
     auto served = serveAt(45);
     scriptedServer& server = *served;
-    auto peer = acceptSubscriber(server);
+    auto peer = subscribedToOne(server);
     ASSERT_TRUE(peer);
-    sendState(*peer, linkCode::registerValue, 1);
     EXPECT_TRUE(waitUntil([&] { return seen(&gregister::state) == 1 && seen(&gregister::error) == 0; }));
 
     // Quiet, and alive: it answers the version on a connection of its own.
@@ -183,9 +190,8 @@ TEST_F(remoteValueConnection, AQuietServerThatAnswersKeepsItsValuesAndOneThatHan
     // It speaks again: the next connection subscribes and the value comes back.
     ASSERT_TRUE(waitUntil([&] { return connection->link().isPausing(); })) << "the second address tried, in vain";
     clock.advance(gremoteStation::linkPassPause);
-    peer = acceptSubscriber(server);
+    peer = subscribedToOne(server);
     ASSERT_TRUE(peer);
-    sendState(*peer, linkCode::registerValue, 1);
     EXPECT_TRUE(waitUntil([&] { return seen(&gregister::error) == 0 && seen(&gregister::state) == 1; }));
 }
 
@@ -207,9 +213,8 @@ TEST_F(remoteValueConnection, AServerThatGoesSilentIsJournaledOnceAsItGoesAndOnc
     shortenBounds();
     auto served = serveAt(47);
     scriptedServer& server = *served;
-    auto peer = acceptSubscriber(server);
+    auto peer = subscribedToOne(server);
     ASSERT_TRUE(peer);
-    sendState(*peer, linkCode::registerValue, 1);
     ASSERT_TRUE(waitUntil([&] { return seen(&gregister::state) == 1 && seen(&gregister::error) == 0; }));
     const size_t linesBefore = journal.lines().size();
 
@@ -226,9 +231,8 @@ TEST_F(remoteValueConnection, AServerThatGoesSilentIsJournaledOnceAsItGoesAndOnc
 
     // It speaks again: the first answer says so.
     clock.advance(gremoteStation::linkPassPause);
-    peer = acceptSubscriber(server);
+    peer = subscribedToOne(server);
     ASSERT_TRUE(peer);
-    sendState(*peer, linkCode::registerValue, 1);
     ASSERT_TRUE(waitUntil([&] { return journal.lines().size() == linesBefore + 2; }));
     const std::vector<std::string> lines = journal.lines();
     EXPECT_EQ((std::vector<std::string>{
@@ -258,9 +262,8 @@ TEST_F(remoteValueConnection, AServerNeverReachedIsJournaledOnceAWholePassFailed
         }
         clock.advance(gremoteStation::linkPassPause);
     }
-    auto peer = acceptSubscriber(*server);
+    auto peer = subscribedToOne(*server);
     ASSERT_TRUE(peer);
-    sendState(*peer, linkCode::registerValue, 1);
     ASSERT_TRUE(waitUntil([&] { return journal.lines().size() == 2; }));
     EXPECT_EQ((std::vector<std::string>{
                   "R Défaut de communications avec l'ordinateur 127.0.70.49 ou 127.0.70.50\u00a0: valeurs de B (registre X)",
