@@ -136,7 +136,8 @@ void glinkSessionRegistry::forEachSignOnListener(const std::function<void(gsignO
 
 namespace {
 // Whether what is new to the list (which then keeps it, forgetting its oldest past its size).
-template <typename T> bool firstMention(std::vector<T>& list, const T& what, size_t kept)
+template <typename T>
+bool firstMention(std::vector<T>& list, const T& what, size_t kept)
 {
     if (std::find(list.begin(), list.end(), what) != list.end())
         return false;
