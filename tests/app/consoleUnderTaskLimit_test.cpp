@@ -3,13 +3,20 @@
 // the station's programs hold no more threads than their bound, the others waiting their turn.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <csignal>
 #include <string>
+#include <thread>
 
 #include "base/gregistryKey.h"
 #include "support/taskLimit.h"
 #include "support/tempdir.h"
 #include "support/testConsole.h"
+
+// Not under ThreadSanitizer: its run-time restarts a thread of its own in a forked child, and a
+// process of more than one thread may not enter a user namespace; the AddressSanitizer build
+// runs these.
+#if !defined(__SANITIZE_THREAD__)
 
 namespace {
 const char closedStationLine[] = "Op\xC3\xA9rations termin\xC3\xA9"
@@ -78,25 +85,34 @@ TEST_F(consoleUnderTaskLimit, AThreadTheSystemRefusesEndsNothing)
     EXPECT_EQ(std::string::npos, home.journalText().find("n'a pas pu d\xC3\xA9marrer")) << home.journalText();
 }
 
-// Unless set, the programs and ports hold half of what the system allows: here 30 of 60. The
-// others wait, the first ten named, then the spell's end; every program runs in its turn.
+// Unless set, the programs and ports hold half of what the system allows. The other half is the
+// console's own threads and Qt's painting threads, one a processor: the limit grows with the
+// processors so that the system never refuses a thread here. The others wait, the first ten
+// named, then the spell's end; every program runs in its turn. How many run at once depends on
+// how fast they start and end: never more than the bound.
 TEST_F(consoleUnderTaskLimit, ProgramsBeyondTheirBoundWaitTheirTurn)
 {
-    const std::string station = env.dir().write("Courts.stn", programsStation(50, "DELAY 0.2"));
-    const taskLimitEntry limit(60, {env.dir().path()});
+    const int processors = static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
+    const int tasks = 60 + 2 * processors;
+    const int bound = tasks / 2;
+    const int programs = bound + 20;
+    const std::string station = env.dir().write("Courts.stn", programsStation(programs, "DELAY 0.2"));
+    const taskLimitEntry limit(tasks, {env.dir().path()});
     testConsole console(env.dir(), home, {station}, limit);
     ASSERT_TRUE(console.started());
     ASSERT_TRUE(home.journalSays("Plus aucun programme SCL n'attend de fil d'ex\xC3\xA9"
                                  "cution\xC2\xA0: 20 ont attendu."))
         << home.journalText() << console.errorText();
-    ASSERT_TRUE(home.journalSays(" - fin P", 50)) << home.journalText();
+    ASSERT_TRUE(home.journalSays(" - fin P", static_cast<size_t>(programs))) << home.journalText();
     const std::string journal = home.journalText();
-    EXPECT_EQ(30, mostRunningAtOnce(journal)) << journal;
+    EXPECT_LE(mostRunningAtOnce(journal), bound) << journal;
     EXPECT_EQ(10u, consoleHome::count(journal, "\xC2\xBB attend un fil d'ex\xC3\xA9"
                                                "cution\xC2\xA0: les programmes et les ports de la station en ont d\xC3\xA9"
-                                               "j\xC3\xA0 30,"))
+                                               "j\xC3\xA0 " +
+                                                   std::to_string(bound) + ","))
         << journal;
     EXPECT_EQ(1u, consoleHome::count(journal, "D'autres programmes SCL attendent aussi")) << journal;
     EXPECT_EQ(std::string::npos, journal.find("n'a pas pu d\xC3\xA9marrer")) << journal;
     EXPECT_EQ(0, console.stop()) << console.errorText();
 }
+#endif

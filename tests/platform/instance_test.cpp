@@ -172,6 +172,10 @@ TEST(ginstance, ALinesOutcomeFollowsItsOkWhileTheNextIsServed)
 }
 
 // Without a thread the socket serves nothing: serve says so, and the console runs without it.
+// Not under ThreadSanitizer: its run-time restarts a thread of its own in a forked child, and a
+// process of more than one thread may not enter a user namespace; the AddressSanitizer build
+// runs it.
+#if !defined(__SANITIZE_THREAD__)
 TEST(ginstance, ASocketWhoseThreadIsRefusedIsNotServed)
 {
     isolatedEnvironment env;
@@ -188,6 +192,7 @@ TEST(ginstance, ASocketWhoseThreadIsRefusedIsNotServed)
                                   },
                                   {env.dir().path()}));
 }
+#endif
 
 TEST(ginstance, BadHandOversAreRefused)
 {

@@ -33,6 +33,10 @@ TEST(terminationSignals, EachOneAsksForAnOrderlyEndOnce)
 }
 
 // Without a thread to watch them the signals keep their own action; the caller is told.
+// Not under ThreadSanitizer: its run-time restarts a thread of its own in a forked child, and a
+// process of more than one thread may not enter a user namespace; the AddressSanitizer build
+// runs it.
+#if !defined(__SANITIZE_THREAD__)
 TEST(terminationSignals, AWatchWhoseThreadIsRefusedSaysSo)
 {
     EXPECT_TRUE(runUnderTaskLimit(1, [] {
@@ -42,6 +46,7 @@ TEST(terminationSignals, AWatchWhoseThreadIsRefusedSaysSo)
         EXPECT_EQ(SIG_DFL, now.sa_handler);
     }));
 }
+#endif
 
 TEST(terminationSignalsDeathTest, ASecondSignalEndsTheProcessAtOnce)
 {
