@@ -419,6 +419,9 @@ bool viewersListed(int32_t count)
 TEST_F(linkServer, aViewerThatNeverReadsHoldsNoWriterAndIsCutOnceWhileTheOthersGetEverything)
 {
     linkServerLimits().outbox = {size_t{256} << 10, 2000};
+    // A cut of the same address and reason by an earlier test of the process would be told once
+    // already: a viewer from there ended by itself since.
+    linkSessions().viewerEndedFrom(peerAddressA);
     std::unique_ptr<scriptedPeer> reader = connectFrom(peerAddressB);
     ASSERT_TRUE(reader);
     reader->send(viewerOpening());
@@ -489,11 +492,16 @@ TEST_F(linkServer, aViewerThatNeverReadsHoldsNoWriterAndIsCutOnceWhileTheOthersG
     stop = true;
     flood.join();
     EXPECT_TRUE(viewersListed(1));
-    std::vector<std::string> cuts;
-    for (const std::string& line : journal.lines())
-        if (line.find("127.0.70.72 coupé") != std::string::npos)
-            cuts.push_back(line);
-    EXPECT_EQ(1u, cuts.size()) << testing::PrintToString(journal.lines());
+    // The session journals its cut as it ends, which may be after the peer saw its socket close.
+    const auto cuts = [&] {
+        std::vector<std::string> found;
+        for (const std::string& line : journal.lines())
+            if (line.find("127.0.70.72 coupé") != std::string::npos)
+                found.push_back(line);
+        return found;
+    };
+    EXPECT_TRUE(waitUntil([&] { return !cuts().empty(); })) << testing::PrintToString(journal.lines());
+    EXPECT_EQ(1u, cuts().size()) << testing::PrintToString(journal.lines());
 }
 
 TEST_F(linkServer, aSilentViewerIsClosedAfterTheIdleBoundWhileAnIdleOneHearsTheHeartbeat)
@@ -590,6 +598,8 @@ TEST_F(linkServer, anonymousSessionsAreFewerPerAddressAndAConfiguredFollowerAlwa
     std::unique_ptr<scriptedPeer> fromElsewhere = connectFrom(testLinkAddress(140));
     ASSERT_TRUE(fromElsewhere);
     ASSERT_TRUE(waitUntil([] { return linkSessionThreads() == 3; }));
+    // A refusal of that address by an earlier test of the process would be told once already.
+    linkSessions().placeKept(testLinkAddress(141));
     std::unique_ptr<scriptedPeer> probation = connectFrom(testLinkAddress(141));
     ASSERT_TRUE(probation);
     probation->send(viewerOpening());
