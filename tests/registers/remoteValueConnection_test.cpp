@@ -238,7 +238,9 @@ TEST_F(remoteValueConnection, AServerThatGoesSilentIsJournaledOnceAsItGoesAndOnc
     EXPECT_EQ((std::vector<std::string>{
                   blind, "G Rétablissement des communications avec l'ordinateur 127.0.70.47\u00a0: valeurs de B (registre X)"}),
               textsOf(std::vector<std::string>(lines.begin() + static_cast<std::ptrdiff_t>(linesBefore), lines.end())));
-    EXPECT_EQ(2u, journal.links.entries().size()) << "the consoles that follow this one hear both";
+    // The line is forwarded once it is written.
+    EXPECT_TRUE(waitUntil([&] { return journal.links.entries().size() == 2u; }))
+        << journal.links.entries().size() << ": the consoles that follow this one hear both";
 
     // The station's close ends the connection: no fault of its server.
     stopRemoteValueConnections();
