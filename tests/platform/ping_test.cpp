@@ -50,7 +50,7 @@ TEST(pingHost, AnOrdinaryUserGetsAnAnswerOrMinusOneAsTheDatagramSocketOpens)
 {
     EXPECT_TRUE(runAsUnprivileged([] {
         const int expected = datagramIcmpOpens() ? 1 : -1;
-        // A thread of its own: the forked thread may hold the socket the super-user opened.
+        // A thread of its own: the calling thread may hold the socket the super-user opened.
         int answer = 0;
         std::thread([&] { answer = pingHost(loopback(1), 2000); }).join();
         EXPECT_EQ(expected, answer);

@@ -2,12 +2,16 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdio>
-#include <filesystem>
 #include <grp.h>
 #include <pwd.h>
-#include <sys/wait.h>
+#include <sys/syscall.h>
 #include <unistd.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <vector>
 
 namespace {
 // The account that owns nothing: "nobody", or its customary numbers.
@@ -31,12 +35,45 @@ void giveTo(const std::string& path, uid_t uid, gid_t gid)
     for (auto it = fs::recursive_directory_iterator(path, ec); !ec && it != fs::recursive_directory_iterator(); it.increment(ec))
         lchown(it->path().c_str(), uid, gid);
 }
+
+// The kernel keeps credentials per thread; the C library's set*id calls spread them to every
+// thread of the process, the raw system calls do not. So the calling thread (and the threads
+// it starts) become the ordinary user while the rest of the program stays as it was. A forked
+// child would hold only the forking thread, with whatever locks the others held at the fork.
+// The saved user stays the super-user, so the thread can come back; without it, the effective
+// capabilities are gone and the file modes rule as for anyone.
+class threadAsUser {
+public:
+    threadAsUser(uid_t uid, gid_t gid)
+    {
+        groups.resize(static_cast<size_t>(std::max(0, ::getgroups(0, nullptr))));
+        if (::getgroups(static_cast<int>(groups.size()), groups.data()) < 0)
+            groups.clear();
+        dropped = ::syscall(SYS_setgroups, 0, nullptr) == 0 && ::syscall(SYS_setresgid, gid, gid, 0) == 0 &&
+                  ::syscall(SYS_setresuid, uid, uid, 0) == 0 && ::geteuid() == uid;
+    }
+    ~threadAsUser()
+    {
+        if (::syscall(SYS_setresuid, 0, 0, 0) != 0 || ::syscall(SYS_setresgid, 0, 0, 0) != 0 ||
+            ::syscall(SYS_setgroups, groups.size(), groups.data()) != 0) {
+            std::fprintf(stderr, "could not become the super-user again\n");
+            std::abort();
+        }
+    }
+    threadAsUser(const threadAsUser&) = delete;
+    threadAsUser& operator=(const threadAsUser&) = delete;
+
+    bool dropped = false;
+
+private:
+    std::vector<gid_t> groups;
+};
 }
 
 bool runAsUnprivileged(const std::function<void()>& body, const std::vector<std::string>& handOver)
 {
+    const bool failedBefore = ::testing::Test::HasFailure();
     if (geteuid() != 0) {
-        bool failedBefore = ::testing::Test::HasFailure();
         body();
         return failedBefore || !::testing::Test::HasFailure();
     }
@@ -45,35 +82,13 @@ bool runAsUnprivileged(const std::function<void()>& body, const std::vector<std:
     ordinaryUser(uid, gid);
     for (const std::string& path : handOver)
         giveTo(path, uid, gid);
-    std::fflush(stdout);
-    std::fflush(stderr);
-    pid_t child = fork();
-    if (child < 0) {
-        ADD_FAILURE() << "fork failed";
-        return false;
-    }
-    if (child == 0) {
-        int code = 0;
-        if (setgroups(0, nullptr) != 0 || setgid(gid) != 0 || setuid(uid) != 0 || geteuid() == 0) {
-            std::fprintf(stderr, "could not become an ordinary user\n");
-            code = 3;
-        } else {
-            bool failedBefore = ::testing::Test::HasFailure();
-            try {
-                body();
-                code = !failedBefore && ::testing::Test::HasFailure() ? 1 : 0;
-            } catch (...) {
-                std::fprintf(stderr, "the body ended with an exception\n");
-                code = 2;
-            }
+    {
+        threadAsUser as(uid, gid);
+        if (!as.dropped) {
+            ADD_FAILURE() << "could not become an ordinary user";
+            return false;
         }
-        std::fflush(stdout);
-        std::fflush(stderr);
-        // No exit handlers: the parent's objects are not the child's to tear down.
-        _exit(code);
+        body();
     }
-    int status = 0;
-    while (waitpid(child, &status, 0) < 0) {
-    }
-    return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+    return failedBefore || !::testing::Test::HasFailure();
 }
