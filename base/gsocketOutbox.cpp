@@ -49,7 +49,7 @@ void gsocketOutbox::wakeHold::release()
     held.clear();
 }
 
-gsocketOutbox::gsocketOutbox(_fsocket& socket, bounds limits, failureHandler onFailure)
+gsocketOutbox::gsocketOutbox(fsocket& socket, bounds limits, failureHandler onFailure)
     : socket(socket), limits(limits), onFailure(std::move(onFailure))
 {}
 

@@ -62,7 +62,7 @@ public:
     using failureHandler = std::function<void(failure)>;
 
     // Over a connected socket that outlives the outbox; the sender starts with start().
-    gsocketOutbox(_fsocket& socket, bounds limits, failureHandler onFailure);
+    gsocketOutbox(fsocket& socket, bounds limits, failureHandler onFailure);
     // Closes, then waits for the sender to end.
     ~gsocketOutbox();
     gsocketOutbox(const gsocketOutbox&) = delete;
@@ -147,7 +147,7 @@ private:
     // is held.
     void shrinkLocked(gsocketBuffer& spentSent, gsocketBuffer& spentQueued);
 
-    _fsocket& socket;
+    fsocket& socket;
     const bounds limits;
     failureHandler onFailure;
 

@@ -11,7 +11,7 @@ namespace {
 constexpr size_t keptMessageBytes = size_t{64} << 10;
 }
 
-_fsocketStream::~_fsocketStream()
+fsocketStream::~fsocketStream()
 {
     // A connection that carried megabytes (a viewer's opening) freed them as they were sent,
     // in buffers that its threads' arenas kept: at its end, with its own, they go back.
@@ -24,7 +24,7 @@ _fsocketStream::~_fsocketStream()
         returnFreeHeapMemory();
 }
 
-void _fsocketStream::writeRaw(const void* bytes, int32_t n)
+void fsocketStream::writeRaw(const void* bytes, int32_t n)
 {
     if (!sender) {
         socket.send(bytes, n);
@@ -38,7 +38,7 @@ void _fsocketStream::writeRaw(const void* bytes, int32_t n)
         postMessage();
 }
 
-void _fsocketStream::readRaw(void* buffer, int32_t n)
+void fsocketStream::readRaw(void* buffer, int32_t n)
 {
     if (n < 1) {
         socket.receive(buffer, n);
@@ -60,7 +60,7 @@ void _fsocketStream::readRaw(void* buffer, int32_t n)
     }
 }
 
-bool _fsocketStream::fillWindow()
+bool fsocketStream::fillWindow()
 {
     if (windowNext != windowEnd)
         return true;
@@ -71,14 +71,14 @@ bool _fsocketStream::fillWindow()
     return windowNext != windowEnd;
 }
 
-void _fsocketStream::messageEnded()
+void fsocketStream::messageEnded()
 {
     if (!sender || message.empty())
         return;
     postMessage();
 }
 
-void _fsocketStream::postMessage()
+void fsocketStream::postMessage()
 {
     const bool taken = sender->post(message.data(), message.size());
     message.clear();
@@ -88,7 +88,7 @@ void _fsocketStream::postMessage()
         throw fsocketError::connectionLost;
 }
 
-bool _fsocketStream::startOutbox(gsocketOutbox::bounds limits, gsocketOutbox::failureHandler onFailure)
+bool fsocketStream::startOutbox(gsocketOutbox::bounds limits, gsocketOutbox::failureHandler onFailure)
 {
     stopOutbox();
     sender = std::make_unique<gsocketOutbox>(socket, limits, std::move(onFailure));
@@ -98,22 +98,22 @@ bool _fsocketStream::startOutbox(gsocketOutbox::bounds limits, gsocketOutbox::fa
     return false;
 }
 
-void _fsocketStream::closeOutbox()
+void fsocketStream::closeOutbox()
 {
     if (sender)
         sender->close();
 }
 
-void _fsocketStream::stopOutbox()
+void fsocketStream::stopOutbox()
 {
     // Whatever a writer left unflushed belonged to that connection.
     message.clear();
     sender.reset();
 }
 
-std::unique_ptr<_fsocketStream> acceptStream(_fsocket& listener)
+std::unique_ptr<fsocketStream> acceptStream(fsocket& listener)
 {
-    auto stream = std::make_unique<_fsocketStream>();
+    auto stream = std::make_unique<fsocketStream>();
     if (!listener.accept(stream->socket))
         return nullptr;
     return stream;
@@ -131,6 +131,6 @@ uint32_t readListenAddressSetting()
 uint32_t applyListenAddressSetting()
 {
     uint32_t address = readListenAddressSetting();
-    _fsocket::setLocalAddress(address);
+    fsocket::setLocalAddress(address);
     return address;
 }

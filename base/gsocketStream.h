@@ -16,10 +16,10 @@
 #include "base/gsocketOutbox.h"
 #include "platform/socket.h"
 
-class _fsocketStream : public gbyteStream {
+class fsocketStream : public gbyteStream {
 public:
-    _fsocketStream() = default;
-    ~_fsocketStream() override;
+    fsocketStream() = default;
+    ~fsocketStream() override;
 
     // Without an outbox the bytes leave through the socket as the buffer fills; with one, each
     // flushed message is posted whole (the outbox's patient producer posts a long one in pieces
@@ -46,7 +46,7 @@ public:
     void closeOutbox();
     gsocketOutbox* outbox() { return sender.get(); }
 
-    _fsocket socket;
+    fsocket socket;
 
     // Bytes received and not yet read.
     int32_t inputHeld() const { return static_cast<int32_t>(windowEnd - windowNext); }
@@ -69,7 +69,7 @@ private:
 
 // The next connection of a listening socket as a stream the caller owns; none once the
 // listener was shut down or holds no socket.
-std::unique_ptr<_fsocketStream> acceptStream(_fsocket& listener);
+std::unique_ptr<fsocketStream> acceptStream(fsocket& listener);
 
 // The computer link's port.
 constexpr uint16_t linkPort = 8700;

@@ -47,7 +47,7 @@ const uint32_t serverAddress = htonl(0x7F000001);
     const std::string path = env.dir().write("Nord.stn", linkedStationText(registers, withScreens));
     if (readStationFile(gstr(path.c_str())) != 0)
         _exit(1);
-    _fsocket listener;
+    fsocket listener;
     listener.bind(0, false);
     listener.listen();
     uint32_t a = 0;
@@ -56,7 +56,7 @@ const uint32_t serverAddress = htonl(0x7F000001);
     if (write(answers, &port, sizeof port) != static_cast<ssize_t>(sizeof port))
         _exit(1);
     for (;;) {
-        std::unique_ptr<_fsocketStream> link = acceptStream(listener);
+        std::unique_ptr<fsocketStream> link = acceptStream(listener);
         if (!link)
             _exit(0);
         transmitStationData(*link, true);
@@ -116,7 +116,7 @@ void stationLost(benchmark::State& state)
         for (int round = 0; round < 2; ++round) {
             // The link thread's part: the image read into the station, then the loss.
             std::thread link([&] {
-                _fsocketStream viewer;
+                fsocketStream viewer;
                 viewer.socket.bind(0, true);
                 if (viewer.socket.connect(serverAddress, ntohs(server.port)) != 1)
                     throw std::runtime_error("no connection");

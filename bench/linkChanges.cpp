@@ -93,7 +93,7 @@ public:
 
 // One viewer: a remote station loaded from the server's image, reading its link on a thread.
 struct viewer {
-    _fsocketStream link;
+    fsocketStream link;
     gremoteStation station;
     std::thread reader;
     gregister* mirror[registerCount] = {};
@@ -125,7 +125,7 @@ public:
             one->link.socket.bind(0, true);
             if (one->link.socket.connect(a, ntohs(port)) != 1)
                 throw std::runtime_error("no loopback connection");
-            std::unique_ptr<_fsocketStream> accepted = acceptStream(listener);
+            std::unique_ptr<fsocketStream> accepted = acceptStream(listener);
             if (!accepted || !keepLinkAlive(accepted->socket))
                 throw std::runtime_error("no session socket");
             auto session = std::make_unique<glinkSession>(std::move(accepted));
@@ -195,7 +195,7 @@ public:
 
     isolatedEnvironment env;
     droppingPoster poster;
-    _fsocket listener;
+    fsocket listener;
     sessionList sessions;
     gregisterLinkSessions* previous = nullptr;
     std::vector<std::unique_ptr<viewer>> viewers;
@@ -245,14 +245,14 @@ void plainSockets(benchmark::State& state)
 {
     const int count = static_cast<int>(state.range(0));
     const bool bulk = state.range(1) != 0;
-    _fsocket listener;
+    fsocket listener;
     listenForLinks(listener, 0);
     uint32_t a = 0;
     uint16_t port = 0;
     listener.localAddress(a, port);
-    std::vector<std::unique_ptr<_fsocketStream>> clients, servers;
+    std::vector<std::unique_ptr<fsocketStream>> clients, servers;
     for (int v = 0; v < count; ++v) {
-        clients.push_back(std::make_unique<_fsocketStream>());
+        clients.push_back(std::make_unique<fsocketStream>());
         clients.back()->socket.bind(0, true);
         if (clients.back()->socket.connect(a, ntohs(port)) != 1)
             throw std::runtime_error("no loopback connection");

@@ -87,9 +87,9 @@ struct streamPair {
             throw std::runtime_error("no loopback connection");
         server = acceptStream(listener);
     }
-    _fsocket listener;
-    _fsocketStream viewer;
-    std::unique_ptr<_fsocketStream> server;
+    fsocket listener;
+    fsocketStream viewer;
+    std::unique_ptr<fsocketStream> server;
 };
 
 void fromPeer(benchmark::State& state)

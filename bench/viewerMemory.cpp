@@ -133,14 +133,14 @@ public:
     }
     // The viewers connect and open; the server accepts them on the listener meanwhile. The
     // bytes each viewer got.
-    std::vector<int64_t> open(_fsocket& listener, uint16_t port)
+    std::vector<int64_t> open(fsocket& listener, uint16_t port)
     {
         char command[1 + sizeof port] = {'o'};
         std::memcpy(command + 1, &port, sizeof port);
         if (write(commands, command, sizeof command) != static_cast<ssize_t>(sizeof command))
             throw std::runtime_error("the viewers do not listen");
         for (int v = 0; v < viewerCount; ++v) {
-            std::unique_ptr<_fsocketStream> link = acceptStream(listener);
+            std::unique_ptr<fsocketStream> link = acceptStream(listener);
             if (!link || !glinkSession::start(std::move(link)))
                 throw std::runtime_error("no session");
         }
@@ -174,14 +174,14 @@ void viewersLeave(benchmark::State& state)
     const std::string path = env.dir().write("Nord.stn", stationText());
     if (readStationFile(gstr(path.c_str())) != 0)
         throw std::runtime_error("the station file was refused");
-    _fsocket::setLocalAddress(serverAddress);
+    fsocket::setLocalAddress(serverAddress);
     installLinkServer();
     AllowConnect = 1;
     glinkServerLimits& limits = linkServerLimits();
     limits.anonymousFromOneAddress = viewerCount;
     limits.heartbeatMs = 0;
     limits.idleMs = 0;
-    _fsocket listener;
+    fsocket listener;
     listenForLinks(listener, 0);
     uint32_t a = 0;
     uint16_t port = 0;

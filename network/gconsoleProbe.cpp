@@ -86,7 +86,7 @@ probeSettings probeSettings::read()
     return settings;
 }
 
-bool sendProbe(_fudpSocket& socket, const probeSettings& settings, const hostAddressList& remembered)
+bool sendProbe(fudpSocket& socket, const probeSettings& settings, const hostAddressList& remembered)
 {
     bool sent = true;
     if (!settings.localOnly)
@@ -136,7 +136,7 @@ bool gprobeTargets::isTarget(uint32_t address, uint16_t port) const
     return std::any_of(networks.begin(), networks.end(), [&](const ipv4Network& n) { return n.contains(address); });
 }
 
-int receiveProbe(_fudpSocket& socket, uint32_t& address, uint16_t& port)
+int receiveProbe(fudpSocket& socket, uint32_t& address, uint16_t& port)
 {
     char buffer[probeLength];
     while (socket.receiveFrom(buffer, probeLength, address, port))
@@ -186,7 +186,7 @@ void runProbeResponder(void* argument)
     if (responder.addressFromSetting)
         responder.localAddress = readListenAddressSetting();
     {
-        _fudpSocket socket(probePort, responder.localAddress);
+        fudpSocket socket(probePort, responder.localAddress);
         if (socket.bindError() != 0) {
             gstr message("");
             message.appendFormat(gstr::loaded(responderBindFailedText), gstr(addressText(responder.localAddress).c_str()),
@@ -269,7 +269,7 @@ void stopProbeResponder() { programResponder().stop(); }
 
 bool gconsoleFinder::run(const probeSettings& settings, const found& report, bool lookUpNames)
 {
-    _fudpSocket own(0, _fsocket::getLocalAddress());
+    fudpSocket own(0, fsocket::getLocalAddress());
     {
         std::lock_guard<std::mutex> hold(guard);
         if (stopping.load())
@@ -299,7 +299,7 @@ void gconsoleFinder::stop()
 {
     std::lock_guard<std::mutex> hold(guard);
     stopping = true;
-    if (_fudpSocket* s = socket.load())
+    if (fudpSocket* s = socket.load())
         s->close();
 }
 

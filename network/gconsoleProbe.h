@@ -39,7 +39,7 @@ using hostAddressList = std::array<uint32_t, rememberedHostCount>;
 
 // Unless localOnly, the probe to port 8700 of every remembered address, in list order; then,
 // in every case, to the broadcast address. False when a datagram could not be sent.
-bool sendProbe(_fudpSocket& socket, const probeSettings& settings, const hostAddressList& remembered);
+bool sendProbe(fudpSocket& socket, const probeSettings& settings, const hostAddressList& remembered);
 
 // Where a probe went, and so whose echo is a console's: one from port 8700 of a remembered
 // address that was probed, or of the broadcast's network. That network is, for
@@ -58,7 +58,7 @@ private:
 };
 // Receives until a datagram equals the probe: 1 with its sender, or 0 when receiving failed
 // (the socket was closed).
-int receiveProbe(_fudpSocket& socket, uint32_t& address, uint16_t& port);
+int receiveProbe(fudpSocket& socket, uint32_t& address, uint16_t& port);
 
 // What the responder answers: the exact probe from an acceptable sender, within the rate.
 class gprobeGate {
@@ -106,7 +106,7 @@ private:
     friend void runProbeResponder(void* responder);
     // Guards the socket's publication: stop() closes it only while the thread holds it.
     std::mutex guard;
-    _fudpSocket* socket = nullptr;
+    fudpSocket* socket = nullptr;
     std::atomic<bool> stopping{false};
     std::atomic<bool> listening{false};
     std::atomic<bool> running{false};
@@ -140,7 +140,7 @@ public:
     void stop();
 
 private:
-    std::atomic<_fudpSocket*> socket{nullptr};
+    std::atomic<fudpSocket*> socket{nullptr};
     std::atomic<bool> stopping{false};
     std::mutex guard;
 };

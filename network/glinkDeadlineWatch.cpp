@@ -13,7 +13,7 @@ glinkDeadlineWatch& linkDeadlines()
     return watch;
 }
 
-bool glinkDeadlineWatch::arm(_fsocket& socket, uint32_t ms)
+bool glinkDeadlineWatch::arm(fsocket& socket, uint32_t ms)
 {
     const uint32_t due = gclock::current().tickCount() + ms;
     bool refused = false;
@@ -42,7 +42,7 @@ bool glinkDeadlineWatch::arm(_fsocket& socket, uint32_t ms)
     return true;
 }
 
-void glinkDeadlineWatch::disarm(_fsocket& socket)
+void glinkDeadlineWatch::disarm(fsocket& socket)
 {
     std::lock_guard hold(lock);
     std::erase_if(deadlines, [&](const deadline& d) { return d.socket == &socket; });

@@ -19,19 +19,19 @@
 #include "base/glockOrder.h"
 #include "base/grankedMutex.h"
 
-class _fsocket;
+class fsocket;
 
 class glinkDeadlineWatch {
 public:
     // The peer of that socket owes its next bytes within ms on the one clock, however it sends
     // them. False when the watch could not start: only the reads' own bounds hold then.
-    bool arm(_fsocket& socket, uint32_t ms);
+    bool arm(fsocket& socket, uint32_t ms);
     // Nothing is owed now (the server works, or waits for a person): no deadline.
-    void disarm(_fsocket& socket);
+    void disarm(fsocket& socket);
 
 private:
     struct deadline {
-        _fsocket* socket;
+        fsocket* socket;
         uint32_t due;
     };
     static void runWatch(void* self);

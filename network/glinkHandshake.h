@@ -112,7 +112,7 @@ public:
 // A session over an accepted socket.
 class gsocketHandshakeSession : public ghandshakeSession {
 public:
-    explicit gsocketHandshakeSession(_fsocketStream& link) : link(link) {}
+    explicit gsocketHandshakeSession(fsocketStream& link) : link(link) {}
     ~gsocketHandshakeSession() override;
     gbyteStream& stream() override { return link; }
     void boundReads(int32_t milliseconds) override { link.socket.setReceiveTimeout(milliseconds); }
@@ -121,7 +121,7 @@ public:
     gstr peerAddress() override;
 
 private:
-    _fsocketStream& link;
+    fsocketStream& link;
 };
 
 struct handshakeBounds {

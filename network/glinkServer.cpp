@@ -38,7 +38,7 @@ struct serverState {
     gmutex mutex{glockRank::serverStartStop};
     // Signalled while no server thread runs.
     gevent stopped{false, false};
-    _fsocket listener;
+    fsocket listener;
     // Held to shut the listener or to close it, never while waiting: a number is never shut
     // after it was closed and given to another socket.
     gmutex listenerLock{glockRank::listener};
@@ -159,7 +159,7 @@ void installLinkServer()
     server().installed = true;
 }
 
-void listenForLinks(_fsocket& listener, uint16_t port)
+void listenForLinks(fsocket& listener, uint16_t port)
 {
     // Its connections inherit TCP_NODELAY: a message leaves at once, not once the peer has
     // acknowledged the one before.
@@ -167,7 +167,7 @@ void listenForLinks(_fsocket& listener, uint16_t port)
     listener.listen();
 }
 
-bool keepLinkAlive(_fsocket& socket)
+bool keepLinkAlive(fsocket& socket)
 {
     const glinkServerLimits& limits = linkServerLimits();
     try {
@@ -179,7 +179,7 @@ bool keepLinkAlive(_fsocket& socket)
     return true;
 }
 
-bool glinkSession::start(std::unique_ptr<_fsocketStream> link)
+bool glinkSession::start(std::unique_ptr<fsocketStream> link)
 {
     const glinkServerLimits& limits = linkServerLimits();
     if (!keepLinkAlive(link->socket))
@@ -233,7 +233,7 @@ void runLinkServer(void*)
     }
     // A stop that came before the bind found no socket to shut.
     while (!s.stop.load()) {
-        std::unique_ptr<_fsocketStream> link;
+        std::unique_ptr<fsocketStream> link;
         try {
             link = acceptStream(s.listener);
         } catch (fsocketError) {

@@ -111,7 +111,7 @@ bool linkPeerMayRun(bool signedOn, bool openToAll, int32_t level)
     return signedOn && (openToAll || level >= localSecurityLevels().levels[actionControl].load());
 }
 
-glinkSession::glinkSession(std::unique_ptr<_fsocketStream> accepted) : socketLink(std::move(accepted)), link(socketLink.get())
+glinkSession::glinkSession(std::unique_ptr<fsocketStream> accepted) : socketLink(std::move(accepted)), link(socketLink.get())
 {
     uint16_t port = 0;
     if (!socketLink->socket.peerAddress(peer, port))

@@ -46,7 +46,7 @@ public:
     enum class requestMode { viewer, remoteCommand };
 
     // A session of the server over an accepted connection; start() runs it.
-    explicit glinkSession(std::unique_ptr<_fsocketStream> link);
+    explicit glinkSession(std::unique_ptr<fsocketStream> link);
     // A session over any stream, for tests and the fuzzer: no socket, and the caller runs
     // receiveFirstMessage or a loop on its own thread.
     explicit glinkSession(gbyteStream& link);
@@ -58,7 +58,7 @@ public:
 
     // Makes the session of an accepted connection and starts its thread, which owns it. False
     // when the thread could not start (the connection is closed then).
-    static bool start(std::unique_ptr<_fsocketStream> link);
+    static bool start(std::unique_ptr<fsocketStream> link);
 
     // The session thread's body: the kind byte, its gate, then the kind's service until the
     // connection fails. Every stream error ends it quietly.
@@ -185,7 +185,7 @@ private:
     // Its outbox failed: the peer took nothing for the deadline, or left too much unread.
     std::atomic<bool> stoppedReading{false};
 
-    std::unique_ptr<_fsocketStream> socketLink;
+    std::unique_ptr<fsocketStream> socketLink;
     gbyteStream* link;
     uint32_t peer = 0;
     std::once_flag peerNameLooked;
@@ -249,9 +249,9 @@ void loadLinkServerSettings();
 void installLinkServer();
 // The server's listening socket on that port (0: any) of the listen address, with the options
 // that its connections inherit; fsocketError when it cannot listen.
-void listenForLinks(_fsocket& listener, uint16_t port);
+void listenForLinks(fsocket& listener, uint16_t port);
 // The options the server gives an accepted connection; false when they could not be set.
-bool keepLinkAlive(_fsocket& socket);
+bool keepLinkAlive(fsocket& socket);
 // Starts the server thread unless one runs.
 void startLinkServer();
 // Stops the server thread and tells the listed sessions (81 to peers that know it, the others

@@ -19,7 +19,7 @@ gownAddresses::gownAddresses(uint32_t listenAddress, std::vector<uint32_t> machi
 
 gownAddresses gownAddresses::ofThisConsole()
 {
-    const uint32_t listen = _fsocket::getLocalAddress();
+    const uint32_t listen = fsocket::getLocalAddress();
     return gownAddresses(listen, listen == 0 ? gresolver::current()->addressesOfThisComputer() : std::vector<uint32_t>{});
 }
 

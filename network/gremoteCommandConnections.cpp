@@ -38,7 +38,7 @@ sclRemoteCommands::startAnswer runRemoteCommand(uint32_t address, const gstr& co
     auto connection = std::make_unique<gremoteStation>();
     connection->setComputerCount(1);
     connection->setAddress(0, address);
-    _fsocketStream& link = connection->link();
+    fsocketStream& link = connection->link();
     try {
         link.socket.bind(0, true);
         if (!link.socket.connect(address, linkPort))

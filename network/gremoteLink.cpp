@@ -155,7 +155,7 @@ void gremoteLink::imageBytesCame(int32_t n)
 bool gremoteLink::fillWindow()
 {
     const int32_t before = inputHeld();
-    const bool filled = _fsocketStream::fillWindow();
+    const bool filled = fsocketStream::fillWindow();
     imageBytesCame(inputHeld() - before);
     return filled;
 }
@@ -163,7 +163,7 @@ bool gremoteLink::fillWindow()
 void gremoteLink::readRaw(void* buffer, int32_t n)
 {
     if (owed != serverOwes::image) {
-        _fsocketStream::readRaw(buffer, n);
+        fsocketStream::readRaw(buffer, n);
         return;
     }
     // Pieces smaller than the stream's window go through it (and through fillWindow).
@@ -171,7 +171,7 @@ void gremoteLink::readRaw(void* buffer, int32_t n)
     auto* to = static_cast<unsigned char*>(buffer);
     do {
         const int32_t part = std::min(n, piece);
-        _fsocketStream::readRaw(to, part);
+        fsocketStream::readRaw(to, part);
         to += part;
         n -= part;
     } while (n > 0);

@@ -46,7 +46,7 @@ struct glinkClientBounds {
 };
 glinkClientBounds& linkClientBounds();
 
-class gremoteLink : public _fsocketStream {
+class gremoteLink : public fsocketStream {
 public:
     // The link of the station that holds it.
     explicit gremoteLink(gremoteStation& station) : station(station) {}
@@ -260,7 +260,7 @@ private:
 
     gremoteStation& station;
     // The connection that asks a quiet server whether it is alive; a request shuts it too.
-    _fsocket probe;
+    fsocket probe;
     std::atomic<bool> connected{false};
     gbyteStream* linkStream = nullptr;
     std::atomic<bool> requestFlag{false};

@@ -61,14 +61,14 @@ fsocketError getSocketError(int errorNumber)
     }
 }
 
-void _fsocket::setLocalAddress(uint32_t address) { boundAddress = address; }
+void fsocket::setLocalAddress(uint32_t address) { boundAddress = address; }
 
-uint32_t _fsocket::getLocalAddress() { return boundAddress.load(); }
+uint32_t fsocket::getLocalAddress() { return boundAddress.load(); }
 
-void _fsocket::bind(uint16_t port, bool noDelay)
+void fsocket::bind(uint16_t port, bool noDelay)
 {
     if (handle.load() != -1)
-        throw std::logic_error("socketDescriptor not NULL in _fsocket::bind");
+        throw std::logic_error("socketDescriptor not NULL in fsocket::bind");
     int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
     if (fd < 0)
         throwLastError();
@@ -88,7 +88,7 @@ void _fsocket::bind(uint16_t port, bool noDelay)
     handle = fd;
 }
 
-void _fsocket::listen()
+void fsocket::listen()
 {
     int fd = handle.load();
     if (fd == -1)
@@ -97,7 +97,7 @@ void _fsocket::listen()
         throwLastError();
 }
 
-bool _fsocket::accept(_fsocket& into)
+bool fsocket::accept(fsocket& into)
 {
     for (;;) {
         int fd = handle.load();
@@ -124,9 +124,9 @@ bool _fsocket::accept(_fsocket& into)
     }
 }
 
-int _fsocket::connect(uint32_t address, uint16_t port) { return connect(address, port, -1); }
+int fsocket::connect(uint32_t address, uint16_t port) { return connect(address, port, -1); }
 
-int _fsocket::connect(uint32_t address, uint16_t port, int32_t timeoutMs)
+int fsocket::connect(uint32_t address, uint16_t port, int32_t timeoutMs)
 {
     int fd = handle.load();
     if (fd == -1)
@@ -190,11 +190,11 @@ void setTimeout(int fd, int option, int32_t milliseconds)
 }
 }
 
-void _fsocket::setReceiveTimeout(int32_t milliseconds) { setTimeout(handle.load(), SO_RCVTIMEO, milliseconds); }
+void fsocket::setReceiveTimeout(int32_t milliseconds) { setTimeout(handle.load(), SO_RCVTIMEO, milliseconds); }
 
-void _fsocket::setSendTimeout(int32_t milliseconds) { setTimeout(handle.load(), SO_SNDTIMEO, milliseconds); }
+void fsocket::setSendTimeout(int32_t milliseconds) { setTimeout(handle.load(), SO_SNDTIMEO, milliseconds); }
 
-void _fsocket::setSendBuffer(int32_t bytes)
+void fsocket::setSendBuffer(int32_t bytes)
 {
     const int fd = handle.load();
     if (fd == -1)
@@ -203,7 +203,7 @@ void _fsocket::setSendBuffer(int32_t bytes)
         throwLastError();
 }
 
-void _fsocket::setKeepAlive(int32_t idleSeconds, int32_t intervalSeconds, int32_t probes)
+void fsocket::setKeepAlive(int32_t idleSeconds, int32_t intervalSeconds, int32_t probes)
 {
     int fd = handle.load();
     if (fd == -1)
@@ -216,14 +216,14 @@ void _fsocket::setKeepAlive(int32_t idleSeconds, int32_t intervalSeconds, int32_
         throwLastError();
 }
 
-void _fsocket::close()
+void fsocket::close()
 {
     int fd = handle.exchange(-1);
     if (fd != -1)
         ::close(fd);
 }
 
-void _fsocket::shutdown()
+void fsocket::shutdown()
 {
     stopped = true;
     int fd = handle.load();
@@ -231,18 +231,18 @@ void _fsocket::shutdown()
         ::shutdown(fd, SHUT_RDWR);
 }
 
-void _fsocket::shutdownReading()
+void fsocket::shutdownReading()
 {
     int fd = handle.load();
     if (fd != -1)
         ::shutdown(fd, SHUT_RD);
 }
 
-int32_t _fsocket::receiveSome(void* buffer, int32_t n) { return receiveSome(buffer, n, 0); }
+int32_t fsocket::receiveSome(void* buffer, int32_t n) { return receiveSome(buffer, n, 0); }
 
-int32_t _fsocket::peekSome(void* buffer, int32_t n) { return receiveSome(buffer, n, MSG_PEEK); }
+int32_t fsocket::peekSome(void* buffer, int32_t n) { return receiveSome(buffer, n, MSG_PEEK); }
 
-int32_t _fsocket::receiveSome(void* buffer, int32_t n, int flags)
+int32_t fsocket::receiveSome(void* buffer, int32_t n, int flags)
 {
     if (n < 1)
         return 0;
@@ -260,7 +260,7 @@ int32_t _fsocket::receiveSome(void* buffer, int32_t n, int flags)
     }
 }
 
-bool _fsocket::hasInput() const
+bool fsocket::hasInput() const
 {
     int fd = handle.load();
     if (fd == -1)
@@ -273,7 +273,7 @@ bool _fsocket::hasInput() const
     return ready > 0 && (p.revents & (POLLIN | POLLHUP | POLLERR)) != 0;
 }
 
-void _fsocket::receive(void* buffer, int32_t n)
+void fsocket::receive(void* buffer, int32_t n)
 {
     auto p = static_cast<char*>(buffer);
     if (n < 1 && handle.load() == -1)
@@ -285,7 +285,7 @@ void _fsocket::receive(void* buffer, int32_t n)
     }
 }
 
-void _fsocket::send(const void* bytes, int32_t n)
+void fsocket::send(const void* bytes, int32_t n)
 {
     auto p = static_cast<const char*>(bytes);
     while (n > 0) {
@@ -305,7 +305,7 @@ void _fsocket::send(const void* bytes, int32_t n)
     }
 }
 
-bool _fsocket::localAddress(uint32_t& address, uint16_t& port) const
+bool fsocket::localAddress(uint32_t& address, uint16_t& port) const
 {
     sockaddr_in a{};
     socklen_t len = sizeof a;
@@ -317,7 +317,7 @@ bool _fsocket::localAddress(uint32_t& address, uint16_t& port) const
     return true;
 }
 
-bool _fsocket::peerAddress(uint32_t& address, uint16_t& port) const
+bool fsocket::peerAddress(uint32_t& address, uint16_t& port) const
 {
     sockaddr_in a{};
     socklen_t len = sizeof a;

@@ -16,12 +16,12 @@
 
 #include "platform/socketerror.h"
 
-class _fsocket {
+class fsocket {
 public:
-    _fsocket() = default;
-    ~_fsocket() { close(); }
-    _fsocket(const _fsocket&) = delete;
-    _fsocket& operator=(const _fsocket&) = delete;
+    fsocket() = default;
+    ~fsocket() { close(); }
+    fsocket(const fsocket&) = delete;
+    fsocket& operator=(const fsocket&) = delete;
 
     // Creates the socket and binds it to the local address and the port (host order; 0: any).
     // Throws std::logic_error when a socket is already held; a failure leaves none.
@@ -30,7 +30,7 @@ public:
     void listen();
     // Gives into (which must hold no socket) the next connection; false without a socket or
     // once shutdown() stopped the listener.
-    bool accept(_fsocket& into);
+    bool accept(fsocket& into);
     // 1 when connected; 0 when the peer refused, timed out or cannot be reached. Without a
     // socket (bind first) fsocketError::connectionLost; other failures are thrown mapped.
     int connect(uint32_t address, uint16_t port);

@@ -38,15 +38,15 @@ int openBound(uint16_t port, uint32_t localAddress, int& error)
 
 }
 
-_fudpSocket::_fudpSocket(uint16_t port, uint32_t localAddress) : handle(openBound(port, localAddress, error)) {}
+fudpSocket::fudpSocket(uint16_t port, uint32_t localAddress) : handle(openBound(port, localAddress, error)) {}
 
-_fudpSocket::~_fudpSocket()
+fudpSocket::~fudpSocket()
 {
     if (handle != -1)
         ::close(handle);
 }
 
-uint16_t _fudpSocket::localPort() const
+uint16_t fudpSocket::localPort() const
 {
     sockaddr_in a{};
     socklen_t len = sizeof a;
@@ -55,7 +55,7 @@ uint16_t _fudpSocket::localPort() const
     return ntohs(a.sin_port);
 }
 
-bool _fudpSocket::sendTo(const void* bytes, size_t count, uint32_t address, uint16_t port)
+bool fudpSocket::sendTo(const void* bytes, size_t count, uint32_t address, uint16_t port)
 {
     if (!isOpen())
         return false;
@@ -69,7 +69,7 @@ bool _fudpSocket::sendTo(const void* bytes, size_t count, uint32_t address, uint
     }
 }
 
-int _fudpSocket::receiveFrom(void* buffer, size_t size, uint32_t& address, uint16_t& port)
+int fudpSocket::receiveFrom(void* buffer, size_t size, uint32_t& address, uint16_t& port)
 {
     for (;;) {
         if (!isOpen())
@@ -94,13 +94,13 @@ int _fudpSocket::receiveFrom(void* buffer, size_t size, uint32_t& address, uint1
     }
 }
 
-bool _fudpSocket::enableBroadcast()
+bool fudpSocket::enableBroadcast()
 {
     int one = 1;
     return isOpen() && ::setsockopt(handle, SOL_SOCKET, SO_BROADCAST, &one, sizeof one) == 0;
 }
 
-void _fudpSocket::close()
+void fudpSocket::close()
 {
     stopped = true;
     // Wakes a blocked receive even on an unconnected socket, whose shutdown answers ENOTCONN.

@@ -11,14 +11,14 @@
 #include <cstdint>
 #include <vector>
 
-class _fudpSocket {
+class fudpSocket {
 public:
     // Binds to the port (0: any free one) of the local address (0: every address). bindError()
     // tells why no socket is held.
-    _fudpSocket(uint16_t port, uint32_t localAddress);
-    ~_fudpSocket();
-    _fudpSocket(const _fudpSocket&) = delete;
-    _fudpSocket& operator=(const _fudpSocket&) = delete;
+    fudpSocket(uint16_t port, uint32_t localAddress);
+    ~fudpSocket();
+    fudpSocket(const fudpSocket&) = delete;
+    fudpSocket& operator=(const fudpSocket&) = delete;
 
     bool isOpen() const { return handle != -1 && !stopped.load(); }
     // The system error of the failed creation or bind, 0 when the socket is held.

@@ -105,7 +105,7 @@ public:
     gstr describe() const override;
 
 private:
-    _fsocket socket;
+    fsocket socket;
     const uint32_t address; // network order
     const uint16_t port;    // host order
 };

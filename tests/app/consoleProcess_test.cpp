@@ -403,7 +403,7 @@ TEST_F(consoleProcess, TheConsoleAnswersTheProbeOnItsOwnListenAddress)
     ASSERT_TRUE(waitUntil([&] { return std::filesystem::exists(journalPath); }, 30000)) << running.errorText();
 
     const uint32_t own = htonl(0x7F000008);
-    _fudpSocket client(0, htonl(0x7F000001));
+    fudpSocket client(0, htonl(0x7F000001));
     std::atomic<bool> answered{false};
     uint32_t from = 0;
     uint16_t port = 0;

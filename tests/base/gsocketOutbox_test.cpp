@@ -314,9 +314,9 @@ TEST(socketOutbox, aCloseEndsASendUnderWayAtOnceAndTellsNoFailure)
 // that size for the connection's life (14 MB a viewer of a station of 200,000 registers).
 TEST(socketOutbox, aLongOpeningGoesOutThroughASmallWindowAndLeavesSmallBuffers)
 {
-    _fsocket listener;
-    _fsocketStream peer;
-    std::unique_ptr<_fsocketStream> served = connectOnLoopback(listener, peer.socket, INADDR_LOOPBACK, INADDR_LOOPBACK);
+    fsocket listener;
+    fsocketStream peer;
+    std::unique_ptr<fsocketStream> served = connectOnLoopback(listener, peer.socket, INADDR_LOOPBACK, INADDR_LOOPBACK);
     ASSERT_TRUE(served);
     ASSERT_TRUE(served->startOutbox({}, nullptr));
     served->outbox()->makePatient(std::this_thread::get_id());
@@ -361,9 +361,9 @@ TEST(socketOutbox, aLongOpeningGoesOutThroughASmallWindowAndLeavesSmallBuffers)
 // lost connection for the writer, as a failed send was.
 TEST(socketOutbox, aStreamWithAnOutboxPostsEachFlushedMessageAndThrowsOnceItFailed)
 {
-    _fsocket listener;
-    _fsocketStream peer;
-    std::unique_ptr<_fsocketStream> served = connectOnLoopback(listener, peer.socket, INADDR_LOOPBACK, INADDR_LOOPBACK);
+    fsocket listener;
+    fsocketStream peer;
+    std::unique_ptr<fsocketStream> served = connectOnLoopback(listener, peer.socket, INADDR_LOOPBACK, INADDR_LOOPBACK);
     ASSERT_TRUE(served);
     ASSERT_TRUE(served->startOutbox({}, nullptr));
     const std::string big(3000, 'b');

@@ -26,9 +26,9 @@ struct streamPair {
         served->readRaw(b.data(), n);
         return b;
     }
-    _fsocket listener;
-    _fsocketStream client;
-    std::unique_ptr<_fsocketStream> served;
+    fsocket listener;
+    fsocketStream client;
+    std::unique_ptr<fsocketStream> served;
 };
 
 }
@@ -236,9 +236,9 @@ TEST(socketStream, TheListenAddressSettingPicksTheBoundAddress)
         else
             settings.deleteValue(gstr("ListenAddress"));
         EXPECT_EQ(row.expected, applyListenAddressSetting()) << (row.setting ? row.setting : "missing");
-        EXPECT_EQ(row.expected, _fsocket::getLocalAddress());
+        EXPECT_EQ(row.expected, fsocket::getLocalAddress());
     }
-    _fsocket::setLocalAddress(0);
+    fsocket::setLocalAddress(0);
     registryClose();
 }
 

@@ -161,9 +161,9 @@ public:
     gbyteStream& stream() override { return reader; }
 
 private:
-    _fsocket listener;
-    _fsocketStream reader;
-    std::unique_ptr<_fsocketStream> server;
+    fsocket listener;
+    fsocketStream reader;
+    std::unique_ptr<fsocketStream> server;
     std::thread writer;
 };
 

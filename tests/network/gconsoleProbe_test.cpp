@@ -35,7 +35,7 @@ namespace {
 uint32_t loopback(uint8_t n) { return htonl(0x7F000000u | n); }
 
 // Sends from the client and waits for the responder to have read count datagrams of probe length.
-void sendAndWait(_fudpSocket& client, gprobeResponder& responder, const std::string& bytes, uint32_t to, uint32_t readBefore)
+void sendAndWait(fudpSocket& client, gprobeResponder& responder, const std::string& bytes, uint32_t to, uint32_t readBefore)
 {
     ASSERT_TRUE(client.sendTo(bytes.data(), bytes.size(), to, probePort));
     if (bytes.size() == probeLength) {
@@ -104,7 +104,7 @@ TEST(privateNetwork, TheTestsNetworkIsTheLoopbackAloneUpWithPort8700FreeOnEveryA
     EXPECT_EQ(std::set<std::string>{"lo"}, interfaces);
     EXPECT_TRUE(loopbackUp);
 
-    _fudpSocket udp(probePort, 0);
+    fudpSocket udp(probePort, 0);
     EXPECT_TRUE(udp.isOpen()) << "UDP 8700 of every address: " << std::strerror(udp.bindError());
     // No listener on TCP 8700 of any address. The closing connections an earlier test of this
     // process left on the port are not listeners, but they would stop a plain bind.
@@ -125,7 +125,7 @@ TEST(probeResponder, EchoesTheProbeFromPort8700ToTheSendersPortAndNothingElse)
 {
     responder r(loopback(65));
     ASSERT_TRUE(r.console.isListening());
-    _fudpSocket client(0, loopback(1));
+    fudpSocket client(0, loopback(1));
     ASSERT_TRUE(client.isOpen());
 
     sendAndWait(client, r.console, std::string(probeText, probeLength), loopback(65), 0);
@@ -139,7 +139,7 @@ TEST(probeResponder, EchoesTheProbeFromPort8700ToTheSendersPortAndNothingElse)
 
     // Datagrams of another length or content, and a probe from port 8700, go unanswered; the
     // probe that follows them is answered, which shows that they were read before it.
-    _fudpSocket otherResponder(probePort, loopback(1));
+    fudpSocket otherResponder(probePort, loopback(1));
     ASSERT_TRUE(otherResponder.isOpen());
     sendAndWait(client, r.console, std::string(probeText, 21), loopback(65), 1);
     sendAndWait(client, r.console, std::string(probeText) + "!", loopback(65), 1);
@@ -154,7 +154,7 @@ TEST(probeResponder, EchoesTheProbeFromPort8700ToTheSendersPortAndNothingElse)
 TEST(probeResponder, ABindThatFailsIsJournaledOnce)
 {
     testJournal journal;
-    _fudpSocket taken(probePort, loopback(66));
+    fudpSocket taken(probePort, loopback(66));
     ASSERT_TRUE(taken.isOpen());
     responder r(loopback(66));
     EXPECT_FALSE(r.console.isListening());
@@ -293,10 +293,10 @@ TEST(consoleFinder, OnlyEchoesFromPort8700OfTheProbedAddressesAreConsoles)
     rememberHostAddress(loopback(67));
     // 127.0.0.67 hears the probe on port 8700 and answers from another port; 127.0.0.68, the
     // broadcast address, answers as a console does, after 127.0.0.69, never probed.
-    _fudpSocket remembered(probePort, loopback(67));
-    _fudpSocket otherPort(0, loopback(67));
-    _fudpSocket broadcast(probePort, loopback(68));
-    _fudpSocket stranger(probePort, loopback(69));
+    fudpSocket remembered(probePort, loopback(67));
+    fudpSocket otherPort(0, loopback(67));
+    fudpSocket broadcast(probePort, loopback(68));
+    fudpSocket stranger(probePort, loopback(69));
     ASSERT_TRUE(remembered.isOpen() && otherPort.isOpen() && broadcast.isOpen() && stranger.isOpen());
     std::thread answers([&] {
         uint32_t address = 0;

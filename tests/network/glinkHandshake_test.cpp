@@ -63,13 +63,13 @@ bytes sha1Of(const bytes& b)
 
 // The listener on the server's address and the client's socket bound to the client's address
 // and connected to it; the listener's accepted end.
-std::unique_ptr<_fsocketStream> connectOnLoopback(_fsocket& listener, _fsocket& client)
+std::unique_ptr<fsocketStream> connectOnLoopback(fsocket& listener, fsocket& client)
 {
     return connectOnLoopback(listener, client, serverAddress, clientAddress);
 }
 
 // The same for the station's link, the server's address being the station's only one.
-std::unique_ptr<_fsocketStream> connectStation(_fsocket& listener, gremoteStation& station)
+std::unique_ptr<fsocketStream> connectStation(fsocket& listener, gremoteStation& station)
 {
     station.setComputerCount(1);
     station.setAddress(0, htonl(serverAddress));
@@ -90,8 +90,8 @@ struct scriptedServer {
     }
     // Everything the client sent, once the client side has closed.
     bytes heard() { return readToEnd(*served); }
-    _fsocket listener;
-    std::unique_ptr<_fsocketStream> served;
+    fsocket listener;
+    std::unique_ptr<fsocketStream> served;
 };
 
 // The server side's session over the accepted end, a scripted client on the other.
@@ -112,9 +112,9 @@ struct scriptedClient {
         served->socket.close();
         return readToEnd(client);
     }
-    _fsocket listener;
-    _fsocketStream client;
-    std::unique_ptr<_fsocketStream> served;
+    fsocket listener;
+    fsocketStream client;
+    std::unique_ptr<fsocketStream> served;
     std::unique_ptr<gsocketHandshakeSession> session;
 };
 
@@ -586,7 +586,7 @@ linkedPair runBothSides(gremoteStation& connection, void (*open)(gremoteStation&
 {
     linkedPair result;
     // The accepted end serves; the station's link is the client.
-    _fsocket listener;
+    fsocket listener;
     auto served = connectStation(listener, connection);
     std::thread server([&] {
         gsocketHandshakeSession session(*served);
@@ -781,7 +781,7 @@ namespace {
 // viewer's handshake and the LogOnlyAlarms byte, as a session runs them.
 class servingThread {
 public:
-    explicit servingThread(std::unique_ptr<_fsocketStream> accepted) : served(std::move(accepted))
+    explicit servingThread(std::unique_ptr<fsocketStream> accepted) : served(std::move(accepted))
     {
         thread = std::thread([this] {
             try {
@@ -796,7 +796,7 @@ public:
     ~servingThread() { thread.join(); }
 
 private:
-    std::unique_ptr<_fsocketStream> served;
+    std::unique_ptr<fsocketStream> served;
     std::thread thread;
 };
 
@@ -849,7 +849,7 @@ TEST_F(linkHandshake, AnImpostorsImageIsNeverTakenForTheRealServersStation)
         ino_t written = 0;
         for (const char* link : {"the real server's image", "the same from the cache"}) {
             gremoteStation station(cached());
-            _fsocket listener;
+            fsocket listener;
             {
                 servingThread server(connectStation(listener, station));
                 EXPECT_EQ(std::nullopt, runClient(station, openViewerLink)) << link;

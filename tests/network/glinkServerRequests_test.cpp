@@ -261,8 +261,8 @@ protected:
     testJournal journal;
     gmanualClock clock;
     gclock* previousClock = nullptr;
-    _fsocket listener;
-    _fsocketStream peer;
+    fsocket listener;
+    fsocketStream peer;
     std::unique_ptr<glinkSession> session;
     std::thread loop;
     std::atomic<bool> done{false};

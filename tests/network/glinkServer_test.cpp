@@ -122,8 +122,8 @@ protected:
             ++n;
         ASSERT_LT(n, known) << "a new test takes an address of its own";
         serverAddress = testLinkAddress(74 + n);
-        previousAddress = _fsocket::getLocalAddress();
-        _fsocket::setLocalAddress(serverAddress);
+        previousAddress = fsocket::getLocalAddress();
+        fsocket::setLocalAddress(serverAddress);
         saved = linkServerLimits();
         previousSessions = gregisterLinkSessions::current();
         previousStatements = sclRemoteCommands::installed();
@@ -148,7 +148,7 @@ protected:
         AllowConnect = 1;
         AllowRtsRequests = 0;
         ConnectAuthentication = 0;
-        _fsocket::setLocalAddress(previousAddress);
+        fsocket::setLocalAddress(previousAddress);
         gregisterLinkSessions::install(previousSessions);
         sclRemoteCommands::install(previousStatements);
     }

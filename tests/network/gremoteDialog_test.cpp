@@ -183,7 +183,7 @@ protected:
     recordingPoster poster;
     gremoteStation station;
     std::unique_ptr<stationLinkDoor> door;
-    _fsocketStream* server = nullptr;
+    fsocketStream* server = nullptr;
     std::thread receiver;
     std::thread window;
     std::atomic<int32_t> ended{-1};

@@ -202,7 +202,7 @@ public:
     recordingJournal journal;
     gremoteStation station;
     std::unique_ptr<stationLinkDoor> door;
-    _fsocketStream* server = nullptr;
+    fsocketStream* server = nullptr;
 };
 
 class remoteStationMessages : public ::testing::Test, public scriptedLink {};

@@ -216,7 +216,7 @@ struct linkedPeer {
         return b;
     }
     stationLinkDoor door;
-    _fsocketStream* served;
+    fsocketStream* served;
 };
 
 using bytes = std::vector<unsigned char>;

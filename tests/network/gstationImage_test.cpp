@@ -55,9 +55,9 @@ const char stationText[] = "BISTATE_REG Pompe\nTITLE \"Pompe de relevage\"\nLEVE
 // Two connected streams on loopback: the server's end and the viewer's.
 struct streamPair {
     streamPair() { server = connectOnLoopback(listener, viewer.socket, 0x7F000003, 0x7F000002); }
-    _fsocket listener;
-    _fsocketStream viewer;
-    std::unique_ptr<_fsocketStream> server;
+    fsocket listener;
+    fsocketStream viewer;
+    std::unique_ptr<fsocketStream> server;
 };
 
 // The parts one after the other.

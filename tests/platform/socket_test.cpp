@@ -21,11 +21,11 @@ uint32_t loopback(const char* text)
 // Binds every socket of the test to one loopback address and restores "any" afterwards.
 class boundTo {
 public:
-    explicit boundTo(const char* text) { _fsocket::setLocalAddress(loopback(text)); }
-    ~boundTo() { _fsocket::setLocalAddress(0); }
+    explicit boundTo(const char* text) { fsocket::setLocalAddress(loopback(text)); }
+    ~boundTo() { fsocket::setLocalAddress(0); }
 };
 
-uint16_t boundPort(const _fsocket& s)
+uint16_t boundPort(const fsocket& s)
 {
     uint32_t a = 0;
     uint16_t p = 0;
@@ -77,7 +77,7 @@ TEST(socketErrors, SystemErrorsMapToTheirNames)
 
 TEST(socket, WithoutASocketConnectAndListenThrowAndSendDoesNothing)
 {
-    _fsocket s;
+    fsocket s;
     EXPECT_FALSE(s.isOpen());
     EXPECT_EQ(fsocketError::connectionLost, thrownBy([&] { s.connect(loopback("127.0.0.1"), 8700); }));
     EXPECT_EQ(fsocketError::connectionLost, thrownBy([&] { s.listen(); }));
@@ -86,14 +86,14 @@ TEST(socket, WithoutASocketConnectAndListenThrowAndSendDoesNothing)
                   s.receive(&b, 1);
               }));
     s.send("abc", 3);
-    _fsocket into;
+    fsocket into;
     EXPECT_FALSE(s.accept(into));
 }
 
 TEST(socket, BindingTwiceIsABrokenRule)
 {
     boundTo address("127.0.0.2");
-    _fsocket s;
+    fsocket s;
     s.bind(0, true);
     EXPECT_TRUE(s.isOpen());
     EXPECT_THROW(s.bind(0, false), std::logic_error);
@@ -104,18 +104,18 @@ TEST(socket, ConnectToAClosedPortAnswersZero)
     boundTo address("127.0.0.2");
     uint16_t closedPort;
     {
-        _fsocket probe;
+        fsocket probe;
         probe.bind(0, false);
         closedPort = boundPort(probe);
     }
-    _fsocket s;
+    fsocket s;
     s.bind(0, true);
     EXPECT_EQ(0, s.connect(loopback("127.0.0.3"), closedPort));
 }
 
 TEST(socket, ClientsBindToTheListenAddressSoThatPeersSeeIt)
 {
-    _fsocket listener;
+    fsocket listener;
     {
         boundTo address("127.0.0.3");
         listener.bind(0, false);
@@ -123,10 +123,10 @@ TEST(socket, ClientsBindToTheListenAddressSoThatPeersSeeIt)
     }
     const uint16_t port = boundPort(listener);
     boundTo address("127.0.0.2");
-    _fsocket client;
+    fsocket client;
     client.bind(0, true);
     ASSERT_EQ(1, client.connect(loopback("127.0.0.3"), port));
-    _fsocket served;
+    fsocket served;
     ASSERT_TRUE(listener.accept(served));
     uint32_t peer = 0;
     uint16_t peerPort = 0;
@@ -149,7 +149,7 @@ TEST(socket, ClientsBindToTheListenAddressSoThatPeersSeeIt)
 TEST(socket, TwoConsolesListenOnTheSamePortAtTheirOwnAddresses)
 {
     // The first takes a free port; the second the same port at its own address.
-    _fsocket first, second;
+    fsocket first, second;
     {
         boundTo address("127.0.0.2");
         first.bind(0, false);
@@ -163,27 +163,27 @@ TEST(socket, TwoConsolesListenOnTheSamePortAtTheirOwnAddresses)
     }
     {
         boundTo address("127.0.0.2");
-        _fsocket third;
+        fsocket third;
         EXPECT_EQ(fsocketError::addressInUse, thrownBy([&] {
                       third.bind(port, false);
                       third.listen();
                   }));
     }
-    _fsocket client;
+    fsocket client;
     client.bind(0, false);
     EXPECT_EQ(1, client.connect(loopback("127.0.0.3"), port));
-    _fsocket served;
+    fsocket served;
     EXPECT_TRUE(second.accept(served));
 }
 
 TEST(socket, ShutdownWakesABlockedAcceptAndReceiveAtOnce)
 {
     boundTo address("127.0.0.2");
-    _fsocket listener;
+    fsocket listener;
     listener.bind(0, false);
     listener.listen();
     auto accepted = std::async(std::launch::async, [&] {
-        _fsocket into;
+        fsocket into;
         return listener.accept(into);
     });
     EXPECT_EQ(std::future_status::timeout, accepted.wait_for(std::chrono::milliseconds(20)));
@@ -193,10 +193,10 @@ TEST(socket, ShutdownWakesABlockedAcceptAndReceiveAtOnce)
     listener.close();
     EXPECT_FALSE(listener.isOpen());
 
-    _fsocket server;
+    fsocket server;
     server.bind(0, false);
     server.listen();
-    _fsocket client;
+    fsocket client;
     client.bind(0, false);
     ASSERT_EQ(1, client.connect(loopback("127.0.0.2"), boundPort(server)));
     auto received = std::async(std::launch::async, [&] {

@@ -12,19 +12,19 @@
 
 // The listener bound to serverAddress (host order) and listening, the client bound to
 // clientAddress and connected to it; the listener's accepted end.
-inline std::unique_ptr<_fsocketStream> connectOnLoopback(_fsocket& listener, _fsocket& client, uint32_t serverAddress,
-                                                         uint32_t clientAddress)
+inline std::unique_ptr<fsocketStream> connectOnLoopback(fsocket& listener, fsocket& client, uint32_t serverAddress,
+                                                        uint32_t clientAddress)
 {
-    _fsocket::setLocalAddress(htonl(serverAddress));
+    fsocket::setLocalAddress(htonl(serverAddress));
     listener.bind(0, false);
     listener.listen();
-    _fsocket::setLocalAddress(htonl(clientAddress));
+    fsocket::setLocalAddress(htonl(clientAddress));
     uint32_t a = 0;
     uint16_t port = 0;
     listener.localAddress(a, port);
     client.bind(0, true);
     EXPECT_EQ(1, client.connect(a, ntohs(port)));
-    _fsocket::setLocalAddress(0);
+    fsocket::setLocalAddress(0);
     return acceptStream(listener);
 }
 

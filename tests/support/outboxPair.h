@@ -47,9 +47,9 @@ public:
         return got;
     }
 
-    _fsocket listener;
-    _fsocket sender;
-    _fsocket peer;
+    fsocket listener;
+    fsocket sender;
+    fsocket peer;
     std::unique_ptr<gsocketOutbox> outbox;
     std::mutex lock;
     std::vector<gsocketOutbox::failure> failures;

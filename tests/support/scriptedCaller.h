@@ -54,8 +54,8 @@ protected:
     // A session of the server on a fresh connection, its thread started; the kind byte sent.
     void connect(uint8_t kind)
     {
-        _fsocket listener;
-        peer = std::make_unique<_fsocketStream>();
+        fsocket listener;
+        peer = std::make_unique<fsocketStream>();
         auto accepted = connectOnLoopback(listener, peer->socket, ntohl(serverAddress), ntohl(callerAddress));
         ASSERT_TRUE(accepted);
         peer->socket.setReceiveTimeout(10000);
@@ -93,5 +93,5 @@ protected:
     const uint32_t callerAddress;
     isolatedEnvironment env;
     testJournal journal;
-    std::unique_ptr<_fsocketStream> peer;
+    std::unique_ptr<fsocketStream> peer;
 };

@@ -51,8 +51,8 @@ public:
 
     // The peer's end (loopback only; null when it could not connect), or the peer's end taken
     // by a test that hands it on (to a session that serves it).
-    _fsocketStream* peer() { return served.get(); }
-    std::unique_ptr<_fsocketStream> takePeer() { return std::move(served); }
+    fsocketStream* peer() { return served.get(); }
+    std::unique_ptr<fsocketStream> takePeer() { return std::move(served); }
     // The link down, as its thread leaves it after a loss; the sockets stay as they are.
     void close()
     {
@@ -69,6 +69,6 @@ private:
     }
 
     gremoteStation& station;
-    _fsocket listener;
-    std::unique_ptr<_fsocketStream> served;
+    fsocket listener;
+    std::unique_ptr<fsocketStream> served;
 };

@@ -86,17 +86,17 @@ struct remoteConnectDialogs : ::testing::Test {
         loadRemoteHostAddresses();
         // Probes go to a loopback address where nothing answers, unless a test says otherwise.
         gregistryKey(gstr("Settings")).writeString(gstr("BroadcastAddress"), gstr(dotted(19).c_str()));
-        _fsocket::setLocalAddress(searchAddress(20));
+        fsocket::setLocalAddress(searchAddress(20));
     }
     ~remoteConnectDialogs() override
     {
         endAllStations(remoteStationTable());
         localSecurityLevels().userLevel = savedLevel;
-        _fsocket::setLocalAddress(savedListen);
+        fsocket::setLocalAddress(savedListen);
         registryClose();
     }
     const int32_t savedLevel = localSecurityLevels().userLevel.load();
-    const uint32_t savedListen = _fsocket::getLocalAddress();
+    const uint32_t savedListen = fsocket::getLocalAddress();
     isolatedEnvironment env;
     fakeResolver names;
     scriptedAnswers answers;
@@ -166,7 +166,7 @@ TEST_F(remoteConnectDialogs, EachAnsweringComputerShowsOnceUnderItsDomainAndNeve
     names.host("gamma.east", {"127.0.73.24", "127.0.73.25"});
     names.host("moi.east", {"127.0.73.26"});
     // This console listens on .26; .21 hears the probe twice, remembered and broadcast.
-    _fsocket::setLocalAddress(searchAddress(26));
+    fsocket::setLocalAddress(searchAddress(26));
     gregistryKey(gstr("Settings")).writeString(gstr("BroadcastAddress"), gstr(dotted(21).c_str()));
     for (int n : {26, 25, 24, 23, 22, 21})
         rememberHostAddress(searchAddress(n));

@@ -98,7 +98,7 @@ struct scriptedPeer {
 
     gremoteStation* station = nullptr;
     std::unique_ptr<stationLinkDoor> door;
-    std::unique_ptr<_fsocketStream> peer;
+    std::unique_ptr<fsocketStream> peer;
 };
 
 struct signOnDialogs : ::testing::Test {
