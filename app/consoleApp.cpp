@@ -76,7 +76,7 @@ void journalUnclosedEnd(int)
     limit.appendInteger(static_cast<int32_t>(exitTimeLimitMs.load()));
     gstr text;
     text.appendFormat(gstr::loaded(textEndedUnclosed), limit);
-    plog::write(text, plogKind::fault, true, false);
+    plog::write(text, plogKind::fault, plogWindow::hidden, plogReach::local);
 }
 
 // The longest help folder the console ever read; a longer value is left aside.
@@ -497,7 +497,7 @@ bool CConsoleApp::startShellCommands()
         const std::string text =
             instance->problem() + "\u00a0; un démarrage ultérieur ne pourra pas confier sa station à cette console";
         std::fprintf(stderr, "morvik: %s\n", text.c_str());
-        plog::write(gstr(utf8ToCp1252(text).c_str()), plogKind::fault, false, false);
+        plog::write(gstr(utf8ToCp1252(text).c_str()), plogKind::fault, plogWindow::shown, plogReach::local);
     }
     return true;
 }

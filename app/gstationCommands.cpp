@@ -94,7 +94,7 @@ gstr journalReadFault(const gstr& path, const gstationReadFault& fault)
         text.appendFormat(pattern, path, meaning, word);
     }
     // A refused file is a failure of the operator's input, journaled red like a device failure.
-    plog::write(text, plogKind::fault, false, false);
+    plog::write(text, plogKind::fault, plogWindow::shown, plogReach::local);
     return text;
 }
 
@@ -185,7 +185,7 @@ int gstationCommands::openStation(const gfileName& file, closing how, requester 
         if ((asked && !askToOpenEmptyStation(path, running)) || !makeWay(how, asked)) {
             outcome.appendFormat(gstr::loaded(textKeptByTheOperator), path, gfileName(running).name);
             if (who == requester::commandSocket)
-                plog::write(outcome, plogKind::ordinary, false, false);
+                plog::write(outcome, plogKind::ordinary, plogWindow::shown, plogReach::local);
             return keptOpen;
         }
         previous = running;
@@ -227,7 +227,7 @@ bool gstationCommands::reopenStation(const gstr& previous, requester who)
         return false;
     gstr text;
     text.appendFormat(gstr::loaded(textReopeningPrevious), previous);
-    plog::write(text, plogKind::ordinary, false, false);
+    plog::write(text, plogKind::ordinary, plogWindow::shown, plogReach::local);
     return true;
 }
 
@@ -354,7 +354,7 @@ bool gstationCommands::OnDDECommand(const gstr& text)
         }
         outcome = gstr("");
         outcome.appendFormat(gstr::loaded(textUnknownCommand), line);
-        plog::write(outcome, plogKind::fault, false, false);
+        plog::write(outcome, plogKind::fault, plogWindow::shown, plogReach::local);
         return false;
     }
     openStation(gfileName(command->path), command->mode == gshellCommand::open ? closing::ask : closing::force,

@@ -102,8 +102,14 @@ using guard = gmutexLock;
 // Faults that the base library catches reach the journal through its sink while one is open.
 class journalSink : public gjournalSink {
 public:
-    void writeEntry(const gstr& message, plogKind kind) override { plog::write(message, kind, false, false); }
-    void writeForwardedEntry(const gstr& message, plogKind kind) override { plog::write(message, kind, false, true); }
+    void writeEntry(const gstr& message, plogKind kind) override
+    {
+        plog::write(message, kind, plogWindow::shown, plogReach::local);
+    }
+    void writeForwardedEntry(const gstr& message, plogKind kind) override
+    {
+        plog::write(message, kind, plogWindow::shown, plogReach::forwarded);
+    }
 };
 
 journalSink sink;
@@ -893,7 +899,7 @@ void plog::adjustSize()
     adjustSizeLocked(s);
 }
 
-void plog::write(const gstr& message, plogKind kind, bool logOnly, bool forward)
+void plog::write(const gstr& message, plogKind kind, plogWindow window, plogReach reach)
 {
     journalState& s = state();
     kind = knownKind(kind);
@@ -903,21 +909,21 @@ void plog::write(const gstr& message, plogKind kind, bool logOnly, bool forward)
     {
         guard lock(s.mutex);
         appendLine(s, kind, [&](journalLine& out) { appendEntryUtf8(out, textEntry, {&date.text.str(), &message}); });
-        if (s.logPortOpen && forward && isPrinted(kind) && universal >= s.printGate) {
+        if (s.logPortOpen && reach == plogReach::forwarded && isPrinted(kind) && universal >= s.printGate) {
             gstr shortened;
             printLine(s, entryText(shown, 1, readable(message, shortened)));
         }
     }
     // The windows and the links are reached without the journal's lock: they take locks of their
     // own and may write to the journal themselves.
-    if (!logOnly)
+    if (window == plogWindow::shown)
         if (plogDisplay* d = s.display.load()) {
             gstr shortened;
             d->postLogWindowText(entryText(shown, 0, readable(message, shortened)), kind);
         }
-    if (forward)
+    if (reach == plogReach::forwarded)
         if (plogLinks* l = s.links.load())
-            l->forwardEntry(universal, message, kind, logOnly);
+            l->forwardEntry(universal, message, kind, window);
 }
 
 void plog::receiveEntry(gbyteStream& stream, const gstr& remoteStation)
@@ -936,7 +942,7 @@ void plog::receiveEntry(gbyteStream& stream, const gstr& remoteStation)
         // The rest of the stream is out of step: say so, and let the link stop reading.
         gstr text;
         text.appendFormat(gstr::loaded(textLinkFault), remoteStation);
-        write(text, plogKind::fault, false, false);
+        write(text, plogKind::fault, plogWindow::shown, plogReach::local);
         throw;
     }
     gdateTime shown = shownTime(time);
@@ -954,7 +960,7 @@ void plog::receiveEntry(gbyteStream& stream, const gstr& remoteStation)
         }
 }
 
-void plog::sendEntry(gbyteStream& stream, const gdateTime& universalTime, const gstr& message, plogKind kind, bool logOnly)
+void plog::sendEntry(gbyteStream& stream, const gdateTime& universalTime, const gstr& message, plogKind kind, plogWindow window)
 {
     kind = knownKind(kind);
     if (stream.version <= 150) {
@@ -970,7 +976,7 @@ void plog::sendEntry(gbyteStream& stream, const gdateTime& universalTime, const 
     }
     stream.writeByte(linkCode::journalEntry);
     stream.writeByte(static_cast<uint8_t>(plogKindNumber(kind)));
-    stream.writeByte(logOnly ? 1 : 0);
+    stream.writeByte(window == plogWindow::hidden ? 1 : 0);
     universalTime.writeTo(stream);
     message.writeTo(stream);
 }

@@ -36,7 +36,7 @@ public:
     virtual ~plogLinks() = default;
     // Sends the entry (plog::sendEntry and a flush) to every signed-on computer; a computer whose
     // stream fails is dropped, the others still get it.
-    virtual void forwardEntry(const gdateTime& universalTime, const gstr& message, plogKind kind, bool logOnly) = 0;
+    virtual void forwardEntry(const gdateTime& universalTime, const gstr& message, plogKind kind, plogWindow window) = 0;
 };
 
 // The journal printer's device (a serial port). Used under the journal's lock.
@@ -79,17 +79,18 @@ public:
     // setters do). Throws when no journal is open.
     static void adjustSize();
 
-    // Adds an entry made on this computer. logOnly: not shown in the log window. forward: also
+    // Adds an entry made on this computer. hidden: not shown in the log window. forwarded: also
     // printed (the alarm kinds, acknowledgements and mask changes) and sent to the linked
     // computers. A kind outside the known ones is written as an ordinary entry. Without an open
     // journal the file is skipped and the rest still happens.
-    static void write(const gstr& message, plogKind kind, bool logOnly, bool forward);
+    static void write(const gstr& message, plogKind kind, plogWindow window, plogReach reach);
     // Reads one entry from a linked computer (its message code already read) and adds it under
     // the remote station's name; it is neither printed nor sent on. A stream fault is written to
     // the journal and thrown on, so that the link stops reading.
     static void receiveEntry(gbyteStream& stream, const gstr& remoteStation);
     // Writes one entry in its link form (without flushing).
-    static void sendEntry(gbyteStream& stream, const gdateTime& universalTime, const gstr& message, plogKind kind, bool logOnly);
+    static void sendEntry(gbyteStream& stream, const gdateTime& universalTime, const gstr& message, plogKind kind,
+                          plogWindow window);
     // The letter that starts the journal line of an entry kind.
     static char kindLetter(plogKind kind);
 

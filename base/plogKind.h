@@ -1,8 +1,9 @@
 #pragma once
-// The kinds of journal entries. A kind picks the letter that starts the entry's journal line, its
-// colour in the log window and whether the journal printer gets it. The numbers are kept in
-// journal files and travel on the computer link: a kind is turned into a number only where those
-// bytes are read or written. Apart from the journal so that the base library's sink can name them.
+// The kinds of journal entries, and where an entry goes. A kind picks the letter that starts the
+// entry's journal line, its colour in the log window and whether the journal printer gets it.
+// The numbers are kept in journal files and travel on the computer link: a kind is turned into a
+// number only where those bytes are read or written. Apart from the journal so that the base
+// library's sink and the registers can name them.
 #include <cstdint>
 
 enum class plogKind : int32_t {
@@ -36,3 +37,9 @@ constexpr plogKind plogKindOf(int32_t number)
 {
     return number >= 0 && number < plogKindCount ? static_cast<plogKind>(number) : plogKind::ordinary;
 }
+
+// Whether an entry shows in a log window: here, and on the linked computers that get it.
+enum class plogWindow : uint8_t { shown, hidden };
+// Whether an entry goes beyond this computer's file and window: to the journal printer (the
+// printed kinds) and to the linked computers.
+enum class plogReach : uint8_t { local, forwarded };

@@ -204,7 +204,7 @@ public:
     lastRequest(std::atomic<bool>& done, std::string marker) : done(done), marker(std::move(marker)) {}
     void execute() override
     {
-        plog::write(gstr(marker.c_str()), plogKind::ordinary, false, false);
+        plog::write(gstr(marker.c_str()), plogKind::ordinary, plogWindow::shown, plogReach::local);
         done = true;
     }
     std::atomic<bool>& done;

@@ -42,16 +42,16 @@ figures measure(int count)
         return f;
     // The first entries load the time zone and the texts: not part of an entry's cost.
     for (int i = 0; i < 100; ++i)
-        plog::write(messages[static_cast<size_t>(i) % messages.size()], plogKind::ordinary, true, false);
+        plog::write(messages[static_cast<size_t>(i) % messages.size()], plogKind::ordinary, plogWindow::hidden, plogReach::local);
     auto start = clockType::now();
     for (const gstr& m : messages)
-        plog::write(m, plogKind::ordinary, true, false);
+        plog::write(m, plogKind::ordinary, plogWindow::hidden, plogReach::local);
     f.journal = secondsSince(start);
     plog::reset();
     // The same entries without a journal file: what an entry costs before its line is made.
     start = clockType::now();
     for (const gstr& m : messages)
-        plog::write(m, plogKind::ordinary, true, false);
+        plog::write(m, plogKind::ordinary, plogWindow::hidden, plogReach::local);
     f.unwritten = secondsSince(start);
 
     // The lines as the journal writes them: kind letter, date and time, text.

@@ -74,7 +74,7 @@ void journalUnanswered(const gqlbusRequest& request, const gtimeout& bound)
     std::snprintf(milliseconds, sizeof milliseconds, "%u", static_cast<unsigned>(bound.milliseconds));
     gstr text;
     text.appendFormat(pattern, request.name, gstr(milliseconds));
-    plog::write(text, plogKind::fault, false, true);
+    plog::write(text, plogKind::fault, plogWindow::shown, plogReach::forwarded);
 }
 
 }

@@ -73,7 +73,7 @@ exchangeOutcome g2replyMatcher::receive(jserialPort& port, gtimeout wait, const 
             gstr pattern, text;
             pattern.loadString(stringDuplicateValue);
             text.appendFormat(pattern, deviceName, run.duplicateValue());
-            plog::write(text, plogKind::ordinary, false, true);
+            plog::write(text, plogKind::ordinary, plogWindow::shown, plogReach::forwarded);
         }
         if (outcome != exchangeOutcome::pending)
             return outcome;

@@ -338,7 +338,7 @@ void jport::suspend()
         gstr pattern, text;
         pattern.loadString(stringSuspended);
         text.appendFormat(pattern, displayName());
-        plog::write(text, plogKind::ordinary, false, true);
+        plog::write(text, plogKind::ordinary, plogWindow::shown, plogReach::forwarded);
     }
 }
 
@@ -349,7 +349,7 @@ void jport::resume(bool quiet)
         gstr pattern, text;
         pattern.loadString(stringResumed);
         text.appendFormat(pattern, displayName());
-        plog::write(text, plogKind::ordinary, false, true);
+        plog::write(text, plogKind::ordinary, plogWindow::shown, plogReach::forwarded);
     }
 }
 

@@ -66,7 +66,7 @@ void journalUnpolledPort(const jserialPort& port, bool refused, int32_t unpolled
         held.appendInteger(gthreadBudget::station().held());
         text.appendFormat(gstr::loaded(portBeyondBoundText), port.name, held);
     }
-    plog::write(text, plogKind::fault, false, true);
+    plog::write(text, plogKind::fault, plogWindow::shown, plogReach::forwarded);
 }
 }
 
@@ -115,8 +115,9 @@ void sendDisabledDeviceEntries(gregisterLinkSession& session)
             gstr text;
             text.appendFormat(pattern, device->fullName());
             const gdateTime since = gdateTime::fromFileTimeOrNow(device->enabledSince);
-            session.post(gregisterLinkSession::loggedOn,
-                         [&](gbyteStream& stream) { plog::sendEntry(stream, since, text, plogKind::ordinary, false); });
+            session.post(gregisterLinkSession::loggedOn, [&](gbyteStream& stream) {
+                plog::sendEntry(stream, since, text, plogKind::ordinary, plogWindow::shown);
+            });
         }
     });
 }
@@ -149,7 +150,7 @@ int32_t startPortThreads()
         others.appendInteger(failed - namedUnpolledPorts);
         gstr text("");
         text.appendFormat(gstr::loaded(otherPortsUnpolledText), others);
-        plog::write(text, plogKind::fault, false, true);
+        plog::write(text, plogKind::fault, plogWindow::shown, plogReach::forwarded);
     }
     return failed;
 }

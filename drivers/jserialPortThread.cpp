@@ -33,7 +33,7 @@ void jserialPort::journal(int stringId, plogKind kind, const gstr& second) const
 {
     gstr text;
     text.appendFormat(gstr::loaded(stringId), displayName(), second);
-    plog::write(text, kind, false, true);
+    plog::write(text, kind, plogWindow::shown, plogReach::forwarded);
 }
 
 void jserialPort::run()

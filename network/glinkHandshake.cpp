@@ -223,7 +223,7 @@ void signOnAtComputer(gremoteStation& station, gbyteStream& link)
     station.link().owes(gremoteLink::serverOwes::nothing);
     gstr line;
     line.appendFormat(gstr::loaded(waitingText), station.name, gstr(computerShown(station).c_str()));
-    plog::write(line, plogKind::station, false, false);
+    plog::write(line, plogKind::station, plogWindow::shown, plogReach::local);
     gmutexLock hold(verificationLock());
     guserVerificationRequest request;
     request.title = std::string(station.name.c_str()) + french(" - Vérification d'usager");

@@ -62,11 +62,11 @@ void closeListener(serverState& s)
 // The journal's entries go to the listed sessions, in list order.
 class journalForwarder : public plogLinks {
 public:
-    void forwardEntry(const gdateTime& universalTime, const gstr& message, plogKind kind, bool logOnly) override
+    void forwardEntry(const gdateTime& universalTime, const gstr& message, plogKind kind, plogWindow window) override
     {
         linkSessions().forEach(glinkSessionRegistry::kind::listed, [&](glinkSession& session) {
             session.post(glinkConnection::loggedOn,
-                         [&](gbyteStream& stream) { plog::sendEntry(stream, universalTime, message, kind, logOnly); });
+                         [&](gbyteStream& stream) { plog::sendEntry(stream, universalTime, message, kind, window); });
         });
     }
 };

@@ -39,7 +39,7 @@ void journal(const char* utf8Pattern, const gstr& station, const gstr& computer,
 {
     gstr line;
     line.appendFormat(french(utf8Pattern), station, computer);
-    plog::write(line, kind, false, false);
+    plog::write(line, kind, plogWindow::shown, plogReach::local);
 }
 
 // The names of the station's entries that pass the filter, as the operator reads a list:
@@ -265,7 +265,7 @@ void gremoteLink::refuseEntry(int32_t entry, fsocketError failure)
         line.appendFormat(gstr::loaded(atBound ? imageRefusedText : badStationText), station.name, station.entryName(entry),
                           next);
     }
-    plog::write(line, plogKind::fault, false, false);
+    plog::write(line, plogKind::fault, plogWindow::shown, plogReach::local);
     if (!noneLeft)
         return;
     // No computer of the station loads it: the operator is told, as a station that cannot be
@@ -325,7 +325,7 @@ void gremoteLink::journalOpeningFailure(fsocketError failure, int32_t entry)
                                                  : cutWhileLoadingText),
                           station.name, station.entryName(entry), wholeSeconds(waited));
     }
-    plog::write(line, plogKind::fault, false, false);
+    plog::write(line, plogKind::fault, plogWindow::shown, plogReach::local);
 }
 
 bool gremoteStation::startLinkOutbox()

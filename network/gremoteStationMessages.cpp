@@ -391,7 +391,7 @@ void gremoteLink::journalOutranked()
     gstr line("");
     line.appendFormat(gstr::loaded(outrankedText), station.name, quotedUser(refused),
                       holder.isEmpty() ? gstr(utf8ToCp1252("quelqu'un").c_str()) : quotedUser(holder));
-    plog::write(line, plogKind::ordinary, false, false);
+    plog::write(line, plogKind::ordinary, plogWindow::shown, plogReach::local);
 }
 
 void gremoteLink::journalForcedOut(bool byLocalSignOn)
@@ -404,7 +404,7 @@ void gremoteLink::journalForcedOut(bool byLocalSignOn)
     }
     gstr line("");
     line.appendFormat(gstr::loaded(byLocalSignOn ? forcedOutLocallyText : forcedOutText), station.name, quotedUser(who));
-    plog::write(line, plogKind::ordinary, false, false);
+    plog::write(line, plogKind::ordinary, plogWindow::shown, plogReach::local);
 }
 
 void gremoteLink::warn(const char* utf8Text)

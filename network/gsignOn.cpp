@@ -72,7 +72,7 @@ void journalLine(const char* utf8Pattern, const gstr& first, const gstr& second 
 {
     gstr text;
     text.appendFormat(french(utf8Pattern), first, second);
-    plog::write(text, plogKind::ordinary, false, false);
+    plog::write(text, plogKind::ordinary, plogWindow::shown, plogReach::local);
 }
 
 void journalSignOn(const guser& user, gsignOnSession* owner)
@@ -376,7 +376,7 @@ bool signOn(guser& user, gsignOnSession* owner, bool force, const gstr& name, gb
                 // the sign-on cannot pass while this user stays.
                 gstr line("");
                 line.appendFormat(gstr::loaded(outrankedRefusalText), user.name, owner->peerAddress(), s.user->name);
-                plog::write(line, plogKind::ordinary, false, false);
+                plog::write(line, plogKind::ordinary, plogWindow::shown, plogReach::local);
                 sendCode(*owner, linkCode::signOnOutranked);
                 return false;
             }
@@ -476,7 +476,7 @@ checkedSignOn signOnChecked(const gstr& name, const uint8_t* digest, gsignOnSess
             line.appendFormat(french("Refus d'entrée de «\u00a0^1\u00a0» à partir de ^2"), name, session->peerAddress());
         else
             line.appendFormat(french("Refus d'entrée de «\u00a0^1\u00a0» au poste local"), name, gstr());
-        plog::write(line, plogKind::ordinary, false, false);
+        plog::write(line, plogKind::ordinary, plogWindow::shown, plogReach::local);
     }
     // The wait comes before the answer, and outside the lock: others sign on meanwhile.
     gsignOnGuard::wait(delay, delayStart);
@@ -578,7 +578,8 @@ firstPasswordResult setBuiltInUserFirstPassword(const gstr& password)
     }
     if (!saveUsers())
         return firstPasswordResult::notSaved;
-    plog::write(french("Mot de passe de l'administrateur du système donné"), plogKind::ordinary, false, false);
+    plog::write(french("Mot de passe de l'administrateur du système donné"), plogKind::ordinary, plogWindow::shown,
+                plogReach::local);
     return firstPasswordResult::set;
 }
 
@@ -716,7 +717,7 @@ bool verifyLinkUser(const gstr& name, const uint8_t* digest, const gstr& peerAdd
         delay = s.guard.refused(origin);
         gstr line;
         line.appendFormat(french("Refus d'entrée de «\u00a0^1\u00a0» à partir de ^2"), name, peerAddress);
-        plog::write(line, plogKind::ordinary, false, false);
+        plog::write(line, plogKind::ordinary, plogWindow::shown, plogReach::local);
     }
     gsignOnGuard::wait(delay, delayStart);
     return false;

@@ -324,7 +324,7 @@ void gstationImageReader::refuseImage(const std::string& bound)
         line.appendFormat(french("^1 : l'image de la station envoyée par l'ordinateur ^2 dépasse ^3\u00a0; elle est refusée."),
                           station.name, station.entryName(station.stationLink.tryEntry()), gstr(bound.c_str()));
     }
-    plog::write(line, plogKind::fault, false, false);
+    plog::write(line, plogKind::fault, plogWindow::shown, plogReach::local);
     boundRefused = true;
     throw fsocketError::badData;
 }

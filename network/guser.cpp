@@ -98,7 +98,7 @@ guser* recordForLevel(int8_t level, bool& sawBuiltIn)
 // The NUL that ends a text starting at `at`, or npos.
 size_t textEnd(const std::string& data, size_t at) { return at < data.size() ? data.find('\0', at) : std::string::npos; }
 
-void journal(const char* utf8) { plog::write(french(utf8), plogKind::ordinary, false, false); }
+void journal(const char* utf8) { plog::write(french(utf8), plogKind::ordinary, plogWindow::shown, plogReach::local); }
 
 // What holds the accounts' digests (a digest signs on as its user, password or not) or older
 // passwords in clear: the store, a refused store set aside, and the settings database (the
@@ -125,7 +125,7 @@ void keepUserFilesToOwner()
                                      "son propriétaire (^2)."),
                               gstr(file.c_str()), gstr(std::strerror(error)));
         if (line.length > 0)
-            plog::write(line, plogKind::fault, false, false);
+            plog::write(line, plogKind::fault, plogWindow::shown, plogReach::local);
     }
 }
 
@@ -423,7 +423,7 @@ guserStoreOutcome loadUsers(const gmachineBinding& binding)
         gstr text = french("Les informations d'usagers n'ont pas pu être lues (");
         text.append(french(systemErrorText(readError).c_str()));
         text.append(french(")\u00a0: seul l'administrateur du système est connu."));
-        plog::write(text, plogKind::ordinary, false, false);
+        plog::write(text, plogKind::ordinary, plogWindow::shown, plogReach::local);
         s.keepAside = true;
         warnRefused();
         break;
@@ -458,7 +458,7 @@ bool saveUsers()
         gstr text = french("Les informations d'usagers n'ont pas pu être enregistrées (");
         text.append(french(systemErrorText(error).c_str()));
         text.append(french(")."));
-        plog::write(text, plogKind::ordinary, false, false);
+        plog::write(text, plogKind::ordinary, plogWindow::shown, plogReach::local);
         showMessage(text.c_str(), messageStyle::ok | messageStyle::iconExclamation);
         return false;
     }

@@ -187,6 +187,8 @@ public:
     plogKind journalKindFor(plogKind alarmKind) const { return level >= levelAlarm ? alarmKind : plogKind::ordinary; }
     // Entering (on) or leaving an alarm.
     plogKind journalKindFor(bool on) const { return journalKindFor(on ? plogKind::alarmEntered : plogKind::alarmLeft); }
+    // Where the register's journal lines show: LOG_MODE FILE ONLY keeps them out of the log windows.
+    plogWindow journalWindow() const { return logMode == 1 ? plogWindow::hidden : plogWindow::shown; }
     // After a new value: every attached indicator redraws and blinks while the register is an
     // unacknowledged alarm (the screens' alarm marks follow the state changes, not the values).
     void refreshIndicators();

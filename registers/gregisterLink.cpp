@@ -340,7 +340,7 @@ bool sendAllRegisters(gregisterLinkSession& session, int32_t withJournal, int32_
             reg.writeFullState(stream);
             if (!withJournal || (alarmsOnly && !(reg.level >= gregister::levelAlarm && reg.isActive())))
                 return;
-            const bool logOnly = reg.logMode == 1;
+            const plogWindow window = reg.journalWindow();
             gstr text;
             plogKind kind = plogKind::ordinary;
             if (reg.isMasked()) {
@@ -349,12 +349,12 @@ bool sendAllRegisters(gregisterLinkSession& session, int32_t withJournal, int32_
                 if (reg.operatorMasked) {
                     reg.getMaskLogString(text, 1);
                     if (text.length > 0)
-                        plog::sendEntry(stream, gdateTime::fromFileTimeOrNow(reg.maskSince), text, plogKind::ordinary, logOnly);
+                        plog::sendEntry(stream, gdateTime::fromFileTimeOrNow(reg.maskSince), text, plogKind::ordinary, window);
                 }
             } else if (!reg.error) {
                 reg.supplement->getValueLogText(text, kind);
                 if (text.length > 0)
-                    plog::sendEntry(stream, gdateTime::fromFileTimeOrNow(reg.valueSince), text, kind, logOnly);
+                    plog::sendEntry(stream, gdateTime::fromFileTimeOrNow(reg.valueSince), text, kind, window);
                 reg.getOnOffLogString(text, kind, -1);
                 // An alarm acknowledged already reads as such: the follower was not there to
                 // hear its acknowledgement.
@@ -365,7 +365,7 @@ bool sendAllRegisters(gregisterLinkSession& session, int32_t withJournal, int32_
                     kind = plogKind::acknowledged;
                 }
                 if (text.length > 0)
-                    plog::sendEntry(stream, gdateTime::fromFileTimeOrNow(reg.stateSince), text, kind, logOnly);
+                    plog::sendEntry(stream, gdateTime::fromFileTimeOrNow(reg.stateSince), text, kind, window);
             }
         });
         if (!sent)

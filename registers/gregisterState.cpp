@@ -58,7 +58,7 @@ bool activateOnAlarm() { return gregistryKey::profileSection("Settings").readInt
 void gregister::writeJournal(const gstr& text, plogKind kind) const
 {
     if (text.length > 0)
-        plog::write(text, kind, logMode == 1, true);
+        plog::write(text, kind, journalWindow(), plogReach::forwarded);
 }
 
 void gregister::startTask(const gargumentList& call)

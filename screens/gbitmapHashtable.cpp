@@ -81,7 +81,10 @@ std::string faultText(gimageLibraryFault fault)
     return std::string();
 }
 
-void journalFault(const std::string& text) { plog::write(gstr(text.c_str()), plogKind::fault, true, false); }
+void journalFault(const std::string& text)
+{
+    plog::write(gstr(text.c_str()), plogKind::fault, plogWindow::hidden, plogReach::local);
+}
 }
 
 // ---- gbitmapEntry ----

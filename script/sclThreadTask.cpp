@@ -67,7 +67,7 @@ using journalLines = std::vector<std::pair<gstr, plogKind>>;
 void writeLines(const journalLines& lines)
 {
     for (const auto& [text, kind] : lines)
-        plog::write(text, kind, false, true);
+        plog::write(text, kind, plogWindow::shown, plogReach::forwarded);
 }
 
 // With the counter's lock held: the wait of a task journaled as the spell allows (a task that
@@ -279,7 +279,7 @@ void sclThreadTask::launch(sclThreadTask* task)
             gstr message("");
             message.appendFormat(gstr::loaded(threadRefusedText), dropped->getProgramName());
             drop(b, dropped);
-            plog::write(message, plogKind::fault, false, true);
+            plog::write(message, plogKind::fault, plogWindow::shown, plogReach::forwarded);
         }
     }
 }
@@ -414,7 +414,7 @@ int sclThreadTask::queryQuit(int force)
     if (!ended) {
         gstr text;
         text.loadString(forcedTasksRemainText);
-        plog::write(text, plogKind::programNotice, false, true);
+        plog::write(text, plogKind::programNotice, plogWindow::shown, plogReach::forwarded);
         return 0;
     }
     b.runningTaskCount.settle();

@@ -68,7 +68,7 @@ int32_t writeJournal(sclTask& task, plogKind kind, bool logOnly)
     gstr text;
     sclKeyword* end = task.parsePrintList(text, false, false, false);
     if (text.length > 0)
-        plog::write(text, kind, logOnly, true);
+        plog::write(text, kind, logOnly ? plogWindow::hidden : plogWindow::shown, plogReach::forwarded);
     return end->isStatementEnd();
 }
 

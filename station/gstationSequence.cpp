@@ -76,7 +76,7 @@ void writeStationEntry(int textId, const gstr& argument)
     pattern.loadString(textId);
     gstr text;
     text.appendFormat(pattern, argument);
-    plog::write(text, plogKind::station, false, true);
+    plog::write(text, plogKind::station, plogWindow::shown, plogReach::forwarded);
 }
 
 // Open steps.

@@ -128,7 +128,7 @@ int gerrorHandling::evaluate(int32_t retriesDone, const g2serialTransaction& rep
         count.setLength(0);
         count.appendInteger(retriesDone);
         text.appendFormat(pattern, deviceName, errorCode->name, valueText(*received), count);
-        plog::write(text, plogKind::ordinary, false, true);
+        plog::write(text, plogKind::ordinary, plogWindow::shown, plogReach::forwarded);
     }
     return ignore;
 }

@@ -31,7 +31,7 @@ void gprogramTimer::fire()
             gstr message("");
             message.appendFormat(gstr::loaded(awaitingReportText), program.getName());
             // A stopped program, in the colour of a fault: never that of a normal value.
-            plog::write(message, plogKind::fault, false, true);
+            plog::write(message, plogKind::fault, plogWindow::shown, plogReach::forwarded);
         }
         return;
     }
@@ -41,7 +41,7 @@ void gprogramTimer::fire()
             overrunJournaled = true;
             gstr message("");
             message.appendFormat(gstr::loaded(intervalOverrunText), program.getName());
-            plog::write(message, plogKind::programNotice, false, true);
+            plog::write(message, plogKind::programNotice, plogWindow::shown, plogReach::forwarded);
         }
         return;
     }

@@ -58,7 +58,7 @@ TEST_F(journalStartUp, NoLogFileExplainsOnceThenAsksAndRemembersTheChoice)
 
     EXPECT_STREQ(chosen.c_str(), logFileSetting().c_str());
     EXPECT_EQ(chosen, openJournalPath());
-    plog::write(gstr("first"), plogKind::ordinary, false, false);
+    plog::write(gstr("first"), plogKind::ordinary, plogWindow::shown, plogReach::local);
     EXPECT_TRUE(std::filesystem::exists(chosen));
 }
 

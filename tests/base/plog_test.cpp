@@ -129,7 +129,7 @@ bool finishesOnAnotherThread(F f)
 TEST_F(plogTest, LineLayoutLetterDateTextAndLineFeed)
 {
     testJournal journal;
-    plog::write(gstr("abc"), plogKind::maskChanged, false, true);
+    plog::write(gstr("abc"), plogKind::maskChanged, plogWindow::shown, plogReach::forwarded);
     EXPECT_EQ("N " + knownText + " - abc\n", journal.text());
 
     const char letters[] = "NRGYNRGBRGBCMY";
@@ -148,12 +148,12 @@ TEST_F(plogTest, LinesShowLocalTimeUnlessUseGMT)
     {
         testJournal journal;
         useGMT = false;
-        plog::write(gstr("local"), plogKind::ordinary, false, true);
+        plog::write(gstr("local"), plogKind::ordinary, plogWindow::shown, plogReach::forwarded);
         gmemoryStream peer;
         peerEntry(peer, 0, 0, gdateTime(2, 3, 2001, 4, 5, 6, 789), gstr("peer"));
         plog::receiveEntry(peer, gstr("EST"));
         useGMT = true;
-        plog::write(gstr("universal"), plogKind::ordinary, false, false);
+        plog::write(gstr("universal"), plogKind::ordinary, plogWindow::shown, plogReach::local);
         auto lines = journal.lines();
         ASSERT_EQ(3u, lines.size());
         EXPECT_EQ("N 2001/02/03 06:05:06.789 - local", lines[0]);
@@ -173,7 +173,7 @@ TEST_F(plogTest, LinesShowLocalTimeUnlessUseGMT)
 TEST_F(plogTest, FileIsUtf8AndTheWindowGetsTheSystemsBytes)
 {
     testJournal journal;
-    plog::write(gstr("\xC9t\xE9 \x80"), plogKind::alarmEntered, false, false); // "Été €" in Windows-1252
+    plog::write(gstr("\xC9t\xE9 \x80"), plogKind::alarmEntered, plogWindow::shown, plogReach::local); // "Été €" in Windows-1252
     EXPECT_EQ("R " + knownText + " - \xC3\x89t\xC3\xA9 \xE2\x82\xAC", journal.lines().at(0));
     auto shown = journal.display.entries();
     ASSERT_EQ(1u, shown.size());
@@ -184,9 +184,9 @@ TEST_F(plogTest, FileIsUtf8AndTheWindowGetsTheSystemsBytes)
 TEST_F(plogTest, LogOnlyAndForwardChooseWhereTheEntryGoes)
 {
     testJournal journal;
-    plog::write(gstr("one"), plogKind::alarmLeft, true, false);
-    plog::write(gstr("two"), plogKind::station, false, true);
-    plog::write(gstr("three"), static_cast<plogKind>(99), true, true);
+    plog::write(gstr("one"), plogKind::alarmLeft, plogWindow::hidden, plogReach::local);
+    plog::write(gstr("two"), plogKind::station, plogWindow::shown, plogReach::forwarded);
+    plog::write(gstr("three"), static_cast<plogKind>(99), plogWindow::hidden, plogReach::forwarded);
     EXPECT_EQ(3u, journal.lines().size());
     EXPECT_EQ('N', journal.lines().at(2)[0]);
 
@@ -198,10 +198,10 @@ TEST_F(plogTest, LogOnlyAndForwardChooseWhereTheEntryGoes)
     ASSERT_EQ(2u, sent.size());
     EXPECT_EQ("two", sent[0].message);
     EXPECT_EQ(plogKind::station, sent[0].kind);
-    EXPECT_FALSE(sent[0].logOnly);
+    EXPECT_EQ(plogWindow::shown, sent[0].window);
     EXPECT_EQ("three", sent[1].message);
     EXPECT_EQ(plogKind::ordinary, sent[1].kind);
-    EXPECT_TRUE(sent[1].logOnly);
+    EXPECT_EQ(plogWindow::hidden, sent[1].window);
     gstr when;
     sent[0].time.format(when, 1);
     EXPECT_STREQ(knownText.c_str(), when.c_str()); // forwarded in universal time
@@ -210,7 +210,7 @@ TEST_F(plogTest, LogOnlyAndForwardChooseWhereTheEntryGoes)
 TEST_F(plogTest, WritingWithoutAJournalStillReachesTheWindowAndTheLinks)
 {
     testJournal journal(false);
-    plog::write(gstr("lost?"), plogKind::acknowledged, false, true);
+    plog::write(gstr("lost?"), plogKind::acknowledged, plogWindow::shown, plogReach::forwarded);
     EXPECT_EQ(1u, journal.display.entries().size());
     EXPECT_EQ(1u, journal.links.entries().size());
     EXPECT_FALSE(std::filesystem::exists(journal.path()));
@@ -244,16 +244,16 @@ TEST_F(plogTest, OpenChangeAndAdjustGuardTheirRules)
 TEST_F(plogTest, ChangeToAFileThatCannotBeOpenedKeepsTheOldJournal)
 {
     testJournal journal;
-    plog::write(gstr("before"), plogKind::ordinary, false, false);
+    plog::write(gstr("before"), plogKind::ordinary, plogWindow::shown, plogReach::local);
     std::string bad = journal.folder().file("missing-folder/new.log");
     EXPECT_EQ(0, plog::change(gfileName(bad.c_str())));
-    plog::write(gstr("after"), plogKind::ordinary, false, false);
+    plog::write(gstr("after"), plogKind::ordinary, plogWindow::shown, plogReach::local);
     ASSERT_EQ(2u, journal.lines().size());
     EXPECT_NE(std::string::npos, journal.lines()[1].find("after"));
 
     std::string other = journal.folder().file("new.log");
     EXPECT_EQ(1, plog::change(gfileName(other.c_str())));
-    plog::write(gstr("moved"), plogKind::ordinary, false, false);
+    plog::write(gstr("moved"), plogKind::ordinary, plogWindow::shown, plogReach::local);
     EXPECT_EQ(2u, journal.lines().size());
     EXPECT_EQ("N " + knownText + " - moved\n", tempDir::read(other));
     gstr name;
@@ -266,7 +266,7 @@ TEST_F(plogTest, OpenAppendsToAnExistingJournal)
     testJournal journal(false);
     journal.folder().write("journal.log", "N old line\n");
     ASSERT_EQ(1, plog::open(gfileName(journal.path().c_str())));
-    plog::write(gstr("new"), plogKind::ordinary, false, false);
+    plog::write(gstr("new"), plogKind::ordinary, plogWindow::shown, plogReach::local);
     ASSERT_EQ(2u, journal.lines().size());
     EXPECT_EQ("N old line", journal.lines()[0]);
 }
@@ -295,7 +295,7 @@ TEST_F(plogTest, ATornLastLineIsEndedBeforeTheNextEntry)
             } else {
                 ASSERT_EQ(1, plog::open(gfileName(journal.path().c_str())));
             }
-            plog::write(gstr("new"), plogKind::ordinary, false, false);
+            plog::write(gstr("new"), plogKind::ordinary, plogWindow::shown, plogReach::local);
             EXPECT_EQ(std::string(c.kept) + "N " + knownText + " - new\n", journal.text());
         }
     }
@@ -334,7 +334,7 @@ TEST_F(plogTest, EntriesLostToAFullDiskAreCountedAndReported)
         SCOPED_TRACE(room);
         testJournal journal;
         for (int i = 0; i < 20; ++i)
-            plog::write(gstr("before the disk fills"), plogKind::ordinary, false, false);
+            plog::write(gstr("before the disk fills"), plogKind::ordinary, plogWindow::shown, plogReach::local);
         std::string before = journal.text();
         int errors[2];
         ASSERT_EQ(0, pipe(errors));
@@ -348,7 +348,7 @@ TEST_F(plogTest, EntriesLostToAFullDiskAreCountedAndReported)
             struct rlimit full = {static_cast<rlim_t>(before.size() + room), RLIM_INFINITY};
             setrlimit(RLIMIT_FSIZE, &full);
             for (int i = 0; i < 3; ++i)
-                plog::write(gstr("lost"), plogKind::ordinary, false, false);
+                plog::write(gstr("lost"), plogKind::ordinary, plogWindow::shown, plogReach::local);
             // What the windows show while it lasts, and no more once an entry is written.
             const bool noticeWhileFull =
                 plog::lostEntries() == 3 &&
@@ -356,9 +356,9 @@ TEST_F(plogTest, EntriesLostToAFullDiskAreCountedAndReported)
                     "Le journal ne peut pas être écrit (le disque est plein)\u00a0; entrées perdues\u00a0: 3";
             full.rlim_cur = RLIM_INFINITY;
             setrlimit(RLIMIT_FSIZE, &full);
-            plog::write(gstr("room again"), plogKind::ordinary, false, false);
+            plog::write(gstr("room again"), plogKind::ordinary, plogWindow::shown, plogReach::local);
             const bool noNoticeAfter = plog::lostEntries() == 0 && journalWriteNotice().length == 0;
-            plog::write(gstr("and again"), plogKind::ordinary, false, false);
+            plog::write(gstr("and again"), plogKind::ordinary, plogWindow::shown, plogReach::local);
             // The known size stayed right: the journal is cut where its newest lines say.
             plog::setSizeLimit(static_cast<uint32_t>(before.size()));
             _exit(!noticeWhileFull ? 2 : !noNoticeAfter ? 3 : 0);
@@ -390,11 +390,11 @@ TEST_F(plogTest, WhatAnotherWriterDoesToTheFileIsFollowed)
 {
     testJournal journal;
     plog::setSizeLimit(4096);
-    plog::write(gstr("first"), plogKind::ordinary, false, false);
+    plog::write(gstr("first"), plogKind::ordinary, plogWindow::shown, plogReach::local);
     // Another program shortens the journal (a log rotation that copies and empties it): the next
     // entry starts the file, no gap of zeros before it.
     std::filesystem::resize_file(journal.path(), 0);
-    plog::write(gstr("after the rotation"), plogKind::ordinary, false, false);
+    plog::write(gstr("after the rotation"), plogKind::ordinary, plogWindow::shown, plogReach::local);
     EXPECT_EQ("N " + knownText + " - after the rotation\n", journal.text());
 
     // Another program adds more than the limit: the journal is cut within a few entries, and
@@ -409,7 +409,7 @@ TEST_F(plogTest, WhatAnotherWriterDoesToTheFileIsFollowed)
         ::close(other);
     }
     for (int i = 0; i < 64; ++i)
-        plog::write(gstr("ours"), plogKind::ordinary, false, false);
+        plog::write(gstr("ours"), plogKind::ordinary, plogWindow::shown, plogReach::local);
     std::string text = journal.text();
     EXPECT_LE(text.size(), 4096u);
     for (const std::string& line : journal.lines())
@@ -424,7 +424,7 @@ TEST_F(plogTest, SizeLimitKeepsTheNewestLinesWithinHalf)
     std::string before;
     for (int i = 0; i < 200; ++i) {
         std::string message = "entry " + std::to_string(i) + std::string(size_t(i % 37), '.');
-        plog::write(gstr(message.c_str()), plogKind::ordinary, false, false);
+        plog::write(gstr(message.c_str()), plogKind::ordinary, plogWindow::shown, plogReach::local);
         std::string now = journal.text();
         std::string grown = before + "N " + knownText + " - " + message + "\n";
         if (grown.size() > 1024) {
@@ -470,9 +470,9 @@ TEST_F(plogTest, AnEntryBeyondAQuarterOfTheLimitIsShortenedWithItsMark)
         SCOPED_TRACE(r.name);
         testJournal journal;
         plog::setSizeLimit(r.limit);
-        plog::write(gstr("avant"), plogKind::ordinary, false, false);
-        plog::write(gstr(r.message.c_str()), plogKind::alarmEntered, false, false);
-        plog::write(gstr("apres"), plogKind::ordinary, false, false);
+        plog::write(gstr("avant"), plogKind::ordinary, plogWindow::shown, plogReach::local);
+        plog::write(gstr(r.message.c_str()), plogKind::alarmEntered, plogWindow::shown, plogReach::local);
+        plog::write(gstr("apres"), plogKind::ordinary, plogWindow::shown, plogReach::local);
         auto lines = journal.lines();
         ASSERT_EQ(3u, lines.size());
         EXPECT_EQ("N " + knownText + " - avant", lines[0]);
@@ -512,8 +512,8 @@ TEST_F(plogTest, ACutStartsAtALineAndShortensALineLongerThanHalf)
         plog::setSizeLimit(0);
         if (r.linesBefore)
             for (int i = 0; i < 100; ++i)
-                plog::write(gstr("an entry before the last one"), plogKind::ordinary, false, false);
-        plog::write(gstr(r.last.c_str()), plogKind::ordinary, false, false);
+                plog::write(gstr("an entry before the last one"), plogKind::ordinary, plogWindow::shown, plogReach::local);
+        plog::write(gstr(r.last.c_str()), plogKind::ordinary, plogWindow::shown, plogReach::local);
         const std::string whole = journal.text();
         const std::string lastLine = "N " + knownText + " - " + cp1252ToUtf8(r.last) + "\n";
         plog::setSizeLimit(4096);
@@ -539,7 +539,7 @@ TEST_F(plogTest, ACutStartsAtALineAndShortensALineLongerThanHalf)
             EXPECT_EQ(before + std::to_string(leftOut) + " octets]\n", kept.substr(mark));
             EXPECT_GT(head.size(), 2048u - 64) << "the line keeps what half the limit holds";
         }
-        plog::write(gstr("next"), plogKind::ordinary, false, false);
+        plog::write(gstr("next"), plogKind::ordinary, plogWindow::shown, plogReach::local);
         EXPECT_EQ("N " + knownText + " - next", journal.lines().back());
     }
 }
@@ -558,7 +558,7 @@ TEST_F(plogTest, AJournalPastFourGigabytesIsCutAndItsTornLineEnded)
     }
     plog::setSizeLimit(4096);
     ASSERT_EQ(1, plog::open(gfileName(path.c_str())));
-    plog::write(gstr("new"), plogKind::ordinary, false, false);
+    plog::write(gstr("new"), plogKind::ordinary, plogWindow::shown, plogReach::local);
     ASSERT_LE(std::filesystem::file_size(path), 4096u);
     EXPECT_EQ("N old line\nN torn\nN " + knownText + " - new\n", journal.text());
 }
@@ -567,17 +567,17 @@ TEST_F(plogTest, AFailedCutLeavesTheOldContent)
 {
     testJournal journal;
     for (int i = 0; i < 40; ++i)
-        plog::write(gstr("a line of the journal"), plogKind::ordinary, false, false);
+        plog::write(gstr("a line of the journal"), plogKind::ordinary, plogWindow::shown, plogReach::local);
     std::string whole = journal.text();
     {
         // No file can be opened, the cut copy included (nothing may read the journal meanwhile).
         descriptorsExhausted full;
         plog::setSizeLimit(512);
-        plog::write(gstr("one more"), plogKind::ordinary, false, false);
+        plog::write(gstr("one more"), plogKind::ordinary, plogWindow::shown, plogReach::local);
     }
     EXPECT_EQ(whole + "N " + knownText + " - one more\n", journal.text());
 
-    plog::write(gstr("cut now"), plogKind::ordinary, false, false);
+    plog::write(gstr("cut now"), plogKind::ordinary, plogWindow::shown, plogReach::local);
     EXPECT_LE(journal.text().size(), 256u);
     EXPECT_EQ("N " + knownText + " - cut now", journal.lines().back());
     EXPECT_EQ(std::vector<std::string>{"journal.log"}, folderNames(journal.folder()));
@@ -592,7 +592,7 @@ TEST_F(plogTest, ACutJournalKeepsItsPermissions)
     fs::permissions(journal.path(), shared);
     plog::setSizeLimit(1024);
     for (int i = 0; i < 60; ++i)
-        plog::write(gstr("until it is cut"), plogKind::ordinary, false, false);
+        plog::write(gstr("until it is cut"), plogKind::ordinary, plogWindow::shown, plogReach::local);
     ASSERT_LE(journal.text().size(), 1024u);
     EXPECT_EQ(shared, fs::status(journal.path()).permissions());
 }
@@ -608,7 +608,7 @@ TEST_F(plogTest, TheJournalAndItsCutsAreNeverReadableByAll)
         EXPECT_EQ(own, fs::status(journal.path()).permissions());
         plog::setSizeLimit(1024);
         for (int i = 0; i < 60; ++i)
-            plog::write(gstr("until it is cut"), plogKind::ordinary, false, false);
+            plog::write(gstr("until it is cut"), plogKind::ordinary, plogWindow::shown, plogReach::local);
         ASSERT_LE(journal.text().size(), 1024u);
         EXPECT_EQ(own, fs::status(journal.path()).permissions());
     }
@@ -623,7 +623,7 @@ TEST_F(plogTest, ALinkPlantedInTheCutsWayIsNeverFollowed)
     std::filesystem::create_symlink(precious, journal.path() + ".cut");
     plog::setSizeLimit(1024);
     for (int i = 0; i < 60; ++i)
-        plog::write(gstr("until it is cut"), plogKind::ordinary, false, false);
+        plog::write(gstr("until it is cut"), plogKind::ordinary, plogWindow::shown, plogReach::local);
 
     EXPECT_EQ("not the journal's\n", tempDir::read(precious));
     EXPECT_FALSE(std::filesystem::is_symlink(journal.path()));
@@ -637,14 +637,14 @@ TEST_F(plogTest, AJournalReplacedByALinkIsNotCutThroughIt)
     testJournal journal;
     tempDir elsewhere;
     std::string precious = elsewhere.write("precious", "not the journal's\n");
-    plog::write(gstr("before"), plogKind::ordinary, false, false);
+    plog::write(gstr("before"), plogKind::ordinary, plogWindow::shown, plogReach::local);
     // The journal's name now leads elsewhere: the open journal keeps its entries, and no cut
     // writes where the link points or replaces the link.
     std::filesystem::remove(journal.path());
     std::filesystem::create_symlink(precious, journal.path());
     plog::setSizeLimit(1024);
     for (int i = 0; i < 60; ++i)
-        plog::write(gstr("until it would be cut"), plogKind::ordinary, false, false);
+        plog::write(gstr("until it would be cut"), plogKind::ordinary, plogWindow::shown, plogReach::local);
 
     EXPECT_EQ("not the journal's\n", tempDir::read(precious));
     EXPECT_EQ(std::vector<std::string>{"precious"}, folderNames(elsewhere));
@@ -660,10 +660,10 @@ TEST_F(plogTest, AJournalBehindALinkIsCutWhereTheLinkPoints)
     ASSERT_EQ(1, plog::open(gfileName(journal.path().c_str())));
     plog::setSizeLimit(1024);
     for (int i = 0; i < 60; ++i)
-        plog::write(gstr("through the link"), plogKind::ordinary, false, false);
+        plog::write(gstr("through the link"), plogKind::ordinary, plogWindow::shown, plogReach::local);
     EXPECT_TRUE(std::filesystem::is_symlink(journal.path()));
     EXPECT_LE(tempDir::read(real).size(), 1024u); // cut at least once, never past the limit
-    plog::write(gstr("still linked"), plogKind::ordinary, false, false);
+    plog::write(gstr("still linked"), plogKind::ordinary, plogWindow::shown, plogReach::local);
     EXPECT_EQ("N " + knownText + " - still linked", journal.lines().back());
 }
 
@@ -675,18 +675,18 @@ TEST_F(plogTest, NearlyFullWarningComesOnceUntilCutOrChanged)
     const size_t line = ("N " + knownText + " - " + std::string(20, 'w') + "\n").size();
     size_t written = 0;
     while (written + line <= 1536) {
-        plog::write(gstr(std::string(20, 'w').c_str()), plogKind::ordinary, false, false);
+        plog::write(gstr(std::string(20, 'w').c_str()), plogKind::ordinary, plogWindow::shown, plogReach::local);
         written += line;
     }
     EXPECT_TRUE(journal.display.boxes().empty());
-    plog::write(gstr(std::string(20, 'w').c_str()), plogKind::ordinary, false, false); // now above 1536
+    plog::write(gstr(std::string(20, 'w').c_str()), plogKind::ordinary, plogWindow::shown, plogReach::local); // now above 1536
     ASSERT_EQ(1u, journal.display.boxes().size());
     EXPECT_EQ("Le fichier de journal est presque plein.", journal.display.boxes()[0]);
-    plog::write(gstr("again"), plogKind::ordinary, false, false);
+    plog::write(gstr("again"), plogKind::ordinary, plogWindow::shown, plogReach::local);
     EXPECT_EQ(1u, journal.display.boxes().size());
 
     plog::setSizeWarning(true); // a setting change warns again
-    plog::write(gstr("again"), plogKind::ordinary, false, false);
+    plog::write(gstr("again"), plogKind::ordinary, plogWindow::shown, plogReach::local);
     EXPECT_EQ(2u, journal.display.boxes().size());
 }
 
@@ -698,7 +698,7 @@ TEST_F(plogTest, SmallAndZeroLimits)
         plog::setSizeWarning(true);
         plog::setSizeLimit(300);
         EXPECT_TRUE(journal.display.boxes().empty()); // still empty
-        plog::write(gstr("x"), plogKind::ordinary, false, false);
+        plog::write(gstr("x"), plogKind::ordinary, plogWindow::shown, plogReach::local);
         EXPECT_EQ(1u, journal.display.boxes().size());
     }
     {
@@ -706,7 +706,7 @@ TEST_F(plogTest, SmallAndZeroLimits)
         plog::setSizeWarning(true);
         plog::setSizeLimit(0);
         for (int i = 0; i < 100; ++i)
-            plog::write(gstr("no limit at all"), plogKind::ordinary, false, false);
+            plog::write(gstr("no limit at all"), plogKind::ordinary, plogWindow::shown, plogReach::local);
         EXPECT_EQ(100u, journal.lines().size());
         EXPECT_TRUE(journal.display.boxes().empty());
     }
@@ -719,8 +719,8 @@ TEST_F(plogTest, EveryEntryIsOneLineWithItsControlBytesEscaped)
     gmemoryStream stream;
     peerEntry(stream, 0, 0, gdateTime(2, 3, 2001, 4, 5, 6, 789), gstr("ok\nR 2001/02/03 04:05:06.789 - forged\r"));
     plog::receiveEntry(stream, gstr("NO\nRD"));
-    plog::write(gstr("C:\\station\\a\tb\x1B[2J\x7F \xC9t\xE9"), plogKind::alarmEntered, false, false);
-    plog::write(gstr("end\n"), plogKind::ordinary, false, false);
+    plog::write(gstr("C:\\station\\a\tb\x1B[2J\x7F \xC9t\xE9"), plogKind::alarmEntered, plogWindow::shown, plogReach::local);
+    plog::write(gstr("end\n"), plogKind::ordinary, plogWindow::shown, plogReach::local);
 
     auto lines = journal.lines();
     ASSERT_EQ(3u, lines.size());
@@ -743,13 +743,13 @@ TEST_F(plogTest, EveryByteReachesTheFileAsTheWindowShowsItInUtf8)
     std::string longText(100000, 'x');
     longText += "\xE9";
     testJournal journal;
-    plog::write(gstr(all.c_str()), plogKind::ordinary, false, false);
-    plog::write(gstr("^1 ^2 ^ ^"), plogKind::ordinary, false, false);
+    plog::write(gstr(all.c_str()), plogKind::ordinary, plogWindow::shown, plogReach::local);
+    plog::write(gstr("^1 ^2 ^ ^"), plogKind::ordinary, plogWindow::shown, plogReach::local);
     gmemoryStream stream;
     peerEntry(stream, 0, 0, gdateTime(2, 3, 2001, 4, 5, 6, 789), gstr("^0\x80"));
     plog::receiveEntry(stream, gstr("S^1\t\xC9"));
-    plog::write(gstr(longText.c_str()), plogKind::ordinary, false, false);
-    plog::write(gstr("court"), plogKind::ordinary, false, false);
+    plog::write(gstr(longText.c_str()), plogKind::ordinary, plogWindow::shown, plogReach::local);
+    plog::write(gstr("court"), plogKind::ordinary, plogWindow::shown, plogReach::local);
 
     auto lines = journal.lines();
     auto shown = journal.display.entries();
@@ -826,7 +826,7 @@ TEST_F(plogTest, SentEntriesHaveTheLinkFormAndOldPeersGetOldKinds)
     for (const versionCase& c : cases) {
         gmemoryStream stream;
         stream.version = c.version;
-        plog::sendEntry(stream, t, gstr("msg"), static_cast<plogKind>(c.kind), true);
+        plog::sendEntry(stream, t, gstr("msg"), static_cast<plogKind>(c.kind), plogWindow::hidden);
         stream.flush();
         ASSERT_GE(stream.size(), 3u);
         EXPECT_EQ(12, stream.bytes()[0]);
@@ -841,10 +841,11 @@ TEST_F(plogTest, SentEntriesHaveTheLinkFormAndOldPeersGetOldKinds)
 TEST_F(plogTest, ForwardingHoldsNoJournalLock)
 {
     struct reentrantLinks : plogLinks {
-        void forwardEntry(const gdateTime&, const gstr&, plogKind, bool) override
+        void forwardEntry(const gdateTime&, const gstr&, plogKind, plogWindow) override
         {
             // A link that writes to the journal from another thread while it forwards.
-            ok = finishesOnAnotherThread([] { plog::write(gstr("from the link"), plogKind::station, false, false); });
+            ok = finishesOnAnotherThread(
+                [] { plog::write(gstr("from the link"), plogKind::station, plogWindow::shown, plogReach::local); });
         }
         bool ok = false;
     } links;
@@ -852,7 +853,8 @@ TEST_F(plogTest, ForwardingHoldsNoJournalLock)
         void postLogWindowText(const gstr&, plogKind kind) override
         {
             if (kind == plogKind::acknowledged)
-                ok = finishesOnAnotherThread([] { plog::write(gstr("from the window"), plogKind::ordinary, true, false); });
+                ok = finishesOnAnotherThread(
+                    [] { plog::write(gstr("from the window"), plogKind::ordinary, plogWindow::hidden, plogReach::local); });
         }
         void postInformationBox(const gstr&) override {}
         bool ok = false;
@@ -860,7 +862,7 @@ TEST_F(plogTest, ForwardingHoldsNoJournalLock)
     testJournal journal;
     plog::setLinks(&links);
     plog::setDisplay(&display);
-    plog::write(gstr("forwarded"), plogKind::acknowledged, false, true);
+    plog::write(gstr("forwarded"), plogKind::acknowledged, plogWindow::shown, plogReach::forwarded);
     EXPECT_TRUE(links.ok);
     EXPECT_TRUE(display.ok);
     EXPECT_EQ(3u, journal.lines().size());
@@ -901,19 +903,20 @@ TEST_F(plogTest, LogPortPrintsAlarmKindsAfterItsGate)
     EXPECT_EQ("/dev/ttyS1 4800 7 1 2 1", port.opened);
 
     for (int kind = 0; kind < 14; ++kind)
-        plog::write(gstr(("k" + std::to_string(kind)).c_str()), static_cast<plogKind>(kind), false, true);
-    plog::write(gstr("not forwarded"), plogKind::alarmEntered, false, false);
+        plog::write(gstr(("k" + std::to_string(kind)).c_str()), static_cast<plogKind>(kind), plogWindow::shown,
+                    plogReach::forwarded);
+    plog::write(gstr("not forwarded"), plogKind::alarmEntered, plogWindow::shown, plogReach::local);
     const std::string p = knownText + " - ";
     EXPECT_EQ(p + "k1\r\n" + p + "k2\r\n" + p + "k3\r\n" + p + "k4\r\n", port.printed);
 
     port.printed.clear();
     armLogPortGate(); // the gate is whole seconds: 04:06:06.000
-    plog::write(gstr("held"), plogKind::alarmEntered, false, true);
+    plog::write(gstr("held"), plogKind::alarmEntered, plogWindow::shown, plogReach::forwarded);
     clock.advance(59000);
-    plog::write(gstr("held"), plogKind::alarmEntered, false, true);
+    plog::write(gstr("held"), plogKind::alarmEntered, plogWindow::shown, plogReach::forwarded);
     EXPECT_EQ("", port.printed);
     clock.advance(1000);
-    plog::write(gstr("printed"), plogKind::alarmEntered, false, true);
+    plog::write(gstr("printed"), plogKind::alarmEntered, plogWindow::shown, plogReach::forwarded);
     EXPECT_NE(std::string::npos, port.printed.find(" - printed\r\n"));
     EXPECT_EQ(std::string::npos, port.printed.find("held"));
 
@@ -923,7 +926,7 @@ TEST_F(plogTest, LogPortPrintsAlarmKindsAfterItsGate)
 
     // A printer that stops taking data: the journal goes on.
     port.failWrites = true;
-    plog::write(gstr("paper out"), plogKind::alarmLeft, false, true);
+    plog::write(gstr("paper out"), plogKind::alarmLeft, plogWindow::shown, plogReach::forwarded);
     EXPECT_NE(std::string::npos, journal.lines().back().find("paper out"));
 }
 
@@ -942,7 +945,7 @@ TEST_F(plogTest, LogPortThatCannotOpenShowsItsMessage)
     EXPECT_EQ("Impossible d'ouvrir COM9 comme port s\xE9rie pour le journal.", presenter.shown[0]);
     EXPECT_EQ(messageStyle::iconStop, presenter.styles[0] & messageStyle::iconMask);
 
-    plog::write(gstr("goes on"), plogKind::alarmEntered, false, true);
+    plog::write(gstr("goes on"), plogKind::alarmEntered, plogWindow::shown, plogReach::forwarded);
     writeLogPortKeepAlive();
     EXPECT_EQ("", port.printed);
     EXPECT_EQ(1u, journal.lines().size());

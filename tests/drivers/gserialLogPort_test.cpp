@@ -46,8 +46,10 @@ TEST_F(journalPrinter, PrintsTheAlarmKindsWithTheLineTerminator)
     EXPECT_EQ(19200, printer.lineSettings().baudRate);
 
     for (int kind = 0; kind < 14; ++kind)
-        plog::write(gstr(("alarm " + std::to_string(kind)).c_str()), static_cast<plogKind>(kind), false, true);
-    plog::write(gstr("\xE9tat"), plogKind::alarmLeft, false, true); // the printer gets the system's bytes
+        plog::write(gstr(("alarm " + std::to_string(kind)).c_str()), static_cast<plogKind>(kind), plogWindow::shown,
+                    plogReach::forwarded);
+    plog::write(gstr("\xE9tat"), plogKind::alarmLeft, plogWindow::shown,
+                plogReach::forwarded); // the printer gets the system's bytes
     const std::string p = knownText + " - ";
     const std::string expected = p + "alarm 1\r" + p + "alarm 2\r" + p + "alarm 3\r" + p + "alarm 4\r" + p + "\xE9tat\r";
     ASSERT_TRUE(printer.waitForReceived(expected.size(), 2000));
@@ -59,9 +61,9 @@ TEST_F(journalPrinter, HoldsEntriesDuringTheLoadDelayAndKeepsTheLineAlive)
     deviceSimulator printer;
     ASSERT_EQ(1, openLogPort(gstr(printer.devicePath().c_str()), 9600, 8, 0, 1, 0, 2, 5000));
     armLogPortGate();
-    plog::write(gstr("during the load"), plogKind::alarmEntered, false, true);
+    plog::write(gstr("during the load"), plogKind::alarmEntered, plogWindow::shown, plogReach::forwarded);
     clock.advance(5000);
-    plog::write(gstr("after the load"), plogKind::alarmEntered, false, true);
+    plog::write(gstr("after the load"), plogKind::alarmEntered, plogWindow::shown, plogReach::forwarded);
     writeLogPortKeepAlive();
     const std::string expected = "2001/02/03 04:05:11.789 - after the load\n2001/02/03 04:05:11.789\n";
     ASSERT_TRUE(printer.waitForReceived(expected.size(), 2000));
@@ -78,7 +80,7 @@ TEST_F(journalPrinter, AMissingPrinterShowsItsMessageAndTheJournalGoesOn)
     ASSERT_EQ(1u, presenter.shown.size());
     EXPECT_EQ("Impossible d'ouvrir " + missing + " comme port s\xE9rie pour le journal.", presenter.shown[0]);
 
-    plog::write(gstr("still written"), plogKind::alarmEntered, false, true);
+    plog::write(gstr("still written"), plogKind::alarmEntered, plogWindow::shown, plogReach::forwarded);
     writeLogPortKeepAlive();
     ASSERT_EQ(1u, journal.lines().size());
     EXPECT_EQ("R " + knownText + " - still written", journal.lines()[0]);
@@ -89,8 +91,8 @@ TEST_F(journalPrinter, APrinterThatVanishesDoesNotStopTheJournal)
     deviceSimulator printer;
     ASSERT_EQ(1, openLogPort(gstr(printer.devicePath().c_str()), 9600, 8, 0, 1, 0, 3, 0));
     printer.hangUp();
-    plog::write(gstr("printer gone"), plogKind::acknowledged, false, true);
-    plog::write(gstr("next"), plogKind::acknowledged, false, true);
+    plog::write(gstr("printer gone"), plogKind::acknowledged, plogWindow::shown, plogReach::forwarded);
+    plog::write(gstr("next"), plogKind::acknowledged, plogWindow::shown, plogReach::forwarded);
     EXPECT_EQ(2u, journal.lines().size());
 }
 
@@ -119,9 +121,9 @@ TEST_F(journalPrinter, OpensFromItsSettingsOnlyWhenEnabled)
     EXPECT_EQ(2, printer.lineSettings().stopBits);
 
     armLogPortGate(); // "LoadDelay" 60000 by default
-    plog::write(gstr("held"), plogKind::alarmEntered, false, true);
+    plog::write(gstr("held"), plogKind::alarmEntered, plogWindow::shown, plogReach::forwarded);
     clock.advance(60000);
-    plog::write(gstr("printed"), plogKind::alarmEntered, false, true);
+    plog::write(gstr("printed"), plogKind::alarmEntered, plogWindow::shown, plogReach::forwarded);
     const std::string expected = "2001/02/03 04:06:06.789 - printed"; // no line terminator
     ASSERT_TRUE(printer.waitForReceived(expected.size(), 2000));
     EXPECT_EQ(expected, printer.received());

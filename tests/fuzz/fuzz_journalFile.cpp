@@ -127,7 +127,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 
     plog::setSizeLimit(limit);
     FUZZ_CHECK(plog::open(gfileName(gstr(path.c_str()))) == 1);
-    plog::write(gstr(message.c_str()), plogKind::ordinary, true, false);
+    plog::write(gstr(message.c_str()), plogKind::ordinary, plogWindow::hidden, plogReach::local);
     plog::close();
 
     if (staleMade)

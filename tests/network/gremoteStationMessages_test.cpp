@@ -352,7 +352,7 @@ TEST_F(remoteStationMessages, TheComputersJournalEntryIsWrittenUnderTheStationsN
     testJournal file;
     gmemoryStream entry;
     plog::sendEntry(entry, gdateTime(5, 6, 2026, 7, 8, 9, 10), gstr(utf8ToCp1252("Pompe arrêtée").c_str()),
-                    plogKind::alarmEntered, false);
+                    plogKind::alarmEntered, plogWindow::shown);
     entry.flush();
     receiveAll(bytes(entry.bytes(), entry.bytes() + entry.size()));
     EXPECT_EQ((std::vector<std::string>{"R 2026/05/06 07:08:09.010 - NORD : Pompe arrêtée"}), file.lines());

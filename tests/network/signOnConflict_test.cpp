@@ -78,7 +78,7 @@ bytes journalEntry(const char* text, int32_t version)
     gmemoryStream out;
     out.version = version;
     plog::sendEntry(out, gdateTime::fromFileTimeOrNow(static_cast<uint64_t>(fileTimeFromUnix(1700000000, 0))), gstr(text),
-                    plogKind::ordinary, false);
+                    plogKind::ordinary, plogWindow::shown);
     out.flush();
     return bytes(out.bytes(), out.bytes() + out.size());
 }

@@ -126,7 +126,7 @@ TEST_F(gregisterState, SavedTextIsLoggedUnchangedAndFileOnlyModeKept)
     gregister& reg = live("X", "LEVEL ALARM\nSET_TITLE YES\nSET_LOG_STRINGS YES\nLOG_MODE FILE ONLY\nEND\n");
     reg.setState(1, 0, 0);
     ASSERT_EQ((strings{"1 Panne ^1"}), journalLines());
-    EXPECT_TRUE(journal.links.entries().back().logOnly);
+    EXPECT_EQ(plogWindow::hidden, journal.links.entries().back().window);
 }
 
 TEST_F(gregisterState, EnteringAndLeavingAnAlarm)

@@ -29,10 +29,10 @@ std::vector<std::string> recordingDisplay::boxes() const
     return shown;
 }
 
-void recordingLinks::forwardEntry(const gdateTime& universalTime, const gstr& message, plogKind kind, bool logOnly)
+void recordingLinks::forwardEntry(const gdateTime& universalTime, const gstr& message, plogKind kind, plogWindow window)
 {
     std::lock_guard<std::mutex> l(lock);
-    sent.push_back({universalTime, std::string(message.c_str(), size_t(message.length)), kind, logOnly});
+    sent.push_back({universalTime, std::string(message.c_str(), size_t(message.length)), kind, window});
 }
 
 std::vector<recordingLinks::entry> recordingLinks::entries() const

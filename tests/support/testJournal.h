@@ -4,7 +4,7 @@
 // what the console writes to its journal uses it:
 //
 //     testJournal journal;                  // plog is open on journal.path()
-//     plog::write(gstr("abc"), plogKind::maskChanged, false, true);
+//     plog::write(gstr("abc"), plogKind::maskChanged, plogWindow::shown, plogReach::forwarded);
 //     EXPECT_EQ("N 2001/02/03 04:05:06.789 - abc", journal.lines().back());
 //     EXPECT_EQ(1u, journal.links.entries().size());
 //
@@ -43,9 +43,9 @@ public:
         gdateTime time;
         std::string message;
         plogKind kind;
-        bool logOnly;
+        plogWindow window;
     };
-    void forwardEntry(const gdateTime& universalTime, const gstr& message, plogKind kind, bool logOnly) override;
+    void forwardEntry(const gdateTime& universalTime, const gstr& message, plogKind kind, plogWindow window) override;
     std::vector<entry> entries() const;
 
 private:

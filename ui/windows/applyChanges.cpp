@@ -59,7 +59,7 @@ void journalChangeBy(const gstr& who, const gstr& subject, int anonymous, int by
         text = line;
         stored = true;
     }
-    plog::write(settingChangeLine(text, stored), plogKind::ordinary, false, true);
+    plog::write(settingChangeLine(text, stored), plogKind::ordinary, plogWindow::shown, plogReach::forwarded);
 }
 
 void journalOperatorChange(const gstr& subject, int anonymous, int by, std::initializer_list<gstr> values, bool stored)

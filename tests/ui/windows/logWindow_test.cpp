@@ -257,8 +257,8 @@ TEST_F(logWindowFixture, TheJournalsEntriesAppearInTheLogWindow)
     make();
     plog::write(gstr("Alarme D\xe9"
                      "faut pompe"),
-                plogKind::alarmEntered, false, false);
-    plog::write(gstr("dans le fichier seulement"), plogKind::alarmLeft, true, false);
+                plogKind::alarmEntered, plogWindow::shown, plogReach::local);
+    plog::write(gstr("dans le fichier seulement"), plogKind::alarmLeft, plogWindow::hidden, plogReach::local);
     ASSERT_TRUE(processEventsUntil([&] { return window().lineCount() == 1; }));
     processEventsFor(10);
     ASSERT_EQ(1, window().lineCount()) << "an entry for the file only is not shown";

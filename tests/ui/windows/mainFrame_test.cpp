@@ -261,7 +261,7 @@ TEST_F(mainFrameFixture, TheJournalsNoticeShowsWhileItsEntriesAreLost)
     make();
     frame->showWindow(swShow);
     testJournal journal;
-    plog::write(gstr("avant"), plogKind::ordinary, false, false);
+    plog::write(gstr("avant"), plogKind::ordinary, plogWindow::shown, plogReach::local);
     gstatusBar& status = frame->statusBar();
     CLogBar& bar = frame->logBar();
     auto tick = [&] { frame->OnTimer(idClockTimer); };
@@ -272,8 +272,8 @@ TEST_F(mainFrameFixture, TheJournalsNoticeShowsWhileItsEntriesAreLost)
 
     {
         fileSizeCeiling full(journal.text().size());
-        plog::write(gstr("perdue"), plogKind::ordinary, false, false);
-        plog::write(gstr("perdue aussi"), plogKind::alarmEntered, false, false);
+        plog::write(gstr("perdue"), plogKind::ordinary, plogWindow::shown, plogReach::local);
+        plog::write(gstr("perdue aussi"), plogKind::alarmEntered, plogWindow::shown, plogReach::local);
     }
     tick();
     const std::string notice = "Le journal ne peut pas \xEAtre \xE9"
@@ -288,7 +288,7 @@ TEST_F(mainFrameFixture, TheJournalsNoticeShowsWhileItsEntriesAreLost)
     frame->SetMessageString(idsIdleMessage);
     EXPECT_EQ(notice, text(status.paneText(0)));
 
-    plog::write(gstr("de nouveau"), plogKind::ordinary, false, false);
+    plog::write(gstr("de nouveau"), plogKind::ordinary, plogWindow::shown, plogReach::local);
     tick();
     EXPECT_EQ("Pr\xEAt", text(status.paneText(0)));
     EXPECT_TRUE(bar.notice().isEmpty());
