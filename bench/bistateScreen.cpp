@@ -67,7 +67,7 @@ gscreen& alarmScreen(int64_t count, bool bistate)
         if (bistate)
             reg->getBistateSupplement()->setState(1, 1, 0);
         else
-            reg->getDigitalSupplement()->setValue(1, 1);
+            reg->getDigitalSupplement()->setValue(1, valueChange::fresh);
         if (!reg->isUnacknowledgedAlarm())
             throw std::runtime_error("a register is not in alarm");
     }

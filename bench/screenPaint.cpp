@@ -132,7 +132,9 @@ struct consoleUnderTest {
         for (int i = 0; i < indicatorCount; ++i) {
             if (isOn(i))
                 gregisterTable.findElement(gstr(("B" + std::to_string(i)).c_str()))->getBistateSupplement()->setState(1, 0, 1);
-            gregisterTable.findElement(gstr(("D" + std::to_string(i)).c_str()))->getDigitalSupplement()->setValue(valueOf(i), 0);
+            gregisterTable.findElement(gstr(("D" + std::to_string(i)).c_str()))
+                ->getDigitalSupplement()
+                ->setValue(valueOf(i), valueChange::restored);
         }
         while (gqtLayer::queuedCount() > 0)
             QCoreApplication::processEvents();

@@ -10,11 +10,11 @@ void glinkErrorRequest::execute()
         gregister& reg = (*at)->owner.owner;
         switch (mode) {
         case errorUntilValue:
-            reg.setError(1, 0);
-            reg.setAutoMasked(0);
+            reg.setError(registerError::raised, registerNews::told);
+            reg.setAutoMasked(maskState::unmasked);
             break;
-        case masked: reg.setAutoMasked(1); break;
-        case lost: reg.setError(1, 0); break;
+        case masked: reg.setAutoMasked(maskState::masked); break;
+        case lost: reg.setError(registerError::raised, registerNews::told); break;
         default: break;
         }
     }

@@ -67,11 +67,11 @@ void gremoteRegisterLink::applyRegisterState(int32_t active, int32_t acknowledge
 {
     gregister& reg = owner.owner;
     if (masked) {
-        reg.setAutoMasked(1);
+        reg.setAutoMasked(maskState::masked);
         return;
     }
     if (inError) {
-        reg.setError(1, 0);
+        reg.setError(registerError::raised, registerNews::told);
     } else if (active) {
         if (changed)
             owner.setState(1, 0, 1);
@@ -80,7 +80,7 @@ void gremoteRegisterLink::applyRegisterState(int32_t active, int32_t acknowledge
     } else {
         owner.setState(0, 0, 1);
     }
-    reg.setAutoMasked(0);
+    reg.setAutoMasked(maskState::unmasked);
 }
 
 void gremoteRegisterLink::applyStationAlarms(int32_t inAlarm, int32_t unacknowledged, int32_t changed)

@@ -56,17 +56,17 @@ void g2thresholdsSource::valueChanged()
     const bool usable = leaf && leaf->isUsable() && !leaf->isMasked();
     const bool analog = leaf && leaf->owner.definition && leaf->owner.definition->valueType == valueKind::analog;
     if (!analog) {
-        owner.setValue(steps.classify(usable ? static_cast<double>(leaf->digital) : 0.0), 1);
+        owner.setValue(steps.classify(usable ? static_cast<double>(leaf->digital) : 0.0), valueChange::fresh);
         return;
     }
     const garray<double>& elements = leaf->analogValues;
     if (elements.count == 0) {
         // No element to choose: no number to classify.
-        owner.setValue(steps.bottom, 1);
+        owner.setValue(steps.bottom, valueChange::fresh);
         return;
     }
     if (!usable) {
-        owner.setValue(steps.classify(0.0), 1);
+        owner.setValue(steps.classify(0.0), valueChange::fresh);
         return;
     }
     int32_t chosen = elements.count - 1;
@@ -76,9 +76,9 @@ void g2thresholdsSource::valueChanged()
             if (valueChoice == minimum ? elements[i] < elements[chosen] : elements[i] > elements[chosen])
                 chosen = i;
     }
-    owner.setValue(steps.classify(elements[chosen]), 1);
+    owner.setValue(steps.classify(elements[chosen]), valueChange::fresh);
 }
 
-void g2thresholdsSource::maskChanged(int32_t flag) { owner.owner.setAutoMasked(flag); }
+void g2thresholdsSource::maskChanged(int32_t flag) { owner.owner.setAutoMasked(maskStateOf(flag)); }
 
-void g2thresholdsSource::dataMissing() { owner.owner.setError(1, 0); }
+void g2thresholdsSource::dataMissing() { owner.owner.setError(registerError::raised, registerNews::told); }

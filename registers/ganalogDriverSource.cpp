@@ -62,9 +62,9 @@ void ganalogDriverSource::valueChanged()
         if (factor < 0)
             statuses[i] = static_cast<int8_t>(-statuses[i]);
     }
-    owner.setValues(values, statuses, 1);
+    owner.setValues(values, statuses, valueChange::fresh);
 }
 
-void ganalogDriverSource::maskChanged(int32_t flag) { owner.owner.setAutoMasked(flag); }
+void ganalogDriverSource::maskChanged(int32_t flag) { owner.owner.setAutoMasked(maskStateOf(flag)); }
 
-void ganalogDriverSource::dataMissing() { owner.owner.setError(1, 0); }
+void ganalogDriverSource::dataMissing() { owner.owner.setError(registerError::raised, registerNews::told); }

@@ -29,6 +29,6 @@ void gbitMaskStateSource::value(int32_t v)
     owner.setState(state, 0, 1);
 }
 
-void gbitMaskStateSource::valueFailure() { owner.owner.setError(1, 0); }
+void gbitMaskStateSource::valueFailure() { owner.owner.setError(registerError::raised, registerNews::told); }
 
-void gbitMaskStateSource::setResponseActivity(int32_t flag) { owner.owner.setAutoMasked(flag); }
+void gbitMaskStateSource::setResponseActivity(int32_t flag) { owner.owner.setAutoMasked(maskStateOf(flag)); }

@@ -98,9 +98,9 @@ void gdefaultValueField<gregisterDigitalSupplement>::restore()
 {
     int32_t kept = 0;
     if (isYes(persistent) && queryRegisterDataNumber(kept, owner.owner.name, valueName()))
-        owner.setValue(static_cast<uint32_t>(kept), 0);
+        owner.setValue(static_cast<uint32_t>(kept), valueChange::restored);
     else if (defaultValue)
-        owner.setValue(*defaultValue, 0);
+        owner.setValue(*defaultValue, valueChange::restored);
 }
 
 // Analog: a finite number for every element.
@@ -149,12 +149,12 @@ void gdefaultValueField<gregisterAnalogSupplement>::restore()
         std::vector<double> values(count, 0.0);
         std::vector<int8_t> statuses(count, 0);
         if (getRegisterValueList(values, statuses, owner.owner.name, valueName())) {
-            owner.setValues(values, statuses, 0);
+            owner.setValues(values, statuses, valueChange::restored);
             return;
         }
     }
     if (defaultValue)
-        owner.setValue(*defaultValue, 0, 0);
+        owner.setValue(*defaultValue, 0, valueChange::restored);
 }
 
 // String: one item of text.
@@ -191,7 +191,7 @@ void gdefaultValueField<gregisterStringSupplement>::restore()
 {
     gstr kept;
     if (isYes(persistent) && getRegisterDataString(kept, owner.owner.name, valueName(), 0))
-        owner.setValue(kept, 0);
+        owner.setValue(kept, valueChange::restored);
     else if (defaultValue)
-        owner.setValue(*defaultValue, 0);
+        owner.setValue(*defaultValue, valueChange::restored);
 }

@@ -46,9 +46,9 @@ gregister& gdigitalDriverSource::ownerRegister() { return owner.owner; }
 void gdigitalDriverSource::valueChanged()
 {
     const g2serialObjectParameterValueTreeLeaf* leaf = deliveredLeaf;
-    owner.setValue(leaf && leaf->isUsable() && !leaf->isMasked() ? leaf->digital : 0, 1);
+    owner.setValue(leaf && leaf->isUsable() && !leaf->isMasked() ? leaf->digital : 0, valueChange::fresh);
 }
 
-void gdigitalDriverSource::maskChanged(int32_t flag) { owner.owner.setAutoMasked(flag); }
+void gdigitalDriverSource::maskChanged(int32_t flag) { owner.owner.setAutoMasked(maskStateOf(flag)); }
 
-void gdigitalDriverSource::dataMissing() { owner.owner.setError(1, 0); }
+void gdigitalDriverSource::dataMissing() { owner.owner.setError(registerError::raised, registerNews::told); }

@@ -26,11 +26,11 @@ void gdigitalStringsSource::fieldFound(const char* bytes, int32_t count)
     const char* position = bytes;
     uint32_t value = 0;
     if (patterns.match(position, count, value))
-        owner.setValue(value, 1);
+        owner.setValue(value, valueChange::fresh);
     else
-        owner.owner.setError(1, 0);
+        owner.owner.setError(registerError::raised, registerNews::told);
 }
 
-void gdigitalStringsSource::fieldMissing() { owner.owner.setError(1, 0); }
+void gdigitalStringsSource::fieldMissing() { owner.owner.setError(registerError::raised, registerNews::told); }
 
-void gdigitalStringsSource::setResponseActivity(int32_t flag) { owner.owner.setAutoMasked(flag); }
+void gdigitalStringsSource::setResponseActivity(int32_t flag) { owner.owner.setAutoMasked(maskStateOf(flag)); }

@@ -19,8 +19,8 @@ void gdirectSource::setDefaults()
 
 int gdirectSource::isComplete() { return gnumericField::isComplete() && gparseObject::isComplete() ? 1 : 0; }
 
-void gdirectSource::value(int32_t v) { owner.setValue(valueMap.map(static_cast<uint32_t>(v)), 1); }
+void gdirectSource::value(int32_t v) { owner.setValue(valueMap.map(static_cast<uint32_t>(v)), valueChange::fresh); }
 
-void gdirectSource::valueFailure() { owner.owner.setError(1, 0); }
+void gdirectSource::valueFailure() { owner.owner.setError(registerError::raised, registerNews::told); }
 
-void gdirectSource::setResponseActivity(int32_t flag) { owner.owner.setAutoMasked(flag); }
+void gdirectSource::setResponseActivity(int32_t flag) { owner.owner.setAutoMasked(maskStateOf(flag)); }

@@ -35,6 +35,6 @@ void gdriverObjectBitMaskSource::valueChanged()
     owner.setState(state, 0, 1);
 }
 
-void gdriverObjectBitMaskSource::maskChanged(int32_t flag) { owner.owner.setAutoMasked(flag); }
+void gdriverObjectBitMaskSource::maskChanged(int32_t flag) { owner.owner.setAutoMasked(maskStateOf(flag)); }
 
-void gdriverObjectBitMaskSource::dataMissing() { owner.owner.setError(1, 0); }
+void gdriverObjectBitMaskSource::dataMissing() { owner.owner.setError(registerError::raised, registerNews::told); }

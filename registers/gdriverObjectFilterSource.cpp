@@ -18,10 +18,10 @@ void gdriverObjectFilterSource::valueChanged()
     const g2serialObjectParameterValueTreeLeaf* leaf = deliveredLeaf;
     // An object in error says so whatever the patterns: its text would be a stale one.
     if (!leaf || !leaf->isUsable() || leaf->isMasked()) {
-        owner.setValue(gstr(), 1);
+        owner.setValue(gstr(), valueChange::fresh);
         return;
     }
     gstr text = leaf->getString();
     if (allowed.allows(text))
-        owner.setValue(std::move(text), 1);
+        owner.setValue(std::move(text), valueChange::fresh);
 }

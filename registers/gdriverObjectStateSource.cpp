@@ -30,6 +30,6 @@ void gdriverObjectStateSource::valueChanged()
     owner.setState(isYes(invert) ? !on : on, 0, 1);
 }
 
-void gdriverObjectStateSource::maskChanged(int32_t flag) { owner.owner.setAutoMasked(flag); }
+void gdriverObjectStateSource::maskChanged(int32_t flag) { owner.owner.setAutoMasked(maskStateOf(flag)); }
 
-void gdriverObjectStateSource::dataMissing() { owner.owner.setError(1, 0); }
+void gdriverObjectStateSource::dataMissing() { owner.owner.setError(registerError::raised, registerNews::told); }

@@ -54,7 +54,7 @@ private:
 class grequestPingError : public grequest {
 public:
     explicit grequestPingError(gregister& reg) : reg(reg) {}
-    void execute() override { reg.setError(1, 0); }
+    void execute() override { reg.setError(registerError::raised, registerNews::told); }
 
 private:
     gregister& reg;

@@ -113,7 +113,7 @@ void gpingSource::setMasked(int32_t masked)
 {
     if (masked)
         return;
-    owner.owner.setError(1, 0);
+    owner.owner.setError(registerError::raised, registerNews::told);
     timer.reschedule(1);
 }
 

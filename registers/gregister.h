@@ -23,6 +23,7 @@
 #include "base/gsyncObjects.h"
 #include "base/gyesNo.h"
 #include "base/plogKind.h"
+#include "registers/gregisterFlags.h"
 #include "definition/gdefinitionObject.h"
 #include "stationobjects/gargumentList.h"
 
@@ -202,14 +203,14 @@ public:
     // The operator mask (only where MASK allows it); quiet writes no journal line. The new
     // flag is stored as "Masked", or deleted when it equals the register's default (askMask).
     // An automatic or interrupt mask already set keeps the register silent either way.
-    void setOperatorMask(int32_t mask, int32_t quiet);
+    void setOperatorMask(maskState mask, registerNews news);
     // The data sources' mask; nothing where AUTO_MASK NO.
-    void setAutoMasked(int32_t masked);
+    void setAutoMasked(maskState mask);
     // The scripts' mask; always allowed.
-    void setInterruptMasked(int32_t masked);
+    void setInterruptMasked(maskState mask);
     void updateMasks(int32_t automatic, int32_t interrupt);
     // quiet tells nobody (a new value clears the error that way).
-    void setError(int32_t newError, int32_t quiet);
+    void setError(registerError newError, registerNews news);
     void setHidden(int32_t newHidden);
     void getMaskLogString(gstr& out, int32_t mask);
 

@@ -240,10 +240,10 @@ void gregisterAnalogSupplement::copyValues(std::vector<double>& values, std::vec
 }
 
 void gregisterAnalogSupplement::setValues(const std::vector<double>& rawValues, const std::vector<int8_t>& newStatuses,
-                                          int32_t change)
+                                          valueChange change)
 {
     const int32_t wasInError = owner.error;
-    owner.setError(0, 1);
+    owner.setError(registerError::cleared, registerNews::quiet);
     int8_t firstStatusBefore = 0;
     {
         gmutexLock lock(mutex);
@@ -269,16 +269,16 @@ void gregisterAnalogSupplement::setValueFromText(const gstr& text)
     const char* end = nullptr;
     double v = 0;
     if (format.parse(text.c_str(), end, v, true) != gnumFormat::valid || !std::isfinite(v)) {
-        owner.setError(1, 0);
+        owner.setError(registerError::raised, registerNews::told);
         return;
     }
-    setValue(v, 0, 1);
+    setValue(v, 0, valueChange::fresh);
 }
 
-void gregisterAnalogSupplement::setValue(double rawValue, int8_t status, int32_t change)
+void gregisterAnalogSupplement::setValue(double rawValue, int8_t status, valueChange change)
 {
     const int32_t wasInError = owner.error;
-    owner.setError(0, 1);
+    owner.setError(registerError::cleared, registerNews::quiet);
     int8_t firstStatusBefore = 0;
     {
         gmutexLock lock(mutex);
@@ -295,7 +295,7 @@ void gregisterAnalogSupplement::setValue(double rawValue, int8_t status, int32_t
     updateState(wasInError, firstStatusBefore, change);
 }
 
-void gregisterAnalogSupplement::setElementValue(int32_t index, double rawValue, int8_t status, int32_t change)
+void gregisterAnalogSupplement::setElementValue(int32_t index, double rawValue, int8_t status, valueChange change)
 {
     const int32_t wasInError = owner.error;
     int8_t firstStatusBefore = 0;
@@ -312,11 +312,11 @@ void gregisterAnalogSupplement::setElementValue(int32_t index, double rawValue, 
         raw[i] = rawValue;
         statuses[i] = status;
     }
-    owner.setError(0, 1);
+    owner.setError(registerError::cleared, registerNews::quiet);
     updateState(wasInError, firstStatusBefore, change);
 }
 
-void gregisterAnalogSupplement::appendValue(double rawValue, int8_t status, int32_t change)
+void gregisterAnalogSupplement::appendValue(double rawValue, int8_t status, valueChange change)
 {
     if (owner.error) {
         setValue(rawValue, status, change);
@@ -401,7 +401,7 @@ void gregisterAnalogSupplement::recalibrate()
     }
     // The journal, the links and the indicators are told without the mutex, as after every
     // other change.
-    updateState(0, firstStatus, 1);
+    updateState(0, firstStatus, valueChange::fresh);
 }
 
 int32_t gregisterAnalogSupplement::getLimitState()
@@ -427,9 +427,9 @@ int32_t gregisterAnalogSupplement::getLimitState()
     return 0;
 }
 
-void gregisterAnalogSupplement::updateState(int32_t errorBefore, int8_t firstStatusBefore, int32_t change)
+void gregisterAnalogSupplement::updateState(int32_t errorBefore, int8_t firstStatusBefore, valueChange change)
 {
-    if (change && source)
+    if (change == valueChange::fresh && source)
         source->storeValue();
     owner.notifySubscribers();
     const int32_t limitState = getLimitState();
@@ -757,31 +757,31 @@ void gregisterAnalogSupplement::setSummaryFraction(const std::vector<gregister*>
 void gregisterAnalogSupplement::setSummaryFraction(size_t members, size_t usable, size_t active)
 {
     if (usable == 0 || members == 0) {
-        owner.setError(1, 0);
+        owner.setError(registerError::raised, registerNews::told);
         return;
     }
-    setValue(static_cast<double>(active) / static_cast<double>(members), 0, 1);
+    setValue(static_cast<double>(active) / static_cast<double>(members), 0, valueChange::fresh);
 }
 
 void gregisterAnalogSupplement::setValueFromObject(sclProcessorTask& task)
 {
     if (task.getMaskResult()) {
-        owner.setAutoMasked(1);
+        owner.setAutoMasked(maskState::masked);
         return;
     }
     if (elementCount <= 0) {
-        owner.setError(1, 0);
+        owner.setError(registerError::raised, registerNews::told);
         return;
     }
     const auto count = static_cast<size_t>(elementCount);
     std::vector<double> values(count, 0.0);
     std::vector<uint8_t> flags(count, 0);
     if (!task.getResultValues(elementCount, values.data(), flags.data())) {
-        owner.setError(1, 0);
+        owner.setError(registerError::raised, registerNews::told);
         return;
     }
     std::vector<int8_t> rangeStatuses(count, 0);
     for (size_t i = 0; i < count; ++i)
         rangeStatuses[i] = static_cast<int8_t>(flags[i]);
-    setValues(values, rangeStatuses, 1);
+    setValues(values, rangeStatuses, valueChange::fresh);
 }

@@ -86,18 +86,17 @@ public:
     void writeLinkState(gbyteStream& stream) override;
     void readLinkState(gbyteStream& stream) override;
 
-    // New raw values and statuses, one per element (change: 1 for a change that the source
-    // keeps, 0 for a restore). The same calibrated values and statuses again change nothing
-    // unless the register was in error, which a value always clears.
-    void setValues(const std::vector<double>& rawValues, const std::vector<int8_t>& newStatuses, int32_t change);
+    // New raw values and statuses, one per element. The same calibrated values and statuses
+    // again change nothing unless the register was in error, which a value always clears.
+    void setValues(const std::vector<double>& rawValues, const std::vector<int8_t>& newStatuses, valueChange change);
     // The same raw value and status for every element.
-    void setValue(double rawValue, int8_t status, int32_t change);
+    void setValue(double rawValue, int8_t status, valueChange change);
     // One element (an operator's input field); only that element is compared. An index
     // outside the elements changes nothing.
-    void setElementValue(int32_t index, double rawValue, int8_t status, int32_t change);
+    void setElementValue(int32_t index, double rawValue, int8_t status, valueChange change);
     // The elements as a window of the latest values: the oldest leaves, the new one comes
     // last. On a register in error every element takes it (setValue).
-    void appendValue(double rawValue, int8_t status, int32_t change);
+    void appendValue(double rawValue, int8_t status, valueChange change);
     // A limit in force from now on, kept across runs ("LowLimit", "HighLimit") unless it is
     // the station file's MINIMUM or MAXIMUM; the register's state follows at once. A limit
     // that is not a finite number is refused (false) and changes nothing; DBL_MAX (-DBL_MAX)
@@ -129,7 +128,7 @@ public:
     int32_t getLimitState();
     // What follows every applied change: the source, the subscribers, the value line, the
     // register's state, the links, the indicators and the VALUE_CONTROL program.
-    void updateState(int32_t errorBefore, int8_t firstStatusBefore, int32_t change);
+    void updateState(int32_t errorBefore, int8_t firstStatusBefore, valueChange change);
 
     // A copy of the calibrated values and their statuses, taken together.
     void copyValues(std::vector<double>& values, std::vector<int8_t>& valueStatuses);

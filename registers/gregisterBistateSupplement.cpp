@@ -92,17 +92,17 @@ int gregisterBistateSupplement::setSource(const gstr& value)
 void gregisterBistateSupplement::applyProcessorResult(sclProcessorTask& task)
 {
     if (task.getMaskResult()) {
-        owner.setAutoMasked(1);
+        owner.setAutoMasked(maskState::masked);
         return;
     }
     int32_t result = 0;
     if (!task.getResultInteger(result)) {
-        owner.setError(1, 0);
+        owner.setError(registerError::raised, registerNews::told);
         return;
     }
     // A reply reached the program, so a mask that it asked for before is over.
     if (owner.autoMasked)
-        owner.setAutoMasked(0);
+        owner.setAutoMasked(maskState::unmasked);
     setState(result, 0, 1);
 }
 
@@ -199,7 +199,7 @@ void gregisterBistateSupplement::readRemoteValue(gbyteStream& stream)
 void gregisterBistateSupplement::applyNow(int32_t state, int32_t notifySource)
 {
     const int32_t wasInError = owner.error;
-    owner.setError(0, 1);
+    owner.setError(registerError::cleared, registerNews::quiet);
     if (!wasInError && state == owner.state && !(owner.retrigger && state))
         return;
     owner.setState(state, wasInError, 0);
@@ -268,7 +268,7 @@ void gregisterBistateSupplement::applySummary(size_t usable, size_t active, int3
     } else if (usable > 0) {
         setState(0, 0, 1);
     } else {
-        owner.setError(1, 0);
+        owner.setError(registerError::raised, registerNews::told);
     }
 }
 
@@ -281,5 +281,5 @@ void gregisterBistateSupplement::applyParameterText(gstationParameter& parameter
     else if (!text.isNull() && text.compareNoCase(gstr("OFF")) == 0)
         setState(0, 0, 1);
     else
-        owner.setError(1, 0);
+        owner.setError(registerError::raised, registerNews::told);
 }

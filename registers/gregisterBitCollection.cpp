@@ -44,7 +44,7 @@ void gregisterBitCollection::sectionValue(gregisterBitSection& section, uint32_t
     }
     for (auto& s : sections)
         s->fresh = 0;
-    owner.setValue(valueMap.map(combined ^ mask), 1);
+    owner.setValue(valueMap.map(combined ^ mask), valueChange::fresh);
 }
 
 void gregisterBitCollection::sectionFailed(gregisterBitSection& section)
@@ -54,7 +54,7 @@ void gregisterBitCollection::sectionFailed(gregisterBitSection& section)
     for (auto& s : sections)
         if (s->origin() == section.origin())
             s->fresh = 0;
-    owner.owner.setError(1, 0);
+    owner.owner.setError(registerError::raised, registerNews::told);
 }
 
 void gregisterBitCollection::sectionInactive(gregisterBitSection& section, int32_t flag)
@@ -63,5 +63,5 @@ void gregisterBitCollection::sectionInactive(gregisterBitSection& section, int32
     int32_t any = 0;
     for (const auto& s : sections)
         any |= s->inactive;
-    owner.owner.setAutoMasked(any);
+    owner.owner.setAutoMasked(maskStateOf(any));
 }

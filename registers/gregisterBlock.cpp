@@ -147,7 +147,7 @@ void gregister::setDefaults()
     // journaled, a mask by default too: the consoles that follow the station are told of every
     // mask as they link, and the station's own journal must say as much.
     if (maskAllowed != gyesNo::no && stored.masked)
-        (new grequestRegisterMask(*this, 1, 0))->queue(false);
+        (new grequestRegisterMask(*this, maskState::masked, registerNews::told))->queue(false);
     if (hidden == gyesNo::notGiven)
         hidden = gyesNo::no;
     if (level == levelNotGiven)

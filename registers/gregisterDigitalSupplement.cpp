@@ -278,20 +278,20 @@ void gregisterDigitalSupplement::applyText(const gstr& text)
     const char* end = nullptr;
     double v = 0;
     if (format.parse(text.c_str(), end, v, true) != gnumFormat::valid || v < 0 || v > UINT32_MAX || v != std::floor(v)) {
-        owner.setError(1, 0);
+        owner.setError(registerError::raised, registerNews::told);
         return;
     }
-    setValue(static_cast<uint32_t>(v), 1);
+    setValue(static_cast<uint32_t>(v), valueChange::fresh);
 }
 
-void gregisterDigitalSupplement::setValue(uint32_t newValue, int32_t fromOutside)
+void gregisterDigitalSupplement::setValue(uint32_t newValue, valueChange change)
 {
     const int32_t wasInError = owner.error;
-    owner.setError(0, 1);
+    owner.setError(registerError::cleared, registerNews::quiet);
     if (!wasInError && newValue == value)
         return;
     value = newValue;
-    if (fromOutside && source)
+    if (change == valueChange::fresh && source)
         source->storeValue();
     owner.notifySubscribers();
     const bool inAlarm = isAlarmValue(newValue);
@@ -350,20 +350,20 @@ void gregisterDigitalSupplement::applySummary(const std::vector<gregister*>& reg
 void gregisterDigitalSupplement::applySummary(size_t usable, size_t active)
 {
     if (usable > 0)
-        setValue(static_cast<uint32_t>(active), 1);
+        setValue(static_cast<uint32_t>(active), valueChange::fresh);
     else
-        owner.setError(1, 0);
+        owner.setError(registerError::raised, registerNews::told);
 }
 
 void gregisterDigitalSupplement::applyProcessorResult(sclProcessorTask& task)
 {
     if (task.getMaskResult()) {
-        owner.setAutoMasked(1);
+        owner.setAutoMasked(maskState::masked);
         return;
     }
     uint32_t result = 0;
     if (task.getResultUnsigned(result))
-        setValue(result, 1);
+        setValue(result, valueChange::fresh);
     else
-        owner.setError(1, 0);
+        owner.setError(registerError::raised, registerNews::told);
 }

@@ -59,10 +59,9 @@ public:
     // Straight into the mirror: no journal line, no state change.
     void readLinkValue(gbyteStream& stream) override;
 
-    // A new value, on the request-queue thread. fromOutside: a change that the source keeps
-    // (0 for a restored value). The same value again changes nothing unless the register was
-    // in error, which a value always clears.
-    void setValue(uint32_t newValue, int32_t fromOutside);
+    // A new value, on the request-queue thread. The same value again changes nothing unless
+    // the register was in error, which a value always clears.
+    void setValue(uint32_t newValue, valueChange change);
     // A summary's registers: the number of those in alarm (active or latched) among those
     // neither masked nor in error; with none such the register is in error. The counts form
     // takes how many are usable (neither masked nor in error) and how many of them are active.

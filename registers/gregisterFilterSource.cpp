@@ -28,9 +28,9 @@ void gregisterFilterSource::fieldFound(const char* bytes, int32_t count)
 {
     gstr text(bytes, count);
     if (allowed.allows(text))
-        owner.setValue(std::move(text), 1);
+        owner.setValue(std::move(text), valueChange::fresh);
 }
 
-void gregisterFilterSource::fieldMissing() { owner.owner.setError(1, 0); }
+void gregisterFilterSource::fieldMissing() { owner.owner.setError(registerError::raised, registerNews::told); }
 
-void gregisterFilterSource::setResponseActivity(int32_t flag) { owner.owner.setAutoMasked(flag); }
+void gregisterFilterSource::setResponseActivity(int32_t flag) { owner.owner.setAutoMasked(maskStateOf(flag)); }

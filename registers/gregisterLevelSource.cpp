@@ -65,9 +65,9 @@ void gregisterLevelSource::apply(double v)
         valueFailure();
         return;
     }
-    owner.setValue(scaled, 0, 1);
+    owner.setValue(scaled, 0, valueChange::fresh);
 }
 
-void gregisterLevelSource::valueFailure() { owner.owner.setError(1, 0); }
+void gregisterLevelSource::valueFailure() { owner.owner.setError(registerError::raised, registerNews::told); }
 
-void gregisterLevelSource::setResponseActivity(int32_t flag) { owner.owner.setAutoMasked(flag); }
+void gregisterLevelSource::setResponseActivity(int32_t flag) { owner.owner.setAutoMasked(maskStateOf(flag)); }

@@ -18,12 +18,15 @@ void gregisterLiteralSource::setDefaults()
 
 int gregisterLiteralSource::isComplete() { return hasResponse() && gparseObject::isComplete() ? 1 : 0; }
 
-void gregisterLiteralSource::fieldFound(const char* bytes, int32_t count) { owner.setValue(gstr(bytes, count), 1); }
+void gregisterLiteralSource::fieldFound(const char* bytes, int32_t count)
+{
+    owner.setValue(gstr(bytes, count), valueChange::fresh);
+}
 
-void gregisterLiteralSource::fieldMissing() { owner.setValue(gstr(), 1); }
+void gregisterLiteralSource::fieldMissing() { owner.setValue(gstr(), valueChange::fresh); }
 
 // A device that did not answer said nothing: its last text is no longer known, which is not
 // the empty text that would clear the alarm and be journaled.
-void gregisterLiteralSource::replyMissing() { owner.owner.setError(1, 0); }
+void gregisterLiteralSource::replyMissing() { owner.owner.setError(registerError::raised, registerNews::told); }
 
-void gregisterLiteralSource::setResponseActivity(int32_t flag) { owner.owner.setAutoMasked(flag); }
+void gregisterLiteralSource::setResponseActivity(int32_t flag) { owner.owner.setAutoMasked(maskStateOf(flag)); }

@@ -48,9 +48,9 @@ void gregister::getMaskLogString(gstr& out, int32_t mask)
     out.appendFormat(gstr::loaded(id), displayNameLocked(), who);
 }
 
-void gregister::setOperatorMask(int32_t mask, int32_t quiet)
+void gregister::setOperatorMask(maskState state, registerNews news)
 {
-    mask = mask ? 1 : 0;
+    const int32_t mask = state == maskState::masked ? 1 : 0;
     if (maskAllowed == gyesNo::no || mask == operatorMasked)
         return;
     const int32_t oldActive = isActive() ? 1 : 0;
@@ -64,7 +64,7 @@ void gregister::setOperatorMask(int32_t mask, int32_t quiet)
     const bool stored = getRegisterMasked(name, byDefault) == mask || setRegisterMasked(mask, byDefault, name);
     if (!stored)
         noteRegisterSettingNotStored(name, "Masked");
-    if (!quiet) {
+    if (news == registerNews::told) {
         gstr text;
         getMaskLogString(text, mask);
         if (text.length > 0)
@@ -82,14 +82,14 @@ void gregister::setOperatorMask(int32_t mask, int32_t quiet)
         updateCounters(oldActive, oldUnacknowledged);
 }
 
-void gregister::setAutoMasked(int32_t masked)
+void gregister::setAutoMasked(maskState mask)
 {
     if (autoMaskAllowed == gyesNo::no)
         return;
-    updateMasks(masked ? 1 : 0, interruptMasked);
+    updateMasks(mask == maskState::masked ? 1 : 0, interruptMasked);
 }
 
-void gregister::setInterruptMasked(int32_t masked) { updateMasks(autoMasked, masked ? 1 : 0); }
+void gregister::setInterruptMasked(maskState mask) { updateMasks(autoMasked, mask == maskState::masked ? 1 : 0); }
 
 void gregister::updateMasks(int32_t automatic, int32_t interrupt)
 {
@@ -124,15 +124,15 @@ void gregister::updateMasks(int32_t automatic, int32_t interrupt)
         updateCounters(oldActive, oldUnacknowledged);
 }
 
-void gregister::setError(int32_t newError, int32_t quiet)
+void gregister::setError(registerError state, registerNews news)
 {
-    newError = newError ? 1 : 0;
+    const int32_t newError = state == registerError::raised ? 1 : 0;
     if (newError == error)
         return;
     const int32_t oldActive = isActive() ? 1 : 0;
     const int32_t oldUnacknowledged = isUnacknowledgedAlarm() ? 1 : 0;
     error = newError;
-    if (!quiet)
+    if (news == registerNews::told)
         tellLinks(linkCode::registerError);
     setIndicatorsBlinking(0, false);
     notifySummaries(0);

@@ -29,8 +29,8 @@ public:
     int needsRefresh() override { return 1; }
 
     void fieldFound(const char* bytes, int32_t count) override { runProgram(bytes, count); }
-    void fieldMissing() override { this->owner.owner.setError(1, 0); }
-    void setResponseActivity(int32_t flag) override { this->owner.owner.setAutoMasked(flag); }
+    void fieldMissing() override { this->owner.owner.setError(registerError::raised, registerNews::told); }
+    void setResponseActivity(int32_t flag) override { this->owner.owner.setAutoMasked(maskStateOf(flag)); }
 
 protected:
     const gstr& getTriggerName() override { return this->owner.owner.name; }

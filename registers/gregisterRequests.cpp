@@ -22,24 +22,24 @@ void grequestAnalogValue::execute()
 {
     const auto status = static_cast<int8_t>(mark < 0 ? -1 : mark > 0 ? 1 : 0);
     if (index == noIndex)
-        supplement.appendValue(value, status, 1);
+        supplement.appendValue(value, status, valueChange::fresh);
     else
-        supplement.setElementValue(index, value, status, 1);
+        supplement.setElementValue(index, value, status, valueChange::fresh);
 }
 
-void grequestAnalogValues::execute() { supplement.setValues(values, marks, 1); }
+void grequestAnalogValues::execute() { supplement.setValues(values, marks, valueChange::fresh); }
 
 void grequestRegisterMask::execute()
 {
     gactionAuthor author(who);
-    reg.setOperatorMask(mask, quiet);
+    reg.setOperatorMask(mask, news);
 }
 
-void grequestInterruptMask::execute() { reg.setInterruptMasked(masked); }
+void grequestInterruptMask::execute() { reg.setInterruptMasked(mask); }
 
 void grequestRegisterHidden::execute() { reg.setHidden(hidden); }
 
-void grequestSetRegisterError::execute() { reg.setError(1, 0); }
+void grequestSetRegisterError::execute() { reg.setError(registerError::raised, registerNews::told); }
 
 void grequestBistateDelay::execute()
 {
@@ -50,9 +50,9 @@ void grequestBistateDelay::execute()
 
 void grequestBistateState::execute() { supplement.setState(state, 0, 1); }
 
-void grequestDigitalValue::execute() { supplement.setValue(value, 1); }
+void grequestDigitalValue::execute() { supplement.setValue(value, valueChange::fresh); }
 
-void grequestStringValue::execute() { supplement.setValue(std::move(text), 1); }
+void grequestStringValue::execute() { supplement.setValue(std::move(text), valueChange::fresh); }
 
 void grequestIndicatorRange::execute()
 {

@@ -12,6 +12,7 @@
 
 #include "base/grequest.h"
 #include "base/gstr.h"
+#include "registers/gregisterFlags.h"
 
 class gregister;
 class gregisterAnalogSupplement;
@@ -68,31 +69,30 @@ private:
 };
 
 // The operator mask (gregister::setOperatorMask: only where MASK allows it, and a register
-// whose mask does not change is left alone). mask 1 masks, 0 unmasks; quiet 0 journals the
-// change, naming who (the operator signed on; empty names nobody), and starts the register's
+// whose mask does not change is left alone). A change told is journaled, naming who (the operator signed on; empty names nobody), and starts the register's
 // MASK_CONTROL or UNMASK_CONTROL program.
 class grequestRegisterMask : public grequest {
 public:
-    grequestRegisterMask(gregister& reg, int32_t mask, int32_t quiet, gstr who = gstr())
-        : reg(reg), mask(mask), quiet(quiet), who(std::move(who))
+    grequestRegisterMask(gregister& reg, maskState mask, registerNews news, gstr who = gstr())
+        : reg(reg), mask(mask), news(news), who(std::move(who))
     {}
     void execute() override;
 
     gregister& reg;
-    const int32_t mask;
-    const int32_t quiet;
+    const maskState mask;
+    const registerNews news;
     const gstr who;
 };
 
 // The scripts' interrupt mask, always allowed.
 class grequestInterruptMask : public grequest {
 public:
-    grequestInterruptMask(gregister& reg, int32_t masked) : reg(reg), masked(masked ? 1 : 0) {}
+    grequestInterruptMask(gregister& reg, maskState mask) : reg(reg), mask(mask) {}
     void execute() override;
 
 private:
     gregister& reg;
-    int32_t masked;
+    maskState mask;
 };
 
 class grequestRegisterHidden : public grequest {

@@ -26,8 +26,8 @@ gstr gregisterStringSource::deliveredText(const g2serialObjectParameterValueTree
     return leaf->getString();
 }
 
-void gregisterStringSource::valueChanged() { owner.setValue(deliveredText(deliveredLeaf), 1); }
+void gregisterStringSource::valueChanged() { owner.setValue(deliveredText(deliveredLeaf), valueChange::fresh); }
 
-void gregisterStringSource::maskChanged(int32_t flag) { owner.owner.setAutoMasked(flag); }
+void gregisterStringSource::maskChanged(int32_t flag) { owner.owner.setAutoMasked(maskStateOf(flag)); }
 
-void gregisterStringSource::dataMissing() { owner.owner.setError(1, 0); }
+void gregisterStringSource::dataMissing() { owner.owner.setError(registerError::raised, registerNews::told); }

@@ -119,13 +119,13 @@ void gregisterStringSupplement::applyParameterText(gstationParameter& parameter)
 {
     gstr parameterText;
     parameter.getValue(parameterText);
-    setValue(std::move(parameterText), 1);
+    setValue(std::move(parameterText), valueChange::fresh);
 }
 
-void gregisterStringSupplement::setValue(gstr newText, int32_t notifySource)
+void gregisterStringSupplement::setValue(gstr newText, valueChange change)
 {
     const int32_t wasInError = owner.error;
-    owner.setError(0, 1);
+    owner.setError(registerError::cleared, registerNews::quiet);
     int32_t matched = 0;
     gstr line;
     {
@@ -137,7 +137,7 @@ void gregisterStringSupplement::setValue(gstr newText, int32_t notifySource)
         if (!owner.isMasked())
             valueLog.composeLine(owner, text, matched != 0, line);
     }
-    if (notifySource && source)
+    if (change == valueChange::fresh && source)
         source->storeValue();
     owner.notifySubscribers();
     owner.writeJournal(line, owner.journalKindFor(matched != 0));
@@ -186,7 +186,7 @@ void gregisterStringSupplement::applySummary(const std::vector<gregister*>& regi
 void gregisterStringSupplement::applySummary(size_t usable, const std::vector<gregister*>& activeLastFirst)
 {
     if (usable == 0) {
-        owner.setError(1, 0);
+        owner.setError(registerError::raised, registerNews::told);
         return;
     }
     // The names are read now, not when the members turned active: a renamed member shows its
@@ -202,18 +202,18 @@ void gregisterStringSupplement::applySummary(size_t usable, const std::vector<gr
             joined.appendCharacter('\r');
         joined.append(names[i]);
     }
-    setValue(joined, 1);
+    setValue(joined, valueChange::fresh);
 }
 
 void gregisterStringSupplement::applyProcessorResult(sclProcessorTask& task)
 {
     if (task.getMaskResult()) {
-        owner.setAutoMasked(1);
+        owner.setAutoMasked(maskState::masked);
         return;
     }
     gstr result;
     if (task.getResultString(result))
-        setValue(result, 1);
+        setValue(result, valueChange::fresh);
     else
-        owner.setError(1, 0);
+        owner.setError(registerError::raised, registerNews::told);
 }

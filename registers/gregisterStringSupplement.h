@@ -51,10 +51,9 @@ public:
     // Straight into the mirror: no journal line, no state change.
     void readLinkValue(gbyteStream& stream) override;
 
-    // A new text, on the request-queue thread. notifySource: a change that the source keeps
-    // (0 for a restored text). The same text again changes nothing unless the register was in
-    // error, which a text always clears.
-    void setValue(gstr newText, int32_t notifySource);
+    // A new text, on the request-queue thread. The same text again changes nothing unless
+    // the register was in error, which a text always clears.
+    void setValue(gstr newText, valueChange change);
     // The display names of a summary's active registers (neither masked nor in error), sorted
     // regardless of letter case in the same order on every machine (gstr::compareNoCase, not
     // the user's collation: the text is a value, journaled and sent), one carriage return

@@ -41,8 +41,8 @@ protected:
     gregister& getRegister() override { return this->owner.owner; }
     void applySummary(int32_t setOn) override;
     void applyProcessorResult(sclProcessorTask& task) override { this->owner.applyProcessorResult(task); }
-    void setRegisterAutoMasked(int32_t masked) override { getRegister().setAutoMasked(masked); }
-    void setRegisterError() override { getRegister().setError(1, 0); }
+    void setRegisterAutoMasked(int32_t masked) override { getRegister().setAutoMasked(maskStateOf(masked)); }
+    void setRegisterError() override { getRegister().setError(registerError::raised, registerNews::told); }
     void acknowledgeRegister() override { getRegister().acknowledge(); }
     void setRegisterRetrigger() override { getRegister().retrigger = 1; }
     void setOpenChild(gparseObject& child) override { this->openChild = &child; }

@@ -16,6 +16,7 @@
 #include "base/gobjectArena.h"
 #include "base/gstr.h"
 #include "base/plogKind.h"
+#include "registers/gregisterFlags.h"
 
 class gbyteStream;
 class gregister;

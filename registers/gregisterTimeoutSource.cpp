@@ -83,5 +83,5 @@ void gregisterTimeoutSource::deviceActivity(int32_t disabled)
 {
     // Unknown until the device, enabled again, is heard from or not.
     if (disabled)
-        owner.owner.setError(1, 0);
+        owner.owner.setError(registerError::raised, registerNews::told);
 }

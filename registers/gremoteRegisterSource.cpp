@@ -9,13 +9,13 @@ public:
     void execute() override
     {
         if (code == linkCode::operatorMask) {
-            reg.setAutoMasked(1);
+            reg.setAutoMasked(maskState::masked);
             return;
         }
         // The error first, so that the unmask does not announce a value that is no more.
         if (code == linkCode::registerError)
-            reg.setError(1, 0);
-        reg.setAutoMasked(0);
+            reg.setError(registerError::raised, registerNews::told);
+        reg.setAutoMasked(maskState::unmasked);
     }
     gregister& reg;
     int32_t code;

@@ -52,5 +52,5 @@ public:
             this->owner.readRemoteValue(stream);
         queueRemoteAnswer(this->owner.owner, code);
     }
-    void linkLost() override { this->owner.owner.setError(1, 0); }
+    void linkLost() override { this->owner.owner.setError(registerError::raised, registerNews::told); }
 };

@@ -5,16 +5,16 @@
 #include "registers/gregister.h"
 
 grequestBulkMask::grequestBulkMask(int32_t slotCount, gstr who)
-    : registers(new gregister*[slotCount > 0 ? slotCount : 0]()), maskStates(new int32_t[slotCount > 0 ? slotCount : 0]()),
+    : registers(new gregister*[slotCount > 0 ? slotCount : 0]()), maskStates(new maskState[slotCount > 0 ? slotCount : 0]()),
       slotCount(slotCount > 0 ? slotCount : 0), who(std::move(who))
 {}
 
-void grequestBulkMask::set(int32_t index, gregister* reg, int32_t maskState)
+void grequestBulkMask::set(int32_t index, gregister* reg, maskState state)
 {
     if (index < 0 || index >= slotCount)
         throw gtextException("index out of range in grequestBulkMask::set()");
     registers[index] = reg;
-    maskStates[index] = maskState;
+    maskStates[index] = state;
 }
 
 void grequestBulkMask::execute()
@@ -22,5 +22,5 @@ void grequestBulkMask::execute()
     gactionAuthor author(who);
     for (int32_t i = 0; i < slotCount; ++i)
         if (registers[i])
-            registers[i]->setOperatorMask(maskStates[i], 0);
+            registers[i]->setOperatorMask(maskStates[i], registerNews::told);
 }

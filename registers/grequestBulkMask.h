@@ -7,6 +7,7 @@
 #include <memory>
 
 #include "base/grequest.h"
+#include "registers/gregisterFlags.h"
 
 class gregister;
 
@@ -17,13 +18,13 @@ public:
 
     // Throws the text exception "index out of range in grequestBulkMask::set()" for an index
     // outside the slots; nothing changes then.
-    void set(int32_t index, gregister* reg, int32_t maskState);
-    // gregister::setOperatorMask (state, not quiet) for every slot that has a register.
+    void set(int32_t index, gregister* reg, maskState state);
+    // gregister::setOperatorMask (state, told) for every slot that has a register.
     void execute() override;
 
 private:
     std::unique_ptr<gregister*[]> registers;
-    std::unique_ptr<int32_t[]> maskStates;
+    std::unique_ptr<maskState[]> maskStates;
     const int32_t slotCount;
     const gstr who;
 };

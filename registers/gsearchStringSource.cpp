@@ -35,6 +35,6 @@ void gsearchStringSource::fieldFound(const char* bytes, int32_t count)
     owner.setState(state, 0, 1);
 }
 
-void gsearchStringSource::fieldMissing() { owner.owner.setError(1, 0); }
+void gsearchStringSource::fieldMissing() { owner.owner.setError(registerError::raised, registerNews::told); }
 
-void gsearchStringSource::setResponseActivity(int32_t flag) { owner.owner.setAutoMasked(flag); }
+void gsearchStringSource::setResponseActivity(int32_t flag) { owner.owner.setAutoMasked(maskStateOf(flag)); }

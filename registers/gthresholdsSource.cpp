@@ -26,16 +26,16 @@ void gthresholdsSource::decode(const char* bytes, int32_t count)
 {
     double number = 0;
     if (decodeReal(type, bytes, count, number))
-        owner.setValue(steps.classify(number), 1);
+        owner.setValue(steps.classify(number), valueChange::fresh);
     else
         valueFailure();
 }
 
 void gthresholdsSource::value(int32_t v)
 {
-    owner.setValue(steps.classify(isSignedType(type) ? v : static_cast<double>(static_cast<uint32_t>(v))), 1);
+    owner.setValue(steps.classify(isSignedType(type) ? v : static_cast<double>(static_cast<uint32_t>(v))), valueChange::fresh);
 }
 
-void gthresholdsSource::valueFailure() { owner.owner.setError(1, 0); }
+void gthresholdsSource::valueFailure() { owner.owner.setError(registerError::raised, registerNews::told); }
 
-void gthresholdsSource::setResponseActivity(int32_t flag) { owner.owner.setAutoMasked(flag); }
+void gthresholdsSource::setResponseActivity(int32_t flag) { owner.owner.setAutoMasked(maskStateOf(flag)); }

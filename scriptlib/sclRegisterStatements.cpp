@@ -103,8 +103,8 @@ int32_t setMask(sclTask& task, bool interrupt, int32_t masked)
     sclNameArgument name = readNameArgument(task, place::last);
     gregister& reg = findRegisterArgument(name.text, name.start);
     if (interrupt)
-        return queued(task, new grequestInterruptMask(reg, masked), name.end);
-    return queued(task, new grequestRegisterMask(reg, masked, 0), name.end);
+        return queued(task, new grequestInterruptMask(reg, maskStateOf(masked)), name.end);
+    return queued(task, new grequestRegisterMask(reg, maskStateOf(masked), registerNews::told), name.end);
 }
 
 int32_t setHidden(sclTask& task, int32_t hidden)

@@ -63,12 +63,12 @@ TEST_F(bistateSources, BitMaskFieldThatCannotBeReadPutsTheRegisterInError)
     EXPECT_EQ(1, reg.state);
     // A nibble that is no decimal digit, a missing key, an empty field.
     for (const char* bad : {"ST=\x0A", "XX=\x01", "ST="}) {
-        reg.setError(0, 1);
+        reg.setError(registerError::cleared, registerNews::quiet);
         reply(r, bad);
         EXPECT_EQ(1, reg.error) << bad;
         EXPECT_EQ(1, reg.state) << bad;
     }
-    reg.setError(0, 1);
+    reg.setError(registerError::cleared, registerNews::quiet);
     r.finishCommands(); // no reply at all
     EXPECT_EQ(1, reg.error);
 }

@@ -154,9 +154,9 @@ protected:
     {
         onQueue([&] {
             reg("Pompe").getBistateSupplement()->setState(state, 1, 1);
-            reg("Compteur").getDigitalSupplement()->setValue(number, 1);
-            reg("Niveau").getAnalogSupplement()->setValue(raw, 0, 1);
-            reg("Texte").getStringSupplement()->setValue(gstr(words), 1);
+            reg("Compteur").getDigitalSupplement()->setValue(number, valueChange::fresh);
+            reg("Niveau").getAnalogSupplement()->setValue(raw, 0, valueChange::fresh);
+            reg("Texte").getStringSupplement()->setValue(gstr(words), valueChange::fresh);
         });
     }
 
@@ -216,7 +216,7 @@ TEST_F(defaultValueFields, ARegisterInErrorForgetsItsKeptValue)
     change(0, 7, 4, "Arrêt");
     onQueue([] {
         for (const char* name : {"Pompe", "Compteur", "Niveau", "Texte"})
-            reg(name).setError(1, 0);
+            reg(name).setError(registerError::raised, registerNews::told);
         reg("Pompe").getBistateSupplement()->source->storeValue();
         reg("Compteur").getDigitalSupplement()->source->storeValue();
         reg("Niveau").getAnalogSupplement()->source->storeValue();

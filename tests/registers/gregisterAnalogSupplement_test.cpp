@@ -73,7 +73,7 @@ TEST_F(gregisterAnalogSupplement_, LimitStates)
         {50, 150, 0, 1},  {-5, 150, 0, -1}, {5, 5, 1, 1},     {5, 5, -1, -1},
     };
     for (const row& r : rows) {
-        a.setValues({r.first, r.second}, {r.status, 0}, 1);
+        a.setValues({r.first, r.second}, {r.status, 0}, valueChange::fresh);
         EXPECT_EQ(r.state, a.getLimitState()) << r.first << " " << r.second << " status " << int(r.status);
         EXPECT_EQ(r.state != 0 ? 1 : 0, a.owner.state);
     }
@@ -101,7 +101,7 @@ TEST_F(gregisterAnalogSupplement_, ValueLinesAndProgramsWaitForAChangeThatCounts
     for (const row& r : rows) {
         const size_t before = journalLines().size();
         calls.calls.clear();
-        a.setValue(r.value, r.status, 1);
+        a.setValue(r.value, r.status, valueChange::fresh);
         const strings lines = journalLines();
         EXPECT_EQ(strings(r.line ? 1 : 0, r.line ? r.line : ""),
                   strings(lines.begin() + static_cast<std::ptrdiff_t>(before), lines.end()))
@@ -110,31 +110,31 @@ TEST_F(gregisterAnalogSupplement_, ValueLinesAndProgramsWaitForAChangeThatCounts
         EXPECT_EQ(r.program, started) << r.value;
     }
 
-    a.owner.setError(1, 1);
+    a.owner.setError(registerError::raised, registerNews::quiet);
     const size_t before = journalLines().size();
-    a.setValue(15.5, 1, 1);
+    a.setValue(15.5, 1, valueChange::fresh);
     EXPECT_EQ(before + 1, journalLines().size()) << "after an error the same value is news";
 }
 
 TEST_F(gregisterAnalogSupplement_, AViewerAskingForTheValueLineLeavesTheJournalsStepAsItWas)
 {
     gregisterAnalogSupplement& a = analog("A", "TITLE T\nVALUE_LOG_INFO\nVALUES ALL\nMIN_CHANGE 2\nPRECISION 1\nEND\nEND\n");
-    a.setValue(10, 0, 1);
-    a.setValue(11, 0, 1);
+    a.setValue(10, 0, valueChange::fresh);
+    a.setValue(11, 0, valueChange::fresh);
     // A linked console's viewer opening reads the line of the current value.
     gstr text;
     plogKind kind = plogKind::ordinary;
     a.getValueLogText(text, kind);
     EXPECT_STREQ("11,0", text.c_str());
     const size_t before = journalLines().size();
-    a.setValue(12.5, 0, 1);
+    a.setValue(12.5, 0, valueChange::fresh);
     EXPECT_EQ(before + 1, journalLines().size()) << "2.5 from the value last journaled here";
 }
 
 TEST_F(gregisterAnalogSupplement_, CalibrationInForce)
 {
     gregisterAnalogSupplement& a = analog("A", "CALIBRATION\nPOINT 0, 0\nPOINT 10, 100\nEND\nEND\n");
-    a.setValue(5, 0, 1);
+    a.setValue(5, 0, valueChange::fresh);
     EXPECT_DOUBLE_EQ(5, a.raw.at(0));
     EXPECT_DOUBLE_EQ(50, a.calibrated.at(0));
 }
@@ -221,7 +221,7 @@ TEST_F(gregisterAnalogSupplement_, ValuesOnTheLinkByVersion)
     gregisterAnalogSupplement& a = analog("A", "ELEMENTS 2\nEND\n");
     a.units = "bar";
     a.decimals = 1;
-    a.setValues({1.5, 2.5}, {0, 1}, 1);
+    a.setValues({1.5, 2.5}, {0, 1}, valueChange::fresh);
     gmemoryStream old;
     old.version = 599;
     a.writeLinkValue(old);
@@ -265,39 +265,39 @@ TEST_F(gregisterAnalogSupplement_, ValuesOnTheLinkByVersion)
 TEST_F(gregisterAnalogSupplement_, AppendedAndElementValues)
 {
     gregisterAnalogSupplement& a = analog("A", "ELEMENTS 3\nEND\n");
-    a.setValues({1, 2, 3}, {0, 0, 0}, 1);
-    a.appendValue(4, 0, 1);
+    a.setValues({1, 2, 3}, {0, 0, 0}, valueChange::fresh);
+    a.appendValue(4, 0, valueChange::fresh);
     EXPECT_EQ((std::vector<double>{2, 3, 4}), a.calibrated);
     EXPECT_EQ((std::vector<double>{2, 3, 4}), a.raw);
 
-    a.setValue(4, 1, 1);
+    a.setValue(4, 1, valueChange::fresh);
     calls.calls.clear();
-    a.appendValue(4, 1, 1);
+    a.appendValue(4, 1, valueChange::fresh);
     EXPECT_TRUE(calls.calls.empty()) << "the same value and status everywhere: nothing to tell";
 
-    a.owner.setError(1, 1);
-    a.setValues({7, 8, 9}, {0, 0, 0}, 1);
-    a.owner.setError(1, 1);
-    a.appendValue(5, 0, 1);
+    a.owner.setError(registerError::raised, registerNews::quiet);
+    a.setValues({7, 8, 9}, {0, 0, 0}, valueChange::fresh);
+    a.owner.setError(registerError::raised, registerNews::quiet);
+    a.appendValue(5, 0, valueChange::fresh);
     EXPECT_EQ((std::vector<double>{5, 5, 5}), a.calibrated) << "in error every element takes it";
     EXPECT_EQ(0, a.owner.error);
 
     calls.calls.clear();
-    a.setElementValue(1, 5, 0, 1);
+    a.setElementValue(1, 5, 0, valueChange::fresh);
     EXPECT_TRUE(calls.calls.empty()) << "only element 1 is compared, and it is the same";
-    a.setElementValue(1, 6, -1, 1);
+    a.setElementValue(1, 6, -1, valueChange::fresh);
     EXPECT_EQ((std::vector<double>{5, 6, 5}), a.calibrated);
     EXPECT_EQ((std::vector<int8_t>{0, -1, 0}), a.statuses);
     EXPECT_EQ((strings{"link 6 A"}), calls.calls);
-    a.setElementValue(3, 1, 0, 1);
-    a.setElementValue(-1, 1, 0, 1);
+    a.setElementValue(3, 1, 0, valueChange::fresh);
+    a.setElementValue(-1, 1, 0, valueChange::fresh);
     EXPECT_EQ((std::vector<double>{5, 6, 5}), a.calibrated) << "an index outside the elements";
 }
 
 TEST_F(gregisterAnalogSupplement_, LimitsChangedAtRunTime)
 {
     gregisterAnalogSupplement& a = analog("A", "LEVEL ALARM\nSET_LIMITS YES\nMINIMUM 0\nMAXIMUM 100\nEND\n");
-    a.setValue(60, 0, 1);
+    a.setValue(60, 0, valueChange::fresh);
     ASSERT_EQ(0, a.owner.state);
     calls.calls.clear();
     EXPECT_TRUE(a.setHighLimit(50));
@@ -326,7 +326,7 @@ TEST_F(gregisterAnalogSupplement_, LimitsChangedAtRunTime)
 TEST_F(gregisterAnalogSupplement_, CalibrationReplacedThenApplied)
 {
     gregisterAnalogSupplement& a = analog("A", "CALIBRATION\nPOINT 0, 0\nPOINT 10, 100\nEND\nEND\n");
-    a.setValue(5, 0, 1);
+    a.setValue(5, 0, valueChange::fresh);
     ASSERT_DOUBLE_EQ(50, a.calibrated.at(0));
 
     // The journal, the links and the indicators are told with the supplement's mutex free, so
@@ -368,7 +368,7 @@ TEST_F(gregisterAnalogSupplement_, CalibrationReplacedThenApplied)
 
     a.setCalibration(a.fileCalibration);
     EXPECT_FALSE(hasSetting("A", "nCalPoints")) << "the station file's points are not kept";
-    a.owner.setError(1, 1);
+    a.owner.setError(registerError::raised, registerNews::quiet);
     a.recalibrate();
     EXPECT_DOUBLE_EQ(10, a.calibrated.at(0)) << "a register in error is left alone";
     a.owner.detachIndicator(&indicator);

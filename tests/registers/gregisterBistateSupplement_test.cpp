@@ -330,7 +330,7 @@ TEST_F(bistateDelay, SettingsThatCannotBeStoredAreJournaledOnce)
     size_t before = journal.lines().size();
     EXPECT_FALSE(b.setDelay(5000));
     EXPECT_EQ(5000, b.getEffectiveDelay()) << "in force all the same";
-    reg.setOperatorMask(1, 1);
+    reg.setOperatorMask(maskState::masked, registerNews::quiet);
     EXPECT_EQ(before + 1, journal.lines().size()) << "one line for the station session";
     EXPECT_NE(std::string::npos, journal.lines().back().find("ResponseTime"));
     forgetRegisterSettingFailures();

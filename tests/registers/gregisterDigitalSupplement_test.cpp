@@ -71,28 +71,28 @@ TEST_F(gregisterDigitalSupplement_, AlarmValuesJournalAndSetTheRegister)
     gregisterDigitalSupplement& d =
         digital("D", "LEVEL ALARM\nALARM_VALUES 3, 5\nVALUE_LOG_INFO\nVALUES ALL\nPREFIX \"% = \"\nEND\nEND\n");
     gregister& reg = d.owner;
-    d.setValue(5, 1);
+    d.setValue(5, valueChange::fresh);
     EXPECT_EQ(0, reg.error);
     EXPECT_EQ(1, reg.state);
     EXPECT_EQ(5u, d.lastAlarmValue.load());
-    d.setValue(4, 1);
+    d.setValue(4, valueChange::fresh);
     EXPECT_EQ(0, reg.state);
     EXPECT_EQ(5u, d.lastAlarmValue.load()) << "the last alarm value stays";
     EXPECT_EQ((strings{"1 D = 5", "1 Alarme D", "2 D = 4", "2 Alarme D normale"}), journalLines());
 
-    d.setValue(4, 1);
+    d.setValue(4, valueChange::fresh);
     EXPECT_EQ(4u, journalLines().size()) << "the same value again changes nothing";
 
-    reg.setError(1, 1);
-    d.setValue(4, 1);
+    reg.setError(registerError::raised, registerNews::quiet);
+    d.setValue(4, valueChange::fresh);
     EXPECT_EQ(0, reg.error);
     const strings again = journalLines();
     EXPECT_EQ((strings{"2 D = 4", "2 Alarme D normale"}), strings(again.begin() + 4, again.end()))
         << "after an error the same value goes through the whole update";
 
     gregisterDigitalSupplement& status = digital("S", "LEVEL STATUS\nALARM_VALUES 1\nVALUE_LOG_INFO\nVALUES ALL\nEND\nEND\n");
-    status.setValue(1, 1);
-    status.setValue(2, 1);
+    status.setValue(1, valueChange::fresh);
+    status.setValue(2, valueChange::fresh);
     EXPECT_EQ("0 1", journalLines().at(6)) << "below ALARM every value line is kind 0";
     EXPECT_EQ("0 2", journalLines().at(8));
 }
@@ -102,16 +102,16 @@ TEST_F(gregisterDigitalSupplement_, ValueTexts)
     gregisterDigitalSupplement& d =
         digital("D", "TITLE X\nVALUE_LOG_INFO\nVALUES INCLUDE, 1, 2, 10\nBASE 16\nWIDTH 4\nPREFIX \"%: \"\nSUFFIX \" (%%)\"\n"
                      "VALUE_LOG_STR 10, \"% dix\"\nEND\nVALUE_NAME 1, un\nEND\n");
-    d.setValue(2, 1);
-    d.setValue(3, 1);
-    d.setValue(10, 1);
+    d.setValue(2, valueChange::fresh);
+    d.setValue(3, valueChange::fresh);
+    d.setValue(10, valueChange::fresh);
     EXPECT_EQ((strings{"0 X: 0002 (%)", "0 X dix"}), journalLines())
         << "3 is not included; 10 has a text of its own; names only with USE_VALUE_NAMES";
 
     gregisterDigitalSupplement& named =
         digital("N", "VALUE_LOG_INFO\nVALUES ALL\nUSE_VALUE_NAMES YES\nEND\nVALUE_NAME 1, un\nVALUE_NAME 2, \"\"\nEND\n");
-    named.setValue(1, 1);
-    named.setValue(2, 1);
+    named.setValue(1, valueChange::fresh);
+    named.setValue(2, valueChange::fresh);
     const strings lines = journalLines();
     EXPECT_EQ((strings{"0 un", "0 2"}), strings(lines.begin() + 2, lines.end())) << "an empty name falls back to the digits";
     uint32_t found = 0;
@@ -120,7 +120,7 @@ TEST_F(gregisterDigitalSupplement_, ValueTexts)
     EXPECT_EQ(0, named.findValueByName(gstr("deux"), found));
 
     gregisterDigitalSupplement& discarded = digital("L", "VALUE_LOG_STR 1, \"un\"\nEND\n");
-    discarded.setValue(1, 1);
+    discarded.setValue(1, valueChange::fresh);
     EXPECT_EQ(4u, journalLines().size()) << "texts without VALUE_LOG_INFO journal nothing";
     EXPECT_EQ(gdigitalValueLogDefinition::none, discarded.valueLog.mode);
 }
@@ -142,16 +142,16 @@ TEST_F(gregisterDigitalSupplement_, ProgramOfEachValue)
     defineProgram("Trois");
     defineProgram("Autre");
     gregisterDigitalSupplement& d = digital("D", "VALUE_CONTROL 3, Trois\nVALUE_CONTROL\nPROGRAM Autre\nEND\nEND\n");
-    d.setValue(3, 1);
-    d.setValue(4, 1);
+    d.setValue(3, valueChange::fresh);
+    d.setValue(4, valueChange::fresh);
     EXPECT_EQ((strings{"link 6 D", "task Trois for D", "link 6 D", "task Autre for D"}), calls.calls)
         << "a value's own program, else the register's";
 
-    d.owner.setOperatorMask(1, 1);
+    d.owner.setOperatorMask(maskState::masked, registerNews::quiet);
     calls.calls.clear();
-    d.setValue(3, 1);
+    d.setValue(3, valueChange::fresh);
     EXPECT_EQ((strings{"link 6 D"}), calls.calls) << "masked: no program";
-    d.owner.setOperatorMask(0, 1);
+    d.owner.setOperatorMask(maskState::unmasked, registerNews::quiet);
     EXPECT_NE(calls.calls.end(), std::find(calls.calls.begin(), calls.calls.end(), "task Trois for D"))
         << "unmasking starts the current value's program";
 }
@@ -159,8 +159,8 @@ TEST_F(gregisterDigitalSupplement_, ProgramOfEachValue)
 TEST_F(gregisterDigitalSupplement_, LinkForms)
 {
     gregisterDigitalSupplement& d = digital("D", "ALARM_VALUES 7\nEND\n");
-    d.setValue(7, 1);
-    d.setValue(2, 1);
+    d.setValue(7, valueChange::fresh);
+    d.setValue(2, valueChange::fresh);
     for (int32_t version : {511, 512}) {
         gmemoryStream out;
         out.version = version;

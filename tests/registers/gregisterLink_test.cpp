@@ -189,10 +189,10 @@ TEST_F(gregisterLink, MirrorFollowsTheMessages)
     EXPECT_EQ(1, alarmSoundFlag.load()) << "a new alarm of the other station sounds here";
     EXPECT_EQ((strings{"changed", "blink 1", "screen 1"}), indicator.calls);
 
-    reg.setOperatorMask(1, 0);
+    reg.setOperatorMask(maskState::masked, registerNews::told);
     receive(calls.link.out.flushes.back());
     EXPECT_EQ(1, mirror.operatorMasked);
-    reg.setOperatorMask(0, 0);
+    reg.setOperatorMask(maskState::unmasked, registerNews::told);
     receive(calls.link.out.flushes.back());
     EXPECT_EQ(0, mirror.operatorMasked);
     reg.acknowledge();
@@ -223,11 +223,11 @@ TEST_F(gregisterLink, OldPeersMirrorInErrorOnAnAutomaticMaskUntilTheFollowingErr
     gregister& mirror = mirrorOf(record(reg, 519), 519);
     receive(message(reg, 11, 519), 519);
     EXPECT_EQ(0, mirror.error);
-    reg.setInterruptMasked(1);
+    reg.setInterruptMasked(maskState::masked);
     receive(message(reg, 10, 519), 519);
     EXPECT_EQ(1, mirror.autoMasked);
     EXPECT_EQ(1, mirror.error);
-    reg.setInterruptMasked(0);
+    reg.setInterruptMasked(maskState::unmasked);
     receive(message(reg, 10, 519), 519);
     EXPECT_EQ(0, mirror.autoMasked);
     EXPECT_EQ(0, mirror.error) << "the message 8 that follows takes it out";
@@ -244,13 +244,13 @@ TEST_F(gregisterLink, FailingSessionIsDroppedWhileTheOthersStillGetTheMessage)
     recordingSession broken, fine, following(601, gregisterLinkSession::following);
     broken.out.failing = true;
     calls.others = {&broken, &fine, &following};
-    reg.setError(1, 0);
+    reg.setError(registerError::raised, registerNews::told);
     EXPECT_EQ(gregisterLinkSession::dropped, broken.state.load());
     EXPECT_TRUE(broken.closed);
     EXPECT_EQ(1u, fine.out.flushes.size());
     EXPECT_TRUE(following.out.flushes.empty()) << "broadcasts go to logged-on sessions only";
     EXPECT_EQ((strings{"link 8 R1"}), calls.calls);
-    reg.setError(0, 0);
+    reg.setError(registerError::cleared, registerNews::told);
     EXPECT_EQ(2u, fine.out.flushes.size());
     calls.others.clear();
 }
@@ -268,9 +268,9 @@ TEST_F(gregisterLink, SubscribersGetTheValueOnlyWhileItIsValid)
         b.link.queue(reg.subscribers);
     }
     reg.notifySubscribers();
-    reg.setOperatorMask(1, 1);
-    reg.setOperatorMask(0, 1);
-    reg.setError(1, 0);
+    reg.setOperatorMask(maskState::masked, registerNews::quiet);
+    reg.setOperatorMask(maskState::unmasked, registerNews::quiet);
+    reg.setError(registerError::raised, registerNews::told);
     EXPECT_EQ((std::vector<bytes>{{6, 0x55, 0x57, 0, 2, 'R', '1', 1},
                                   {9, 0x55, 0x57, 0, 2, 'R', '1'},
                                   {6, 0x55, 0x57, 0, 2, 'R', '1', 1},
@@ -288,14 +288,14 @@ TEST_F(gregisterLink, AllRegistersAtLogOnWithTheirJournalTexts)
 {
     local("A", "LEVEL ALARM\n", 1);
     local("B", "LEVEL ALARM\n", 0);
-    local("C", "LEVEL STATUS\n", 1).setOperatorMask(1, 1);
+    local("C", "LEVEL STATUS\n", 1).setOperatorMask(maskState::masked, registerNews::quiet);
     local("L", "LOCAL YES\n", 1);
     // In alarm and acknowledged before the viewer came: it hears the alarm as it stands.
     local("K", "LEVEL ALARM\n", 1).acknowledged = 1;
     // Masked by its disabled device or an interrupt: the station journals no mask of theirs,
     // and neither does the list a new viewer gets.
-    local("M", "LEVEL ALARM\n", 1).setAutoMasked(1);
-    local("I", "LEVEL STATUS\n", 1).setInterruptMasked(1);
+    local("M", "LEVEL ALARM\n", 1).setAutoMasked(maskState::masked);
+    local("I", "LEVEL STATUS\n", 1).setInterruptMasked(maskState::masked);
     ASSERT_TRUE(gregisterTable.findElement(gstr("M"))->isMasked());
     struct row {
         const char* what;
@@ -358,7 +358,7 @@ TEST_F(gregisterLink, TheLinesAtLogOnCarryTheTimeOfWhatTheyTell)
     local("B", "LEVEL ALARM\n", 0);
     clock.advance(60000);
     const gfileTime masked = clock.now();
-    local("C", "LEVEL STATUS\n", 1).setOperatorMask(1, 1);
+    local("C", "LEVEL STATUS\n", 1).setOperatorMask(maskState::masked, registerNews::quiet);
     clock.advance(3600000);
     recordingSession peer;
     ASSERT_TRUE(sendAllRegisters(peer, 1, 0));
@@ -402,9 +402,9 @@ TEST_F(gregisterLink, EveryKindReachesItsMirrorWithItsValue)
     ASSERT_EQ(setter::complete, define(stringRegisterType, "S", "END\n", &text));
     for (gregister* reg : {digital, analog, text})
         mirrorOf(record(*reg, 601), 601);
-    digital->getDigitalSupplement()->setValue(7, 1);
-    analog->getAnalogSupplement()->setValues({1.5, -2}, {0, 1}, 1);
-    text->getStringSupplement()->setValue(gstr("marche"), 1);
+    digital->getDigitalSupplement()->setValue(7, valueChange::fresh);
+    analog->getAnalogSupplement()->setValues({1.5, -2}, {0, 1}, valueChange::fresh);
+    text->getStringSupplement()->setValue(gstr("marche"), valueChange::fresh);
     for (gregister* reg : {digital, analog, text})
         receive(message(*reg, linkCode::registerFullState));
 
@@ -495,10 +495,10 @@ TEST_F(gregisterLink, AChangeBroadcastFromInsideAnotherKeepsEachSessionsBytesWho
         registerCalls& calls;
         std::function<void()> between;
     } sessions(calls);
-    sessions.between = [&] { inner.setError(1, 0); };
+    sessions.between = [&] { inner.setError(registerError::raised, registerNews::told); };
     gregisterLinkSessions::install(&sessions);
     calls.others = {&second, &third};
-    outer.setError(1, 0);
+    outer.setError(registerError::raised, registerNews::told);
     calls.others.clear();
     gregisterLinkSessions::install(&calls);
 

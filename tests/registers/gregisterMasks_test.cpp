@@ -59,9 +59,9 @@ TEST_F(gregisterMasks, OperatorMaskJournalAndStoredSetting)
         deleteRegisterDataValue("X", "Masked");
         gregister& reg = on("X", r.lines);
         size_t before = journalLines().size();
-        reg.setOperatorMask(1, 0);
+        reg.setOperatorMask(maskState::masked, registerNews::told);
         EXPECT_EQ(r.storedMasked, hasSetting("X", "Masked"));
-        reg.setOperatorMask(0, 0);
+        reg.setOperatorMask(maskState::unmasked, registerNews::told);
         EXPECT_EQ(r.storedAfter, hasSetting("X", "Masked"));
         strings lines = journalLines();
         EXPECT_EQ(r.journal, strings(lines.begin() + static_cast<std::ptrdiff_t>(before), lines.end()));
@@ -96,7 +96,7 @@ TEST_F(gregisterMasks, AMaskIsJournaledOnlyOnceStoredSoTheJournalAgreesWithARest
         if (child == 0) {
             killedAt = s.name;
             setRegistryWriteStepHook(killAtWriteStep);
-            reg.setOperatorMask(1, 0);
+            reg.setOperatorMask(maskState::masked, registerNews::told);
             _exit(0);
         }
         int status = 0;
@@ -120,7 +120,7 @@ TEST_F(gregisterMasks, AMaskTheStoreRefusesHoldsAndItsLineSaysItIsNotStored)
     {
         heldSettingsStore held;
         ASSERT_TRUE(held.holding());
-        reg.setOperatorMask(1, 0);
+        reg.setOperatorMask(maskState::masked, registerNews::told);
     }
     EXPECT_TRUE(reg.isMasked()) << "the operator's mask holds while the station is open";
     EXPECT_FALSE(hasSetting("X", "Masked"));
@@ -137,19 +137,19 @@ TEST_F(gregisterMasks, OperatorMaskOverAnAutomaticMaskChangesNothingElse)
     gregister& reg = on("X", "LEVEL ALARM\nMASK_CONTROL\nPROGRAM Masque\nEND\n");
     recordingIndicator indicator;
     reg.attachIndicator(&indicator);
-    reg.setAutoMasked(1);
+    reg.setAutoMasked(maskState::masked);
     EXPECT_EQ("0/0", counts());
     indicator.calls.clear();
     calls.calls.clear();
 
-    reg.setOperatorMask(1, 0);
+    reg.setOperatorMask(maskState::masked, registerNews::told);
     EXPECT_EQ("4 X masqué", journalLines().back());
     EXPECT_TRUE(hasSetting("X", "Masked"));
     EXPECT_EQ((strings{"link 9 X", "task Masque for X"}), calls.calls);
     EXPECT_TRUE(indicator.calls.empty()) << "already silent";
 
     calls.calls.clear();
-    reg.setAutoMasked(0);
+    reg.setAutoMasked(maskState::unmasked);
     EXPECT_TRUE(reg.isMasked()) << "the operator's mask stays";
     EXPECT_EQ(1, reg.error) << "the value from before the automatic mask is stale";
     EXPECT_EQ((strings{"link 10 X"}), calls.calls);
@@ -163,12 +163,12 @@ TEST_F(gregisterMasks, ClearedAutomaticMaskLeavesTheRegisterInErrorUntilItsNextV
     recordingIndicator indicator;
     reg.attachIndicator(&indicator);
     EXPECT_EQ("1/0", counts());
-    reg.setAutoMasked(1);
+    reg.setAutoMasked(maskState::masked);
     EXPECT_EQ("0/0", counts());
     size_t before = journalLines().size();
     indicator.calls.clear();
 
-    reg.setAutoMasked(0);
+    reg.setAutoMasked(maskState::unmasked);
     EXPECT_EQ(1, reg.error);
     EXPECT_EQ(before, journalLines().size()) << "no ON line for a stale value";
     EXPECT_EQ("0/0", counts());
@@ -183,13 +183,13 @@ TEST_F(gregisterMasks, ClearedAutomaticMaskLeavesTheRegisterInErrorUntilItsNextV
 TEST_F(gregisterMasks, InterruptMaskIgnoresAutoMaskNo)
 {
     gregister& reg = on("X", "LEVEL STATUS\nAUTO_MASK NO\n");
-    reg.setAutoMasked(1);
+    reg.setAutoMasked(maskState::masked);
     EXPECT_FALSE(reg.isMasked());
     EXPECT_TRUE(calls.calls.empty());
 
-    reg.setInterruptMasked(1);
+    reg.setInterruptMasked(maskState::masked);
     EXPECT_TRUE(reg.isMasked());
-    reg.setInterruptMasked(0);
+    reg.setInterruptMasked(maskState::unmasked);
     EXPECT_EQ(0, reg.error) << "a bistate register without a source has nothing stale";
     EXPECT_EQ("0 Signalisation X apparue", journalLines().back()) << "unmasked, it says its state again";
     EXPECT_EQ((strings{"link 10 X", "link 10 X"}), calls.calls);
@@ -200,15 +200,15 @@ TEST_F(gregisterMasks, ErrorFlagStopsBlinkingAndIsSentUnlessQuiet)
     gregister& reg = on("X", "LEVEL ALARM\n");
     recordingIndicator indicator;
     reg.attachIndicator(&indicator);
-    reg.setError(1, 0);
+    reg.setError(registerError::raised, registerNews::told);
     EXPECT_EQ((strings{"changed", "blink 0"}), indicator.calls);
     EXPECT_EQ((strings{"link 8 X"}), calls.calls);
     EXPECT_EQ("0/0", counts());
-    reg.setError(1, 0);
+    reg.setError(registerError::raised, registerNews::told);
     EXPECT_EQ(1u, calls.calls.size()) << "no change, no message";
 
     indicator.calls.clear();
-    reg.setError(0, 1);
+    reg.setError(registerError::cleared, registerNews::quiet);
     EXPECT_EQ((strings{"changed", "blink 0"}), indicator.calls) << "blinking returns with the next change";
     EXPECT_EQ(1u, calls.calls.size()) << "quiet";
     EXPECT_EQ("1/1", counts());
@@ -253,8 +253,8 @@ TEST_F(gregisterMasks, AnOperatorsMaskNamesThem)
         SCOPED_TRACE(r.what);
         gregister& reg = on("X", r.lines);
         const gstr who(utf8ToCp1252(r.who).c_str());
-        grequestRegisterMask(reg, 1, 0, who).execute();
-        grequestRegisterMask(reg, 0, 0, who).execute();
+        grequestRegisterMask(reg, maskState::masked, registerNews::told, who).execute();
+        grequestRegisterMask(reg, maskState::unmasked, registerNews::told, who).execute();
         strings masks;
         for (const std::string& l : journalLines())
             if (l.find("X") != std::string::npos && l.find("masqu") != std::string::npos)
@@ -268,11 +268,11 @@ TEST_F(gregisterMasks, AnOperatorsMaskNamesThem)
 TEST_F(gregisterMasks, TheOperatorsMaskRequestMasksAndUnmasksWhenItRuns)
 {
     gregister& reg = on("X", "LEVEL ALARM\n");
-    grequestRegisterMask mask(reg, 1, 0);
+    grequestRegisterMask mask(reg, maskState::masked, registerNews::told);
     EXPECT_EQ(0, reg.operatorMasked); // built, not run: nothing yet
     mask.execute();
     EXPECT_EQ(1, reg.operatorMasked);
-    grequestRegisterMask unmask(reg, 0, 0);
+    grequestRegisterMask unmask(reg, maskState::unmasked, registerNews::told);
     unmask.execute();
     EXPECT_EQ(0, reg.operatorMasked);
     strings lines = journalLines();

@@ -74,9 +74,9 @@ TEST_F(gregisterRequests, UpdateRequestsCallTheirTargetsOnTheRequestQueueThread)
 
     EXPECT_EQ(grequestResult::ran, (new grequestBistateState(*b.getBistateSupplement(), 5))->queue(true));
     EXPECT_EQ(1, b.state.load()) << "any non-zero state is the set state";
-    EXPECT_EQ(grequestResult::ran, (new grequestInterruptMask(b, 1))->queue(true));
+    EXPECT_EQ(grequestResult::ran, (new grequestInterruptMask(b, maskState::masked))->queue(true));
     EXPECT_EQ(1, b.interruptMasked.load());
-    EXPECT_EQ(grequestResult::ran, (new grequestInterruptMask(b, 0))->queue(true));
+    EXPECT_EQ(grequestResult::ran, (new grequestInterruptMask(b, maskState::unmasked))->queue(true));
     EXPECT_EQ(grequestResult::ran, (new grequestSetRegisterError(b))->queue(true));
     EXPECT_EQ(1, b.error.load());
 
@@ -147,12 +147,12 @@ TEST_F(gregisterRequests, BulkMaskAppliesItsSlotsInOrderAndSkipsEmptyOnes)
 {
     gregister& x = make(bistateRegisterType, "X", "LEVEL ALARM\nEND\n");
     gregister& y = make(bistateRegisterType, "Y", "LEVEL ALARM\nEND\n");
-    EXPECT_EQ(grequestResult::ran, (new grequestRegisterMask(y, 1, 1))->queue(true));
+    EXPECT_EQ(grequestResult::ran, (new grequestRegisterMask(y, maskState::masked, registerNews::quiet))->queue(true));
     const size_t before = journalLines().size();
 
     auto* bulk = new grequestBulkMask(4, gstr("Jean"));
-    bulk->set(0, &x, 1);
-    bulk->set(2, &y, 0);
+    bulk->set(0, &x, maskState::masked);
+    bulk->set(2, &y, maskState::unmasked);
     // Slot 1 and 3 never set: skipped.
     EXPECT_EQ(grequestResult::ran, bulk->queue(true));
     EXPECT_EQ(1, x.operatorMasked.load());
@@ -167,10 +167,10 @@ TEST_F(gregisterRequests, BulkMaskAppliesItsSlotsInOrderAndSkipsEmptyOnes)
 
     grequestBulkMask two(2, gstr());
     try {
-        two.set(2, &x, 1);
+        two.set(2, &x, maskState::masked);
         ADD_FAILURE() << "no exception";
     } catch (const gtextException& e) {
         EXPECT_STREQ("index out of range in grequestBulkMask::set()", e.what());
     }
-    EXPECT_THROW(two.set(-1, &x, 1), gtextException);
+    EXPECT_THROW(two.set(-1, &x, maskState::masked), gtextException);
 }

@@ -307,18 +307,18 @@ TEST_F(gregisterState, OperatorMaskSilencesAndUnmaskAnnouncesAgain)
     calls.calls.clear();
     indicator.calls.clear();
 
-    reg.setOperatorMask(1, 0);
+    reg.setOperatorMask(maskState::masked, registerNews::told);
     EXPECT_EQ("4 X masqué", journalLines().back());
     EXPECT_EQ((strings{"link 9 X"}), calls.calls);
     EXPECT_EQ("0/0", counts());
     EXPECT_EQ((strings{"changed", "blink 0", "screen 0"}), indicator.calls);
     EXPECT_TRUE(hasSetting("X", "Masked")) << "differs from the register's default";
-    reg.setOperatorMask(1, 0);
+    reg.setOperatorMask(maskState::masked, registerNews::told);
     EXPECT_EQ(1u, calls.calls.size()) << "masking a masked register does nothing";
 
     calls.calls.clear();
     indicator.calls.clear();
-    reg.setOperatorMask(0, 0);
+    reg.setOperatorMask(maskState::unmasked, registerNews::told);
     strings lines = journalLines();
     EXPECT_EQ((strings{"4 X démasqué", "1 Alarme X"}), strings(lines.end() - 2, lines.end()));
     EXPECT_EQ(1, alarmSoundFlag.load());
@@ -328,7 +328,7 @@ TEST_F(gregisterState, OperatorMaskSilencesAndUnmaskAnnouncesAgain)
     EXPECT_FALSE(hasSetting("X", "Masked"));
 
     gregister& fixed = live("F", "MASK NO\nEND\n");
-    fixed.setOperatorMask(1, 0);
+    fixed.setOperatorMask(maskState::masked, registerNews::told);
     EXPECT_EQ(0, fixed.operatorMasked);
     EXPECT_FALSE(hasSetting("F", "Masked"));
 }

@@ -56,7 +56,7 @@ TEST_F(gregisterStringSupplement_, TextsThatMatchAPatternWholeAreAlarms)
         int32_t alarm;
     } rows[] = {{"B", 1}, {"AB", 0}, {"A", 1}, {"", 0}};
     for (const row& r : rows) {
-        s.setValue(gstr(r.text), 1);
+        s.setValue(gstr(r.text), valueChange::fresh);
         EXPECT_EQ(r.alarm, s.owner.state) << r.text;
     }
 }
@@ -68,24 +68,24 @@ TEST_F(gregisterStringSupplement_, NewTextsAndTheirLines)
         text("S", "TITLE Message\nLEVEL STATUS\nTRIGGER \"ALARM.*\"\nVALUE_CONTROL\nPROGRAM Texte\nEND\n"
                   "VALUE_LOG_INFO\nVALUES EXCLUDE, \"OK\"\nPREFIX \"^1 : \"\nSUFFIX .\nEND\nEND\n");
     gregister& reg = s.owner;
-    s.setValue(gstr("ALARM 3"), 1);
+    s.setValue(gstr("ALARM 3"), valueChange::fresh);
     EXPECT_EQ(0, reg.error);
     EXPECT_EQ((strings{"link 6 S", "task Texte for S"}), calls.calls);
-    s.setValue(gstr("ALARM 3"), 1);
-    s.setValue(gstr("OK"), 1);
+    s.setValue(gstr("ALARM 3"), valueChange::fresh);
+    s.setValue(gstr("OK"), valueChange::fresh);
     EXPECT_EQ((strings{"0 Message : ALARM 3.", "0 Signalisation Message apparue", "0 Signalisation Message disparue"}),
               journalLines())
         << "the same text twice journals once; OK is excluded";
 
-    reg.setError(1, 1);
+    reg.setError(registerError::raised, registerNews::quiet);
     calls.calls.clear();
-    s.setValue(gstr("OK"), 1);
+    s.setValue(gstr("OK"), valueChange::fresh);
     EXPECT_EQ((strings{"link 6 S", "task Texte for S"}), calls.calls) << "after an error the same text is news";
     EXPECT_EQ("OK", bytesOf(s.getText()));
 
     gstr line;
     plogKind kind = static_cast<plogKind>(-1);
-    s.setValue(gstr("ALARM 9"), 1);
+    s.setValue(gstr("ALARM 9"), valueChange::fresh);
     s.getValueLogText(line, kind);
     EXPECT_EQ("Message : ALARM 9.", bytesOf(line));
     EXPECT_EQ(plogKind::ordinary, kind);
@@ -111,7 +111,7 @@ TEST_F(gregisterStringSupplement_, ValueLogLinesOfEachMode)
     for (const row& r : rows) {
         gregisterStringSupplement& s = text("PUMP", std::string("TRIGGER ALARM\nVALUE_LOG_INFO\n") + r.block + "END\nEND\n");
         const size_t before = journalLines().size();
-        s.setValue(gstr(r.text), 1);
+        s.setValue(gstr(r.text), valueChange::fresh);
         const std::vector<std::string> all = journalLines();
         EXPECT_EQ(r.lines, std::vector<std::string>(all.begin() + static_cast<std::ptrdiff_t>(before), all.end())) << r.what;
         emptyStationTables();
@@ -121,7 +121,7 @@ TEST_F(gregisterStringSupplement_, ValueLogLinesOfEachMode)
 TEST_F(gregisterStringSupplement_, LinkAndRemoteForms)
 {
     gregisterStringSupplement& s = text("S", "END\n");
-    s.setValue(gstr("abc"), 1);
+    s.setValue(gstr("abc"), valueChange::fresh);
     gmemoryStream out;
     s.writeImage(out);
     s.writeLinkValue(out);

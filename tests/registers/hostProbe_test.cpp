@@ -141,7 +141,7 @@ TEST_F(hostProbe, WithoutIcmpTheRegisterIsInErrorAtEachExpiryUnlessErrorsAreAlar
     start();
     settled(1);
     EXPECT_EQ(1, reg.error);
-    onRequestQueue([&] { reg.setError(0, 1); });
+    onRequestQueue([&] { reg.setError(registerError::cleared, registerNews::quiet); });
     clock.advance(60000);
     settled(2);
     EXPECT_EQ(1, reg.error) << "again at the next expiry";
@@ -151,7 +151,7 @@ TEST_F(hostProbe, AMaskedRegisterIsNotProbedUntilUnmasked)
 {
     pinger.script({1});
     gregister& reg = pinged("");
-    reg.setOperatorMask(1, 1);
+    reg.setOperatorMask(maskState::masked, registerNews::quiet);
     start();
     clock.advance(60000);
     clock.advance(60000);
@@ -159,7 +159,7 @@ TEST_F(hostProbe, AMaskedRegisterIsNotProbedUntilUnmasked)
     drainRequests();
     EXPECT_EQ(0, pinger.calls.load());
     EXPECT_EQ(0, runningHostProbes());
-    onRequestQueue([&] { reg.setOperatorMask(0, 1); });
+    onRequestQueue([&] { reg.setOperatorMask(maskState::unmasked, registerNews::quiet); });
     ASSERT_TRUE(waitUntil([&] { return pinger.calls.load() >= 1 && runningHostProbes() == 0; }));
     drainRequests();
     EXPECT_EQ(0, reg.state);

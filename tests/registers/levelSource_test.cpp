@@ -30,7 +30,7 @@ TEST_F(levelSource, ScaledNumberOfADecimalField)
     EXPECT_EQ(0, a.statuses.at(0));
 
     for (const char* bad : {"X=12.5", "N=", "N=abc", "N=  "}) {
-        reg->setError(0, 1);
+        reg->setError(registerError::cleared, registerNews::quiet);
         reply(r, bad);
         EXPECT_EQ(1, reg->error) << bad;
         EXPECT_DOUBLE_EQ(24.0, a.calibrated.at(0)) << bad << ": the value stays";

@@ -113,10 +113,10 @@ TEST_F(pingSource, AnUnmaskAsksAtOnceAndPutsTheRegisterInError)
     ASSERT_EQ(0, reg.error);
 
     const size_t lines = journal.lines().size();
-    reg.setOperatorMask(1, 1);
+    reg.setOperatorMask(maskState::masked, registerNews::quiet);
     EXPECT_EQ(0, reg.error) << "a mask changes nothing";
     EXPECT_EQ(1, prober.asked);
-    reg.setOperatorMask(0, 1);
+    reg.setOperatorMask(maskState::unmasked, registerNews::quiet);
     EXPECT_EQ(1, reg.error) << "no valid state until the next probe";
     ASSERT_TRUE(waitUntil([&] { return prober.asked == 2; })) << "asked at once, long before the interval";
     EXPECT_EQ(lines, journal.lines().size()) << "no journal line";

@@ -91,8 +91,8 @@ TEST_F(processorSources, EveryKindTakesItsOwnResultMasksOnRequestAndFailsOnNone)
         EXPECT_EQ(r.string, shown(*s, string)) << r.what;
     }
     for (gregister* r : {d, a, s}) {
-        r->setAutoMasked(0);
-        r->setError(0, 1);
+        r->setAutoMasked(maskState::unmasked);
+        r->setError(registerError::cleared, registerNews::quiet);
     }
     reply("RD", "XX");
     reply("RA", "XX");

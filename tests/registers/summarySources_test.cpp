@@ -72,12 +72,12 @@ TEST_F(summarySources, ABistateSummaryFollowsItsMembersMasksAndAcknowledgements)
     set("B", 0);
     EXPECT_EQ(0, s.state);
 
-    reg("A").setInterruptMasked(1);
+    reg("A").setInterruptMasked(maskState::masked);
     EXPECT_EQ(0, s.autoMasked);
-    reg("B").setInterruptMasked(1);
+    reg("B").setInterruptMasked(maskState::masked);
     EXPECT_EQ(1, s.autoMasked) << "every member masked";
     EXPECT_EQ(0, summaryOf(s).unmaskedCount);
-    reg("B").setInterruptMasked(0);
+    reg("B").setInterruptMasked(maskState::unmasked);
     EXPECT_EQ(0, s.autoMasked) << "the first member back";
     EXPECT_EQ(1, summaryOf(s).unmaskedCount);
 }
@@ -106,7 +106,7 @@ TEST_F(summarySources, EachKindHasItsRule)
     gregister& part = defineOf(analogRegisterType, "F",
                                "LEVEL NONE\nSOURCE SUMMARY\nREGISTER A\nREGISTER B\n"
                                "REGISTER C\nREGISTER D\nEND\nEND\n");
-    reg("C").setInterruptMasked(1);
+    reg("C").setInterruptMasked(maskState::masked);
     set("B", 1);
     set("C", 1);
     EXPECT_EQ(1u, count.getDigitalSupplement()->value.load()) << "the masked one does not count";
@@ -293,25 +293,25 @@ TEST_F(summarySources, CountsFollowEveryMaskErrorAlarmAndAcknowledgement)
         {"A in alarm", [&] { set("A", 1); }, "4/1/1"},
         {"B in alarm", [&] { set("B", 1); }, "4/2/2"},
         {"B acknowledged", [&] { reg("B").acknowledge(); }, "4/2/1"},
-        {"C masked by the operator", [&] { reg("C").setOperatorMask(1, 0); }, "3/2/1"},
+        {"C masked by the operator", [&] { reg("C").setOperatorMask(maskState::masked, registerNews::told); }, "3/2/1"},
         {"C in alarm while masked", [&] { set("C", 1); }, "3/2/1"},
-        {"B in error", [&] { reg("B").setError(1, 0); }, "2/1/1"},
-        {"C unmasked, still in alarm", [&] { reg("C").setOperatorMask(0, 0); }, "3/2/2"},
+        {"B in error", [&] { reg("B").setError(registerError::raised, registerNews::told); }, "2/1/1"},
+        {"C unmasked, still in alarm", [&] { reg("C").setOperatorMask(maskState::unmasked, registerNews::told); }, "3/2/2"},
         {"A acknowledged", [&] { reg("A").acknowledge(); }, "3/2/1"},
         {"L in alarm", [&] { set("L", 1); }, "3/3/2"},
         {"L off, latched until acknowledged", [&] { set("L", 0); }, "3/3/2"},
         {"L acknowledged: the latched alarm is over", [&] { reg("L").acknowledge(); }, "3/2/1"},
-        {"A masked automatically", [&] { reg("A").setAutoMasked(1); }, "2/1/1"},
-        {"A back, waiting for a value", [&] { reg("A").setAutoMasked(0); }, "2/1/1"},
+        {"A masked automatically", [&] { reg("A").setAutoMasked(maskState::masked); }, "2/1/1"},
+        {"A back, waiting for a value", [&] { reg("A").setAutoMasked(maskState::unmasked); }, "2/1/1"},
         {"A's next value", [&] { set("A", 0); }, "3/1/1"},
         {"B's next value clears its error", [&] { set("B", 1); }, "4/2/2"},
         {"everything interrupt-masked",
          [&] {
              for (const char* m : {"A", "B", "C", "L"})
-                 reg(m).setInterruptMasked(1);
+                 reg(m).setInterruptMasked(maskState::masked);
          },
          "0/0/0"},
-        {"C back", [&] { reg("C").setInterruptMasked(0); }, "1/1/1"},
+        {"C back", [&] { reg("C").setInterruptMasked(maskState::unmasked); }, "1/1/1"},
     };
     for (const step& st : story) {
         st.act();

@@ -122,9 +122,9 @@ TEST_F(bistate, DrawsMaskThenErrorThenActiveThenOff)
     EXPECT_EQ(strings{"clignote"}, drawn(i)) << "pending, blink phase 1";
     reg.acknowledge();
     EXPECT_EQ(strings{"marche"}, drawn(i)) << "acknowledged: the on drawing in both phases";
-    reg.setError(1, 1);
+    reg.setError(registerError::raised, registerNews::quiet);
     EXPECT_EQ(strings{"erreur"}, drawn(i));
-    reg.setOperatorMask(1, 1);
+    reg.setOperatorMask(maskState::masked, registerNews::quiet);
     EXPECT_EQ(strings{"masque"}, drawn(i)) << "the mask comes before the error";
 }
 
@@ -143,7 +143,7 @@ TEST_F(bistate, DrawsNothingWhenTheChosenStateIsAbsent)
     EXPECT_TRUE(drawn(onOnly).empty()) << "blink phase 1 without BLINK_STATE draws nothing";
     blinkPhase = 0;
     EXPECT_EQ(strings{"marche"}, drawn(onOnly));
-    reg.setOperatorMask(1, 1);
+    reg.setOperatorMask(maskState::masked, registerNews::quiet);
     EXPECT_TRUE(drawn(offOnly).empty()) << "masked without MASKED_STATE, even with an OFF_STATE";
 }
 

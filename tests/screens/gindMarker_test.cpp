@@ -256,7 +256,7 @@ TEST_F(markerTest, TheLabelShowsTheLabelRegistersTextUnlessItIsMaskedOrInError)
     setValues(*xReg, {0});
     setValues(*yReg, {0});
     m.recomputePoints();
-    s->getStringSupplement()->setValue(gstr("Nord"), 0);
+    s->getStringSupplement()->setValue(gstr("Nord"), valueChange::restored);
     ASSERT_EQ(0, s->error);
     EXPECT_EQ("drawText \"<Nord>\" 10,60,61,71 000850", shown(m).at(0));
     s->error = 1;

@@ -84,25 +84,25 @@ TEST_F(multistate, DrawingFollowsMaskErrorValueAndBlink)
                   textState("ERROR_STATE", "erreur") + textState("BLINK_STATE", ""));
     gregister& reg = d.owner;
     EXPECT_EQ(strings{"erreur"}, drawn(i)) << "no value yet";
-    d.setValue(1, 1);
+    d.setValue(1, valueChange::fresh);
     EXPECT_EQ(strings{"un"}, drawn(i));
-    d.setValue(2, 1);
+    d.setValue(2, valueChange::fresh);
     EXPECT_TRUE(drawn(i).empty()) << "a value without a drawing";
-    d.setValue(9, 1);
+    d.setValue(9, valueChange::fresh);
     blinkPhase = 0;
     EXPECT_EQ(strings{"neuf"}, drawn(i));
     blinkPhase = 1;
     EXPECT_EQ(strings{"neuf"}, drawn(i)) << "the empty blink text shows the value's";
-    d.setValue(1, 1);
+    d.setValue(1, valueChange::fresh);
     blinkPhase = 0;
     EXPECT_EQ(strings{"neuf"}, drawn(i)) << "latched until acknowledged: the alarm value's drawing";
     blinkPhase = 1;
     EXPECT_EQ(strings{"un"}, drawn(i)) << "and the blink drawing over the current value's";
     reg.acknowledge();
     EXPECT_EQ(strings{"un"}, drawn(i));
-    reg.setError(1, 1);
+    reg.setError(registerError::raised, registerNews::quiet);
     EXPECT_EQ(strings{"erreur"}, drawn(i));
-    reg.setOperatorMask(1, 1);
+    reg.setOperatorMask(maskState::masked, registerNews::quiet);
     EXPECT_EQ(strings{"masque"}, drawn(i)) << "the mask comes before the error";
 }
 
@@ -110,12 +110,12 @@ TEST_F(multistate, WithoutTheOptionalDrawings)
 {
     gregisterDigitalSupplement& d = digitalRegister("D");
     gindMultistateObject& i = indicator(textState("STATE 9", "neuf") + textState("STATE 1", "un"));
-    d.setValue(9, 1);
+    d.setValue(9, valueChange::fresh);
     blinkPhase = 0;
     EXPECT_EQ(strings{"neuf"}, drawn(i));
     blinkPhase = 1;
     EXPECT_TRUE(drawn(i).empty()) << "an alarm without BLINK_STATE alternates with nothing";
-    d.owner.setOperatorMask(1, 1);
+    d.owner.setOperatorMask(maskState::masked, registerNews::quiet);
     blinkPhase = 0;
     EXPECT_TRUE(drawn(i).empty()) << "a masked register without MASKED_STATE draws nothing";
 }
@@ -126,9 +126,9 @@ TEST_F(multistate, TheTitleIsPutInTheTexts)
     gindMultistateObject& i =
         indicator(textState("STATE 1", "% !") + "STATE 0\nTEXT2 \"% ?\"\nSTYLE COURIER, NORMAL, 10, LEFT, 00-00-00\nEND\n");
     i.refresh();
-    d.setValue(0, 1);
+    d.setValue(0, valueChange::fresh);
     EXPECT_EQ(strings{"Pompe ?"}, drawn(i)) << "TEXT2 puts the title in";
-    d.setValue(1, 1);
+    d.setValue(1, valueChange::fresh);
     EXPECT_EQ(strings{"% !"}, drawn(i)) << "TEXT shows a percent sign as written";
 }
 

@@ -143,7 +143,7 @@ TEST_F(valueText, MarginsLayOutTheBoxes)
 
 TEST_F(valueText, PrefixValueAndSuffixInTheirBoxes)
 {
-    textRegister().setValue(gstr("abc"), 1);
+    textRegister().setValue(gstr("abc"), valueChange::fresh);
     const std::string texts2 = "PREFIX \"50 % \"\nSUFFIX2 \" (%)\"\nOFF_STYLE " + leftStyle + "END\n";
     auto& whole = indicator<gindStringValue>("STRING_IND\nREGISTER S\nBOUNDS 0,0,99,9\n" + texts2);
     EXPECT_EQ(strings{"\"50 % abc (S)\" 0,0,100,10 000850"}, texts(whole))
@@ -158,7 +158,7 @@ TEST_F(valueText, PrefixValueAndSuffixInTheirBoxes)
 
 TEST_F(valueText, MaskedAndErrorTextsReplaceTheValue)
 {
-    textRegister().setValue(gstr("abc"), 1);
+    textRegister().setValue(gstr("abc"), valueChange::fresh);
     auto& with = indicator<gindStringValue>("STRING_IND\nREGISTER S\nBOUNDS 0,0,99,9\nLEFT_MARGIN 10\n"
                                             "PREFIX p\nON_STYLE " +
                                             leftStyle + "OFF_STYLE " + leftStyle + "MASKED_STATE\nTEXT2 \"% masqué\"\nSTYLE " +
@@ -168,11 +168,11 @@ TEST_F(valueText, MaskedAndErrorTextsReplaceTheValue)
                                             leftStyle + "END\nEND\n");
     auto& without = indicator<gindStringValue>("STRING_IND\nREGISTER S\nBOUNDS 0,0,99,9\nOFF_STYLE " + leftStyle + "END\n");
     with.refresh();
-    reg("S").setError(1, 1);
+    reg("S").setError(registerError::raised, registerNews::quiet);
     EXPECT_EQ(strings{"\"erreur\" 10,0,100,10 000850"}, texts(with)) << "in the value's box, not the margins";
     EXPECT_EQ(strings{"\"???\" 0,0,100,10 000850"}, texts(without))
         << "no error text: a mark in its style, never a blank that passes for an empty value";
-    reg("S").setOperatorMask(1, 1);
+    reg("S").setOperatorMask(maskState::masked, registerNews::quiet);
     EXPECT_EQ(strings{"\"S masqu\xc3\xa9\" 10,0,100,10 000852"}, texts(with)) << "the mask before the error";
     EXPECT_TRUE(texts(without).empty()) << "no masked text: nothing at all";
 }
@@ -181,9 +181,9 @@ TEST_F(valueText, TheStyleFollowsTheRegister)
 {
     auto& i = indicator<gindDigitalValue>("DIGITAL_IND\nREGISTER D\nBOUNDS 0,0,99,9\nOFF_STYLE " + leftStyle + "ON_STYLE " +
                                           rightStyle + "BLINK_STYLE " + centreStyle + "END\n");
-    digital().setValue(0, 1);
+    digital().setValue(0, valueChange::fresh);
     EXPECT_EQ(strings{"\"0\" 0,0,100,10 000850"}, texts(i));
-    digital().setValue(1, 1);
+    digital().setValue(1, valueChange::fresh);
     blinkPhase = 1;
     EXPECT_EQ(strings{"\"1\" 0,0,100,10 000851"}, texts(i)) << "an unacknowledged alarm blinks";
     blinkPhase = 0;
@@ -198,7 +198,7 @@ TEST_F(valueText, TheStyleFollowsTheRegister)
 
 TEST_F(valueText, TheExponentFormDrawsThreeParts)
 {
-    analog().setValues({12345, 0, 0}, {0, 0, 0}, 1);
+    analog().setValues({12345, 0, 0}, {0, 0, 0}, valueChange::fresh);
     struct row {
         const std::string& style;
         strings parts;
@@ -219,7 +219,7 @@ TEST_F(valueText, TheExponentFormDrawsThreeParts)
 
 TEST_F(valueText, RightAlignmentMeasuresANegativePowerAsPositive)
 {
-    analog().setValues({0.00012345, 0, 0}, {0, 0, 0}, 1);
+    analog().setValues({0.00012345, 0, 0}, {0, 0, 0}, valueChange::fresh);
     auto& right = indicator<gindAnalogValue>("ANALOG_IND\nREGISTER A, MAXIMUM\nBOUNDS 0,0,199,19\nPRECISION 1\n"
                                              "EXPONENT E\nEND\nOFF_STYLE " +
                                              rightStyle + "END\n");
@@ -239,10 +239,10 @@ TEST_F(valueText, DigitalValuesAsNamesOrDigits)
     auto& digits = indicator<gindDigitalValue>("DIGITAL_IND\nREGISTER D\nBOUNDS 0,0,99,9\nUSE_VALUE_NAMES NO\n"
                                                "BASE 16\nWIDTH 4\nOFF_STYLE " +
                                                leftStyle + "END\n");
-    digital().setValue(2, 1);
+    digital().setValue(2, valueChange::fresh);
     EXPECT_EQ(strings{"\"deux\" 0,0,100,10 000850"}, texts(names));
     EXPECT_EQ(strings{"\"0002\" 0,0,100,10 000850"}, texts(digits));
-    digital().setValue(255, 1);
+    digital().setValue(255, valueChange::fresh);
     EXPECT_EQ(strings{"\"255\" 0,0,100,10 000850"}, texts(names)) << "a value without a name: its digits";
     EXPECT_EQ(strings{"\"00FF\" 0,0,100,10 000850"}, texts(digits));
 }
@@ -271,7 +271,7 @@ TEST_F(valueText, AnalogValues)
             (chooses ? (std::string(r.what).find("smallest") != std::string::npos ? ", MINIMUM\n" : ", MAXIMUM\n") : "\n");
         auto& i = indicator<gindAnalogValue>("ANALOG_IND\n" + registerLine + "BOUNDS 0,0,99,9\n" + r.lines + "OFF_STYLE " +
                                              leftStyle + "END\n");
-        analog().setValues(r.values, r.statuses, 1);
+        analog().setValues(r.values, r.statuses, valueChange::fresh);
         EXPECT_EQ(strings{"\"" + std::string(r.shown) + "\" 0,0,100,10 000850"}, texts(i)) << r.what;
     }
 
@@ -282,21 +282,21 @@ TEST_F(valueText, AnalogValues)
                                             "OFF_STYLE " +
                                             leftStyle + "END\n");
     EXPECT_EQ(strings{"\"9,000! bar\" 0,0,100,10 000850"}, texts(user)) << "the register's decimals and units";
-    reg("A").setOperatorMask(1, 1);
+    reg("A").setOperatorMask(maskState::masked, registerNews::quiet);
     EXPECT_TRUE(texts(user).empty()) << "masked without a masked text: nothing, not the value";
 }
 
 TEST_F(valueText, StringValuesKeepTheLastShownText)
 {
     auto& i = indicator<gindStringValue>("STRING_IND\nREGISTER S\nBOUNDS 0,0,99,9\nOFF_STYLE " + leftStyle + "END\n");
-    textRegister().setValue(gstr("un"), 1);
+    textRegister().setValue(gstr("un"), valueChange::fresh);
     EXPECT_EQ(strings{"\"un\" 0,0,100,10 000850"}, texts(i));
-    textRegister().setValue(gstr(), 1);
+    textRegister().setValue(gstr(), valueChange::fresh);
     EXPECT_EQ(strings{"\"un\" 0,0,100,10 000850"}, texts(i)) << "no text: the one before";
-    textRegister().setValue(gstr("deux"), 1);
+    textRegister().setValue(gstr("deux"), valueChange::fresh);
     EXPECT_EQ(strings{"\"deux\" 0,0,100,10 000850"}, texts(i));
     // A program's text of a megabyte: the box draws what a person reads of it.
-    textRegister().setValue(gstr(std::string(1u << 20, 'z').c_str()), 1);
+    textRegister().setValue(gstr(std::string(1u << 20, 'z').c_str()), valueChange::fresh);
     EXPECT_EQ(strings{"\"" + std::string(4096, 'z') + " \x85 [texte coup\xE9, 1044480 octets]\" 0,0,100,10 000850"}, texts(i));
 }
 
@@ -376,9 +376,9 @@ TEST_F(valueText, WidthsAndDecimalsFromAPeerDrawBoundedTexts)
         copy->receiveState(in);
         // The mirrors take their values as the link would bring them.
         if (gregister* d = remote.findRegister(gstr("D")))
-            d->getDigitalSupplement()->setValue(7, 1);
+            d->getDigitalSupplement()->setValue(7, valueChange::fresh);
         if (gregister* a = remote.findRegister(gstr("A")))
-            a->getAnalogSupplement()->setValues({1.5}, {0}, 1);
+            a->getAnalogSupplement()->setValues({1.5}, {0}, valueChange::fresh);
         const strings drawn = texts(*copy);
         ASSERT_FALSE(drawn.empty());
         for (const std::string& t : drawn)

@@ -43,7 +43,7 @@ protected:
     static gregister& stringRegister(const char* name, const char* text)
     {
         gregister* reg = gregisterTable.crossReferenceElement(gstr(name), undefinedReferenceCount);
-        reg->getStringSupplement()->setValue(gstr(text), 0);
+        reg->getStringSupplement()->setValue(gstr(text), valueChange::restored);
         reg->error = 0;
         return *reg;
     }

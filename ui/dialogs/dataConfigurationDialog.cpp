@@ -314,10 +314,10 @@ void CDataConfigurationDialog::askAboutMask(gregister& reg)
     const bool named = isChecked(idNameCheck);
     const bool masked = reg.operatorMasked != 0;
     if (named == masked) {
-        const int32_t mask = named ? 0 : 1;
+        const maskState mask = named ? maskState::unmasked : maskState::masked;
         const gstr question = withTitle(named ? textAskUnmask : textAskMask, reg.getTitle());
         if (showMessage(question.c_str(), messageStyle::yesNo) == messageAnswer::yes && !stationClosed())
-            (new grequestRegisterMask(reg, mask, 0, signedOnName()))->queue(true);
+            (new grequestRegisterMask(reg, mask, registerNews::told, signedOnName()))->queue(true);
     }
 }
 

@@ -53,7 +53,7 @@ void CMaskDataDialog::OnOK()
     if (n > 0) {
         auto* request = new grequestBulkMask(n, signedOnName());
         for (int i = 0; i < n; ++i)
-            request->set(i, static_cast<gregister*>(list->entryData(i)), list->isChecked(i) ? 1 : 0);
+            request->set(i, static_cast<gregister*>(list->entryData(i)), maskStateOf(list->isChecked(i)));
         request->queue(false);
     }
     endDialog(1);

@@ -105,12 +105,13 @@ void bindRegisterCommands(gcommandTarget& target, std::function<gscreen*()> scre
     for (uint32_t slot = 0; slot < registerSlotCount; ++slot) {
         for (uint32_t first : {idMaskFirst, idUnmaskFirst}) {
             const uint32_t id = first + slot;
-            const int32_t mask = first == idMaskFirst ? 1 : 0;
+            const maskState mask = first == idMaskFirst ? maskState::masked : maskState::unmasked;
             target.onCommand(id, [screenOf, slot, mask] {
                 gscreen* shown = screenOf();
                 if (!shown || slot >= shown->capabilities.size())
                     return;
-                (new grequestRegisterMask(*shown->capabilities[slot].first, mask, 0, signedOnName()))->queue(false);
+                (new grequestRegisterMask(*shown->capabilities[slot].first, mask, registerNews::told, signedOnName()))
+                    ->queue(false);
             });
             target.onUpdate(id, [id](gcommandUi& ui) { updateRegisterCommand(id, ui); });
         }
