@@ -12,6 +12,7 @@
 #include "base/jhash.h"
 #include "base/gyesNo.h"
 #include "definition/gstationLock.h"
+#include "network/goperatorJournal.h"
 #include "platform/messagebox.h"
 #include "ui/qt/fieldcontrols.h"
 #include "ui/qt/qtlayer.h"

@@ -3,11 +3,11 @@
 #include <string>
 
 #include "base/gsyncObjects.h"
+#include "network/goperatorJournal.h"
 #include "network/gsignOn.h"
 #include "ui/qt/fieldcontrols.h"
 #include "platform/textcodec.h"
 #include "resources/dialogs.h"
-#include "ui/windows/applyChanges.h"
 
 namespace {
 constexpr int textFirstLevel = 57753; // "Aucune", then the levels 2 to 4

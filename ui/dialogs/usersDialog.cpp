@@ -5,6 +5,7 @@
 
 #include "base/gsyncObjects.h"
 #include "definition/gsignOnState.h"
+#include "network/goperatorJournal.h"
 #include "network/gsignOn.h"
 #include "platform/messagebox.h"
 #include "ui/qt/fieldcontrols.h"
@@ -13,7 +14,6 @@
 #include "ui/dialogs/changePasswordDialog.h"
 #include "ui/dialogs/newPasswordDialog.h"
 #include "ui/dialogs/newUserDialog.h"
-#include "ui/windows/applyChanges.h"
 #include "ui/windows/messageBoxes.h"
 
 namespace {

@@ -2,6 +2,7 @@
 
 #include <cfloat>
 
+#include "network/goperatorJournal.h"
 #include "platform/messagebox.h"
 #include "ui/qt/fieldcontrols.h"
 #include "registers/gregister.h"

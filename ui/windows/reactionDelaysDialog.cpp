@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "network/goperatorJournal.h"
 #include "platform/locale.h"
 #include "ui/qt/fieldcontrols.h"
 #include "registers/gregister.h"

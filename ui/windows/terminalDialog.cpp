@@ -6,11 +6,11 @@
 
 #include "base/gsync.h"
 #include "drivers/jserialPort.h"
+#include "network/goperatorJournal.h"
 #include "network/gsignOn.h"
 #include "platform/textcodec.h"
 #include "platform/uithread.h"
 #include "resources/dialogs.h"
-#include "ui/windows/applyChanges.h"
 
 namespace {
 // The dialogs shown, for findFor; user-interface thread.
