@@ -1,12 +1,27 @@
 #include "network/gremoteLink.h"
 
 #include <algorithm>
+#include <memory>
 
 #include "base/fsocketError.h"
+#include "base/plog.h"
 #include "network/glinkDeadlineWatch.h"
 #include "network/glinkHandshake.h"
+#include "network/gmainWindowMessages.h"
+#include "network/gnetworkChangeCounts.h"
 #include "network/gremoteStation.h"
+#include "network/gremoteStationRef.h"
+#include "network/gsignOn.h"
 #include "platform/clock.h"
+#include "platform/cnumber.h"
+#include "platform/messagebox.h"
+#include "platform/textcodec.h"
+#include "registers/gregister.h"
+#include "registers/gsoundEvents.h"
+
+namespace {
+gstr french(const char* utf8) { return gstr(utf8ToCp1252(utf8).c_str()); }
+}
 
 gremoteLink::~gremoteLink() { linkDeadlines().disarm(socket); }
 
@@ -258,4 +273,221 @@ bool gremoteLink::waitForRequest(const std::atomic<bool>& ended)
         if (requestFlag)
             return !ended;
     }
+}
+
+void gremoteLink::run()
+{
+    for (;;) {
+        if (station.hasEnded())
+            return;
+        if (staysDisconnected() || station.computerCount() == 0)
+            setTryEntry(-1);
+        if (tryEntry() == -1) {
+            if (!waitForRequest(station.endedMark()))
+                return;
+            takeRequest();
+            if (staysDisconnected() || station.computerCount() == 0)
+                continue;
+            setTryEntry(0);
+            failureJournaled = false;
+            refusalsJournaled = hangsJournaled = 0;
+            setAside.clear();
+        }
+        try {
+            connectAndServe();
+        } catch (fsocketError failure) {
+            handleLinkFailure(failure);
+        }
+    }
+}
+
+void gremoteLink::connectAndServe()
+{
+    const int32_t index = tryEntry();
+    if (index < 0 || index >= station.computerCount())
+        throw fsocketError::cannotConnect;
+    station.connectToEntry(index);
+    forgetHeartbeats();
+    station.allowUserInterface(true);
+    openViewerLink(station, *this);
+    {
+        gmutexLock hold(station.lock());
+        station.noteLinkEstablished();
+        advanceLinkChangeCounts();
+        station.markLinkUp(index);
+    }
+    failureJournaled = false;
+    refusalsJournaled = hangsJournaled = 0;
+    setAside.clear();
+    playEventSound(soundConnect, 0);
+    station.journalLink("^1 : Branchée à l'ordinateur ^2", station.entryName(index), plogKind::station);
+    redrawRegisterIndicators(&station);
+    postToMainWindow(
+        msgOpenLinkedScreens, 0, 0,
+        std::make_unique<gpayload<std::unique_ptr<gremoteStationRef>>>(std::make_unique<gremoteStationRef>(&station)));
+    station.attachNetworkObjects();
+    receiveMessages(receiveMode::station);
+}
+
+void gremoteLink::handleLinkFailure(fsocketError failure)
+{
+    const int32_t tried = tryEntry();
+    const bool loading = connectedEntry() == -1;
+    expectImage(0);
+    // The request is taken here, so that a later loss that nobody asked for is not counted as
+    // asked for.
+    const bool operatorRequest = takeRequest();
+    if (operatorRequest)
+        setAside.clear();
+    else if (loading && (failure == fsocketError::badData || failure == fsocketError::signOnCancelled))
+        refuseEntry(tried, failure);
+    const bool requested = operatorRequest || failure == fsocketError::linkEnded;
+    if (staysDisconnected())
+        setTryEntry(-1);
+    const bool passEnded = tryEntry() != -1 && moveToNextEntry(requested);
+    if (failure == fsocketError::cannotConnect && passEnded && !failureJournaled) {
+        // The operator sees the station not linked from its start: the journal says why, once.
+        static_assert(gremoteStation::linkPassPause == 1000, "the journal says that a pass is tried every second");
+        station.journalLink("^1 : Le branchement à l'ordinateur ^2 ne s'établit pas\u00a0; nouvel essai chaque seconde",
+                            station.entryNames("ou", [this](int32_t i) { return !isSetAside(i); }), plogKind::fault);
+        failureJournaled = true;
+    }
+    if (!operatorRequest && loading)
+        journalOpeningFailure(failure, tried);
+    if (failure != fsocketError::cannotConnect) {
+        // Journaled as it happens, before the windows' close waits for the user-interface
+        // thread, and with no link lock held: the journal's lock and the log window's are
+        // outside the link's lock order. This thread alone changes the entry.
+        const int32_t was = connectedEntry();
+        if (was != -1) {
+            if (operatorRequest)
+                station.journalLink("^1 : Débranchée de l'ordinateur ^2", station.entryName(was), plogKind::station);
+            else if (failure == fsocketError::linkEnded)
+                // In order, but the station is no longer supervised here: a loss the next shift
+                // must see, in the fault's colour, in words that say it was no break.
+                station.journalLink(
+                    "^1 : L'ordinateur ^2 a fermé la station ou cessé de la servir\u00a0; elle n'est plus suivie ici "
+                    "jusqu'à son retour",
+                    station.entryName(was), plogKind::fault);
+            else
+                station.journalLink("^1 : Le branchement à l'ordinateur ^2 a été rompu", station.entryName(was), plogKind::fault);
+        }
+        station.closeScreenWindows();
+        {
+            gmutexLock hold(station.lock());
+            // Before the registers go: they let their links go first.
+            if (operatorRequest)
+                station.releaseNetworkObjects(gremoteStation::releaseCause::disconnectRequested);
+            else
+                station.markLinkLost();
+            station.dropLinkedObjects();
+            if (was != -1) {
+                playEventSound(requested ? soundDisconnect : soundLoseConnection, operatorRequest ? 0 : 1);
+                failureJournaled = true;
+                station.markLinkDown();
+                station.advanceObjectGeneration();
+            }
+            station.resetAlarmCounts();
+            advanceLinkChangeCounts();
+            {
+                gmutexLock signOn(station.levels().signOnLock);
+                station.levels().clear();
+            }
+        }
+    }
+    closeSocket();
+    if (passEnded)
+        pause(gremoteStation::linkPassPause, station.endedMark());
+}
+
+void gremoteLink::refuseEntry(int32_t entry, fsocketError failure)
+{
+    constexpr int badStationText = 60451;
+    constexpr int imageRefusedText = 60452;
+    constexpr int cancelledText = 60454;
+    constexpr int cancelledByText = 60455;
+    constexpr int othersTriedText = 60456;
+    constexpr int noneLeftText = 60457;
+    constexpr int severalBoxText = 60458;
+    if (entry < 0 || entry >= station.computerCount())
+        return;
+    setAside.resize(static_cast<size_t>(station.computerCount()), refusal::none);
+    const bool cancelled = failure == fsocketError::signOnCancelled;
+    setAside[static_cast<size_t>(entry)] = cancelled ? refusal::signOnCancelled : refusal::badStation;
+    bool noneLeft = true;
+    for (int32_t i = 0; i < station.computerCount(); ++i)
+        noneLeft = noneLeft && isSetAside(i);
+    const gstr next = gstr::loaded(noneLeft ? noneLeftText : othersTriedText);
+    gstr line;
+    if (cancelled) {
+        const gstr who = signedOnName();
+        line.appendFormat(gstr::loaded(who.isEmpty() ? cancelledText : cancelledByText), station.name, station.entryName(entry),
+                          next, who);
+    } else {
+        // An image past its bounds was journaled with the bound as it was refused.
+        const bool atBound = owing() == serverOwes::image && station.image().refusedAtBound();
+        line.appendFormat(gstr::loaded(atBound ? imageRefusedText : badStationText), station.name, station.entryName(entry),
+                          next);
+    }
+    plog::write(line, plogKind::fault, plogWindow::shown, plogReach::local);
+    if (!noneLeft)
+        return;
+    // No computer of the station loads it: the operator is told, as a station that cannot be
+    // loaded always was. Posted: the operator reads it while the thread goes idle.
+    auto refusedStation = [this](int32_t i) { return setAside[static_cast<size_t>(i)] == refusal::badStation; };
+    int32_t refusedCount = 0;
+    for (int32_t i = 0; i < station.computerCount(); ++i)
+        refusedCount += refusedStation(i) ? 1 : 0;
+    if (refusedCount == 0)
+        return;
+    gstr text;
+    if (refusedCount == 1)
+        text.appendFormat(french("Une erreur s'est produite en chargeant la station ^1 de l'ordinateur ^2."), station.name,
+                          station.entryNames("et", refusedStation));
+    else
+        text.appendFormat(gstr::loaded(severalBoxText), station.name, station.entryNames("et", refusedStation));
+    postToMainWindow(msgShowMessageBox, 0, messageStyle::ok | messageStyle::iconStop, std::make_unique<gpayload<gstr>>(text));
+}
+
+void gremoteLink::journalOpeningFailure(fsocketError failure, int32_t entry)
+{
+    constexpr int hungText = 60280;
+    constexpr int refusedText = 60281;
+    constexpr int cutWhileLoadingText = 60282;
+    constexpr int slowImageText = 60450;
+    const bool overran = failure == fsocketError::connectionLost && deadlineOverran();
+    const bool hung = failure == fsocketError::timedOut || overran;
+    const bool closed = !hung && failure == fsocketError::connectionLost;
+    if (!hung && !closed)
+        return;
+    // Closed before its offer was whole: the server would not have this follower.
+    const bool refused = closed && owing() == serverOwes::opening;
+    // Told once for the entry until the link comes up or a request starts anew.
+    const uint64_t bit = uint64_t{1} << std::min(entry, 63);
+    uint64_t& told = refused ? refusalsJournaled : hangsJournaled;
+    if (entry < 0 || (told & bit) != 0)
+        return;
+    told |= bit;
+    const glinkClientBounds& bounds = linkClientBounds();
+    auto wholeSeconds = [](uint32_t ms) {
+        char seconds[16];
+        cFormat(seconds, sizeof seconds, "%u", (ms + 999) / 1000);
+        return gstr(seconds);
+    };
+    gstr line;
+    if (overran && owing() == serverOwes::image) {
+        char kibibytes[16];
+        cFormat(kibibytes, sizeof kibibytes, "%u", bounds.imageLeastBytes / 1024);
+        line.appendFormat(gstr::loaded(slowImageText), station.name, station.entryName(entry), gstr(kibibytes),
+                          wholeSeconds(bounds.imageWindowMs));
+    } else {
+        const uint32_t waited = failure == fsocketError::timedOut
+                                    ? (owing() == serverOwes::verdict ? bounds.signOnVerdictMs : bounds.silenceMs)
+                                    : bounds.openingMs;
+        line.appendFormat(gstr::loaded(hung      ? hungText
+                                       : refused ? refusedText
+                                                 : cutWhileLoadingText),
+                          station.name, station.entryName(entry), wholeSeconds(waited));
+    }
+    plog::write(line, plogKind::fault, plogWindow::shown, plogReach::local);
 }

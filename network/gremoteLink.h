@@ -53,14 +53,14 @@ public:
     // The deadline watch never keeps a socket that is gone, whatever ended the link's reading.
     ~gremoteLink() override;
 
-    // ---- the link thread of a viewed station (network/gremoteStationLink.cpp) ----
+    // ---- the link thread of a viewed station (network/gremoteLink.cpp) ----
     // Connects to the computer entries in turn, loads the station, reads its messages, and
     // after a loss reconnects (from the next entry, from the first after a requested loss or the
     // server's end, after a pause of linkPassPause once every entry failed) or stays idle until a
     // request. Returns once the station has ended.
     void run();
 
-    // ---- messages from the computer (network/gremoteStationMessages.cpp) ----
+    // ---- messages from the computer (network/gremoteLinkMessages.cpp) ----
     // The receive loop of an established link: reads the messages of the link's stream one after
     // the other, each whole and applied before the next code byte is read. It never returns; it
     // leaves by throwing fsocketError, and the link thread decides from the value:
@@ -233,7 +233,7 @@ private:
     // every entry is set aside, a station that none could load is shown in a box.
     void refuseEntry(int32_t entry, fsocketError failure);
 
-    // ---- the receive loop's handlers (network/gremoteStationMessages.cpp) ----
+    // ---- the receive loop's handlers (network/gremoteLinkMessages.cpp) ----
     // The next message's code: a server that never sent a heartbeat and is silent for the bound
     // is waited for again while it answers for itself.
     uint8_t readMessageCode(gbyteStream& in);

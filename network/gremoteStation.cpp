@@ -7,6 +7,7 @@
 #include "network/guser.h"
 
 #include "base/gregistryKey.h"
+#include "definition/gstationLock.h"
 #include "definition/gstationState.h"
 #include "platform/cnumber.h"
 #include "platform/windowpost.h"
@@ -414,4 +415,26 @@ std::vector<std::unique_ptr<gremoteStation>> loadRememberedStations()
         stations.push_back(std::move(station));
     }
     return stations;
+}
+
+void gremoteStation::receiveStationData(gbyteStream& stream, bool withLibrary, uint8_t firstByte, imageSource from)
+{
+    imageReader.receive(stream, withLibrary, firstByte, from);
+}
+
+void gremoteStation::dropLinkedObjects()
+{
+    gmutexLock hold(stationLock);
+    imageReader.keepDroppedMemory(registers().countEntries());
+    // Screens first: their indicators hang on the registers.
+    screens().deleteAllEntries();
+    {
+        const gregister::madeByTheRun pooledRegisters;
+        registers().deleteAllEntries();
+    }
+    pictures.empty();
+    imageTexts.clear();
+    imageObjects.recycle();
+    forwardReferenceCount = 0;
+    stationLink.forgetReceivedItems();
 }

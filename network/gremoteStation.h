@@ -15,6 +15,7 @@
 #include "base/glockOrder.h"
 #include "base/gobject.h"
 #include "base/gobjectArena.h"
+#include "base/plogKind.h"
 #include "base/gqueue.h"
 #include "base/gsocketOutbox.h"
 #include "base/gstrArena.h"
@@ -247,7 +248,7 @@ public:
     // refused the last one from here (refused: that name). Any thread.
     bool signOnHeldAgainstHere(gstr& holder, gstr& refused);
 
-    // ---- the station image and its cache (network/gstationImage.cpp, gstationCache.cpp) ----
+    // ---- the station image and its cache (gremoteStation.cpp, gstationCache.cpp) ----
     // The computer's pictures, as its station image or this computer's library file gave them.
     gbitmapHashtable& images() { return pictures; }
     const gbitmapHashtable& images() const { return pictures; }
@@ -357,6 +358,15 @@ public:
 
     // The name of an entry for the operator: its name, else its dotted address.
     gstr entryName(int32_t index) const;
+    // The names of the entries that pass, as the operator reads a list: "A, B ou C"
+    // (conjunction "ou") or "A, B et C".
+    gstr entryNames(const char* conjunction, const std::function<bool(int32_t)>& passes) const;
+    // A journal line of the link, neither printed nor sent on: the pattern (UTF-8) with the
+    // station's name for ^1 and computer for ^2.
+    void journalLink(const char* utf8Pattern, const gstr& computer, plogKind kind) const;
+    // Tells the attempts' observer (tests), then connects a new socket to the entry's address
+    // and starts its outbox; cannotConnect or connectionLost is thrown.
+    void connectToEntry(int32_t entry);
 
 private:
     // The link is part of the station: its thread takes the station lock around what it

@@ -1,8 +1,8 @@
 #pragma once
-// The reading of a linked station's image (network/gstationImage.h), written in
-// network/gstationImage.cpp: apart from the station so that what only the load uses (the
-// names referred to before their records, the indicators bound once every record came, what
-// the image costs against its bounds) is not the station's to hand out.
+// The reading of a linked station's image (network/gstationImage.h): apart from the station so
+// that what only the load uses (the names referred to before their records, the indicators
+// bound once every record came, what the image costs against its bounds) is not the station's
+// to hand out.
 #include <atomic>
 #include <cstdint>
 #include <deque>

@@ -433,13 +433,6 @@ void gremoteLink::forwardEvent(std::unique_ptr<glinkEvent> event)
     station.answerNotShown(*event);
 }
 
-void gremoteStation::answerNotShown(glinkEvent& event)
-{
-    if (auto* asked = dynamic_cast<glinkConfirmationEvent*>(&event))
-        asked->answer = 1;
-    stationLink.post([&](gbyteStream& stream) { event.writeReply(stream); });
-}
-
 void gremoteLink::receiveSignedOnUser(gbyteStream& stream, signedOnUser who)
 {
     gstr signedOnHereAs;
