@@ -18,6 +18,7 @@
 
 #include "base/fsocketError.h"
 #include "base/gsocketStream.h"
+#include "base/gstr.h"
 #include "base/gsyncObjects.h"
 
 class glinkEvent;

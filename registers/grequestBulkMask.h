@@ -7,6 +7,7 @@
 #include <memory>
 
 #include "base/grequest.h"
+#include "base/gstr.h"
 #include "registers/gregisterFlags.h"
 
 class gregister;
