@@ -1,5 +1,5 @@
 #pragma once
-// The keyword table: the 325 reserved words of the script language (operators, statements,
+// The keyword table: the reserved words of the script language (operators, statements,
 // built-in functions, constants), found without regard to letter case, each with its handler
 // object. The words are data (sclKeywordList.cpp); a statement or a function gets its callback
 // from the binding lists of the code that builds it. A keyword without one fails, when a
@@ -13,6 +13,7 @@
 
 #include "base/gobject.h"
 #include "script/sclKeyword.h"
+#include "script/sclValue.h"
 #include "script/sclVariable.h"
 
 class sclArgumentList;
@@ -20,8 +21,10 @@ class sclKeyword;
 class sclTask;
 class sclValue;
 
-// The categories of keywords that a task kind allows or refuses (sclTask::allows). The
-// keyword list gives each keyword's as a number.
+// The categories of keywords that a task kind allows or refuses (sclTask::allows), named in
+// each row of the keyword list. commonCategory lets every kind of task run the keyword: one that
+// reaches files, the operator, drivers, registers or other programs has the category that guards
+// them.
 enum sclCategory : int32_t {
     commonCategory = 0,         // every task
     parentVariableCategory = 1, // SETPVAR, PVAR: the caller's variables
@@ -47,6 +50,44 @@ enum sclCategory : int32_t {
 // serial-bus reply): only the task kinds that have it allow it.
 constexpr bool sclIsCallContextCategory(int32_t category) { return category >= bufferCategory && category <= qlbusReplyCategory; }
 
+// The families that the keyword list groups its rows in, named after their texts in
+// sclKeywordFamilies and in the same order.
+enum sclKeywordFamily : int32_t {
+    operatorFamily,
+    flowControlFamily,
+    textFamily,
+    conversionFamily,
+    formattingFamily,
+    mathematicsFamily,
+    dateTimeFamily,
+    fileFamily,
+    filePositionFamily,
+    userDialogueFamily,
+    dialogStatementFamily,
+    dialogItemFamily,
+    registerFunctionFamily,
+    registerStatementFamily,
+    driverStatusFamily,
+    driverStatementFamily,
+    driverObjectFamily,
+    driverObjectStatementFamily,
+    programFamily,
+    taskContextFamily,
+};
+
+// The argument type words of a function's row: the sclValue kind or range bits that an argument
+// must have, any value, or a variable of a kind, passed by reference.
+namespace sclArgumentType {
+inline constexpr int32_t text = sclValue::stringKind;
+inline constexpr int32_t number = sclValue::numberKind;
+inline constexpr int32_t int32 = sclValue::integerRange;
+inline constexpr int32_t uint32 = sclValue::unsignedRange;
+inline constexpr int32_t positive = sclValue::positiveRange;
+inline constexpr int32_t byte = sclValue::byteRange;
+inline constexpr int32_t anyType = 255;
+constexpr int32_t byRef(int32_t kind) { return 256 + kind; }
+}
+
 struct sclKeywordDescription {
     enum kind_t : int32_t {
         binaryOperator,
@@ -60,17 +101,17 @@ struct sclKeywordDescription {
         function,
     };
     const char* word;
-    int32_t family;
+    sclKeywordFamily family;
     kind_t kind;
-    int32_t category;
+    sclCategory category;
     int32_t argumentCount;
     int32_t acceptsMore;   // further arguments of any type
-    int32_t types[6];      // argument type words: sclValue flags, 255 any, 256 + kind by reference
+    int32_t types[6];      // argument type words (sclArgumentType)
     sclBlockEnd blockKind; // block statements: the block end each one is
     int32_t misplacedError;
 };
 
-inline constexpr int32_t sclKeywordFamilyCount = 20;
+inline constexpr int32_t sclKeywordFamilyCount = taskContextFamily + 1;
 // The list of sclKeywordList.cpp and its length, which the list gives: a new word edits that
 // file alone, not this header that the interpreter's files include.
 extern const std::span<const sclKeywordDescription> sclKeywordDescriptions;

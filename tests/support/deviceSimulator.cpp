@@ -5,9 +5,11 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
 #include <fcntl.h>
 #include <poll.h>
 #include <stdexcept>
+#include <sys/stat.h>
 #include <termios.h>
 #include <unistd.h>
 
@@ -388,6 +390,19 @@ std::vector<std::unique_ptr<deviceSimulator>> heldTerminalNumber::take()
     // The numbers below it that are free are taken on the way; a number past it means that
     // another program holds it.
     const auto number = [](const std::string& path) { return std::atoi(path.c_str() + path.rfind('/') + 1); };
+    // A node is stamped with the system's coarse clock as it is made: one made within the tick of
+    // the node it follows would carry that one's change time, which no later program's does. So
+    // the number is let go once that clock has passed the held node's time.
+    struct stat held {};
+    if (::fstat(line, &held) == 0) {
+        const auto after = [&held] {
+            timespec now{};
+            ::clock_gettime(CLOCK_REALTIME_COARSE, &now);
+            return now.tv_sec != held.st_ctim.tv_sec ? now.tv_sec > held.st_ctim.tv_sec : now.tv_nsec > held.st_ctim.tv_nsec;
+        };
+        while (!after())
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
     ::close(line);
     line = -1;
     std::vector<std::unique_ptr<deviceSimulator>> made;
