@@ -5,7 +5,7 @@
 #include "script/sclOperator.h"
 #include "script/sclTask.h"
 #include "script/sclTokens.h"
-#include "scriptlib/sclArray.h"
+#include "script/sclArray.h"
 
 namespace {
 

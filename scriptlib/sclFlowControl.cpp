@@ -13,7 +13,7 @@
 #include "script/sclSource.h"
 #include "script/sclTask.h"
 #include "script/sclTokens.h"
-#include "scriptlib/sclArray.h"
+#include "script/sclArray.h"
 
 namespace {
 

@@ -22,7 +22,7 @@
 #include "platform/registry.h"
 #include "script/sclMemoryAccount.h"
 #include "script/sclVariable.h"
-#include "scriptlib/sclArray.h"
+#include "script/sclArray.h"
 #include "support/heapInUse.h"
 #include "support/tempdir.h"
 #include "support/testJournal.h"

@@ -7,7 +7,7 @@
 #include "script/sclVariable.h"
 #include "script/scriptErrors.h"
 #include "script/testTask.h"
-#include "scriptlib/sclArray.h"
+#include "script/sclArray.h"
 
 namespace {
 

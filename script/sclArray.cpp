@@ -1,4 +1,4 @@
-#include "scriptlib/sclArray.h"
+#include "script/sclArray.h"
 
 #include <algorithm>
 #include <climits>
