@@ -10,7 +10,7 @@
 namespace {
 
 // Runs a program and answers "error N at O" or the numbers of the variables asked for, "A=1 B=2".
-std::string outcomeOf(const char* text, const char* names)
+std::string flowOutcomeOf(const char* text, const char* names)
 {
     testProgram program(text);
     testTask task(program);
@@ -92,7 +92,7 @@ TEST(sclFlowControl, Programs)
          "10 I = 0\n20 REPEAT\n30 I = I + 1 : GOTO 50\n40 UNTIL 1 = 1\n50 UNTIL I = 4", "I", "I=4"},
     };
     for (const auto& c : cases)
-        EXPECT_EQ(c.expected, outcomeOf(c.text, c.names)) << c.name;
+        EXPECT_EQ(c.expected, flowOutcomeOf(c.text, c.names)) << c.name;
 }
 
 TEST(sclFlowControl, Errors)

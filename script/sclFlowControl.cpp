@@ -4,7 +4,7 @@
 // forward without running until its block keyword (skipToBlockEnd), and loops move the read
 // position back to where they began. IF, block WHILE, FOR and NEXT that ran without error
 // are kept in compiled form (runStatementForm); the skips they make are kept by the memo.
-#include "scriptlib/sclFlowControl.h"
+#include "script/sclFlowControl.h"
 
 #include <algorithm>
 
