@@ -32,6 +32,15 @@ void checkArgumentEnd(sclTask& task, sclKeyword* end, sclTask::argumentPlace pla
 
 }
 
+sclKeyword* sclTask::endWithoutArguments()
+{
+    sclKeyword* next = parseKeyword(false);
+    if (next->isStatementEnd())
+        return next;
+    readPosition = tokenStart;
+    return nullptr;
+}
+
 sclKeyword* sclTask::readExpression(sclValue& value)
 {
     const char* start = readPosition;
@@ -190,13 +199,13 @@ public:
         auto* variable = printLine ? dynamic_cast<sclStringVariable*>(token) : nullptr;
         if (!variable)
             return nullptr;
-        const char* position = task.readPosition;
-        const char* start = task.tokenStart;
+        const char* position = sclRunStateOf(task).readPosition;
+        const char* start = sclRunStateOf(task).tokenStart;
         next = task.parseKeyword(false);
         if (next->isStatementEnd() || next == &sclTokens().comma || next == &sclTokens().semicolon)
             return &variable->value;
-        task.readPosition = position;
-        task.tokenStart = start;
+        sclRunStateOf(task).readPosition = position;
+        sclRunStateOf(task).tokenStart = start;
         return nullptr;
     }
 

@@ -14,9 +14,10 @@
 // The built-in statements and functions are free functions of the script library (scriptlib/,
 // a header per topic), bound to their keywords in scriptlib/sclKeywordBindings.cpp; a new
 // keyword changes nothing here. They work on the task through its public part: the argument
-// readers, the variables, what the task kind provides, and the records that statements keep
-// for the run (flow control, the print line, files, the dialog, the ports held). What only the
-// interpreter itself uses is private.
+// readers, the errors, the variables, what the task kind provides, and the records that
+// statements keep for the run (the print line, files, the dialog, the ports held). The read
+// cursor, the tokens read, the nesting and the flow-control records are the interpreter's
+// (script/sclRunState.h): a statement reads its arguments, it never moves the cursor itself.
 //
 // Interpreter states (sclInterpreter::state_t): the program ended, stopped (or a subroutine
 // failed), start of a line, after ":", the single statement after THEN or DO, after a jump,
@@ -31,6 +32,7 @@
 #include "base/gtimeout.h"
 #include "script/sclError.h"
 #include "script/sclMemoryAccount.h"
+#include "script/sclRunState.h"
 #include "script/sclTokenMemo.h"
 #include "script/sclValue.h"
 #include "script/sclVariable.h"
@@ -61,7 +63,7 @@ struct sclMissingKeyword {
     const char* word; // the keyword table's text
 };
 
-class sclTask {
+class sclTask : private sclRunState {
 public:
     using enum sclInterpreter::state_t;
 
@@ -256,6 +258,22 @@ public:
 
     // Reads the token after a statement, which must end it; answers its state (3 or 4).
     int32_t endStatement();
+    // The statement's end when no argument follows (read then); null when one does, which is
+    // left to be read.
+    sclKeyword* endWithoutArguments();
+    // Where the next argument begins, for an error about it (raiseAt); reading it moves on.
+    const char* argumentStart() const { return readPosition; }
+    // Where the last token read began: the statement's keyword until it reads an argument.
+    const char* lastTokenStart() const { return tokenStart; }
+    // Reads again from the start of an argument that the statement read (argumentStart): the
+    // same text taken as another kind of argument.
+    void rereadArgument(const char* start) { readPosition = start; }
+    // Raises 147 at the place when a program called now would pass the nesting bound.
+    void checkRoomForCall(const char* position) const
+    {
+        if (nesting > maximumNesting - callNesting)
+            raiseAt(position, sclError::nestingTooDeep);
+    }
 
     [[noreturn]] void raise(int32_t number) const { throw sclError(tokenStart, number); }
     [[noreturn]] static void raiseAt(const char* position, int32_t number) { throw sclError(position, number); }
@@ -270,13 +288,7 @@ public:
     sclMemoryAccount ownMemory;
     sclMemoryAccount& memory; // ownMemory, or the caller's for a program called by CALL
     sclVariableTable variables;
-    // The tokens read so far in this run, by their place in the program text;
-    // the statements keep their compiled forms in it (IF, WHILE, FOR, NEXT).
-    sclTokenMemo tokenMemo;
-    // Where the next token is read: statements read their arguments from there, jumps move it.
-    const char* readPosition = nullptr;
-    const char* tokenStart = nullptr; // where the last token began: errors are reported there
-    gstr printLine;                   // what PRINT and its kin have put on the line so far
+    gstr printLine; // what PRINT and its kin have put on the line so far
     // Bytes of the print line beyond what its window may show (platform/shownText.h), counted
     // for the mark it ends with when shown and never copied (see parsePrintList).
     int64_t printLineLeftOut = 0;
@@ -291,7 +303,6 @@ public:
     // without, against the 8 MB of a thread; no program that people write comes near it.
     static constexpr int32_t maximumNesting = 1000;
     static constexpr int32_t callNesting = 10;
-    int32_t nesting = 0;
     // GOSUB return points kept at once: past it, 147 as well. A subroutine that calls itself
     // without end would otherwise take the machine's memory within seconds; a million leaves
     // room for any recursion, and for years of a program that leaves a subroutine by GOTO
@@ -307,30 +318,6 @@ public:
         if (length > maximumTextLength)
             raiseAt(position, sclError::outOfMemory);
     }
-
-    // The flow-control records, newest last. Jumps leave them as they are (a GOTO out of a
-    // loop keeps its record for the next NEXT, ENDDO or UNTIL to work on); the task's end
-    // frees what no statement popped.
-    struct sclControlPoint {
-        const char* position; // null only in the return point of runSubroutine
-    };
-    struct sclForNextVector {
-        const char* body;              // the first statement of the loop
-        sclVariableReference variable; // a plain variable or an element fixed when FOR ran
-        double limit;                  // rounded to the precision of comparisons
-        double step;                   // never 0
-        // The variable itself when it is a plain number (no array element): NEXT adds to it
-        // without going through a value. Variables live as long as their task.
-        sclNumericalVariable* plain = nullptr;
-        // Adds the step to the variable (stored unrounded) and answers whether the loop goes
-        // on: the rounded sum has not passed the limit in the step's direction.
-        bool next();
-    };
-    std::vector<sclForNextVector> forStack;
-    std::vector<sclControlPoint> gosubStack;  // return points of GOSUB, ON .. GOSUB, runSubroutine
-    std::vector<sclControlPoint> doStack;     // the WHILE of every block being run
-    std::vector<sclControlPoint> repeatStack; // the first statement of every REPEAT loop
-    int32_t ifDepth = 0;                      // IF blocks whose part is being run
 
     // The remote event mailbox (one slot). The link writes remoteResult before it wakes the
     // task with an empty slot.
@@ -366,6 +353,8 @@ protected:
     int32_t replied = 0;
 
 private:
+    friend sclRunState& sclRunStateOf(sclTask& task);
+    friend const sclRunState& sclRunStateOf(const sclTask& task);
     int32_t instructionsLeft = -1; // negative: unlimited
     bool errorBeganASpell = false;
     // The deepest nesting that the skips being run have reached (see skipToBlockEnd).
@@ -386,21 +375,25 @@ private:
     void journalMissingKeyword(const char* word);
 };
 
+inline sclRunState& sclRunStateOf(sclTask& task) { return task; }
+inline const sclRunState& sclRunStateOf(const sclTask& task) { return task; }
+
 // One level of the interpreter's recursion for as long as it lives: raises 147 at the task's
 // last token when the level would pass sclTask::maximumNesting.
 class sclNestingGuard {
 public:
-    explicit sclNestingGuard(sclTask& task, int32_t levels = 1) : task(task), levels(levels)
+    explicit sclNestingGuard(sclTask& task, int32_t levels = 1) : task(task), nesting(sclRunStateOf(task).nesting), levels(levels)
     {
-        if (task.nesting > sclTask::maximumNesting - levels)
+        if (nesting > sclTask::maximumNesting - levels)
             task.raise(sclError::nestingTooDeep);
-        task.nesting += levels;
+        nesting += levels;
     }
-    ~sclNestingGuard() { task.nesting -= levels; }
+    ~sclNestingGuard() { nesting -= levels; }
     sclNestingGuard(const sclNestingGuard&) = delete;
     sclNestingGuard& operator=(const sclNestingGuard&) = delete;
 
 private:
     sclTask& task;
+    int32_t& nesting;
     const int32_t levels;
 };

@@ -60,7 +60,7 @@ void storeNumber(sclVariableReference& target, double number)
 // where the form has one and, where it is given, the variable that receives the line number
 // the operation leaves. The index is -1 until a line number is read.
 struct lineStatement {
-    lineStatement(sclTask& task, bool menu) : task(task), dialog(runningDialog(task, menu, task.tokenStart)), menu(menu) {}
+    lineStatement(sclTask& task, bool menu) : task(task), dialog(runningDialog(task, menu, task.lastTokenStart())), menu(menu) {}
 
     sclKeyword* readVariable(place where)
     {

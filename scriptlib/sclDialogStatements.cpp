@@ -23,7 +23,7 @@ constexpr int cancelText = 59055; // "Annuler"
 bool isComma(sclKeyword* token) { return token == &sclTokens().comma; }
 
 // The statement's keyword, where its own errors are reported.
-const char* statementStart(sclTask& task) { return task.tokenStart; }
+const char* statementStart(sclTask& task) { return task.lastTokenStart(); }
 
 int32_t positiveOf(const sclValue& value)
 {
@@ -314,12 +314,11 @@ int32_t statementButton0(sclTask& task) { return buttonStatement(task, gruntimeD
 int32_t statementCancelButton(sclTask& task)
 {
     const char* statement = statementStart(task);
-    sclKeyword* end = task.parseKeyword(false);
+    sclKeyword* end = task.endWithoutArguments();
     gstr text;
-    if (end->isStatementEnd()) {
+    if (end) {
         text.loadString(cancelText);
     } else {
-        task.readPosition = task.tokenStart;
         const char* textStart = dialogArgumentStart(task);
         end = readDialogText(task, text, sclTask::argumentPlace::last);
         if (text.isEmpty())
@@ -348,9 +347,8 @@ int32_t statementDialog(sclTask& task)
     std::unique_ptr<sclDialog> shown = std::move(task.dialog);
     if (!shown)
         shown = std::make_unique<sclDialog>(task);
-    sclKeyword* end = task.parseKeyword(false);
-    if (!end->isStatementEnd()) {
-        task.readPosition = task.tokenStart;
+    sclKeyword* end = task.endWithoutArguments();
+    if (!end) {
         end = task.parseVariableReference(sclValue::numberKind, shown->buttonVariable, sclTask::argumentPlace::either, false);
         shown->hasButtonVariable = true;
         if (isComma(end))

@@ -49,10 +49,9 @@ int32_t showPrintList(sclTask& task, sclTask::messageKind_t kind, bool trailingS
 int32_t askQuestion(sclTask& task, sclTask::questionKind_t kind)
 {
     sclVariableReference answer;
-    sclKeyword* end = task.parseKeyword(false);
-    bool withVariable = !end->isStatementEnd();
+    sclKeyword* end = task.endWithoutArguments();
+    bool withVariable = !end;
     if (withVariable) {
-        task.readPosition = task.tokenStart;
         end = task.parseVariableReference(sclValue::booleanKind, answer, sclTask::argumentPlace::last, false);
     }
     int yes = task.doConfirm(kind, takePrintLine(task));
