@@ -24,7 +24,6 @@
 // return from runSubroutine. The first two and the last end the loop.
 #include <cstdint>
 #include <memory>
-#include <unordered_map>
 #include <vector>
 
 #include "base/gstr.h"
@@ -32,6 +31,7 @@
 #include "base/gtimeout.h"
 #include "script/sclError.h"
 #include "script/sclMemoryAccount.h"
+#include "script/sclOpenFiles.h"
 #include "script/sclRunState.h"
 #include "script/sclTokenMemo.h"
 #include "script/sclValue.h"
@@ -48,7 +48,6 @@ class gtypedValue;
 class sclLinkSession;
 class sclRemoteEvent;
 class sclDialog;
-class sclFile;
 class gtextDevice;
 class jserialPort;
 class sclArgumentList;
@@ -56,6 +55,15 @@ class sclKeyword;
 class sclSource;
 template <class objectType>
 class gptrArray;
+
+// What PRINT and its kin have put on the line so far. Bytes beyond what its window may show
+// (platform/shownText.h) are counted in leftOut, for the mark the line ends with when shown,
+// and never copied (see sclTask::parsePrintList).
+struct sclPrintLine {
+    gstr text;
+    int64_t leftOut = 0;
+    bool open = true; // the line ends with a separator: the next list goes on it
+};
 
 // Thrown by a keyword that the console does not build yet. It ends the run like an internal
 // fault, but is journaled once per program and keyword (sclSource::firstMeetingOfMissingKeyword).
@@ -255,6 +263,24 @@ public:
     virtual gcustomPollInfo& getCustomPollInfo() { return pollInfo; }
     // The ports that GRAB holds for this task; null without GRAB.
     virtual gportHold* getPortHold() const { return portHold.get(); }
+    // GRAB's hold, kept in the task at once: an error before it holds its ports leaves it
+    // unstarted, and the task's end frees it. endPortHold lets this task's own hold go (RELEASE,
+    // or GRAB when it could not hold); false when it has none.
+    gportHold& startPortHold();
+    bool endPortHold();
+
+    // The records that statements keep for the run.
+    sclPrintLine& printLine() { return printed; }
+    sclOpenFiles& openFiles() { return files; }
+    // The dialog that the item statements build, made by the first of them, until DIALOG takes
+    // it to run; the task deletes one it never ran.
+    sclDialog& dialogToBuild();
+    sclDialog* dialogBeingBuilt() const { return dialog.get(); }
+    std::unique_ptr<sclDialog> takeDialog();
+    // The dialog whose subroutine runs (the line statements and DLGERROR work on it); null
+    // otherwise. sclDialog sets it around the subroutine it runs; not owned.
+    sclDialog* dialogInSubroutine() const { return currentDialogEvent; }
+    void setDialogInSubroutine(sclDialog* running) { currentDialogEvent = running; }
 
     // Reads the token after a statement, which must end it; answers its state (3 or 4).
     int32_t endStatement();
@@ -288,11 +314,6 @@ public:
     sclMemoryAccount ownMemory;
     sclMemoryAccount& memory; // ownMemory, or the caller's for a program called by CALL
     sclVariableTable variables;
-    gstr printLine; // what PRINT and its kin have put on the line so far
-    // Bytes of the print line beyond what its window may show (platform/shownText.h), counted
-    // for the mark it ends with when shown and never copied (see parsePrintList).
-    int64_t printLineLeftOut = 0;
-    bool printLineOpen = true; // the print line ends with a separator: the next list goes on it
     // How deep the interpreter's own recursion goes on this thread: an expression inside an
     // expression (parentheses, NOT, operands, function arguments, array subscripts), a block
     // skipped inside a skipped block, the statement after THEN or DO inside another, and a
@@ -325,19 +346,6 @@ public:
     gevent remoteEventFree{false, false}; // signalled while the slot is free
     int32_t remoteResult = 0;             // CALLRMT's outcome
 
-    // The files the program opened, by their numbers; closed when the run ends.
-    std::unordered_map<uint32_t, std::unique_ptr<sclFile>> openFiles;
-
-    // The dialog the item statements build until DIALOG takes it; the task deletes one it
-    // never ran.
-    std::unique_ptr<sclDialog> dialog;
-    // The dialog whose subroutine runs (the line statements and DLGERROR work on it); null
-    // otherwise. Not owned.
-    sclDialog* currentDialogEvent = nullptr;
-    gcustomPollInfo pollInfo;
-    // Made by GRAB, ended by RELEASE or with the task (its destructor lets the ports go).
-    std::unique_ptr<gportHold> portHold;
-
 protected:
     // SETPVAR's two arguments, read and the name checked (illegal value at it): every task
     // kind reads them so, then writes where its caller's variables are.
@@ -355,6 +363,15 @@ protected:
 private:
     friend sclRunState& sclRunStateOf(sclTask& task);
     friend const sclRunState& sclRunStateOf(const sclTask& task);
+    // The statements' records, declared after the variables and the memory account, so that
+    // they go first (a dialog names variables).
+    sclPrintLine printed;
+    sclOpenFiles files; // closed when the run ends
+    std::unique_ptr<sclDialog> dialog;
+    sclDialog* currentDialogEvent = nullptr;
+    gcustomPollInfo pollInfo;
+    // Made by GRAB, ended by RELEASE or with the task (its destructor lets the ports go).
+    std::unique_ptr<gportHold> portHold;
     int32_t instructionsLeft = -1; // negative: unlimited
     bool errorBeganASpell = false;
     // The deepest nesting that the skips being run have reached (see skipToBlockEnd).

@@ -64,12 +64,7 @@ sclKeyword* readTextOrCount(sclTask& task, textOrCount& out)
 }
 
 // The dialog under construction, made on the first item statement.
-sclDialog& getDialog(sclTask& task)
-{
-    if (!task.dialog)
-        task.dialog = std::make_unique<sclDialog>(task);
-    return *task.dialog;
-}
+sclDialog& getDialog(sclTask& task) { return task.dialogToBuild(); }
 
 void addItem(sclTask& task, const char* statement, std::unique_ptr<sclDialogItem> item, const sclVariableReference* variable)
 {
@@ -210,7 +205,7 @@ int32_t radioGroupStatement(sclTask& task, int32_t optional)
 int32_t addToLastItem(sclTask& task, int (sclDialogItem::*add)(const gstr&), int32_t refused)
 {
     const char* statement = statementStart(task);
-    sclDialogItem* last = task.dialog ? task.dialog->lastItem() : nullptr;
+    sclDialogItem* last = task.dialogBeingBuilt() ? task.dialogBeingBuilt()->lastItem() : nullptr;
     sclKeyword* end = nullptr;
     do {
         gstr text;
@@ -332,11 +327,12 @@ int32_t statementCancelButton(sclTask& task)
 int32_t statementDlgError(sclTask& task)
 {
     const char* statement = statementStart(task);
-    if (!task.currentDialogEvent)
+    sclDialog* running = task.dialogInSubroutine();
+    if (!running)
         sclTask::raiseAt(statement, sclError::dlgerrorOutsideDialogSubroutine);
     sclVariableReference variable;
     sclKeyword* end = task.parseVariableReference(0, variable, sclTask::argumentPlace::last, false);
-    if (!task.currentDialogEvent->setErrorItem(variable))
+    if (!running->setErrorItem(variable))
         sclTask::raiseAt(statement, sclError::dlgerrorVariableNotInDialog);
     return end->isStatementEnd();
 }
@@ -344,7 +340,7 @@ int32_t statementDlgError(sclTask& task)
 int32_t statementDialog(sclTask& task)
 {
     // The task no longer holds the dialog: the next item statement starts a new one.
-    std::unique_ptr<sclDialog> shown = std::move(task.dialog);
+    std::unique_ptr<sclDialog> shown = task.takeDialog();
     if (!shown)
         shown = std::make_unique<sclDialog>(task);
     sclKeyword* end = task.endWithoutArguments();

@@ -48,10 +48,10 @@ void settle(sclTask& task, sclFile& file, int32_t code, const char* position)
 // The file of a number, or script error 22 at position.
 sclFile& findFile(sclTask& task, uint32_t number, const char* position)
 {
-    auto found = task.openFiles.find(number);
-    if (found == task.openFiles.end())
+    sclFile* file = task.openFiles().find(number);
+    if (!file)
         sclTask::raiseAt(position, sclError::fileNotOpen);
-    return *found->second;
+    return *file;
 }
 
 // FLEN's and FPOS's file: a number that is no file number names no file.
@@ -102,7 +102,7 @@ int32_t statementOpen(sclTask& task)
     bool withStatus = end == &sclTokens().comma;
     if (withStatus)
         end = task.parseVariableReference(sclValue::booleanKind, status, sclTask::argumentPlace::last, false);
-    if (task.openFiles.count(number))
+    if (task.openFiles().find(number))
         sclTask::raiseAt(numberStart, sclError::duplicateFileNumber);
     auto file = std::make_unique<sclDiskFile>(number, static_cast<sclDiskFile::accessMode>(mode - 1),
                                               static_cast<sclDiskFile::lineType>(type - 1));
@@ -110,7 +110,7 @@ int32_t statementOpen(sclTask& task)
     pathValue.getString(path);
     bool opened = file->open(path);
     if (opened)
-        task.openFiles.emplace(number, std::move(file));
+        task.openFiles().add(number, std::move(file));
     if (withStatus) {
         sclValue answer;
         answer.setBoolean(opened ? 1 : 0);
@@ -163,13 +163,13 @@ int32_t statementConnect(sclTask& task)
                 sclTask::raiseAt(timeoutStart, sclError::illegalValue);
         }
     }
-    if (task.openFiles.count(number))
+    if (task.openFiles().find(number))
         sclTask::raiseAt(numberStart, sclError::duplicateFileNumber);
     auto file = std::make_unique<sclSocketFile>(number, address, static_cast<uint16_t>(portNumber));
     bool connected = file->connect(static_cast<int32_t>(timeout));
     gstr peer = file->describe();
     if (connected)
-        task.openFiles.emplace(number, std::move(file));
+        task.openFiles().add(number, std::move(file));
     if (withStatus) {
         sclValue answer;
         answer.setBoolean(connected ? 1 : 0);
@@ -190,7 +190,7 @@ int32_t statementClose(sclTask& task)
     sclKeyword* end = nullptr;
     uint32_t number = readUnsigned(task, sclTask::argumentPlace::last, end);
     findFile(task, number, at).close();
-    task.openFiles.erase(number);
+    task.openFiles().remove(number);
     return end->isStatementEnd();
 }
 
