@@ -304,8 +304,8 @@ public:
     [[noreturn]] void raise(int32_t number) const { throw sclError(tokenStart, number); }
     [[noreturn]] static void raiseAt(const char* position, int32_t number) { throw sclError(position, number); }
 
-    // The run's state. What the statements and functions of scriptlib/ read and change is
-    // public, with the reason where it is not plain.
+    // What the task kinds, the library and the link share of the run, with the reason where
+    // it is not plain.
     sclSource& program;         // its name (PRGNAME$) and its own decoders and encoders (DECODE)
     g2device* driver = nullptr; // the driver that owns a driver program; set by its task kinds
     // What the variables hold, against the bound of sclMemoryAccount: past it after a statement,
@@ -314,14 +314,15 @@ public:
     sclMemoryAccount ownMemory;
     sclMemoryAccount& memory; // ownMemory, or the caller's for a program called by CALL
     sclVariableTable variables;
-    // How deep the interpreter's own recursion goes on this thread: an expression inside an
-    // expression (parentheses, NOT, operands, function arguments, array subscripts), a block
-    // skipped inside a skipped block, the statement after THEN or DO inside another, and a
-    // program called by CALL, which starts where its caller stands and counts callNesting more
-    // than it. Deeper than maximumNesting the program ends with script error 147 (nesting too
-    // deep) instead of overrunning the thread's stack. At the limit the costliest recursion
-    // (function calls as arguments) takes under 2 MB of stack with the sanitizers, far less
-    // without, against the 8 MB of a thread; no program that people write comes near it.
+    // How deep the interpreter's own recursion may go on this thread (sclRunState::nesting
+    // counts it): an expression inside an expression (parentheses, NOT, operands, function
+    // arguments, array subscripts), a block skipped inside a skipped block, the statement after
+    // THEN or DO inside another, and a program called by CALL, which starts where its caller
+    // stands and counts callNesting more than it. Deeper than maximumNesting the program ends
+    // with script error 147 (nesting too deep) instead of overrunning the thread's stack. At
+    // the limit the costliest recursion (function calls as arguments) takes under 2 MB of stack
+    // with the sanitizers, far less without, against the 8 MB of a thread; no program that
+    // people write comes near it.
     static constexpr int32_t maximumNesting = 1000;
     static constexpr int32_t callNesting = 10;
     // GOSUB return points kept at once: past it, 147 as well. A subroutine that calls itself
