@@ -5,6 +5,8 @@
 // variables, the flow-control statements, all in script/) reach it through sclRunStateOf. The
 // statements of the script library (scriptlib/) never name it (tools/check-layers): they read
 // their own arguments through sclTask's readers and cannot move the cursor or the records.
+// Being the task's base, it goes after the task's variables and memory account: nothing in it
+// reaches them as it goes (forms and records hold plain pointers to variables).
 #include <cstddef>
 #include <cstdint>
 #include <vector>
