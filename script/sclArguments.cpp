@@ -32,6 +32,15 @@ void checkArgumentEnd(sclTask& task, sclKeyword* end, sclTask::argumentPlace pla
 
 }
 
+sclKeyword* sclTask::endWithoutArguments()
+{
+    sclKeyword* next = parseKeyword(false);
+    if (next->isStatementEnd())
+        return next;
+    readPosition = tokenStart;
+    return nullptr;
+}
+
 sclKeyword* sclTask::readExpression(sclValue& value)
 {
     const char* start = readPosition;
@@ -148,13 +157,13 @@ public:
             text.append(bytes, count);
             return;
         }
-        if (task.printLineLeftOut == 0) {
+        if (task.printLine().leftOut == 0) {
             const int32_t room = static_cast<int32_t>(longestShownText + shownMarkRoom);
             const int32_t taken = std::clamp(room - text.length, 0, count);
             text.append(bytes, taken);
             count -= taken;
         }
-        task.printLineLeftOut += count;
+        task.printLine().leftOut += count;
     }
     // A value of the list, its text taken over where nothing is on the line yet.
     void appendValue(sclValue& item, const char* start)
@@ -190,18 +199,18 @@ public:
         auto* variable = printLine ? dynamic_cast<sclStringVariable*>(token) : nullptr;
         if (!variable)
             return nullptr;
-        const char* position = task.readPosition;
-        const char* start = task.tokenStart;
+        const char* position = sclRunStateOf(task).readPosition;
+        const char* start = sclRunStateOf(task).tokenStart;
         next = task.parseKeyword(false);
         if (next->isStatementEnd() || next == &sclTokens().comma || next == &sclTokens().semicolon)
             return &variable->value;
-        task.readPosition = position;
-        task.tokenStart = start;
+        sclRunStateOf(task).readPosition = position;
+        sclRunStateOf(task).tokenStart = start;
         return nullptr;
     }
 
 private:
-    int64_t length() const { return static_cast<int64_t>(text.length) + (printLine ? task.printLineLeftOut : 0); }
+    int64_t length() const { return static_cast<int64_t>(text.length) + (printLine ? task.printLine().leftOut : 0); }
     void checkPrintable(const gstr& value, const char* start)
     {
         if (printableOnly && !value.isPrintable())
@@ -222,9 +231,9 @@ sclKeyword* sclTask::parsePrintList(gstr& text, bool usePrintLine, bool newlineM
     const char separator = printableOnly ? ' ' : '\t';
     printListText list(*this, text, usePrintLine, printableOnly);
     if (usePrintLine) {
-        text = static_cast<gstr&&>(printLine);
-        printLine.clear();
-        if (!printLineOpen)
+        text = static_cast<gstr&&>(printed.text);
+        printed.text.clear();
+        if (!printed.open)
             list.append("\n", 1, tokenStart);
     }
     if (text.isNull())
@@ -265,8 +274,8 @@ sclKeyword* sclTask::parsePrintList(gstr& text, bool usePrintLine, bool newlineM
     if (endsWithSeparator && !newlineMode)
         raiseAt(tokenStart, sclError::badExpressionListTermination);
     if (usePrintLine) {
-        printLineOpen = endsWithSeparator;
-        printLine = static_cast<gstr&&>(text);
+        printed.open = endsWithSeparator;
+        printed.text = static_cast<gstr&&>(text);
         text.clear();
     } else if (!endsWithSeparator && newlineMode) {
         list.append("\n", 1, tokenStart);

@@ -6,7 +6,7 @@ sclChildTask::sclChildTask(sclSource& program, const gptrArray<gargument>* argum
     : sclTask(program, arguments, &parent.memory), parent(parent)
 {
     driver = parent.driver;
-    nesting = parent.nesting + callNesting;
+    sclRunStateOf(*this).nesting = sclRunStateOf(parent).nesting + callNesting;
 }
 
 int sclChildTask::allows(int32_t category) { return category == parentVariableCategory ? 1 : parent.allows(category); }

@@ -5,7 +5,7 @@
 #include "script/sclOperator.h"
 #include "script/sclTask.h"
 #include "script/sclTokens.h"
-#include "scriptlib/sclArray.h"
+#include "script/sclArray.h"
 
 namespace {
 
@@ -101,14 +101,14 @@ private:
         if (task.parseKeyword(false) != &tokens.openBracket)
             return false;
         for (int32_t i = 0; i < count; ++i) {
-            const sclTokenMemo::entry* known = task.tokenMemo.find(task.readPosition);
+            const sclTokenMemo::entry* known = sclRunStateOf(task).tokenMemo.find(sclRunStateOf(task).readPosition);
             const sclCompiledExpression* subscript = known ? known->form : nullptr;
             if (!subscript || subscript->truthValue || subscript->end != (i + 1 < count ? &tokens.comma : &tokens.closeBracket))
                 return false;
             if (!include(*subscript))
                 return false;
-            task.readPosition = subscript->after;
-            task.tokenStart = subscript->endStart;
+            sclRunStateOf(task).readPosition = subscript->after;
+            sclRunStateOf(task).tokenStart = subscript->endStart;
         }
         next = task.parseKeyword(false);
         auto operands = std::make_unique<const void*[]>(static_cast<size_t>(count));
@@ -248,8 +248,8 @@ std::unique_ptr<sclCompiledExpression> sclCompiledExpression::compile(sclTask& t
         return nullptr;
     }
     form->end = end;
-    form->endStart = task.tokenStart;
-    form->after = task.readPosition;
+    form->endStart = sclRunStateOf(task).tokenStart;
+    form->after = sclRunStateOf(task).readPosition;
     form->truthValue = truth;
     return form;
 }
@@ -387,7 +387,7 @@ inline bool runStep(const sclCompiledExpression::step& s, bool truthValue, opera
 
 bool sclCompiledExpression::evaluate(const sclTask& task, double& result, int32_t& truthResult) const
 {
-    if (task.nesting > sclTask::maximumNesting - nesting)
+    if (sclRunStateOf(task).nesting > sclTask::maximumNesting - nesting)
         return false;
     return run(result, truthResult);
 }

@@ -138,10 +138,10 @@ int32_t sclDialog::runSubroutine(int32_t& n)
     focusItem = nullptr;
     if (!subroutine)
         return sclTask::subroutineReturned;
-    sclDialog* previous = task.currentDialogEvent;
-    task.currentDialogEvent = this;
+    sclDialog* previous = task.dialogInSubroutine();
+    task.setDialogInSubroutine(this);
     int32_t state = task.runSubroutine(subroutine);
-    task.currentDialogEvent = previous;
+    task.setDialogInSubroutine(previous);
     if (state != sclTask::programEnded && state != sclTask::stopped && hasButtonVariable) {
         sclValue now;
         buttonVariable.variable->getValue(buttonVariable.indices, now);

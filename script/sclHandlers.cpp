@@ -126,8 +126,9 @@ int32_t errorOfReferenceKind(int32_t kind)
 
 sclKeyword* sclFunction::parseValue(sclTask& task, sclValue& value, bool signAllowed)
 {
+    sclRunState& run = sclRunStateOf(task);
     (void)signAllowed;
-    const char* position = task.tokenStart;
+    const char* position = run.tokenStart;
     if (!task.isAllowedInDriverProgram(description.category))
         sclTask::raiseAt(position, sclError::illegalFunctionInDriverProgram);
     if (!task.allows(description.category))
@@ -140,11 +141,11 @@ sclKeyword* sclFunction::parseValue(sclTask& task, sclValue& value, bool signAll
     if (description.argumentCount > 0 || description.acceptsMore) {
         if (token != &sclTokens().openParenthesis)
             task.raise(sclError::parameterListExpected);
-        const char* open = task.tokenStart;
+        const char* open = run.tokenStart;
         int32_t i = 0;
         for (;;) {
             int32_t type = i < description.argumentCount ? description.types[i] : 255;
-            const char* start = task.readPosition;
+            const char* start = run.readPosition;
             arguments.starts.push_back(start);
             if (type & 256) {
                 sclVariableReference reference;
@@ -162,7 +163,7 @@ sclKeyword* sclFunction::parseValue(sclTask& task, sclValue& value, bool signAll
                     sclTask::raiseAt(start, scriptErrorForMissingKind(type));
                 arguments.values.push_back(std::move(argument));
             }
-            arguments.ends.push_back(task.tokenStart);
+            arguments.ends.push_back(run.tokenStart);
             ++i;
             if (token == &sclTokens().comma && (i < description.argumentCount || description.acceptsMore))
                 continue;
@@ -233,10 +234,10 @@ namespace {
 // Moves to the end of the line (before its line feed) and reads that end.
 sclKeyword* skipLine(sclTask& task)
 {
-    const char* p = task.readPosition;
+    const char* p = sclRunStateOf(task).readPosition;
     while (*p && *p != '\n')
         ++p;
-    task.readPosition = p;
+    sclRunStateOf(task).readPosition = p;
     return task.parseKeyword(false);
 }
 
@@ -273,10 +274,10 @@ sclBlockEnd sclRemark::matchBlock(sclTask& task, sclSkipKind skipKind, sclSkipSt
 {
     (void)skipKind;
     // Only to the line's end: the skip reads the end of the line next.
-    const char* p = task.readPosition;
+    const char* p = sclRunStateOf(task).readPosition;
     while (*p && *p != '\n')
         ++p;
-    task.readPosition = p;
+    sclRunStateOf(task).readPosition = p;
     state = sclSkipState::insideStatement;
     return sclBlockEnd::none;
 }

@@ -6,12 +6,13 @@
 
 sclKeyword* sclStringLiteral::parseValue(sclTask& task, sclValue& value, bool signAllowed)
 {
+    sclRunState& run = sclRunStateOf(task);
     (void)signAllowed;
-    const char* quote = task.tokenStart;
-    sclTokenMemo::entry* known = task.tokenMemo.find(quote);
+    const char* quote = run.tokenStart;
+    sclTokenMemo::entry* known = run.tokenMemo.find(quote);
     const char* p = known ? known->literalEnd : nullptr; // the closing quote, once found
     if (!p) {
-        p = task.readPosition;
+        p = run.readPosition;
         while (*p != '"') {
             if (*p == '\n' || *p == 0)
                 sclTask::raiseAt(quote, sclError::unmatchedStringDelimiter);
@@ -20,8 +21,8 @@ sclKeyword* sclStringLiteral::parseValue(sclTask& task, sclValue& value, bool si
         if (known)
             known->literalEnd = p;
     }
-    value.setString(task.readPosition, static_cast<int32_t>(p - task.readPosition));
-    task.readPosition = p + 1;
+    value.setString(run.readPosition, static_cast<int32_t>(p - run.readPosition));
+    run.readPosition = p + 1;
     task.skipBlanks();
     return task.parseKeyword(false);
 }
@@ -29,10 +30,10 @@ sclKeyword* sclStringLiteral::parseValue(sclTask& task, sclValue& value, bool si
 sclBlockEnd sclStringLiteral::matchBlock(sclTask& task, sclSkipKind skipKind, sclSkipState& state)
 {
     (void)skipKind;
-    const char* p = task.readPosition;
+    const char* p = sclRunStateOf(task).readPosition;
     while (*p != '"' && *p != '\n' && *p != 0)
         ++p;
-    task.readPosition = *p == '"' ? p + 1 : p;
+    sclRunStateOf(task).readPosition = *p == '"' ? p + 1 : p;
     task.skipBlanks();
     state = sclSkipState::insideStatement;
     return sclBlockEnd::none;
@@ -65,9 +66,9 @@ namespace {
 // both were read without error.
 void remember(sclTask& task, const char* start, double x)
 {
-    if (sclTokenMemo::entry* known = task.tokenMemo.find(start)) {
+    if (sclTokenMemo::entry* known = sclRunStateOf(task).tokenMemo.find(start)) {
         known->number = x;
-        known->literalEnd = task.readPosition;
+        known->literalEnd = sclRunStateOf(task).readPosition;
     }
 }
 
@@ -75,35 +76,36 @@ void remember(sclTask& task, const char* start, double x)
 
 sclKeyword* sclNumberLiteral::parseValue(sclTask& task, sclValue& value, bool signAllowed)
 {
+    sclRunState& run = sclRunStateOf(task);
     (void)signAllowed;
-    const char* start = task.tokenStart;
-    if (sclTokenMemo::entry* known = task.tokenMemo.find(start); known && known->literalEnd) {
+    const char* start = run.tokenStart;
+    if (sclTokenMemo::entry* known = run.tokenMemo.find(start); known && known->literalEnd) {
         value.setNumber(known->number);
-        task.readPosition = known->literalEnd;
+        run.readPosition = known->literalEnd;
         return task.parseKeyword(false);
     }
-    const char* end = task.readPosition;
+    const char* end = run.readPosition;
     double x = 0;
     if (format.base == 10) {
         // Most literals are small whole numbers: read them without the general parser.
-        const char* p = task.readPosition;
+        const char* p = run.readPosition;
         int64_t n = 0;
-        while (*p >= '0' && *p <= '9' && p - task.readPosition < 15)
+        while (*p >= '0' && *p <= '9' && p - run.readPosition < 15)
             n = n * 10 + (*p++ - '0');
         unsigned char c = static_cast<unsigned char>(*p);
-        if (p > task.readPosition && !(c >= '0' && c <= '9') && c != '.' && c != 'e' && c != 'E' && sclMayFollow(c)) {
+        if (p > run.readPosition && !(c >= '0' && c <= '9') && c != '.' && c != 'e' && c != 'E' && sclMayFollow(c)) {
             value.setNumber(static_cast<double>(n));
-            task.readPosition = p;
+            run.readPosition = p;
             task.skipBlanks();
             remember(task, start, value.number);
             return task.parseKeyword(false);
         }
     }
-    int status = format.parse(task.readPosition, end, x, false);
+    int status = format.parse(run.readPosition, end, x, false);
     if (status != gnumFormat::valid)
         sclTask::raiseAt(status == gnumFormat::overflow ? start : end, errorOfStatus(status));
     value.setNumber(x);
-    task.readPosition = end;
+    run.readPosition = end;
     task.skipBlanks();
     remember(task, start, x);
     return task.parseKeyword(false);
@@ -111,14 +113,15 @@ sclKeyword* sclNumberLiteral::parseValue(sclTask& task, sclValue& value, bool si
 
 sclBlockEnd sclNumberLiteral::matchBlock(sclTask& task, sclSkipKind skipKind, sclSkipState& state)
 {
+    sclRunState& run = sclRunStateOf(task);
     (void)skipKind;
-    const char* end = task.readPosition;
-    int status = format.parse(task.readPosition, end, false);
+    const char* end = run.readPosition;
+    int status = format.parse(run.readPosition, end, false);
     if (status == gnumFormat::badTerminator)
         sclTask::raiseAt(end, sclError::illegalCharacter);
     // Whatever else went wrong is the branch's business only when it runs; pass at least one
     // character so that the skip moves on.
-    task.readPosition = end > task.readPosition ? end : task.readPosition + (*task.readPosition ? 1 : 0);
+    run.readPosition = end > run.readPosition ? end : run.readPosition + (*run.readPosition ? 1 : 0);
     task.skipBlanks();
     state = sclSkipState::insideStatement;
     return sclBlockEnd::none;

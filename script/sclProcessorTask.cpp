@@ -8,7 +8,7 @@
 #include "script/sclErrorReport.h"
 #include "script/sclKeywordTable.h"
 #include "script/sclSource.h"
-#include "scriptlib/sclArray.h"
+#include "script/sclArray.h"
 #include "stationobjects/g2driverParameterValueHashtable.h"
 
 sclProcessorTask::sclProcessorTask(sclSource& program, const gstr& triggerName, const gstr& buffer,

@@ -55,14 +55,32 @@ sclTask::~sclTask()
     delete remoteEvent;
 }
 
-void sclTask::closeFiles()
-{
-    for (auto& [number, file] : openFiles)
-        file->close();
-    openFiles.clear();
-}
+void sclTask::closeFiles() { files.closeAll(); }
 
 gstr sclTask::getProgramName() { return program.getName(); }
+
+gportHold& sclTask::startPortHold()
+{
+    portHold = std::make_unique<gportHold>();
+    return *portHold;
+}
+
+bool sclTask::endPortHold()
+{
+    if (!portHold)
+        return false;
+    portHold.reset();
+    return true;
+}
+
+sclDialog& sclTask::dialogToBuild()
+{
+    if (!dialog)
+        dialog = std::make_unique<sclDialog>(*this);
+    return *dialog;
+}
+
+std::unique_ptr<sclDialog> sclTask::takeDialog() { return std::move(dialog); }
 
 int sclTask::doPrint(int32_t kind, const gstr& text)
 {

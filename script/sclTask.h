@@ -14,16 +14,16 @@
 // The built-in statements and functions are free functions of the script library (scriptlib/,
 // a header per topic), bound to their keywords in scriptlib/sclKeywordBindings.cpp; a new
 // keyword changes nothing here. They work on the task through its public part: the argument
-// readers, the variables, what the task kind provides, and the records that statements keep
-// for the run (flow control, the print line, files, the dialog, the ports held). What only the
-// interpreter itself uses is private.
+// readers, the errors, the variables, what the task kind provides, and the records that
+// statements keep for the run (the print line, files, the dialog, the ports held). The read
+// cursor, the tokens read, the nesting and the flow-control records are the interpreter's
+// (script/sclRunState.h): a statement reads its arguments, it never moves the cursor itself.
 //
 // Interpreter states (sclInterpreter::state_t): the program ended, stopped (or a subroutine
 // failed), start of a line, after ":", the single statement after THEN or DO, after a jump,
 // return from runSubroutine. The first two and the last end the loop.
 #include <cstdint>
 #include <memory>
-#include <unordered_map>
 #include <vector>
 
 #include "base/gstr.h"
@@ -31,6 +31,8 @@
 #include "base/gtimeout.h"
 #include "script/sclError.h"
 #include "script/sclMemoryAccount.h"
+#include "script/sclOpenFiles.h"
+#include "script/sclRunState.h"
 #include "script/sclTokenMemo.h"
 #include "script/sclValue.h"
 #include "script/sclVariable.h"
@@ -46,7 +48,6 @@ class gtypedValue;
 class sclLinkSession;
 class sclRemoteEvent;
 class sclDialog;
-class sclFile;
 class gtextDevice;
 class jserialPort;
 class sclArgumentList;
@@ -55,13 +56,22 @@ class sclSource;
 template <class objectType>
 class gptrArray;
 
+// What PRINT and its kin have put on the line so far. Bytes beyond what its window may show
+// (platform/shownText.h) are counted in leftOut, for the mark the line ends with when shown,
+// and never copied (see sclTask::parsePrintList).
+struct sclPrintLine {
+    gstr text;
+    int64_t leftOut = 0;
+    bool open = true; // the line ends with a separator: the next list goes on it
+};
+
 // Thrown by a keyword that the console does not build yet. It ends the run like an internal
 // fault, but is journaled once per program and keyword (sclSource::firstMeetingOfMissingKeyword).
 struct sclMissingKeyword {
     const char* word; // the keyword table's text
 };
 
-class sclTask {
+class sclTask : private sclRunState {
 public:
     using enum sclInterpreter::state_t;
 
@@ -253,15 +263,49 @@ public:
     virtual gcustomPollInfo& getCustomPollInfo() { return pollInfo; }
     // The ports that GRAB holds for this task; null without GRAB.
     virtual gportHold* getPortHold() const { return portHold.get(); }
+    // GRAB's hold, kept in the task at once: an error before it holds its ports leaves it
+    // unstarted, and the task's end frees it. endPortHold lets this task's own hold go (RELEASE,
+    // or GRAB when it could not hold); false when it has none.
+    gportHold& startPortHold();
+    bool endPortHold();
+
+    // The records that statements keep for the run.
+    sclPrintLine& printLine() { return printed; }
+    sclOpenFiles& openFiles() { return files; }
+    // The dialog that the item statements build, made by the first of them, until DIALOG takes
+    // it to run; the task deletes one it never ran.
+    sclDialog& dialogToBuild();
+    sclDialog* dialogBeingBuilt() const { return dialog.get(); }
+    std::unique_ptr<sclDialog> takeDialog();
+    // The dialog whose subroutine runs (the line statements and DLGERROR work on it); null
+    // otherwise. sclDialog sets it around the subroutine it runs; not owned.
+    sclDialog* dialogInSubroutine() const { return currentDialogEvent; }
+    void setDialogInSubroutine(sclDialog* running) { currentDialogEvent = running; }
 
     // Reads the token after a statement, which must end it; answers its state (3 or 4).
     int32_t endStatement();
+    // The statement's end when no argument follows (read then); null when one does, which is
+    // left to be read.
+    sclKeyword* endWithoutArguments();
+    // Where the next argument begins, for an error about it (raiseAt); reading it moves on.
+    const char* argumentStart() const { return readPosition; }
+    // Where the last token read began: the statement's keyword until it reads an argument.
+    const char* lastTokenStart() const { return tokenStart; }
+    // Reads again from the start of an argument that the statement read (argumentStart): the
+    // same text taken as another kind of argument.
+    void rereadArgument(const char* start) { readPosition = start; }
+    // Raises 147 at the place when a program called now would pass the nesting bound.
+    void checkRoomForCall(const char* position) const
+    {
+        if (nesting > maximumNesting - callNesting)
+            raiseAt(position, sclError::nestingTooDeep);
+    }
 
     [[noreturn]] void raise(int32_t number) const { throw sclError(tokenStart, number); }
     [[noreturn]] static void raiseAt(const char* position, int32_t number) { throw sclError(position, number); }
 
-    // The run's state. What the statements and functions of scriptlib/ read and change is
-    // public, with the reason where it is not plain.
+    // What the task kinds, the library and the link share of the run, with the reason where
+    // it is not plain.
     sclSource& program;         // its name (PRGNAME$) and its own decoders and encoders (DECODE)
     g2device* driver = nullptr; // the driver that owns a driver program; set by its task kinds
     // What the variables hold, against the bound of sclMemoryAccount: past it after a statement,
@@ -270,28 +314,17 @@ public:
     sclMemoryAccount ownMemory;
     sclMemoryAccount& memory; // ownMemory, or the caller's for a program called by CALL
     sclVariableTable variables;
-    // The tokens read so far in this run, by their place in the program text;
-    // the statements keep their compiled forms in it (IF, WHILE, FOR, NEXT).
-    sclTokenMemo tokenMemo;
-    // Where the next token is read: statements read their arguments from there, jumps move it.
-    const char* readPosition = nullptr;
-    const char* tokenStart = nullptr; // where the last token began: errors are reported there
-    gstr printLine;                   // what PRINT and its kin have put on the line so far
-    // Bytes of the print line beyond what its window may show (platform/shownText.h), counted
-    // for the mark it ends with when shown and never copied (see parsePrintList).
-    int64_t printLineLeftOut = 0;
-    bool printLineOpen = true; // the print line ends with a separator: the next list goes on it
-    // How deep the interpreter's own recursion goes on this thread: an expression inside an
-    // expression (parentheses, NOT, operands, function arguments, array subscripts), a block
-    // skipped inside a skipped block, the statement after THEN or DO inside another, and a
-    // program called by CALL, which starts where its caller stands and counts callNesting more
-    // than it. Deeper than maximumNesting the program ends with script error 147 (nesting too
-    // deep) instead of overrunning the thread's stack. At the limit the costliest recursion
-    // (function calls as arguments) takes under 2 MB of stack with the sanitizers, far less
-    // without, against the 8 MB of a thread; no program that people write comes near it.
+    // How deep the interpreter's own recursion may go on this thread (sclRunState::nesting
+    // counts it): an expression inside an expression (parentheses, NOT, operands, function
+    // arguments, array subscripts), a block skipped inside a skipped block, the statement after
+    // THEN or DO inside another, and a program called by CALL, which starts where its caller
+    // stands and counts callNesting more than it. Deeper than maximumNesting the program ends
+    // with script error 147 (nesting too deep) instead of overrunning the thread's stack. At
+    // the limit the costliest recursion (function calls as arguments) takes under 2 MB of stack
+    // with the sanitizers, far less without, against the 8 MB of a thread; no program that
+    // people write comes near it.
     static constexpr int32_t maximumNesting = 1000;
     static constexpr int32_t callNesting = 10;
-    int32_t nesting = 0;
     // GOSUB return points kept at once: past it, 147 as well. A subroutine that calls itself
     // without end would otherwise take the machine's memory within seconds; a million leaves
     // room for any recursion, and for years of a program that leaves a subroutine by GOTO
@@ -308,48 +341,11 @@ public:
             raiseAt(position, sclError::outOfMemory);
     }
 
-    // The flow-control records, newest last. Jumps leave them as they are (a GOTO out of a
-    // loop keeps its record for the next NEXT, ENDDO or UNTIL to work on); the task's end
-    // frees what no statement popped.
-    struct sclControlPoint {
-        const char* position; // null only in the return point of runSubroutine
-    };
-    struct sclForNextVector {
-        const char* body;              // the first statement of the loop
-        sclVariableReference variable; // a plain variable or an element fixed when FOR ran
-        double limit;                  // rounded to the precision of comparisons
-        double step;                   // never 0
-        // The variable itself when it is a plain number (no array element): NEXT adds to it
-        // without going through a value. Variables live as long as their task.
-        sclNumericalVariable* plain = nullptr;
-        // Adds the step to the variable (stored unrounded) and answers whether the loop goes
-        // on: the rounded sum has not passed the limit in the step's direction.
-        bool next();
-    };
-    std::vector<sclForNextVector> forStack;
-    std::vector<sclControlPoint> gosubStack;  // return points of GOSUB, ON .. GOSUB, runSubroutine
-    std::vector<sclControlPoint> doStack;     // the WHILE of every block being run
-    std::vector<sclControlPoint> repeatStack; // the first statement of every REPEAT loop
-    int32_t ifDepth = 0;                      // IF blocks whose part is being run
-
     // The remote event mailbox (one slot). The link writes remoteResult before it wakes the
     // task with an empty slot.
     gevent remoteEventReady{false, true}; // signalled at creation and after each remote call
     gevent remoteEventFree{false, false}; // signalled while the slot is free
     int32_t remoteResult = 0;             // CALLRMT's outcome
-
-    // The files the program opened, by their numbers; closed when the run ends.
-    std::unordered_map<uint32_t, std::unique_ptr<sclFile>> openFiles;
-
-    // The dialog the item statements build until DIALOG takes it; the task deletes one it
-    // never ran.
-    std::unique_ptr<sclDialog> dialog;
-    // The dialog whose subroutine runs (the line statements and DLGERROR work on it); null
-    // otherwise. Not owned.
-    sclDialog* currentDialogEvent = nullptr;
-    gcustomPollInfo pollInfo;
-    // Made by GRAB, ended by RELEASE or with the task (its destructor lets the ports go).
-    std::unique_ptr<gportHold> portHold;
 
 protected:
     // SETPVAR's two arguments, read and the name checked (illegal value at it): every task
@@ -366,6 +362,17 @@ protected:
     int32_t replied = 0;
 
 private:
+    friend sclRunState& sclRunStateOf(sclTask& task);
+    friend const sclRunState& sclRunStateOf(const sclTask& task);
+    // The statements' records, declared after the variables and the memory account, so that
+    // they go first (a dialog names variables).
+    sclPrintLine printed;
+    sclOpenFiles files; // closed when the run ends
+    std::unique_ptr<sclDialog> dialog;
+    sclDialog* currentDialogEvent = nullptr;
+    gcustomPollInfo pollInfo;
+    // Made by GRAB, ended by RELEASE or with the task (its destructor lets the ports go).
+    std::unique_ptr<gportHold> portHold;
     int32_t instructionsLeft = -1; // negative: unlimited
     bool errorBeganASpell = false;
     // The deepest nesting that the skips being run have reached (see skipToBlockEnd).
@@ -386,21 +393,25 @@ private:
     void journalMissingKeyword(const char* word);
 };
 
+inline sclRunState& sclRunStateOf(sclTask& task) { return task; }
+inline const sclRunState& sclRunStateOf(const sclTask& task) { return task; }
+
 // One level of the interpreter's recursion for as long as it lives: raises 147 at the task's
 // last token when the level would pass sclTask::maximumNesting.
 class sclNestingGuard {
 public:
-    explicit sclNestingGuard(sclTask& task, int32_t levels = 1) : task(task), levels(levels)
+    explicit sclNestingGuard(sclTask& task, int32_t levels = 1) : task(task), nesting(sclRunStateOf(task).nesting), levels(levels)
     {
-        if (task.nesting > sclTask::maximumNesting - levels)
+        if (nesting > sclTask::maximumNesting - levels)
             task.raise(sclError::nestingTooDeep);
-        task.nesting += levels;
+        nesting += levels;
     }
-    ~sclNestingGuard() { task.nesting -= levels; }
+    ~sclNestingGuard() { nesting -= levels; }
     sclNestingGuard(const sclNestingGuard&) = delete;
     sclNestingGuard& operator=(const sclNestingGuard&) = delete;
 
 private:
     sclTask& task;
+    int32_t& nesting;
     const int32_t levels;
 };

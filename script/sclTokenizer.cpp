@@ -8,7 +8,7 @@
 #include "script/sclKeywordTable.h"
 #include "script/sclTask.h"
 #include "script/sclTokens.h"
-#include "scriptlib/sclArray.h"
+#include "script/sclArray.h"
 
 namespace {
 

@@ -21,14 +21,15 @@ void sclVariable::chargeTo(sclMemoryAccount* to)
 
 int32_t sclVariable::execute(sclTask& task, int32_t state)
 {
+    sclRunState& run = sclRunStateOf(task);
     (void)state;
-    const char* statement = task.tokenStart;
+    const char* statement = run.tokenStart;
     sclVariableReference target;
     sclKeyword* token = parseReference(task, target, false);
     if (token != &sclTokens().equal)
         token->generateReferenceTermError(task, true, false);
-    const char* assignment = task.tokenStart;
-    const char* valueStart = task.readPosition;
+    const char* assignment = run.tokenStart;
+    const char* valueStart = run.readPosition;
     sclValue value;
     sclKeyword* end = task.readExpression(value);
     int32_t next = end->isStatementEnd();
@@ -42,6 +43,7 @@ int32_t sclVariable::execute(sclTask& task, int32_t state)
 
 void sclVariable::rememberAssignment(sclTask& task, const char* statement, const char* valueStart, sclKeyword* end, int32_t next)
 {
+    sclRunState& run = sclRunStateOf(task);
     sclTokenMemo::entry* e = task.offerStatementForm(statement);
     if (!e)
         return;
@@ -51,19 +53,19 @@ void sclVariable::rememberAssignment(sclTask& task, const char* statement, const
     const sclCompiledExpression* form = task.expressionFormAt(valueStart, end, type == sclValue::booleanKind);
     if (!form)
         return;
-    sclStatementForm kept{sclStatementForm::kind_t::assignment, this, form, task.tokenStart, task.readPosition, next, nullptr};
+    sclStatementForm kept{sclStatementForm::kind_t::assignment, this, form, run.tokenStart, run.readPosition, next, nullptr};
     if (const int32_t dimensions = isArray()) {
         // An element: its subscripts follow "[" one after the other, each read as a whole
         // expression and kept in compiled form at its place when it has one.
         if (dimensions > sclCompiledExpression::maximumSubscripts)
             return;
-        const sclTokenMemo::entry* name = task.tokenMemo.find(statement);
-        const sclTokenMemo::entry* bracket = name ? task.tokenMemo.find(name->next) : nullptr;
+        const sclTokenMemo::entry* name = run.tokenMemo.find(statement);
+        const sclTokenMemo::entry* bracket = name ? run.tokenMemo.find(name->next) : nullptr;
         if (!bracket || bracket->plain != &sclTokens().openBracket)
             return;
         const char* at = bracket->next;
         for (int32_t i = 0; i < dimensions; ++i) {
-            const sclTokenMemo::entry* known = task.tokenMemo.find(at);
+            const sclTokenMemo::entry* known = run.tokenMemo.find(at);
             const sclCompiledExpression* subscript = known ? known->form : nullptr;
             if (!subscript || subscript->truthValue)
                 return;
@@ -72,7 +74,7 @@ void sclVariable::rememberAssignment(sclTask& task, const char* statement, const
         }
         kept.kind = sclStatementForm::kind_t::elementAssignment;
     }
-    e->statement = task.tokenMemo.keep(kept);
+    e->statement = run.tokenMemo.keep(kept);
 }
 
 sclKeyword* sclVariable::parseReference(sclTask& task, sclVariableReference& reference, bool arrayWanted)

@@ -3,7 +3,7 @@
 const char* dialogArgumentStart(sclTask& task)
 {
     task.skipBlanks();
-    return task.readPosition;
+    return task.argumentStart();
 }
 
 sclKeyword* readDialogText(sclTask& task, gstr& text, sclTask::argumentPlace where)

@@ -1,6 +1,6 @@
 // The statements and functions with which a dialog subroutine reads and changes the lines of
 // the dialog's lists (the L forms) and menus (the M forms). They name the item by the variable
-// bound to it and work only while the subroutine runs (the task's currentDialogEvent).
+// bound to it and work only while the subroutine runs (sclTask::dialogInSubroutine).
 #include "scriptlib/sclDialogStatements.h"
 
 #include <cmath>
@@ -19,9 +19,10 @@ using place = sclTask::argumentPlace;
 
 sclDialog& runningDialog(sclTask& task, bool menu, const char* position)
 {
-    if (!task.currentDialogEvent)
+    sclDialog* running = task.dialogInSubroutine();
+    if (!running)
         sclTask::raiseAt(position, menu ? sclError::menuItemOutsideDialogSubroutine : sclError::listItemOutsideDialogSubroutine);
-    return *task.currentDialogEvent;
+    return *running;
 }
 
 bool isMissingLine(int32_t result)
@@ -60,7 +61,7 @@ void storeNumber(sclVariableReference& target, double number)
 // where the form has one and, where it is given, the variable that receives the line number
 // the operation leaves. The index is -1 until a line number is read.
 struct lineStatement {
-    lineStatement(sclTask& task, bool menu) : task(task), dialog(runningDialog(task, menu, task.tokenStart)), menu(menu) {}
+    lineStatement(sclTask& task, bool menu) : task(task), dialog(runningDialog(task, menu, task.lastTokenStart())), menu(menu) {}
 
     sclKeyword* readVariable(place where)
     {

@@ -23,7 +23,7 @@ constexpr int cancelText = 59055; // "Annuler"
 bool isComma(sclKeyword* token) { return token == &sclTokens().comma; }
 
 // The statement's keyword, where its own errors are reported.
-const char* statementStart(sclTask& task) { return task.tokenStart; }
+const char* statementStart(sclTask& task) { return task.lastTokenStart(); }
 
 int32_t positiveOf(const sclValue& value)
 {
@@ -64,12 +64,7 @@ sclKeyword* readTextOrCount(sclTask& task, textOrCount& out)
 }
 
 // The dialog under construction, made on the first item statement.
-sclDialog& getDialog(sclTask& task)
-{
-    if (!task.dialog)
-        task.dialog = std::make_unique<sclDialog>(task);
-    return *task.dialog;
-}
+sclDialog& getDialog(sclTask& task) { return task.dialogToBuild(); }
 
 void addItem(sclTask& task, const char* statement, std::unique_ptr<sclDialogItem> item, const sclVariableReference* variable)
 {
@@ -210,7 +205,7 @@ int32_t radioGroupStatement(sclTask& task, int32_t optional)
 int32_t addToLastItem(sclTask& task, int (sclDialogItem::*add)(const gstr&), int32_t refused)
 {
     const char* statement = statementStart(task);
-    sclDialogItem* last = task.dialog ? task.dialog->lastItem() : nullptr;
+    sclDialogItem* last = task.dialogBeingBuilt() ? task.dialogBeingBuilt()->lastItem() : nullptr;
     sclKeyword* end = nullptr;
     do {
         gstr text;
@@ -314,12 +309,11 @@ int32_t statementButton0(sclTask& task) { return buttonStatement(task, gruntimeD
 int32_t statementCancelButton(sclTask& task)
 {
     const char* statement = statementStart(task);
-    sclKeyword* end = task.parseKeyword(false);
+    sclKeyword* end = task.endWithoutArguments();
     gstr text;
-    if (end->isStatementEnd()) {
+    if (end) {
         text.loadString(cancelText);
     } else {
-        task.readPosition = task.tokenStart;
         const char* textStart = dialogArgumentStart(task);
         end = readDialogText(task, text, sclTask::argumentPlace::last);
         if (text.isEmpty())
@@ -333,11 +327,12 @@ int32_t statementCancelButton(sclTask& task)
 int32_t statementDlgError(sclTask& task)
 {
     const char* statement = statementStart(task);
-    if (!task.currentDialogEvent)
+    sclDialog* running = task.dialogInSubroutine();
+    if (!running)
         sclTask::raiseAt(statement, sclError::dlgerrorOutsideDialogSubroutine);
     sclVariableReference variable;
     sclKeyword* end = task.parseVariableReference(0, variable, sclTask::argumentPlace::last, false);
-    if (!task.currentDialogEvent->setErrorItem(variable))
+    if (!running->setErrorItem(variable))
         sclTask::raiseAt(statement, sclError::dlgerrorVariableNotInDialog);
     return end->isStatementEnd();
 }
@@ -345,12 +340,11 @@ int32_t statementDlgError(sclTask& task)
 int32_t statementDialog(sclTask& task)
 {
     // The task no longer holds the dialog: the next item statement starts a new one.
-    std::unique_ptr<sclDialog> shown = std::move(task.dialog);
+    std::unique_ptr<sclDialog> shown = task.takeDialog();
     if (!shown)
         shown = std::make_unique<sclDialog>(task);
-    sclKeyword* end = task.parseKeyword(false);
-    if (!end->isStatementEnd()) {
-        task.readPosition = task.tokenStart;
+    sclKeyword* end = task.endWithoutArguments();
+    if (!end) {
         end = task.parseVariableReference(sclValue::numberKind, shown->buttonVariable, sclTask::argumentPlace::either, false);
         shown->hasButtonVariable = true;
         if (isComma(end))

@@ -15,7 +15,7 @@ sclNameArgument readNameArgument(sclTask& task, sclTask::argumentPlace place)
 {
     sclNameArgument name;
     task.skipBlanks();
-    name.start = task.readPosition;
+    name.start = task.argumentStart();
     sclValue value;
     name.end = task.parseExpression(sclValue::stringKind, value, place);
     value.getString(name.text);
@@ -113,7 +113,7 @@ sclCommandParameters parseCommandParameters(sclTask& task, g2device& device, g2d
             task.raise(sclError::tooFewArguments);
         }
         task.skipBlanks();
-        const char* start = task.readPosition;
+        const char* start = task.argumentStart();
         sclValue value;
         parsed.end = task.parseExpression(maskFor(d->type), value, sclTask::argumentPlace::either);
         gtypedValue typed;

@@ -259,20 +259,20 @@ int32_t statementGrab(sclTask& task)
     if (task.getPortHold())
         task.raise(sclError::secondGrab);
     // Kept in the task at once: an error below leaves it unstarted, and the task's end frees it.
-    task.portHold = std::make_unique<gportHold>();
+    gportHold& hold = task.startPortHold();
     sclKeyword* end = nullptr;
     do {
         sclNameArgument portName = readNameArgument(task, sclTask::argumentPlace::either);
         jserialPort& port = findPortArgument(task, portName);
         gholdablePort* listed = &port;
-        for (gholdablePort* p : task.portHold->objects)
+        for (gholdablePort* p : hold.objects)
             if (p == listed)
                 sclTask::raiseAt(portName.start, sclError::duplicatePort);
-        task.portHold->objects.append(listed);
+        hold.objects.append(listed);
         end = portName.end;
     } while (end == &sclTokens().comma);
-    if (!task.portHold->hold(task.getForceEvent())) {
-        task.portHold.reset();
+    if (!hold.hold(task.getForceEvent())) {
+        task.endPortHold();
         return sclTask::stopped;
     }
     return end->isStatementEnd();
@@ -283,9 +283,8 @@ int32_t statementRelease(sclTask& task)
     sclKeyword* end = task.parseKeyword(false);
     if (!end->isStatementEnd())
         end->generateStatementTermError(task);
-    if (!task.portHold)
+    if (!task.endPortHold())
         task.raise(sclError::releaseWithoutGrab);
-    task.portHold.reset();
     return end->isStatementEnd();
 }
 

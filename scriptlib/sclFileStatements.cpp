@@ -48,10 +48,10 @@ void settle(sclTask& task, sclFile& file, int32_t code, const char* position)
 // The file of a number, or script error 22 at position.
 sclFile& findFile(sclTask& task, uint32_t number, const char* position)
 {
-    auto found = task.openFiles.find(number);
-    if (found == task.openFiles.end())
+    sclFile* file = task.openFiles().find(number);
+    if (!file)
         sclTask::raiseAt(position, sclError::fileNotOpen);
-    return *found->second;
+    return *file;
 }
 
 // FLEN's and FPOS's file: a number that is no file number names no file.
@@ -77,13 +77,13 @@ int32_t writeJournal(sclTask& task, plogKind kind, bool logOnly)
 int32_t statementOpen(sclTask& task)
 {
     task.skipBlanks();
-    const char* numberStart = task.readPosition;
+    const char* numberStart = task.argumentStart();
     sclKeyword* end = nullptr;
     uint32_t number = readUnsigned(task, sclTask::argumentPlace::beforeMore, end);
     sclValue pathValue;
     task.parseExpression(sclValue::stringKind, pathValue, sclTask::argumentPlace::beforeMore);
     task.skipBlanks();
-    const char* modeStart = task.readPosition;
+    const char* modeStart = task.argumentStart();
     sclValue modeValue;
     task.parseExpression(sclValue::integerRange, modeValue, sclTask::argumentPlace::beforeMore);
     int32_t mode = 0;
@@ -91,7 +91,7 @@ int32_t statementOpen(sclTask& task)
     if (mode < 1 || mode > 3)
         sclTask::raiseAt(modeStart, sclError::illegalValue);
     task.skipBlanks();
-    const char* typeStart = task.readPosition;
+    const char* typeStart = task.argumentStart();
     sclValue typeValue;
     end = task.parseExpression(sclValue::integerRange, typeValue, sclTask::argumentPlace::either);
     int32_t type = 0;
@@ -102,7 +102,7 @@ int32_t statementOpen(sclTask& task)
     bool withStatus = end == &sclTokens().comma;
     if (withStatus)
         end = task.parseVariableReference(sclValue::booleanKind, status, sclTask::argumentPlace::last, false);
-    if (task.openFiles.count(number))
+    if (task.openFiles().find(number))
         sclTask::raiseAt(numberStart, sclError::duplicateFileNumber);
     auto file = std::make_unique<sclDiskFile>(number, static_cast<sclDiskFile::accessMode>(mode - 1),
                                               static_cast<sclDiskFile::lineType>(type - 1));
@@ -110,7 +110,7 @@ int32_t statementOpen(sclTask& task)
     pathValue.getString(path);
     bool opened = file->open(path);
     if (opened)
-        task.openFiles.emplace(number, std::move(file));
+        task.openFiles().add(number, std::move(file));
     if (withStatus) {
         sclValue answer;
         answer.setBoolean(opened ? 1 : 0);
@@ -128,11 +128,11 @@ int32_t statementOpen(sclTask& task)
 int32_t statementConnect(sclTask& task)
 {
     task.skipBlanks();
-    const char* numberStart = task.readPosition;
+    const char* numberStart = task.argumentStart();
     sclKeyword* end = nullptr;
     uint32_t number = readUnsigned(task, sclTask::argumentPlace::beforeMore, end);
     task.skipBlanks();
-    const char* addressStart = task.readPosition;
+    const char* addressStart = task.argumentStart();
     sclValue addressValue;
     task.parseExpression(sclValue::stringKind, addressValue, sclTask::argumentPlace::beforeMore);
     gstr addressText;
@@ -141,7 +141,7 @@ int32_t statementConnect(sclTask& task)
     if (parseIpAddress(addressText.c_str(), address, true) != 1)
         sclTask::raiseAt(addressStart, sclError::illegalValue);
     task.skipBlanks();
-    const char* portStart = task.readPosition;
+    const char* portStart = task.argumentStart();
     sclValue portValue;
     end = task.parseExpression(sclValue::numberKind, portValue, sclTask::argumentPlace::either);
     double portNumber = 0;
@@ -156,20 +156,20 @@ int32_t statementConnect(sclTask& task)
         end = task.parseVariableReference(sclValue::booleanKind, status, sclTask::argumentPlace::either, false);
         if (end == &sclTokens().comma) {
             task.skipBlanks();
-            const char* timeoutStart = task.readPosition;
+            const char* timeoutStart = task.argumentStart();
             timeout = readUnsigned(task, sclTask::argumentPlace::last, end);
             // Also a receive time-out, which the system holds in a signed count of ms.
             if (timeout == 0 || timeout > INT32_MAX)
                 sclTask::raiseAt(timeoutStart, sclError::illegalValue);
         }
     }
-    if (task.openFiles.count(number))
+    if (task.openFiles().find(number))
         sclTask::raiseAt(numberStart, sclError::duplicateFileNumber);
     auto file = std::make_unique<sclSocketFile>(number, address, static_cast<uint16_t>(portNumber));
     bool connected = file->connect(static_cast<int32_t>(timeout));
     gstr peer = file->describe();
     if (connected)
-        task.openFiles.emplace(number, std::move(file));
+        task.openFiles().add(number, std::move(file));
     if (withStatus) {
         sclValue answer;
         answer.setBoolean(connected ? 1 : 0);
@@ -186,18 +186,18 @@ int32_t statementConnect(sclTask& task)
 int32_t statementClose(sclTask& task)
 {
     task.skipBlanks();
-    const char* at = task.readPosition;
+    const char* at = task.argumentStart();
     sclKeyword* end = nullptr;
     uint32_t number = readUnsigned(task, sclTask::argumentPlace::last, end);
     findFile(task, number, at).close();
-    task.openFiles.erase(number);
+    task.openFiles().remove(number);
     return end->isStatementEnd();
 }
 
 int32_t statementPrintFile(sclTask& task)
 {
     task.skipBlanks();
-    const char* at = task.readPosition;
+    const char* at = task.argumentStart();
     sclKeyword* end = nullptr;
     uint32_t number = readUnsigned(task, sclTask::argumentPlace::either, end);
     sclFile& file = findFile(task, number, at);
@@ -213,7 +213,7 @@ int32_t statementPrintFile(sclTask& task)
 int32_t statementInputFile(sclTask& task)
 {
     task.skipBlanks();
-    const char* at = task.readPosition;
+    const char* at = task.argumentStart();
     sclKeyword* end = nullptr;
     uint32_t number = readUnsigned(task, sclTask::argumentPlace::beforeMore, end);
     sclFile& file = findFile(task, number, at);
@@ -239,7 +239,7 @@ int32_t statementInputFile(sclTask& task)
 int32_t statementSetFilePosition(sclTask& task)
 {
     task.skipBlanks();
-    const char* at = task.readPosition;
+    const char* at = task.argumentStart();
     sclKeyword* end = nullptr;
     uint32_t number = readUnsigned(task, sclTask::argumentPlace::beforeMore, end);
     sclFile& file = findFile(task, number, at);
@@ -251,7 +251,7 @@ int32_t statementSetFilePosition(sclTask& task)
 int32_t statementLimitFileLength(sclTask& task)
 {
     task.skipBlanks();
-    const char* at = task.readPosition;
+    const char* at = task.argumentStart();
     sclKeyword* end = nullptr;
     uint32_t number = readUnsigned(task, sclTask::argumentPlace::beforeMore, end);
     sclFile& file = findFile(task, number, at);

@@ -1,5 +1,6 @@
 #include "script/sclKeywordTable.h"
 
+#include "script/sclFlowControl.h"
 #include "scriptlib/sclChecksums.h"
 #include "scriptlib/sclCodecFunctions.h"
 #include "scriptlib/sclConversions.h"
@@ -9,7 +10,6 @@
 #include "scriptlib/sclDriverObjects.h"
 #include "scriptlib/sclDriverStatements.h"
 #include "scriptlib/sclFileStatements.h"
-#include "scriptlib/sclFlowControl.h"
 #include "scriptlib/sclMath.h"
 #include "scriptlib/sclProgramCalls.h"
 #include "scriptlib/sclRegisterStatements.h"

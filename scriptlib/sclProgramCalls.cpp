@@ -31,7 +31,7 @@ sclKeyword* readNamedArguments(sclTask& task, sclKeyword* end, gargumentList& li
 {
     while (end == &sclTokens().comma) {
         task.skipBlanks();
-        const char* nameStart = task.readPosition;
+        const char* nameStart = task.argumentStart();
         sclValue nameValue;
         task.parseExpression(sclValue::stringKind, nameValue, sclTask::argumentPlace::beforeMore);
         end = readArgumentValue(task, nameValue, nameStart, list);
@@ -60,7 +60,7 @@ int32_t startProgramTask(sclTask& task, sclSource& started, sclKeyword* end, g2d
     uint32_t delay = 0;
     while (end == &sclTokens().comma) {
         task.skipBlanks();
-        const char* argumentStart = task.readPosition;
+        const char* argumentStart = task.argumentStart();
         sclValue first;
         end = task.parseExpression(sclValue::stringKind | sclValue::numberKind, first, sclTask::argumentPlace::either);
         if (first.kindOf() == sclValue::numberKind) {
@@ -87,21 +87,21 @@ int32_t startProgramTask(sclTask& task, sclSource& started, sclKeyword* end, g2d
 gdriverProgram* findDriverProgram(sclTask& task, g2device*& device, const char*& nameStart, sclKeyword*& end)
 {
     task.skipBlanks();
-    const char* portStart = task.readPosition;
+    const char* portStart = task.argumentStart();
     sclValue portName;
     task.parseExpression(sclValue::stringKind, portName, sclTask::argumentPlace::beforeMore);
     jserialPort* port = task.findPort(portName.text.isNull() ? gstr("") : portName.text);
     if (!port)
         sclTask::raiseAt(portStart, sclError::unknownSerialPort);
     task.skipBlanks();
-    const char* deviceStart = task.readPosition;
+    const char* deviceStart = task.argumentStart();
     sclValue deviceName;
     task.parseExpression(sclValue::stringKind, deviceName, sclTask::argumentPlace::beforeMore);
     device = task.findDriver(port, deviceName.text.isNull() ? gstr("") : deviceName.text);
     if (!device || !device->driver)
         sclTask::raiseAt(deviceStart, sclError::unknownDeviceDriver);
     task.skipBlanks();
-    nameStart = task.readPosition;
+    nameStart = task.argumentStart();
     sclValue programName;
     end = task.parseExpression(sclValue::stringKind, programName, sclTask::argumentPlace::either);
     gdriverProgram* found = device->driver->programs.findElement(programName.text.isNull() ? gstr("") : programName.text);
@@ -135,7 +135,7 @@ int32_t sendQlbusMessage(sclTask& task, int32_t kind)
 sclSource* findProgramArgument(sclTask& task, const char*& nameStart, sclKeyword*& end)
 {
     task.skipBlanks();
-    nameStart = task.readPosition;
+    nameStart = task.argumentStart();
     sclValue nameValue;
     end = task.parseExpression(sclValue::stringKind, nameValue, sclTask::argumentPlace::either);
     gstr name;
@@ -156,8 +156,7 @@ int32_t statementCall(sclTask& task)
     gargumentList arguments;
     end = readNamedArguments(task, end, arguments);
     // The called program runs on this thread's stack, on top of this one's.
-    if (task.nesting > sclTask::maximumNesting - sclTask::callNesting)
-        sclTask::raiseAt(nameStart, sclError::nestingTooDeep);
+    task.checkRoomForCall(nameStart);
     // An error of the called program was reported by it; the caller stops without another.
     sclChildTask child(*called, &arguments.arguments, task);
     if (!child.run())
@@ -189,8 +188,7 @@ int32_t statementDriverCall(sclTask& task)
     gdriverProgram* called = findDriverProgram(task, device, nameStart, end);
     gargumentList arguments;
     end = readNamedArguments(task, end, arguments);
-    if (task.nesting > sclTask::maximumNesting - sclTask::callNesting)
-        sclTask::raiseAt(nameStart, sclError::nestingTooDeep);
+    task.checkRoomForCall(nameStart);
     sclChildTask child(*called, &arguments.arguments, task);
     child.driver = device;
     if (!child.run())
@@ -210,7 +208,7 @@ int32_t statementDriverRun(sclTask& task)
 int32_t statementDelay(sclTask& task)
 {
     task.skipBlanks();
-    const char* start = task.readPosition;
+    const char* start = task.argumentStart();
     sclValue seconds;
     sclKeyword* end = task.parseExpression(sclValue::numberKind, seconds, sclTask::argumentPlace::either);
     uint32_t milliseconds = delayOf(seconds, start);
@@ -230,7 +228,7 @@ int32_t statementDelay(sclTask& task)
 int32_t statementLaunch(sclTask& task)
 {
     task.skipBlanks();
-    const char* start = task.readPosition;
+    const char* start = task.argumentStart();
     sclValue line;
     sclKeyword* end = task.parseExpression(sclValue::stringKind, line, sclTask::argumentPlace::last);
     if (!launchProcess(std::string(line.text.c_str(), static_cast<size_t>(line.text.isNull() ? 0 : line.text.length))))
@@ -241,7 +239,7 @@ int32_t statementLaunch(sclTask& task)
 int32_t statementSetParameter(sclTask& task)
 {
     task.skipBlanks();
-    const char* nameStart = task.readPosition;
+    const char* nameStart = task.argumentStart();
     sclValue name;
     task.parseExpression(sclValue::stringKind, name, sclTask::argumentPlace::beforeMore);
     gstationParameter* parameter = parameterTable.findElement(name.text);

@@ -59,7 +59,7 @@ sclValueArgument readValueArgument(sclTask& task, int32_t kinds, sclTask::argume
 {
     sclValueArgument a;
     task.skipBlanks();
-    a.start = task.readPosition;
+    a.start = task.argumentStart();
     a.end = task.parseExpression(kinds, a.value, place);
     return a;
 }
@@ -79,7 +79,7 @@ int32_t elementIndexArgument(const sclValueArgument& argument, size_t count)
 sclArrayArgument readArrayArgument(sclTask& task, size_t count, sclTask::argumentPlace place)
 {
     task.skipBlanks();
-    const char* start = task.readPosition;
+    const char* start = task.argumentStart();
     sclVariableReference reference;
     sclArrayArgument a;
     a.end = task.parseVariableReference(sclValue::numberKind, reference, place, true);

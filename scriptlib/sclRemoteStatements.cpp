@@ -30,14 +30,14 @@ gstr dottedAddress(uint32_t address)
 int32_t runRemoteProgram(sclTask& task, bool waiting)
 {
     task.skipBlanks();
-    const char* addressStart = task.readPosition;
+    const char* addressStart = task.argumentStart();
     sclValue addressText;
     task.parseExpression(sclValue::stringKind, addressText, sclTask::argumentPlace::beforeMore);
     uint32_t address = 0;
     if (!parseIpAddress(addressText.text.c_str(), address, true))
         sclTask::raiseAt(addressStart, sclError::illegalValue);
     task.skipBlanks();
-    const char* nameStart = task.readPosition;
+    const char* nameStart = task.argumentStart();
     sclValue nameValue;
     sclKeyword* end = task.parseExpression(sclValue::stringKind, nameValue, sclTask::argumentPlace::either);
     gstr name;
@@ -48,11 +48,11 @@ int32_t runRemoteProgram(sclTask& task, bool waiting)
     // A truth value where a name would stand is the result variable, the last argument.
     while (end == &sclTokens().comma) {
         task.skipBlanks();
-        const char* argumentStart = task.readPosition;
+        const char* argumentStart = task.argumentStart();
         sclValue first;
         end = task.parseExpression(sclValue::stringKind | sclValue::booleanKind, first, sclTask::argumentPlace::either);
         if (first.kindOf() == sclValue::booleanKind) {
-            task.readPosition = argumentStart;
+            task.rereadArgument(argumentStart);
             end = task.parseVariableReference(sclValue::booleanKind, result, sclTask::argumentPlace::last, false);
             withResult = true;
             break;

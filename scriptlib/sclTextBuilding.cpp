@@ -29,7 +29,7 @@ int32_t appendPieces(sclTask& task, appendRule rule)
     gvalueEncoder* encoder = nullptr;
     if (rule == appendRule::encoder) {
         task.skipBlanks();
-        const char* numberStart = task.readPosition;
+        const char* numberStart = task.argumentStart();
         sclValue number;
         task.parseExpression(sclValue::unsignedRange, number, sclTask::argumentPlace::beforeMore);
         uint32_t n = 0;
@@ -41,7 +41,7 @@ int32_t appendPieces(sclTask& task, appendRule rule)
     // Every piece is read before the variable changes: an error leaves it as it was.
     do {
         task.skipBlanks();
-        const char* start = task.readPosition;
+        const char* start = task.argumentStart();
         sclValue piece;
         end = task.parseExpression(rule == appendRule::encoder ? 0xFF : sclValue::stringKind, piece,
                                    sclTask::argumentPlace::either);
@@ -80,7 +80,7 @@ struct movingPosition {
     void read(sclTask& task)
     {
         task.skipBlanks();
-        const char* start = task.readPosition;
+        const char* start = task.argumentStart();
         end = task.parseVariableReference(sclValue::numberKind, reference, sclTask::argumentPlace::last, false);
         sclValue value;
         reference.variable->getValue(reference.indices, value);
@@ -103,7 +103,7 @@ int32_t decodeField(sclTask& task, bool keep)
     sclValue text;
     task.parseExpression(sclValue::stringKind, text, sclTask::argumentPlace::beforeMore);
     task.skipBlanks();
-    const char* numberStart = task.readPosition;
+    const char* numberStart = task.argumentStart();
     sclValue number;
     task.parseExpression(sclValue::unsignedRange, number, sclTask::argumentPlace::beforeMore);
     uint32_t n = 0;
@@ -115,7 +115,7 @@ int32_t decodeField(sclTask& task, bool keep)
     const char* targetStart = nullptr;
     if (keep) {
         task.skipBlanks();
-        targetStart = task.readPosition;
+        targetStart = task.argumentStart();
         task.parseVariableReference(0xFF, target, sclTask::argumentPlace::beforeMore, false);
     }
     movingPosition position;
@@ -134,7 +134,7 @@ int32_t decodeField(sclTask& task, bool keep)
 bool readPattern(sclTask& task, gbytePatternList& list, bool optional)
 {
     task.skipBlanks();
-    const char* start = task.readPosition;
+    const char* start = task.argumentStart();
     sclValue value;
     task.parseExpression(sclValue::stringKind, value, sclTask::argumentPlace::beforeMore);
     const gstr& text = value.text;

@@ -15,31 +15,33 @@ namespace {
 // first bytes and the mark of the bytes after them, which it mostly only counted.
 gstr takePrintLine(sclTask& task)
 {
-    gstr line = static_cast<gstr&&>(task.printLine);
-    task.printLine.clear();
-    task.printLineOpen = true;
-    if (task.printLineLeftOut > 0) {
+    sclPrintLine& printed = task.printLine();
+    gstr line = static_cast<gstr&&>(printed.text);
+    printed.text.clear();
+    printed.open = true;
+    if (printed.leftOut > 0) {
         const int32_t kept = static_cast<int32_t>(longestShownText);
-        const std::string mark = shortenedTextMark(static_cast<uint64_t>(task.printLineLeftOut + line.length - kept));
+        const std::string mark = shortenedTextMark(static_cast<uint64_t>(printed.leftOut + line.length - kept));
         line.setLength(kept);
         line.append(mark.data(), static_cast<int32_t>(mark.size()));
-        task.printLineLeftOut = 0;
+        printed.leftOut = 0;
     }
     return line;
 }
 
 int32_t showPrintList(sclTask& task, sclTask::messageKind_t kind, bool trailingSeparatorAllowed)
 {
-    const int64_t noted = task.printLineOpen ? -10 : task.printLine.length + task.printLineLeftOut;
+    sclPrintLine& printed = task.printLine();
+    const int64_t noted = printed.open ? -10 : printed.text.length + printed.leftOut;
     gstr text;
     sclKeyword* end = task.parsePrintList(text, true, trailingSeparatorAllowed, false);
-    if (!task.printLineOpen) {
+    if (!printed.open) {
         // An empty list after an open line: only the line feed was added.
-        if (task.printLine.length + task.printLineLeftOut == noted + 1) {
-            if (task.printLineLeftOut > 0)
-                --task.printLineLeftOut;
+        if (printed.text.length + printed.leftOut == noted + 1) {
+            if (printed.leftOut > 0)
+                --printed.leftOut;
             else
-                task.printLine.setLength(static_cast<int32_t>(noted));
+                printed.text.setLength(static_cast<int32_t>(noted));
         }
         task.doPrint(kind, takePrintLine(task));
     }
@@ -49,10 +51,9 @@ int32_t showPrintList(sclTask& task, sclTask::messageKind_t kind, bool trailingS
 int32_t askQuestion(sclTask& task, sclTask::questionKind_t kind)
 {
     sclVariableReference answer;
-    sclKeyword* end = task.parseKeyword(false);
-    bool withVariable = !end->isStatementEnd();
+    sclKeyword* end = task.endWithoutArguments();
+    bool withVariable = !end;
     if (withVariable) {
-        task.readPosition = task.tokenStart;
         end = task.parseVariableReference(sclValue::booleanKind, answer, sclTask::argumentPlace::last, false);
     }
     int yes = task.doConfirm(kind, takePrintLine(task));

@@ -120,7 +120,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     sclTask::compileLines = true;
     fuzzTask task(program);
     int ended = task.run();
-    FUZZ_CHECK(task.nesting == 0);
+    FUZZ_CHECK(sclRunStateOf(task).nesting == 0);
     FUZZ_CHECK(ended == 0 || task.errors == 0);
     FUZZ_CHECK(task.errors <= 1);
 

@@ -15,7 +15,7 @@ std::pair<int32_t, long> readArgument(const char* text, int32_t mask, sclTask::a
 {
     testProgram program(text);
     testTask task(program);
-    task.readPosition = program.code.data;
+    task.readArgumentsFrom(program.code.data);
     sclValue value;
     try {
         task.parseExpression(mask, value, place);

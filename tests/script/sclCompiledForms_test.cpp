@@ -343,7 +343,7 @@ TEST(sclCompiledForms, ArrayStatementsAreKeptInCompiledForm)
     testTask task(program);
     ASSERT_EQ(1, task.run());
     for (const auto& r : rows) {
-        const sclTokenMemo::entry* e = task.tokenMemo.find(std::strstr(program.code.data, r.statement));
+        const sclTokenMemo::entry* e = sclRunStateOf(task).tokenMemo.find(std::strstr(program.code.data, r.statement));
         ASSERT_NE(nullptr, e) << r.statement;
         EXPECT_EQ(r.compiled, e->statement != nullptr) << r.statement;
     }

@@ -22,7 +22,7 @@
 #include "platform/registry.h"
 #include "script/sclMemoryAccount.h"
 #include "script/sclVariable.h"
-#include "scriptlib/sclArray.h"
+#include "script/sclArray.h"
 #include "support/heapInUse.h"
 #include "support/tempdir.h"
 #include "support/testJournal.h"
@@ -60,7 +60,7 @@ runOutcome runOnThread(testProgram& program, const char* numberName = "R", const
         o.reports = task.reports.size();
         o.error = task.error();
         o.offset = task.errorOffset();
-        o.nestingAfter = task.nesting;
+        o.nestingAfter = sclRunStateOf(task).nesting;
         if (sclVariable* v = task.findVariable(numberName, static_cast<int32_t>(std::strlen(numberName))))
             v->getNumber(o.number);
         gstr text;
@@ -261,7 +261,7 @@ TEST(sclLimits, WhatARunKeepsOfALongProgramStaysWithinItsBound)
         testTask task(program);
         o.result = task.run();
         grown = heapBytesInUse() - before;
-        places = task.tokenMemo.placeCount();
+        places = sclRunStateOf(task).tokenMemo.placeCount();
         if (sclVariable* v = task.findVariable("R", 1))
             v->getNumber(o.number);
     }).join();
@@ -279,9 +279,9 @@ TEST(sclLimits, PlacesPastTheMemosBoundRunAsTheFirstOnes)
     double unbounded = 0;
     std::thread([&] {
         testTask task(program);
-        task.tokenMemo.boundPlaces(50);
+        sclRunStateOf(task).tokenMemo.boundPlaces(50);
         task.run();
-        EXPECT_EQ(50u, task.tokenMemo.placeCount());
+        EXPECT_EQ(50u, sclRunStateOf(task).tokenMemo.placeCount());
         if (sclVariable* v = task.findVariable("R", 1))
             v->getNumber(bounded);
         testTask whole(program);

@@ -327,9 +327,9 @@ TEST(sclTask, SubroutineRunsToTheEndAndRestoresThePosition)
     testProgram program("A = 1\nB = 2");
     testTask task(program);
     program.indexLineNumbers();
-    task.readPosition = program.code.data + 3;
+    task.readArgumentsFrom(program.code.data + 3);
     EXPECT_EQ(1, task.runSubroutine(program.code.data + 6));
-    EXPECT_EQ(program.code.data + 3, task.readPosition);
+    EXPECT_EQ(program.code.data + 3, sclRunStateOf(task).readPosition);
     EXPECT_EQ(2, numberOf(task, "B"));
     EXPECT_EQ(nullptr, task.findVariable("A", 1));
     EXPECT_EQ(sclTask::stopped, task.runSubroutine(program.code.data + 4));

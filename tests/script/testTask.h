@@ -34,6 +34,10 @@ class testTask : public sclTask {
 public:
     using sclTask::sclTask;
 
+    // Test seam: the argument readers go on from text, as if a statement's keyword ended there
+    // (the cursor is the interpreter's own, script/sclRunState.h).
+    void readArgumentsFrom(const char* text) { sclRunStateOf(*this).readPosition = text; }
+
     struct report {
         int32_t number;
         long offset; // of the error's position in the program text

@@ -51,7 +51,7 @@ TEST(PRINTFILE, WritesLineFeedsForCarriageReturnsAndEndsTheListAsItSays)
     EXPECT_EQ("10", r.text("P"));
     EXPECT_EQ("2", r.text("Q"));
     EXPECT_EQ("10", r.text("LAST"));
-    EXPECT_TRUE(r.task.openFiles.empty()) << "the run's end closes its files";
+    EXPECT_TRUE(r.task.openFiles().empty()) << "the run's end closes its files";
 }
 
 TEST(OPEN, AMissingFileIsReportedThroughTheStatusOrEndsTheProgramWithAJournalLine)
@@ -80,7 +80,7 @@ TEST(OPEN, FilesCloseWhenTheTasksAreToldToStop)
     tempDir dir;
     fileRun r(dir, "OPEN 1, \"$D/w\", 2, 1\nPRINT# 1, \"a\";\nWHILE 1 = 1\nENDDO", 50);
     EXPECT_EQ(0, r.ended);
-    EXPECT_TRUE(r.task.openFiles.empty());
+    EXPECT_TRUE(r.task.openFiles().empty());
     EXPECT_EQ("a", tempDir::read(dir.file("w")));
 }
 
@@ -149,7 +149,7 @@ TEST(FILES, BadUseRaisesItsError)
         if (c.offset >= 0) {
             EXPECT_EQ(c.offset, r.task.errorOffset()) << c.name;
         }
-        EXPECT_TRUE(r.task.openFiles.empty()) << c.name;
+        EXPECT_TRUE(r.task.openFiles().empty()) << c.name;
     }
     // The first file of a number stays open and readable after the refused second OPEN.
     fileRun r(dir, "OPEN 1, \"$D/r.txt\", 1, 2\nOPEN 1, \"$D/w.txt\", 2, 2, OK%\nX = 1", 100);

@@ -97,7 +97,7 @@ TEST(CONNECT, PrintSendsTheBytesAsTheyAre)
     connectRun r(peer.port, "CONNECT 4, \"127.0.0.1\", $P, OK%\nPRINT# 4, \"abc\" + CHR$(13) + \"d\"; 7;\nPRINT# 4, \"z\"");
     ASSERT_EQ(-1, r.task.error());
     EXPECT_EQ("TRUE", r.text("OK%"));
-    EXPECT_TRUE(r.task.openFiles.empty()) << "the run's end closes the connection";
+    EXPECT_TRUE(r.task.openFiles().empty()) << "the run's end closes the connection";
     EXPECT_EQ("abc\rd7z\n", peer.finish());
 }
 
@@ -182,7 +182,7 @@ TEST(CONNECT, AnUnreachablePeerIsReportedThroughTheStatusOrEndsTheProgramWithAJo
         EXPECT_EQ("FALSE", r.text("OK%"));
         EXPECT_EQ("1", r.text("N").substr(0, 1));
         EXPECT_EQ("FALSE", r.text("AGAIN%")) << "the failed CONNECT left its number free";
-        EXPECT_TRUE(r.task.openFiles.empty());
+        EXPECT_TRUE(r.task.openFiles().empty());
     }
     connectRun quiet(port, "CONNECT 2, \"127.0.0.1\", $P\nN = 1");
     EXPECT_EQ(-1, quiet.task.error());

@@ -134,7 +134,7 @@ TEST(sclUserDialogue, PrintListWithoutThePrintLine)
         testProgram program(c.list);
         testTask task(program);
         program.indexLineNumbers();
-        task.readPosition = program.code.data;
+        task.readArgumentsFrom(program.code.data);
         gstr text;
         task.parsePrintList(text, false, c.newlineMode, c.printableOnly);
         EXPECT_EQ(std::string(c.text), std::string(text.c_str())) << c.list;
@@ -142,7 +142,7 @@ TEST(sclUserDialogue, PrintListWithoutThePrintLine)
     testProgram control("\"a\" + RET$");
     testTask task(control);
     control.indexLineNumbers();
-    task.readPosition = control.code.data;
+    task.readArgumentsFrom(control.code.data);
     gstr text;
     try {
         task.parsePrintList(text, false, true, true);

@@ -4,7 +4,7 @@
 // forward without running until its block keyword (skipToBlockEnd), and loops move the read
 // position back to where they began. IF, block WHILE, FOR and NEXT that ran without error
 // are kept in compiled form (runStatementForm); the skips they make are kept by the memo.
-#include "scriptlib/sclFlowControl.h"
+#include "script/sclFlowControl.h"
 
 #include <algorithm>
 
@@ -13,7 +13,7 @@
 #include "script/sclSource.h"
 #include "script/sclTask.h"
 #include "script/sclTokens.h"
-#include "scriptlib/sclArray.h"
+#include "script/sclArray.h"
 
 namespace {
 
@@ -32,19 +32,20 @@ int32_t skipRestOfStatement(sclTask& task, sclKeyword* first)
 // the statement runs. The form of the IF that runs it, when given, learns the statement's own.
 int32_t runSingleStatement(sclTask& task, sclKeyword* first, const sclStatementForm* ifForm = nullptr)
 {
+    sclRunState& run = sclRunStateOf(task);
     // IF .. THEN IF .. THEN .. on one line runs each statement inside the one before it.
     sclNestingGuard nested(task);
     if (first == &sclTokens().unknown) {
-        task.readPosition = task.tokenStart;
+        run.readPosition = run.tokenStart;
         first = task.parseKeyword(true);
     }
-    if (const sclTokenMemo::entry* known = task.tokenMemo.find(task.tokenStart); known && known->statement) {
-        const char* after = task.readPosition;
+    if (const sclTokenMemo::entry* known = run.tokenMemo.find(run.tokenStart); known && known->statement) {
+        const char* after = run.readPosition;
         if (ifForm)
             ifForm->inner = known->statement;
         if (int32_t state = task.runStatementForm(*known->statement))
             return state;
-        task.readPosition = after;
+        run.readPosition = after;
     }
     return first->execute(task, sclTask::singleStatement);
 }
@@ -63,7 +64,7 @@ bool sameElement(const sclVariableReference& a, const sclVariableReference& b)
 // A condition: a truth value followed by the token that ends it.
 sclKeyword* readCondition(sclTask& task, sclValue& condition, const char*& start)
 {
-    start = task.readPosition;
+    start = sclRunStateOf(task).readPosition;
     return task.readExpression(condition);
 }
 
@@ -72,12 +73,12 @@ sclKeyword* readCondition(sclTask& task, sclValue& condition, const char*& start
 void rememberCondition(sclTask& task, sclStatementForm::kind_t kind, const char* keyword, const char* condition, sclKeyword* word,
                        sclKeyword* next)
 {
+    sclRunState& run = sclRunStateOf(task);
     sclTokenMemo::entry* e = task.offerStatementForm(keyword);
     if (!e)
         return;
     if (const sclCompiledExpression* form = task.expressionFormAt(condition, word, true))
-        e->statement =
-            task.tokenMemo.keep({kind, nullptr, form, task.tokenStart, task.readPosition, next->isStatementEnd(), next});
+        e->statement = run.tokenMemo.keep({kind, nullptr, form, run.tokenStart, run.readPosition, next->isStatementEnd(), next});
 }
 
 }
@@ -104,7 +105,7 @@ int32_t skipFalseIfPart(sclTask& task)
         return 0;
     int32_t state = task.endStatement();
     if (found == sclBlockEnd::elseBlock)
-        ++task.ifDepth;
+        ++sclRunStateOf(task).ifDepth;
     return state;
 }
 
@@ -135,7 +136,7 @@ int32_t skipFalseIfPart(sclTask& task)
         if (first)
             rememberCondition(task, sclStatementForm::kind_t::blockIf, keyword, start, word, next);
         if (condition.truth) {
-            ++task.ifDepth;
+            ++sclRunStateOf(task).ifDepth;
             return next->isStatementEnd();
         }
         if (int32_t state = skipFalseIfPart(task))
@@ -148,7 +149,7 @@ int32_t skipFalseIfPart(sclTask& task)
 int32_t enterWhile(sclTask& task, const char* keyword, bool truth, int32_t state)
 {
     if (truth) {
-        task.doStack.push_back({keyword});
+        sclRunStateOf(task).doStack.push_back({keyword});
         return state;
     }
     if (task.skipToBlockEnd(sclSkipKind::doLoop) == sclBlockEnd::none)
@@ -160,6 +161,7 @@ int32_t enterWhile(sclTask& task, const char* keyword, bool truth, int32_t state
 // each turn, so that their frame stays small.
 [[gnu::noinline]] int32_t runForForm(sclTask& task, const sclStatementForm& form)
 {
+    sclRunState& run = sclRunStateOf(task);
     double start = 0, limit = 0, step = 0;
     int32_t truth = 0;
     if (!form.value->evaluate(task, start, truth))
@@ -174,11 +176,11 @@ int32_t enterWhile(sclTask& task, const char* keyword, bool truth, int32_t state
     }
     if (!form.step)
         step = limit < start ? -1 : 1;
-    task.tokenStart = form.endStart;
-    task.readPosition = form.after;
+    run.tokenStart = form.endStart;
+    run.readPosition = form.after;
     sclVariableReference reference;
     reference.variable = counter;
-    task.forStack.push_back({task.readPosition, std::move(reference), roundToValuePrecision(limit), step, counter});
+    run.forStack.push_back({run.readPosition, std::move(reference), roundToValuePrecision(limit), step, counter});
     return form.state;
 }
 
@@ -276,13 +278,13 @@ int32_t sclTask::runStatementForm(const sclStatementForm& form)
     return 0;
 }
 
-int32_t statementIf(sclTask& task) { return runIf(task, task.tokenStart, true); }
+int32_t statementIf(sclTask& task) { return runIf(task, sclRunStateOf(task).tokenStart, true); }
 
 int32_t statementElseIf(sclTask& task)
 {
-    if (task.ifDepth == 0)
+    if (sclRunStateOf(task).ifDepth == 0)
         task.raise(sclError::elseWithoutIf);
-    --task.ifDepth;
+    --sclRunStateOf(task).ifDepth;
     task.skipToBlockEnd(sclSkipKind::statement);
     if (task.skipToBlockEnd(sclSkipKind::ifEnd) == sclBlockEnd::none)
         task.raise(sclError::missingEndif);
@@ -291,11 +293,12 @@ int32_t statementElseIf(sclTask& task)
 
 int32_t statementElse(sclTask& task)
 {
-    const char* keyword = task.tokenStart;
+    sclRunState& run = sclRunStateOf(task);
+    const char* keyword = run.tokenStart;
     task.endStatement();
-    if (task.ifDepth == 0)
+    if (run.ifDepth == 0)
         sclTask::raiseAt(keyword, sclError::elseWithoutIf);
-    --task.ifDepth;
+    --run.ifDepth;
     sclBlockEnd found = task.skipToBlockEnd(sclSkipKind::ifPart);
     if (found == sclBlockEnd::none)
         task.raise(sclError::missingEndif);
@@ -306,17 +309,18 @@ int32_t statementElse(sclTask& task)
 
 int32_t statementEndIf(sclTask& task)
 {
-    const char* keyword = task.tokenStart;
+    sclRunState& run = sclRunStateOf(task);
+    const char* keyword = run.tokenStart;
     int32_t state = task.endStatement();
-    if (task.ifDepth == 0)
+    if (run.ifDepth == 0)
         sclTask::raiseAt(keyword, sclError::endifWithoutIf);
-    --task.ifDepth;
+    --run.ifDepth;
     return state;
 }
 
 int32_t statementWhile(sclTask& task)
 {
-    const char* keyword = task.tokenStart;
+    const char* keyword = sclRunStateOf(task).tokenStart;
     sclValue condition;
     const char* start = nullptr;
     sclKeyword* word = readCondition(task, condition, start);
@@ -337,31 +341,33 @@ int32_t statementWhile(sclTask& task)
     if (state == sclTask::programEnded || state == sclTask::stopped)
         return state;
     // The loop repeats; a jump that the statement made gives way to this one.
-    task.readPosition = keyword;
+    sclRunStateOf(task).readPosition = keyword;
     return sclTask::afterJump;
 }
 
 int32_t statementEndDo(sclTask& task)
 {
-    const char* keyword = task.tokenStart;
+    sclRunState& run = sclRunStateOf(task);
+    const char* keyword = run.tokenStart;
     task.endStatement();
-    if (task.doStack.empty())
+    if (run.doStack.empty())
         sclTask::raiseAt(keyword, sclError::enddoWithoutDo);
-    task.readPosition = task.doStack.back().position;
-    task.doStack.pop_back();
+    run.readPosition = run.doStack.back().position;
+    run.doStack.pop_back();
     return sclTask::afterJump;
 }
 
 int32_t statementRepeat(sclTask& task)
 {
     int32_t state = task.endStatement();
-    task.repeatStack.push_back({task.readPosition});
+    sclRunStateOf(task).repeatStack.push_back({sclRunStateOf(task).readPosition});
     return state;
 }
 
 int32_t statementUntil(sclTask& task)
 {
-    const char* keyword = task.tokenStart;
+    sclRunState& run = sclRunStateOf(task);
+    const char* keyword = run.tokenStart;
     sclValue condition;
     const char* start = nullptr;
     sclKeyword* end = readCondition(task, condition, start);
@@ -370,30 +376,31 @@ int32_t statementUntil(sclTask& task)
         end->generateExpressionTermError(task);
     if (condition.kindOf() != sclValue::booleanKind)
         sclTask::raiseAt(start, sclError::booleanExpected);
-    if (task.repeatStack.empty())
+    if (run.repeatStack.empty())
         sclTask::raiseAt(keyword, sclError::untilWithoutRepeat);
     if (condition.truth) {
-        task.repeatStack.pop_back();
+        run.repeatStack.pop_back();
         return state;
     }
-    task.readPosition = task.repeatStack.back().position;
+    run.readPosition = run.repeatStack.back().position;
     return sclTask::afterJump;
 }
 
 int32_t statementFor(sclTask& task)
 {
+    sclRunState& run = sclRunStateOf(task);
     sclTokenSet& tokens = sclTokens();
-    const char* keyword = task.tokenStart;
-    const char* variableStart = task.readPosition;
+    const char* keyword = run.tokenStart;
+    const char* variableStart = run.readPosition;
     sclVariableReference reference;
     sclKeyword* token = task.parseKeyword(true)->parseReference(task, reference, false);
     if (token != &tokens.equal)
         token->generateReferenceTermError(task, true, false);
-    const char* equalSign = task.tokenStart;
+    const char* equalSign = run.tokenStart;
     if (reference.variable->getType() != sclValue::numberKind)
         sclTask::raiseAt(variableStart, sclError::numericalVariableExpected);
 
-    const char* startStart = task.readPosition;
+    const char* startStart = run.readPosition;
     sclValue start;
     token = task.readExpression(start);
     sclKeyword* to = token;
@@ -405,7 +412,7 @@ int32_t statementFor(sclTask& task)
     if (!reference.variable->setValue(reference.indices, start))
         sclTask::raiseAt(equalSign, sclError::typeMismatch);
 
-    const char* limitStart = task.readPosition;
+    const char* limitStart = run.readPosition;
     sclValue limit;
     token = task.readExpression(limit);
     if (!token->isStatementEnd() && token->getKeywordKind() != sclKeywordKind::stepWord)
@@ -417,7 +424,7 @@ int32_t statementFor(sclTask& task)
     const char* stepStart = nullptr;
     double step = limit.number < startNumber ? -1 : 1;
     if (!token->isStatementEnd()) {
-        stepStart = task.readPosition;
+        stepStart = run.readPosition;
         sclValue given;
         token = task.readExpression(given);
         if (!token->isStatementEnd())
@@ -436,21 +443,22 @@ int32_t statementFor(sclTask& task)
         const sclCompiledExpression* limitForm = task.expressionFormAt(limitStart, limitEnd, false);
         const sclCompiledExpression* stepForm = stepStart ? task.expressionFormAt(stepStart, token, false) : nullptr;
         if (startForm && limitForm && (!stepStart || stepForm))
-            e->statement = task.tokenMemo.keep({sclStatementForm::kind_t::forLoop, plain, startForm, task.tokenStart,
-                                                task.readPosition, token->isStatementEnd(), nullptr, limitForm, stepForm});
+            e->statement = run.tokenMemo.keep({sclStatementForm::kind_t::forLoop, plain, startForm, run.tokenStart,
+                                               run.readPosition, token->isStatementEnd(), nullptr, limitForm, stepForm});
     }
-    task.forStack.push_back({task.readPosition, std::move(reference), roundToValuePrecision(limit.number), step, plain});
+    run.forStack.push_back({run.readPosition, std::move(reference), roundToValuePrecision(limit.number), step, plain});
     return token->isStatementEnd();
 }
 
 int32_t statementNext(sclTask& task)
 {
-    const char* keyword = task.tokenStart;
+    sclRunState& run = sclRunStateOf(task);
+    const char* keyword = run.tokenStart;
     sclKeyword* token = task.parseKeyword(true);
     sclVariableReference named;
     const char* namedStart = nullptr;
     if (!token->isStatementEnd()) {
-        namedStart = task.tokenStart;
+        namedStart = run.tokenStart;
         token = token->parseReference(task, named, false);
         if (!token->isStatementEnd())
             token->generateReferenceTermError(task, false, false);
@@ -458,23 +466,23 @@ int32_t statementNext(sclTask& task)
     // The statement reads the same each time: what it names, where it ends.
     if (sclTokenMemo::entry* e = task.offerStatementForm(keyword)) {
         if (!named.variable || !named.variable->isArray())
-            e->statement = task.tokenMemo.keep({sclStatementForm::kind_t::next, named.variable, nullptr, task.tokenStart,
-                                                task.readPosition, token->isStatementEnd(), nullptr});
+            e->statement = run.tokenMemo.keep({sclStatementForm::kind_t::next, named.variable, nullptr, run.tokenStart,
+                                               run.readPosition, token->isStatementEnd(), nullptr});
     }
-    if (task.forStack.empty())
+    if (run.forStack.empty())
         sclTask::raiseAt(keyword, sclError::nextWithoutFor);
-    sclTask::sclForNextVector& loop = task.forStack.back();
+    sclRunState::sclForNextVector& loop = run.forStack.back();
     if (namedStart && !sameElement(named, loop.variable))
         sclTask::raiseAt(namedStart, sclError::wrongNextVariable);
     if (loop.next()) {
-        task.readPosition = loop.body;
+        run.readPosition = loop.body;
         return sclTask::afterJump;
     }
-    task.forStack.pop_back();
+    run.forStack.pop_back();
     return token->isStatementEnd();
 }
 
-bool sclTask::sclForNextVector::next()
+bool sclRunState::sclForNextVector::next()
 {
     double sum = 0;
     if (plain) {
@@ -497,40 +505,43 @@ int32_t statementGoto(sclTask& task)
 {
     const char* target = nullptr;
     task.parseLineNumber(target, false);
-    task.readPosition = target;
+    sclRunStateOf(task).readPosition = target;
     return sclTask::afterJump;
 }
 
 int32_t statementGosub(sclTask& task)
 {
-    const char* keyword = task.tokenStart;
+    sclRunState& run = sclRunStateOf(task);
+    const char* keyword = run.tokenStart;
     const char* target = nullptr;
     task.parseLineNumber(target, false);
-    if (task.gosubStack.size() >= sclTask::maximumGosubDepth)
+    if (run.gosubStack.size() >= sclTask::maximumGosubDepth)
         sclTask::raiseAt(keyword, sclError::nestingTooDeep);
-    task.gosubStack.push_back({task.readPosition});
-    task.readPosition = target;
+    run.gosubStack.push_back({run.readPosition});
+    run.readPosition = target;
     return sclTask::afterJump;
 }
 
 int32_t statementReturn(sclTask& task)
 {
-    const char* keyword = task.tokenStart;
+    sclRunState& run = sclRunStateOf(task);
+    const char* keyword = run.tokenStart;
     task.endStatement();
-    if (task.gosubStack.empty())
+    if (run.gosubStack.empty())
         sclTask::raiseAt(keyword, sclError::returnWithoutGosub);
-    const char* back = task.gosubStack.back().position;
-    task.gosubStack.pop_back();
+    const char* back = run.gosubStack.back().position;
+    run.gosubStack.pop_back();
     if (!back)
         return sclTask::subroutineReturned;
-    task.readPosition = back;
+    run.readPosition = back;
     return sclTask::afterJump;
 }
 
 int32_t statementOn(sclTask& task)
 {
-    const char* keyword = task.tokenStart;
-    const char* start = task.readPosition;
+    sclRunState& run = sclRunStateOf(task);
+    const char* keyword = run.tokenStart;
+    const char* start = run.readPosition;
     sclValue selector;
     sclKeyword* word = task.readExpression(selector);
     if (word->isStatementEnd())
@@ -551,11 +562,11 @@ int32_t statementOn(sclTask& task)
     uint32_t k = 0;
     if (selector.getPositive(k) && k <= targets.size()) {
         if (kind == sclKeywordKind::gosubWord) {
-            if (task.gosubStack.size() >= sclTask::maximumGosubDepth)
+            if (run.gosubStack.size() >= sclTask::maximumGosubDepth)
                 sclTask::raiseAt(keyword, sclError::nestingTooDeep);
-            task.gosubStack.push_back({task.readPosition});
+            run.gosubStack.push_back({run.readPosition});
         }
-        task.readPosition = targets[k - 1];
+        run.readPosition = targets[k - 1];
         return sclTask::afterJump;
     }
     return end->isStatementEnd();

@@ -1,7 +1,8 @@
 #pragma once
-// The flow-control statements: IF, WHILE, REPEAT, FOR, GOTO, GOSUB, RETURN, ON, END.
-// Each is bound to its keyword in scriptlib/sclKeywordBindings.cpp; statements answer the next
-// interpreter state.
+// The flow-control statements: IF, WHILE, REPEAT, FOR, GOTO, GOSUB, RETURN, ON, END. They move
+// the read position and keep the control records of the run: they are the interpreter's own,
+// not the script library's. Each is bound to its keyword with the library's statements, in
+// scriptlib/sclKeywordBindings.cpp; statements answer the next interpreter state.
 #include <cstdint>
 
 class sclArgumentList;

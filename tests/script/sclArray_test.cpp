@@ -7,7 +7,7 @@
 #include "script/sclVariable.h"
 #include "script/scriptErrors.h"
 #include "script/testTask.h"
-#include "scriptlib/sclArray.h"
+#include "script/sclArray.h"
 
 namespace {
 
@@ -290,7 +290,7 @@ TEST(sclArray, WholeArrayArguments)
     };
     for (const auto& c : cases) {
         testProgram reader(c.text);
-        task.readPosition = reader.code.data;
+        task.readArgumentsFrom(reader.code.data);
         sclVariableReference reference;
         int32_t error = -1;
         try {
@@ -302,10 +302,10 @@ TEST(sclArray, WholeArrayArguments)
     }
     // The tokenizer makes V an array, without storage, on meeting "V[".
     testProgram made("V[");
-    task.readPosition = made.code.data;
+    task.readArgumentsFrom(made.code.data);
     ASSERT_NE(nullptr, dynamic_cast<sclArray*>(task.parseKeyword(true)));
     testProgram never("V");
-    task.readPosition = never.code.data;
+    task.readArgumentsFrom(never.code.data);
     sclVariableReference reference;
     try {
         task.parseVariableReference(sclValue::numberKind, reference, sclTask::argumentPlace::last, true);
@@ -328,7 +328,7 @@ TEST(sclArray, WholeArrayReference)
     EXPECT_EQ(2, m->isArray());
     for (const char* text : {"A", "M"}) {
         testProgram reader(text);
-        task.readPosition = reader.code.data;
+        task.readArgumentsFrom(reader.code.data);
         sclVariableReference reference;
         try {
             task.parseKeyword(true)->parseReference(task, reference, true);

@@ -10,7 +10,7 @@
 namespace {
 
 // Runs a program and answers "error N at O" or the numbers of the variables asked for, "A=1 B=2".
-std::string outcomeOf(const char* text, const char* names)
+std::string flowOutcomeOf(const char* text, const char* names)
 {
     testProgram program(text);
     testTask task(program);
@@ -92,7 +92,7 @@ TEST(sclFlowControl, Programs)
          "10 I = 0\n20 REPEAT\n30 I = I + 1 : GOTO 50\n40 UNTIL 1 = 1\n50 UNTIL I = 4", "I", "I=4"},
     };
     for (const auto& c : cases)
-        EXPECT_EQ(c.expected, outcomeOf(c.text, c.names)) << c.name;
+        EXPECT_EQ(c.expected, flowOutcomeOf(c.text, c.names)) << c.name;
 }
 
 TEST(sclFlowControl, Errors)
@@ -165,23 +165,25 @@ TEST(sclFlowControl, RecordsOutliveJumpsAndEnd)
     testTask task(program);
     EXPECT_EQ(1, task.run());
     EXPECT_EQ(-1, task.error());
-    EXPECT_EQ(1u, task.gosubStack.size());
-    EXPECT_EQ(1u, task.forStack.size());
-    EXPECT_EQ(1u, task.doStack.size());
-    EXPECT_EQ(1u, task.repeatStack.size());
-    EXPECT_EQ(1, task.ifDepth);
+    const sclRunState& run = sclRunStateOf(task);
+    EXPECT_EQ(1u, run.gosubStack.size());
+    EXPECT_EQ(1u, run.forStack.size());
+    EXPECT_EQ(1u, run.doStack.size());
+    EXPECT_EQ(1u, run.repeatStack.size());
+    EXPECT_EQ(1, run.ifDepth);
 }
 
 TEST(sclFlowControl, RuntimeSubroutineReturns)
 {
     testProgram program("10 A = 1\n20 B = 2 : RETURN\n30 C = 3");
     testTask task(program);
+    sclRunState& run = sclRunStateOf(task);
     const char* caller = program.code.data + 3;
-    task.readPosition = caller;
+    run.readPosition = caller;
     const char* subroutine = std::strstr(program.code.data, "B = 2");
     EXPECT_EQ(sclTask::subroutineReturned, task.runSubroutine(subroutine));
-    EXPECT_EQ(caller, task.readPosition);
-    EXPECT_TRUE(task.gosubStack.empty());
+    EXPECT_EQ(caller, run.readPosition);
+    EXPECT_TRUE(run.gosubStack.empty());
     EXPECT_NE(nullptr, task.findVariable("B", 1));
     EXPECT_EQ(nullptr, task.findVariable("C", 1));
     EXPECT_EQ(nullptr, task.findVariable("A", 1));
