@@ -136,7 +136,7 @@ runOutcome runReaching(watchedFolder& folder, const testJournal& journal, const 
         task.run();
         outcome.reached = task.reached;
         outcome.error = task.error();
-        if (task.dialog)
+        if (task.dialogBeingBuilt())
             outcome.reached.insert(theOperator);
         // A script error is journaled once; any other line is the body's.
         if (journal.lines().size() - linesBefore > task.reports.size())
