@@ -144,15 +144,15 @@ sclKeyword* sclFunction::parseValue(sclTask& task, sclValue& value, bool signAll
         const char* open = run.tokenStart;
         int32_t i = 0;
         for (;;) {
-            int32_t type = i < description.argumentCount ? description.types[i] : 255;
+            int32_t type = i < description.argumentCount ? description.types[i] : sclArgumentType::anyType;
             const char* start = run.readPosition;
             arguments.starts.push_back(start);
-            if (type & 256) {
+            if (sclArgumentType::isByRef(type)) {
                 sclVariableReference reference;
                 token = task.parseKeyword(true)->parseReference(task, reference, false);
                 if (token == &sclTokens().comma || token == &sclTokens().closeParenthesis) {
-                    int32_t error = errorOfReferenceKind(type & 0xFF);
-                    if (error >= 0 && reference.variable->getType() != (type & 0xFF))
+                    int32_t error = errorOfReferenceKind(sclArgumentType::referenceKind(type));
+                    if (error >= 0 && reference.variable->getType() != sclArgumentType::referenceKind(type))
                         sclTask::raiseAt(start, error);
                 }
                 arguments.references.push_back(std::move(reference));

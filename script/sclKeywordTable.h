@@ -86,6 +86,9 @@ inline constexpr int32_t positive = sclValue::positiveRange;
 inline constexpr int32_t byte = sclValue::byteRange;
 inline constexpr int32_t anyType = 255;
 constexpr int32_t byRef(int32_t kind) { return 256 + kind; }
+constexpr bool isByRef(int32_t type) { return (type & 256) != 0; }
+// The variable kind that a by-reference type word names.
+constexpr int32_t referenceKind(int32_t type) { return type & 0xFF; }
 }
 
 struct sclKeywordDescription {

@@ -71,35 +71,40 @@ std::string outcomeOf(const char* text, const char* variable)
 TEST(sclKeywordTable, EveryFamilyRunsAsItsFamily)
 {
     struct {
-        int32_t family;
+        sclKeywordFamily family;
         const char* keyword;
         const char* text;
         const char* variable;
         std::string expected;
     } cases[] = {
-        {0, "NOT", "R% = NOT FALSE% AND TRUE% : REM x", "R%", "1"},
-        {1, "FOR", "R = 0\nFOR I = 1 TO 3 STEP 1\nR = R + I\nNEXT", "R", "6"},
-        {2, "LEFT$", "R$ = LEFT$(\"abc\", 2)", "R$", "ab"},
-        {3, "HEXVAL", "R = HEXVAL(\"ff\")", "R", "255"},
-        {4, "CHR$", "R$ = CHR$(65)", "R$", "A"},
-        {5, "ABS", "R = ABS(-2)", "R", "2"},
-        {6, "WKDAY", "R = WKDAY(MKTIME(1, 7, 2001, 0, 0, 0))", "R", "7"},
-        {7, "CLOSE", "CLOSE 1", "", "error " + std::to_string(sclError::fileNotOpen) + " at 6"},
-        {8, "FLEN", "R = FLEN(1)", "R", "error " + std::to_string(sclError::fileNotOpen) + " at 9"},
-        {9, "INFO", "INFO \"i\"", "", "shown 0:i"},
-        {10, "ADDLITEM", "ADDLITEM 1", "", "error " + std::to_string(sclError::listItemOutsideDialogSubroutine) + " at 0"},
-        {11, "COUNTLITEMS", "N = 0\nR = COUNTLITEMS(N)", "R",
+        {operatorFamily, "NOT", "R% = NOT FALSE% AND TRUE% : REM x", "R%", "1"},
+        {flowControlFamily, "FOR", "R = 0\nFOR I = 1 TO 3 STEP 1\nR = R + I\nNEXT", "R", "6"},
+        {textFamily, "LEFT$", "R$ = LEFT$(\"abc\", 2)", "R$", "ab"},
+        {conversionFamily, "HEXVAL", "R = HEXVAL(\"ff\")", "R", "255"},
+        {formattingFamily, "CHR$", "R$ = CHR$(65)", "R$", "A"},
+        {mathematicsFamily, "ABS", "R = ABS(-2)", "R", "2"},
+        {dateTimeFamily, "WKDAY", "R = WKDAY(MKTIME(1, 7, 2001, 0, 0, 0))", "R", "7"},
+        {fileFamily, "CLOSE", "CLOSE 1", "", "error " + std::to_string(sclError::fileNotOpen) + " at 6"},
+        {filePositionFamily, "FLEN", "R = FLEN(1)", "R", "error " + std::to_string(sclError::fileNotOpen) + " at 9"},
+        {userDialogueFamily, "INFO", "INFO \"i\"", "", "shown 0:i"},
+        {dialogStatementFamily, "ADDLITEM", "ADDLITEM 1", "",
+         "error " + std::to_string(sclError::listItemOutsideDialogSubroutine) + " at 0"},
+        {dialogItemFamily, "COUNTLITEMS", "N = 0\nR = COUNTLITEMS(N)", "R",
          "error " + std::to_string(sclError::listItemOutsideDialogSubroutine) + " at 10"},
-        {12, "ANAMAX", "R = ANAMAX(\"A\")", "R", "error " + std::to_string(sclError::unknownRegister) + " at 11"},
-        {13, "CLRANAMAX", "CLRANAMAX \"A\"", "", "error " + std::to_string(sclError::unknownRegister) + " at 10"},
-        {14, "DRVDATA$", "R$ = DRVDATA$", "R$", ""},
-        {15, "DISABLECMD", "DISABLECMD 1", "", "error 76 at 12"},
-        {16, "DRVPRM", "R = DRVPRM(\"a\", \"b\", \"c\")", "R", "error " + std::to_string(sclError::unknownSerialPort) + " at 11"},
-        {17, "MASKDRVOBJ", "MASKDRVOBJ 1", "", "error " + std::to_string(sclError::tooFewArguments) + " at 12"},
-        {18, "CALL", "CALL \"INCONNU\"", "", "error " + std::to_string(sclError::unknownSclProgram) + " at 5"},
-        {19, "PRGNAME$", "R$ = PRGNAME$", "R$", "TEST"},
+        {registerFunctionFamily, "ANAMAX", "R = ANAMAX(\"A\")", "R",
+         "error " + std::to_string(sclError::unknownRegister) + " at 11"},
+        {registerStatementFamily, "CLRANAMAX", "CLRANAMAX \"A\"", "",
+         "error " + std::to_string(sclError::unknownRegister) + " at 10"},
+        {driverStatusFamily, "DRVDATA$", "R$ = DRVDATA$", "R$", ""},
+        {driverStatementFamily, "DISABLECMD", "DISABLECMD 1", "", "error 76 at 12"},
+        {driverObjectFamily, "DRVPRM", "R = DRVPRM(\"a\", \"b\", \"c\")", "R",
+         "error " + std::to_string(sclError::unknownSerialPort) + " at 11"},
+        {driverObjectStatementFamily, "MASKDRVOBJ", "MASKDRVOBJ 1", "",
+         "error " + std::to_string(sclError::tooFewArguments) + " at 12"},
+        {programFamily, "CALL", "CALL \"INCONNU\"", "", "error " + std::to_string(sclError::unknownSclProgram) + " at 5"},
+        {taskContextFamily, "PRGNAME$", "R$ = PRGNAME$", "R$", "TEST"},
     };
-    std::set<int32_t> covered;
+    std::set<sclKeywordFamily> covered;
     for (const auto& c : cases) {
         const sclKeywordEntry* entry = table().findEntry(c.keyword, static_cast<int32_t>(std::strlen(c.keyword)));
         ASSERT_NE(nullptr, entry) << c.keyword;
@@ -133,8 +138,8 @@ TEST(sclKeywordTable, HandlerKindsAndArgumentTypes)
     auto* left = dynamic_cast<sclFunction*>(table().find(gstr("LEFT$")));
     ASSERT_NE(nullptr, left);
     EXPECT_EQ(2, left->description.argumentCount);
-    EXPECT_EQ(1, left->description.types[0]);
-    EXPECT_EQ(16, left->description.types[1]);
+    EXPECT_EQ(sclArgumentType::text, left->description.types[0]);
+    EXPECT_EQ(sclArgumentType::uint32, left->description.types[1]);
     auto* crc = dynamic_cast<sclFunction*>(table().find(gstr("CRC16")));
     ASSERT_NE(nullptr, crc);
     EXPECT_EQ(1, crc->description.acceptsMore);

@@ -541,7 +541,7 @@ TEST(driverKeywords, EachIsBoundWithItsCategory)
 {
     struct row {
         const char* word;
-        int32_t category;
+        sclCategory category;
     } rows[] = {
         {"SENDSTR", driverStatusCategory},     {"SENDBIN", driverStatusCategory},    {"SENDCMD", driverStatusCategory},
         {"SENDREPLY", driverStatusCategory},   {"GRAB", driverStatusCategory},       {"RELEASE", driverStatusCategory},
