@@ -41,6 +41,9 @@ protected:
         gregistryKey(gstr("Settings")).writeString(gstr("LogFile"), gstr(journalPath.c_str()));
         // Port 8700 of an address of its own, not of every one, which the probe tests bind.
         gregistryKey(gstr("Settings")).writeString(gstr("ListenAddress"), gstr("127.0.0.32"));
+        // The end is checked for its order, not its speed: on a loaded machine the default
+        // limit would let the signal end the process.
+        gregistryKey(gstr("Settings")).writeInt(gstr("ExitTimeLimit"), 0);
         registryClose();
     }
     ~consolePortRecovery() override
