@@ -206,12 +206,10 @@ void gremoteCall::complete(int32_t result)
         return;
     // The slot must be empty before the wake, or the task would take the wake for the last
     // event it has not yet seen and wait on.
-    gevent* events[] = {&callerLeft, &task->remoteEventFree};
-    if (gevent::waitAny(events, 2) == 0)
+    if (!task->remoteMailbox().waitForSlot(callerLeft))
         return;
-    task->remoteResult = result;
     callingTask = nullptr;
-    task->remoteEventReady.set();
+    task->remoteMailbox().postResult(result);
 }
 
 std::unique_ptr<sclRemoteEvent> gremoteCall::deliver(std::unique_ptr<sclRemoteEvent> event)
@@ -220,10 +218,9 @@ std::unique_ptr<sclRemoteEvent> gremoteCall::deliver(std::unique_ptr<sclRemoteEv
     sclTask* task = callingTask;
     if (!task)
         return event;
-    gevent* events[] = {&callerLeft, &task->remoteEventFree};
-    if (gevent::waitAny(events, 2) == 0)
+    if (!task->remoteMailbox().waitForSlot(callerLeft))
         return event;
-    task->deliverRemoteEvent(event.release());
+    task->remoteMailbox().deliver(event.release());
     return nullptr;
 }
 

@@ -80,11 +80,8 @@ sclRemoteCommands::startAnswer runRemoteCommand(uint32_t address, const gstr& co
     if (!running->startLinkOutbox())
         return sclRemoteCommands::failed;
     running->markLinkUp(0);
-    if (callingTask) {
-        callingTask->remoteResult = 0;
-        callingTask->remoteEventReady.reset();
-        callingTask->remoteEventFree.set();
-    }
+    if (callingTask)
+        callingTask->remoteMailbox().open();
     auto* reference = new gremoteStationRef(running);
     all.connections.push_back(running);
     connection.release();

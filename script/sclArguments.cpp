@@ -129,7 +129,7 @@ sclKeyword* sclTask::parseLineNumber(const char*& position, bool list)
     uint32_t number = 0;
     if (!value.getUnsigned(number))
         raiseAt(start, sclError::illegalLineNumber);
-    const char* line = program.findLine(number);
+    const char* line = programSource.findLine(number);
     if (!line)
         raiseAt(start, sclError::unknownLineNumber);
     position = line;

@@ -2,10 +2,10 @@
 
 #include "script/sclKeywordTable.h"
 
-sclChildTask::sclChildTask(sclSource& program, const gptrArray<gargument>* arguments, sclTask& parent)
-    : sclTask(program, arguments, &parent.memory), parent(parent)
+sclChildTask::sclChildTask(sclSource& program, const gptrArray<gargument>* arguments, sclTask& parent, g2device* driver)
+    : sclTask(program, arguments, &parent.memory()), parent(parent)
 {
-    driver = parent.driver;
+    setDriver(driver);
     sclRunStateOf(*this).nesting = sclRunStateOf(parent).nesting + callNesting;
 }
 

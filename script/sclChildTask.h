@@ -6,7 +6,8 @@
 
 class sclChildTask : public sclTask {
 public:
-    sclChildTask(sclSource& program, const gptrArray<gargument>* arguments, sclTask& parent);
+    // driver: the caller's for CALL, the device named for DRVCALL.
+    sclChildTask(sclSource& program, const gptrArray<gargument>* arguments, sclTask& parent, g2device* driver);
 
     // The caller's variables always, every other as the caller answers.
     int allows(int32_t category) override;

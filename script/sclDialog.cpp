@@ -53,7 +53,7 @@ int32_t sclDialog::run(gevent* stop)
 
 void sclDialog::reportIllegalValue(const sclDialogBinding& binding)
 {
-    task.reportScriptError(sclError(binding.position, sclError::illegalValue), task.program);
+    task.reportScriptError(sclError(binding.position, sclError::illegalValue), task.program());
 }
 
 int sclDialog::loadValues()

@@ -12,7 +12,7 @@ sclDriverMessageTask::sclDriverMessageTask(const gargumentList& call, gdevice& d
 {
     // A driver's own program works on its device alone.
     if (call.localPrograms)
-        driver = dynamic_cast<g2device*>(&device);
+        setDriver(dynamic_cast<g2device*>(&device));
 }
 
 int sclDriverMessageTask::allows(int32_t category)

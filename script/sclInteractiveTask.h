@@ -6,6 +6,13 @@
 class sclInteractiveTask : public sclThreadTask {
 public:
     using sclThreadTask::sclThreadTask;
+    // A program started by RUN or DRVRUN: it works on the driver given (RUN's starter's, or the
+    // device DRVRUN names; null for none).
+    sclInteractiveTask(sclSource& program, const gptrArray<gargument>* arguments, int32_t startDelay, g2device* driver)
+        : sclThreadTask(program, arguments, startDelay)
+    {
+        setDriver(driver);
+    }
 
     // The error report, shown on the task's own thread until the user closes it.
     void reportError(const sclError& error, sclSource& program) override;

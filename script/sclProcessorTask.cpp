@@ -13,10 +13,13 @@
 
 sclProcessorTask::sclProcessorTask(sclSource& program, const gstr& triggerName, const gstr& buffer,
                                    const gparameterDeclarationList* parameters,
-                                   const g2driverParameterValueHashtable* parameterValues, const gptrArray<gargument>* arguments)
+                                   const g2driverParameterValueHashtable* parameterValues, const gptrArray<gargument>* arguments,
+                                   g2device* driver)
     : sclTask(program, arguments), triggerName(triggerName), buffer(buffer), parameters(parameters),
       parameterValues(parameterValues)
-{}
+{
+    setDriver(driver);
+}
 
 int sclProcessorTask::allows(int32_t category)
 {
@@ -33,14 +36,14 @@ int sclProcessorTask::allows(int32_t category)
 int sclProcessorTask::isStopRequested(gtimeout timeout)
 {
     (void)timeout;
-    return !program.enabled.load() || isRequestQueueStopping() ? 1 : 0;
+    return !program().enabled.load() || isRequestQueueStopping() ? 1 : 0;
 }
 
 // The error may come from a program that this one called: the processor's own program is
 // the one that is disabled, the report names where the error stands.
 void sclProcessorTask::reportError(const sclError& error, sclSource& erring)
 {
-    if (program.enabled.exchange(0) == 1)
+    if (program().enabled.exchange(0) == 1)
         postProgramErrorReport(erring, error);
 }
 

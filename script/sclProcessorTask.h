@@ -17,11 +17,12 @@ class gparameterDeclarationList;
 class sclProcessorTask : public sclTask {
 public:
     // A null triggerName or buffer refuses TRIGGER$ or BUFFER; without parameterValues the
-    // trigger parameters are refused. arguments are those of the program call, when there is one.
+    // trigger parameters are refused. arguments are those of the program call, when there is one;
+    // driver, the device a driver's own program works on.
     sclProcessorTask(sclSource& program, const gstr& triggerName, const gstr& buffer,
                      const gparameterDeclarationList* parameters = nullptr,
                      const g2driverParameterValueHashtable* parameterValues = nullptr,
-                     const gptrArray<gargument>* arguments = nullptr);
+                     const gptrArray<gargument>* arguments = nullptr, g2device* driver = nullptr);
 
     int allows(int32_t category) override;
     int32_t defaultInstructionLimit() override { return 500; }

@@ -131,7 +131,7 @@ int sclRemoteProgramTask::allows(int32_t category)
     }
 }
 
-gstr sclRemoteProgramTask::getProgramName() { return callerName.isNull() ? program.getName() : callerName; }
+gstr sclRemoteProgramTask::getProgramName() { return callerName.isNull() ? program().getName() : callerName; }
 
 int sclRemoteProgramTask::isStopRequested(gtimeout timeout)
 {
@@ -214,7 +214,7 @@ int32_t sclRemoteProgramTask::doDialog(sclDialog& dialog)
     session.execute(request, callNumber);
     // The program ends here; only the box over there would say why.
     gstr line("");
-    line.appendFormat(gstr::loaded(dialogNotShownText), rootTask().program.getName());
+    line.appendFormat(gstr::loaded(dialogNotShownText), rootTask().program().getName());
     journalFaultOncePerSpell(line);
     return -2;
 }

@@ -21,9 +21,9 @@
 #include "script/sclSource.h"
 
 sclTask::sclTask(sclSource& program, const gptrArray<gargument>* arguments, sclMemoryAccount* sharedMemory)
-    : program(program), memory(sharedMemory ? *sharedMemory : ownMemory)
+    : programSource(program), memoryAccount(sharedMemory ? *sharedMemory : ownMemory)
 {
-    variables.account = &memory;
+    variableTable.account = &memoryAccount;
     pollInfo.programName = &program.getName();
     if (!arguments)
         return;
@@ -42,22 +42,18 @@ sclTask::sclTask(sclSource& program, const gptrArray<gargument>* arguments, sclM
             delete variable;
             throw gtextException("argument type mismatch in sclTask::sclTask()");
         }
-        if (!variables.enter(variable)) {
+        if (!variableTable.enter(variable)) {
             delete variable;
             throw gtextException("entering argument variable failed in sclTask::sclTask()");
         }
     }
 }
 
-sclTask::~sclTask()
-{
-    closeFiles();
-    delete remoteEvent;
-}
+sclTask::~sclTask() { closeFiles(); }
 
 void sclTask::closeFiles() { files.closeAll(); }
 
-gstr sclTask::getProgramName() { return program.getName(); }
+gstr sclTask::getProgramName() { return programSource.getName(); }
 
 gportHold& sclTask::startPortHold()
 {
@@ -157,31 +153,31 @@ gstr sclTask::getRtsParameter(int32_t index)
 
 int sclTask::isAllowedInDriverProgram(int32_t category) const
 {
-    return driver && (category == registerValueCategory || category == registerStatementCategory) ? 0 : 1;
+    return ownerDriver && (category == registerValueCategory || category == registerStatementCategory) ? 0 : 1;
 }
 
 jserialPort* sclTask::findPort(const gstr& name) const
 {
-    if (driver)
-        return name.isEmpty() ? driver->port : nullptr;
+    if (ownerDriver)
+        return name.isEmpty() ? ownerDriver->port : nullptr;
     return gportTable.findElement(name);
 }
 
 g2device* sclTask::findDriver(jserialPort* port, const gstr& name) const
 {
-    if (driver)
-        return name.isEmpty() ? driver : nullptr;
+    if (ownerDriver)
+        return name.isEmpty() ? ownerDriver : nullptr;
     return port ? port->structuredDevices.findElement(name) : nullptr;
 }
 
 gtextDevice* sclTask::findPortDriver(jserialPort* port, const gstr& name) const
 {
-    if (driver)
+    if (ownerDriver)
         return nullptr;
     return port ? port->devices.findElement(name) : nullptr;
 }
 
-void sclTask::prepareRun() { instructionsLeft = program.limit != 0 ? program.limit : defaultInstructionLimit(); }
+void sclTask::prepareRun() { instructionsLeft = programSource.limit != 0 ? programSource.limit : defaultInstructionLimit(); }
 
 void sclTask::journalInternalFault(const gstr& what)
 {
@@ -196,7 +192,7 @@ void sclTask::journalInternalFault(const gstr& what)
 
 void sclTask::reportScriptError(const sclError& error, sclSource& erring)
 {
-    errorBeganASpell = journalFaultOncePerSpell(sclErrorJournalLine(erring, error, rootTask().program));
+    errorBeganASpell = journalFaultOncePerSpell(sclErrorJournalLine(erring, error, rootTask().program()));
     reportError(error, erring);
 }
 
@@ -208,13 +204,13 @@ void sclTask::releaseVariablesBeforeReport()
         return;
     // The kept forms name the variables: they go first.
     tokenMemo.clear();
-    variables.deleteAllEntries();
+    variableTable.deleteAllEntries();
 }
 
 bool sclTask::journalFaultOncePerSpell(const gstr& line)
 {
     // Why a program stopped is the station's news, as its LOG lines are: the followers get it.
-    if (!rootTask().program.errorSpellBegins())
+    if (!rootTask().program().errorSpellBegins())
         return false;
     writeForwardedJournalEntry(line, journalFaultKind);
     return true;
@@ -222,12 +218,12 @@ bool sclTask::journalFaultOncePerSpell(const gstr& line)
 
 void sclTask::journalMissingKeyword(const char* word)
 {
-    if (!program.firstMeetingOfMissingKeyword(word))
+    if (!programSource.firstMeetingOfMissingKeyword(word))
         return;
     gstr pattern;
     pattern.loadString(59293);
     gstr message("");
-    message.appendFormat(pattern, program.getName(), gstr(word));
+    message.appendFormat(pattern, programSource.getName(), gstr(word));
     writeForwardedJournalEntry(message, journalFaultKind);
 }
 
@@ -239,26 +235,26 @@ int sclTask::run()
         ~filesCloser() { task.closeFiles(); }
     } closer{*this};
     try {
-        program.indexLineNumbers();
+        programSource.indexLineNumbers();
         // The text is fixed once indexed; a new run still starts afresh, as after a reload.
         tokenMemo.clear();
-        tokenMemo.attach(program.code.data, static_cast<size_t>(program.code.length));
-        readPosition = program.startPosition;
+        tokenMemo.attach(programSource.code.data, static_cast<size_t>(programSource.code.length));
+        readPosition = programSource.startPosition;
         tokenStart = readPosition;
         prepareRun();
         if (execute(lineStart) == stopped)
             return 0;
         if (&rootTask() == this)
-            program.endErrorSpell();
+            programSource.endErrorSpell();
         return 1;
     } catch (const sclError& error) {
         releaseVariablesBeforeReport();
-        reportScriptError(error, program);
+        reportScriptError(error, programSource);
     } catch (const std::bad_alloc&) {
         // The machine refused memory (an address-space limit, say) before the accounts' bounds
         // were reached: the program ends as at its bound, where it stood.
         releaseVariablesBeforeReport();
-        reportScriptError(sclError(tokenStart, sclError::outOfMemory), program);
+        reportScriptError(sclError(tokenStart, sclError::outOfMemory), programSource);
     } catch (const sclMissingKeyword& missing) {
         journalMissingKeyword(missing.word);
     } catch (...) {
@@ -307,7 +303,7 @@ int32_t sclTask::execute(int32_t state)
             state = parseKeyword(true)->execute(*this, state);
             previous = nullptr;
         }
-        if (memory.isOverdrawn())
+        if (memoryAccount.isOverdrawn())
             raiseAt(at, sclError::outOfMemory);
         if (instructionsLeft > 0)
             --instructionsLeft;
@@ -324,16 +320,16 @@ int32_t sclTask::runSubroutine(const char* position)
     const char* saved = readPosition;
     try {
         gosubStack.push_back({nullptr});
-        tokenMemo.attach(program.code.data, static_cast<size_t>(program.code.length));
+        tokenMemo.attach(programSource.code.data, static_cast<size_t>(programSource.code.length));
         readPosition = position;
         prepareRun();
         int32_t state = execute(lineStart);
         readPosition = saved;
         return state;
     } catch (const sclError& error) {
-        reportScriptError(error, program);
+        reportScriptError(error, programSource);
     } catch (const std::bad_alloc&) {
-        reportScriptError(sclError(tokenStart, sclError::outOfMemory), program);
+        reportScriptError(sclError(tokenStart, sclError::outOfMemory), programSource);
     } catch (const sclMissingKeyword& missing) {
         journalMissingKeyword(missing.word);
     } catch (...) {
@@ -342,7 +338,7 @@ int32_t sclTask::runSubroutine(const char* position)
     return stopped;
 }
 
-sclVariable* sclTask::findVariable(const char* name, int32_t length) const { return variables.find(name, length); }
+sclVariable* sclTask::findVariable(const char* name, int32_t length) const { return variableTable.find(name, length); }
 
 namespace {
 
@@ -359,10 +355,10 @@ sclVariable* makeVariable(int32_t kind, const gstr& name)
 
 sclVariable* sclTask::getVariable(const gstr& name)
 {
-    if (sclVariable* v = variables.find(name.data, name.length))
+    if (sclVariable* v = variableTable.find(name.data, name.length))
         return v;
     sclVariable* v = makeVariable(sclNameKind(name.data, name.length), name);
-    if (!variables.enter(v)) {
+    if (!variableTable.enter(v)) {
         delete v;
         throw gtextException("entering variable failed in sclTask::getVariable()");
     }
@@ -376,10 +372,10 @@ sclVariable* setterTarget(sclTask& task, const gstr& name, int32_t kind)
 {
     if (sclKeywordTable::instance().find(name))
         return nullptr;
-    if (sclVariable* v = task.variables.find(name.data, name.length))
+    if (sclVariable* v = task.variables().find(name.data, name.length))
         return v;
     sclVariable* v = makeVariable(kind, name);
-    if (!task.variables.enter(v)) {
+    if (!task.variables().enter(v)) {
         delete v;
         throw gtextException("entering variable failed in sclTask::setVariable()");
     }

@@ -32,6 +32,7 @@
 #include "script/sclError.h"
 #include "script/sclMemoryAccount.h"
 #include "script/sclOpenFiles.h"
+#include "script/sclRemoteMailbox.h"
 #include "script/sclRunState.h"
 #include "script/sclTokenMemo.h"
 #include "script/sclValue.h"
@@ -46,7 +47,6 @@ class grequest;
 class gportHold;
 class gtypedValue;
 class sclLinkSession;
-class sclRemoteEvent;
 class sclDialog;
 class gtextDevice;
 class jserialPort;
@@ -173,15 +173,14 @@ public:
     // The link's services while the task waits in a remote call. serveRemoteVariable answers
     // one read (83) or write (84) request for a variable of this task on the link's stream;
     // any other code does nothing. A name that is no script name throws fsocketError::badData
-    // before anything is written. deliverRemoteEvent hands the task one object, waiting while
-    // the mailbox holds the previous one; the task owns it from then on.
+    // before anything is written. The mailbox is where the link hands the task what the remote
+    // program sends and the call's outcome.
     void serveRemoteVariable(gbyteStream& stream, int32_t code);
-    void deliverRemoteEvent(sclRemoteEvent* event);
-    // The remote-call statement's side of the mailbox: processes and deletes each object the
-    // link delivers until the link wakes it with an empty slot. 1 when the remote program
-    // ended well, 0 when the connection ended otherwise, -1 when the task was told to stop
-    // (an object still in the slot is then deleted, so the link is not kept waiting).
-    int32_t receiveRemoteEvents();
+    sclRemoteMailbox& remoteMailbox() { return mailbox; }
+    // The remote-call statement's side of the mailbox (sclRemoteMailbox::receive): 1 when the
+    // remote program ended well, 0 when the connection ended otherwise, -1 when the task was
+    // told to stop.
+    int32_t receiveRemoteEvents() { return mailbox.receive(*this); }
 
     // 0 when the task runs a driver program and the category is one of the registers'.
     int isAllowedInDriverProgram(int32_t category) const;
@@ -304,16 +303,16 @@ public:
     [[noreturn]] void raise(int32_t number) const { throw sclError(tokenStart, number); }
     [[noreturn]] static void raiseAt(const char* position, int32_t number) { throw sclError(position, number); }
 
-    // What the task kinds, the library and the link share of the run, with the reason where
-    // it is not plain.
-    sclSource& program;         // its name (PRGNAME$) and its own decoders and encoders (DECODE)
-    g2device* driver = nullptr; // the driver that owns a driver program; set by its task kinds
+    // What the task kinds, the library and the link share of the run. The program: its name
+    // (PRGNAME$) and its own decoders and encoders (DECODE).
+    sclSource& program() const { return programSource; }
+    // The driver that owns a driver program; null for the others.
+    g2device* driver() const { return ownerDriver; }
     // What the variables hold, against the bound of sclMemoryAccount: past it after a statement,
-    // the program ends with script error 148 at that statement. Declared before the variables,
-    // which give their bytes back as they go.
-    sclMemoryAccount ownMemory;
-    sclMemoryAccount& memory; // ownMemory, or the caller's for a program called by CALL
-    sclVariableTable variables;
+    // the program ends with script error 148 at that statement. The task's own account, or the
+    // caller's for a program called by CALL.
+    sclMemoryAccount& memory() const { return memoryAccount; }
+    sclVariableTable& variables() { return variableTable; }
     // How deep the interpreter's own recursion may go on this thread (sclRunState::nesting
     // counts it): an expression inside an expression (parentheses, NOT, operands, function
     // arguments, array subscripts), a block skipped inside a skipped block, the statement after
@@ -341,13 +340,9 @@ public:
             raiseAt(position, sclError::outOfMemory);
     }
 
-    // The remote event mailbox (one slot). The link writes remoteResult before it wakes the
-    // task with an empty slot.
-    gevent remoteEventReady{false, true}; // signalled at creation and after each remote call
-    gevent remoteEventFree{false, false}; // signalled while the slot is free
-    int32_t remoteResult = 0;             // CALLRMT's outcome
-
 protected:
+    // The task kinds of a driver's program set its driver before it runs.
+    void setDriver(g2device* device) { ownerDriver = device; }
     // SETPVAR's two arguments, read and the name checked (illegal value at it): every task
     // kind reads them so, then writes where its caller's variables are.
     struct parentAssignment {
@@ -364,6 +359,12 @@ protected:
 private:
     friend sclRunState& sclRunStateOf(sclTask& task);
     friend const sclRunState& sclRunStateOf(const sclTask& task);
+    sclSource& programSource;
+    g2device* ownerDriver = nullptr;
+    // Declared before the variables, which give their bytes back as they go.
+    sclMemoryAccount ownMemory;
+    sclMemoryAccount& memoryAccount; // ownMemory, or the caller's
+    sclVariableTable variableTable;
     // The statements' records, declared after the variables and the memory account, so that
     // they go first (a dialog names variables).
     sclPrintLine printed;
@@ -377,7 +378,7 @@ private:
     bool errorBeganASpell = false;
     // The deepest nesting that the skips being run have reached (see skipToBlockEnd).
     int32_t skipDeepest = 0;
-    sclRemoteEvent* remoteEvent = nullptr; // the mailbox's slot; the link fills it
+    sclRemoteMailbox mailbox;
     void closeFiles();
     // Before a run's error is reported: the variables of a task that no caller goes on from,
     // whose report waits for the user, are given back, so that what they held does not count

@@ -1,13 +1,11 @@
 // The task's side of the computer link: the calling program's variables that a remote
-// program reads and writes, and the mailbox through which the link hands a waiting task its
-// events. Both run on a link thread while the task's own thread waits in a remote call, so
-// the variables are never touched by two threads at once.
+// program reads and writes (what the remote program sends comes through the task's mailbox,
+// script/sclRemoteMailbox.h). They are served on a link thread while the task's own thread
+// waits in a remote call, so the variables are never touched by two threads at once.
 #include "base/fsocketError.h"
 #include "base/gbyteStream.h"
 #include "script/gargument.h"
 #include "script/sclKeywordTable.h"
-#include "script/sclLinkSession.h"
-#include "script/sclRemoteCommands.h"
 #include "script/sclTask.h"
 
 namespace {
@@ -82,45 +80,6 @@ void sclTask::serveRemoteVariable(gbyteStream& stream, int32_t code)
     stream.writeInt32(number);
     stream.writeByte(ok ? 1 : 0);
     stream.flush();
-}
-
-void sclTask::deliverRemoteEvent(sclRemoteEvent* event)
-{
-    remoteEventFree.wait();
-    remoteEvent = event;
-    remoteEventFree.reset();
-    remoteEventReady.set();
-}
-
-int32_t sclTask::receiveRemoteEvents()
-{
-    for (;;) {
-        if (!waitForStatementEvent(remoteEventReady)) {
-            // The link lets go of the task first: after that nothing refills the slot.
-            if (sclRemoteCommands* service = sclRemoteCommands::installed())
-                service->leaveRemoteCall(*this);
-            delete remoteEvent;
-            remoteEvent = nullptr;
-            remoteEventFree.set();
-            remoteEventReady.set();
-            return -1;
-        }
-        sclRemoteEvent* event = remoteEvent;
-        if (!event)
-            break;
-        remoteEvent = nullptr;
-        remoteEventFree.set();
-        try {
-            event->process(*this);
-        } catch (...) {
-            delete event;
-            throw;
-        }
-        delete event;
-    }
-    // As at creation: the link resets it when it starts the next remote call.
-    remoteEventReady.set();
-    return remoteResult ? 1 : 0;
 }
 
 bool sclTask::waitForStatementEvent(gevent& event)

@@ -131,10 +131,10 @@ sclKeyword* sclTask::readToken(bool create, bool& name)
         return &tokens.unknown;
     if (end[-1] == '#')
         raiseAt(end - 1, sclError::illegalCharacter);
-    if (sclVariable* known = variables.find(start, length, hash))
+    if (sclVariable* known = variableTable.find(start, length, hash))
         return known;
     sclVariable* variable = makeScriptVariable(gstr(start, length), *readPosition == '[');
-    if (!variables.enter(variable)) {
+    if (!variableTable.enter(variable)) {
         delete variable;
         throw gtextException("entering variable failed in sclTask::parseKeyword()");
     }

@@ -27,7 +27,7 @@ sclValue decoded(sclSource& program, sclArgumentList& arguments)
 
 void functionDecode(sclTask& task, sclValue& result, sclArgumentList& arguments, const char* position)
 {
-    sclValue value = decoded(task.program, arguments);
+    sclValue value = decoded(task.program(), arguments);
     if (value.kindOf() != sclValue::numberKind)
         sclTask::raiseAt(position, sclError::numericalDecoderExpected);
     result.moveFrom(value);
@@ -35,7 +35,7 @@ void functionDecode(sclTask& task, sclValue& result, sclArgumentList& arguments,
 
 void functionDecodeText(sclTask& task, sclValue& result, sclArgumentList& arguments, const char* position)
 {
-    sclValue value = decoded(task.program, arguments);
+    sclValue value = decoded(task.program(), arguments);
     if (value.kindOf() != sclValue::stringKind)
         sclTask::raiseAt(position, sclError::stringDecoderExpected);
     result.moveFrom(value);
@@ -43,7 +43,7 @@ void functionDecodeText(sclTask& task, sclValue& result, sclArgumentList& argume
 
 void functionDecodeBoolean(sclTask& task, sclValue& result, sclArgumentList& arguments, const char* position)
 {
-    sclValue value = decoded(task.program, arguments);
+    sclValue value = decoded(task.program(), arguments);
     if (value.kindOf() != sclValue::booleanKind)
         sclTask::raiseAt(position, sclError::booleanDecoderExpected);
     result.moveFrom(value);
@@ -54,7 +54,7 @@ void functionEncode(sclTask& task, sclValue& result, sclArgumentList& arguments,
     (void)position;
     uint32_t number = 0;
     arguments.values[0].getUnsigned(number);
-    gvalueEncoder* encoder = task.program.encoders.find(number);
+    gvalueEncoder* encoder = task.program().encoders.find(number);
     if (!encoder)
         sclTask::raiseAt(arguments.starts[0], sclError::unknownEncoder);
     gstr text("", 0);

@@ -42,7 +42,7 @@ g2device& deviceNamed(sclTask& task, const gstr& port, const char* portStart, co
 g2deviceDataObject& objectNamed(sclTask& task, g2device& device, const gstr& name, const char* start)
 {
     g2deviceDataObject* object = device.dataObjects.findElement(name);
-    if (!object || !object->definition || (object->definition->internal == g2serialObject::internalMark::yes && !task.driver))
+    if (!object || !object->definition || (object->definition->internal == g2serialObject::internalMark::yes && !task.driver()))
         sclTask::raiseAt(start, sclError::unknownDeviceDriverObject);
     return *object;
 }

@@ -76,9 +76,7 @@ int32_t startProgramTask(sclTask& task, sclSource& started, sclKeyword* end, g2d
     int32_t state = end->isStatementEnd();
     if (!sclThreadTask::mayStart())
         return state;
-    auto* startedTask = new sclInteractiveTask(started, &arguments.arguments, static_cast<int32_t>(delay));
-    startedTask->driver = device;
-    sclThreadTask::start(startedTask);
+    sclThreadTask::start(new sclInteractiveTask(started, &arguments.arguments, static_cast<int32_t>(delay), device));
     return state;
 }
 
@@ -105,7 +103,7 @@ gdriverProgram* findDriverProgram(sclTask& task, g2device*& device, const char*&
     sclValue programName;
     end = task.parseExpression(sclValue::stringKind, programName, sclTask::argumentPlace::either);
     gdriverProgram* found = device->driver->programs.findElement(programName.text.isNull() ? gstr("") : programName.text);
-    if (!found || !found->defined || (device != task.driver && found->isInternal()))
+    if (!found || !found->defined || (device != task.driver() && found->isInternal()))
         sclTask::raiseAt(nameStart, sclError::unknownSclProgram);
     return found;
 }
@@ -140,7 +138,7 @@ sclSource* findProgramArgument(sclTask& task, const char*& nameStart, sclKeyword
     end = task.parseExpression(sclValue::stringKind, nameValue, sclTask::argumentPlace::either);
     gstr name;
     nameValue.getString(name);
-    sclSource* found = task.program.findLocalProgram(name);
+    sclSource* found = task.program().findLocalProgram(name);
     if (!found)
         sclTask::raiseAt(nameStart, sclError::unknownSclProgram);
     return found;
@@ -158,7 +156,7 @@ int32_t statementCall(sclTask& task)
     // The called program runs on this thread's stack, on top of this one's.
     task.checkRoomForCall(nameStart);
     // An error of the called program was reported by it; the caller stops without another.
-    sclChildTask child(*called, &arguments.arguments, task);
+    sclChildTask child(*called, &arguments.arguments, task, task.driver());
     if (!child.run())
         return sclTask::stopped;
     return end->isStatementEnd();
@@ -177,7 +175,7 @@ int32_t statementRun(sclTask& task)
     const char* nameStart = nullptr;
     sclKeyword* end = nullptr;
     sclSource* started = findProgramArgument(task, nameStart, end);
-    return startProgramTask(task, *started, end, task.driver);
+    return startProgramTask(task, *started, end, task.driver());
 }
 
 int32_t statementDriverCall(sclTask& task)
@@ -189,8 +187,7 @@ int32_t statementDriverCall(sclTask& task)
     gargumentList arguments;
     end = readNamedArguments(task, end, arguments);
     task.checkRoomForCall(nameStart);
-    sclChildTask child(*called, &arguments.arguments, task);
-    child.driver = device;
+    sclChildTask child(*called, &arguments.arguments, task, device);
     if (!child.run())
         return sclTask::stopped;
     return end->isStatementEnd();

@@ -62,7 +62,7 @@ int32_t runRemoteProgram(sclTask& task, bool waiting)
         end = readArgumentValue(task, first, argumentStart, arguments);
     }
     // A new call knows nothing of the last one's end.
-    task.remoteResult = 0;
+    task.remoteMailbox().forgetResult();
     sclRemoteCommands* service = sclRemoteCommands::installed();
     sclRemoteCommands::startAnswer answer =
         service ? service->startRemoteProgram(address, name, arguments.arguments, task.allows(6) != 0, waiting ? &task : nullptr)

@@ -46,7 +46,7 @@ void functionProgramName(sclTask& task, sclValue& result, sclArgumentList& argum
 {
     (void)arguments;
     (void)position;
-    result.setString(task.program.getName());
+    result.setString(task.program().getName());
 }
 
 void functionTrigger(sclTask& task, sclValue& result, sclArgumentList& arguments, const char* position)

@@ -34,7 +34,7 @@ int32_t appendPieces(sclTask& task, appendRule rule)
         task.parseExpression(sclValue::unsignedRange, number, sclTask::argumentPlace::beforeMore);
         uint32_t n = 0;
         number.getUnsigned(n);
-        encoder = task.program.encoders.find(n);
+        encoder = task.program().encoders.find(n);
         if (!encoder)
             sclTask::raiseAt(numberStart, sclError::unknownEncoder);
     }
@@ -108,7 +108,7 @@ int32_t decodeField(sclTask& task, bool keep)
     task.parseExpression(sclValue::unsignedRange, number, sclTask::argumentPlace::beforeMore);
     uint32_t n = 0;
     number.getUnsigned(n);
-    gdecoder* decoder = task.program.decoders.find(n);
+    gdecoder* decoder = task.program().decoders.find(n);
     if (!decoder)
         sclTask::raiseAt(numberStart, sclError::unknownDecoder);
     sclVariableReference target;

@@ -118,11 +118,9 @@ int gchecksumDefinition::runProgram(const gstr& data, g2device* device, uint32_t
     // The program reads its bytes as BUFFER$, which a null text would refuse.
     const gstr empty("");
     const gstr& buffer = data.isNull() ? empty : data;
-    sclProcessorTask task(*program.program, gstr::nullString, buffer, owner ? &owner->parameters : nullptr, nullptr,
-                          &program.arguments);
     // A driver's own program works on the device of the message.
-    if (program.localPrograms)
-        task.driver = device;
+    sclProcessorTask task(*program.program, gstr::nullString, buffer, owner ? &owner->parameters : nullptr, nullptr,
+                          &program.arguments, program.localPrograms ? device : nullptr);
     task.run();
     return task.getResultUnsigned(value);
 }

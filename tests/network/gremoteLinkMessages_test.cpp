@@ -682,7 +682,7 @@ TEST_F(remoteStationMessages, TheCommandReadsAndSetsTheCallersVariablesThenRepor
 {
     testProgram program("", "APPEL");
     testTask task(program);
-    task.remoteEventReady.reset();
+    task.remoteMailbox().open();
     station.call().begin(&task);
     const bytes said = [] {
         message m;
@@ -694,8 +694,8 @@ TEST_F(remoteStationMessages, TheCommandReadsAndSetsTheCallersVariablesThenRepor
     }();
     EXPECT_EQ(fsocketError::linkEnded, receive(said, gremoteLink::receiveMode::remoteCommand));
     EXPECT_FALSE(station.call().callerWaits());
-    EXPECT_EQ(1, task.remoteResult);
-    EXPECT_TRUE(task.remoteEventReady.wait(gtimeout(0))) << "the caller wakes";
+    EXPECT_EQ(1, task.remoteMailbox().result());
+    EXPECT_TRUE(task.remoteMailbox().takeWake()) << "the caller wakes";
     message expected;
     expected.code(84).int32(7).byte(1);                      // set
     expected.code(83).int32(8).byte(1).out.writeDouble(2.5); // read back

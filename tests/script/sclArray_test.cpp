@@ -105,7 +105,7 @@ TEST(sclArray, FailedEnlargementStopsTheProgramAndKeepsTheArray)
 {
     testProgram program("N[1] = 5\nN[2] = 6\nX = 1");
     testTask task(program);
-    ASSERT_TRUE(task.variables.enter(new starvedArray(gstr("N"))));
+    ASSERT_TRUE(task.variables().enter(new starvedArray(gstr("N"))));
     EXPECT_EQ(0, task.run());
     EXPECT_EQ(sclError::arrayTooLarge, task.error());
     EXPECT_EQ(9, task.errorOffset());
@@ -160,7 +160,7 @@ TEST(sclArray, FillingByIndexLaysOutFewBlocks)
         testProgram program(c.text);
         testTask task(program);
         auto* array = new countingArray(gstr("N"), 1 << 20);
-        ASSERT_TRUE(task.variables.enter(array));
+        ASSERT_TRUE(task.variables().enter(array));
         EXPECT_EQ(1, task.run()) << c.name;
         EXPECT_EQ(c.shape, shapeOf(task, "N")) << c.name;
         EXPECT_EQ(c.value, valueText(task, "X")) << c.name;
@@ -175,7 +175,7 @@ TEST(sclArray, RoomRefusedFallsBackToTheCoveredRange)
     testProgram program("FOR I = 1 TO 1000\nN[I] = I\nNEXT I\nN[1001] = 1\nX = 1");
     testTask task(program);
     auto* array = new countingArray(gstr("N"), 1000);
-    ASSERT_TRUE(task.variables.enter(array));
+    ASSERT_TRUE(task.variables().enter(array));
     EXPECT_EQ(0, task.run());
     EXPECT_EQ(sclError::arrayTooLarge, task.error());
     EXPECT_EQ("1..1000", shapeOf(task, "N"));

@@ -554,8 +554,8 @@ TEST_F(memoryBound, TextsStoredOneAfterAnotherEndAtTheBoundAndAreGivenBack)
         EXPECT_EQ(sclError::outOfMemory, task.error());
         EXPECT_EQ(offsetOf(text, "A$[I]"), std::to_string(task.errorOffset()));
         EXPECT_LT(task.numberOf("I"), 200);
-        EXPECT_GT(task.memory.bytes(), 16 * megabyte);
-        EXPECT_LT(task.memory.bytes(), 16 * megabyte + 300 * 1024);
+        EXPECT_GT(task.memory().bytes(), 16 * megabyte);
+        EXPECT_LT(task.memory().bytes(), 16 * megabyte + 300 * 1024);
     }
     EXPECT_LT(heapBytesInUse() - before, megabyte) << "held after the task went";
 }
@@ -584,7 +584,7 @@ TEST_F(memoryBound, ArraysGrowToTheBoundAndNoFurther)
         if (r.at) {
             EXPECT_EQ(offsetOf(r.text, r.at), std::to_string(task.errorOffset())) << r.name;
         }
-        EXPECT_LE(task.memory.bytes(), 16 * megabyte) << r.name;
+        EXPECT_LE(task.memory().bytes(), 16 * megabyte) << r.name;
     }
 }
 
@@ -604,7 +604,7 @@ TEST_F(memoryBound, CalledProgramsShareTheCallersAccount)
     testTask task(fiveTimes);
     EXPECT_EQ(1, task.run());
     EXPECT_EQ(-1, task.error());
-    EXPECT_EQ(0, task.memory.bytes()) << "the caller holds nothing of its own";
+    EXPECT_EQ(0, task.memory().bytes()) << "the caller holds nothing of its own";
 
     testTask full(overCaller);
     EXPECT_EQ(0, full.run());
@@ -700,7 +700,7 @@ TEST_F(memoryBound, FilledArraysStayNearTheBoundAtTheirHighest)
                 testTask task(program);
                 task.run();
                 out.error = task.error();
-                out.charged = task.memory.bytes();
+                out.charged = task.memory().bytes();
             }
             // The checker's shadow only grows: what it holds at the end is the most it held.
             out.highest = (statusKilobytes("VmHWM:") - before - (checkerShadowKilobytes() - shadowBefore)) * 1024;
@@ -737,7 +737,7 @@ TEST_F(memoryBound, TextsAreChargedTheirWholeBuffers)
         EXPECT_EQ(0, task.run());
         EXPECT_EQ(sclError::outOfMemory, task.error());
         held = heapBytesInUse() - before;
-        charged = task.memory.bytes();
+        charged = task.memory().bytes();
     }).join();
     EXPECT_GT(charged, 16 * megabyte);
     // The task's own structures besides the texts are small.
@@ -768,7 +768,7 @@ TEST_F(memoryBound, ATextArrayHasRoomForBothBlocksWhileItsBlockIsCopied)
     testProgram program("FOR I = 1 TO 2000000 STEP 64\nS$[I] = \"\"\nNEXT");
     testTask task(program);
     auto* array = new copiedTextArray(gstr("S$"));
-    ASSERT_TRUE(task.variables.enter(array));
+    ASSERT_TRUE(task.variables().enter(array));
     EXPECT_EQ(0, task.run());
     EXPECT_EQ(sclError::outOfMemory, task.error());
     EXPECT_GT(array->highest, 8 * megabyte);

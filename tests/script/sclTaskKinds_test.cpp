@@ -89,7 +89,7 @@ TEST_F(taskKinds, EachKindAllowsItsCategories)
     sclRemoteCommandTask remoteCommand(program, session, 9, {});
     sclProcessorTask bareProcessor(program, none, none);
     sclProcessorTask fullProcessor(program, trigger, buffer, nullptr, &values);
-    sclChildTask child(program, nullptr, fullProcessor);
+    sclChildTask child(program, nullptr, fullProcessor, fullProcessor.driver());
     struct row {
         const char* kind;
         sclTask& task;
@@ -170,7 +170,7 @@ TEST_F(taskKinds, DriverProgramsReachNoRegisters)
     for (const row& r : rows) {
         testProgram p(r.text, "P");
         testTask task(p);
-        task.driver = &owner;
+        task.setDriver(&owner);
         EXPECT_EQ(0, task.run()) << r.text;
         EXPECT_EQ(r.error, task.error()) << r.text;
         EXPECT_EQ(r.offset, task.errorOffset()) << r.text;

@@ -139,22 +139,23 @@ struct forcedTask : testTask {
     gevent force{true, false};
 };
 
-TEST(deliverRemoteEvent, OneAtATimeUntilTheLinkEndsTheCall)
+TEST(remoteMailbox, OneAtATimeUntilTheLinkEndsTheCall)
 {
     testProgram p("", "P");
     testTask task(p);
+    sclRemoteMailbox& mailbox = task.remoteMailbox();
     std::vector<int> seen;
     std::atomic<int> gone{0};
     std::atomic<bool> first{false}, second{false};
-    task.remoteEventReady.reset(); // the link's start of a remote call
+    mailbox.open();
     std::thread link([&] {
-        task.deliverRemoteEvent(new noteEvent(seen, gone, 1));
+        mailbox.deliver(new noteEvent(seen, gone, 1));
         first = true;
-        task.deliverRemoteEvent(new noteEvent(seen, gone, 2));
+        mailbox.deliver(new noteEvent(seen, gone, 2));
         second = true;
-        task.remoteEventFree.wait();
-        task.remoteResult = 1;
-        task.remoteEventReady.set();
+        gevent callerStays(true, false);
+        if (mailbox.waitForSlot(callerStays))
+            mailbox.postResult(1);
     });
     ASSERT_TRUE(waitUntil([&] { return first.load(); }));
     EXPECT_FALSE(second) << "the slot still holds the first";
@@ -162,22 +163,22 @@ TEST(deliverRemoteEvent, OneAtATimeUntilTheLinkEndsTheCall)
     link.join();
     EXPECT_EQ((std::vector<int>{1, 2}), seen);
     EXPECT_EQ(2, gone);
-    EXPECT_TRUE(task.remoteEventReady.wait(gtimeout(0))) << "set again for the next call";
+    EXPECT_TRUE(mailbox.takeWake()) << "set again for the next call";
 }
 
-TEST(deliverRemoteEvent, AStopEndsTheWaitAndFreesTheSlot)
+TEST(remoteMailbox, AStopEndsTheWaitAndFreesTheSlot)
 {
     testProgram p("", "P");
     forcedTask task(p);
     std::vector<int> seen;
     std::atomic<int> gone{0};
-    task.remoteEventReady.reset();
-    task.deliverRemoteEvent(new noteEvent(seen, gone, 1));
+    task.remoteMailbox().open();
+    task.remoteMailbox().deliver(new noteEvent(seen, gone, 1));
     task.force.set();
     EXPECT_EQ(-1, task.receiveRemoteEvents());
     EXPECT_TRUE(seen.empty()) << "a stopped task handles nothing more";
     EXPECT_EQ(1, gone);
-    EXPECT_TRUE(task.remoteEventFree.wait(gtimeout(0)));
+    EXPECT_TRUE(task.remoteMailbox().slotFree());
 
     // A statement's wait that nothing else ends, ends with the stop.
     task.force.reset();

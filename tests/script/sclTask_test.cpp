@@ -365,7 +365,7 @@ TEST(sclTask, DriverProgramReachesOnlyItsOwnDriverAndPort)
     testProgram program("");
     testTask task(program);
     EXPECT_EQ(1, task.isAllowedInDriverProgram(registerValueCategory));
-    task.driver = &device;
+    task.setDriver(&device);
     EXPECT_EQ(&port, task.findPort(gstr("")));
     EXPECT_EQ(nullptr, task.findPort(gstr("/dev/ttyS0")));
     EXPECT_EQ(&device, task.findDriver(&port, gstr("")));

@@ -33,6 +33,8 @@ public:
 class testTask : public sclTask {
 public:
     using sclTask::sclTask;
+    // A test runs a program as a driver's own.
+    using sclTask::setDriver;
 
     // Test seam: the argument readers go on from text, as if a statement's keyword ended there
     // (the cursor is the interpreter's own, script/sclRunState.h).

@@ -107,7 +107,7 @@ protected:
         program.code.assign(text.data(), static_cast<int32_t>(text.size()));
         testTask task(program);
         if (driverProgram)
-            task.driver = device;
+            task.setDriver(device);
         task.run();
         outcome o{task.error(), task.errorOffset(), "<none>"};
         for (const char* name : {"R", "R$", "R%"}) {

@@ -346,7 +346,7 @@ TEST_F(registerStatements, ADriverProgramReachesNoRegister)
     for (const char* text : {"MASK \"A\"", "R = ANAVAL(\"A\")"}) {
         testProgram program(text);
         testTask task(program);
-        task.driver = &device;
+        task.setDriver(&device);
         task.run();
         EXPECT_EQ(text[0] == 'M' ? sclError::illegalCommandInDriverProgram : sclError::illegalFunctionInDriverProgram,
                   task.error())

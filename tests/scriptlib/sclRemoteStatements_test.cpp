@@ -28,7 +28,7 @@ public:
         call += waiter ? " waits" : "";
         calls.push_back(call);
         if (waiter && endsWell)
-            waiter->remoteResult = 1;
+            waiter->remoteMailbox().postResult(1);
         return answer;
     }
     void startServer() override { running = true; }
@@ -90,7 +90,7 @@ TEST(CALLRMT, ARemoteCallWaitsForItsOwnEnd)
 
     link.endsWell = false;
     testTask bad(endsBadly);
-    bad.remoteResult = 1; // left by an earlier call
+    bad.remoteMailbox().postResult(1); // left by an earlier call
     EXPECT_EQ(0, bad.run()) << "a remote program that did not end well stops the caller";
     EXPECT_EQ(-1, numberOf(bad, "N"));
 }
