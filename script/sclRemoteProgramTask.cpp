@@ -141,6 +141,11 @@ int sclRemoteProgramTask::isStopRequested(gtimeout timeout)
     return 1;
 }
 
+void sclRemoteProgramTask::endsUnrun()
+{
+    tell(linkCode::programStopped, [](gbyteStream&) {});
+}
+
 void sclRemoteProgramTask::reportError(const sclError& error, sclSource& erring)
 {
     tell(linkCode::programFailed, [&](gbyteStream& stream) {

@@ -25,6 +25,8 @@ public:
     sclLinkSession* getLinkSession() override { return &session; }
     // As a thread task; a stop is also told to the caller.
     int isStopRequested(gtimeout timeout) override;
+    // The caller hears that its program was stopped, not that it ended.
+    void endsUnrun() override;
     // Sent to the caller (line, program name, error number); nothing is shown here.
     void reportError(const sclError& error, sclSource& erring) override;
     int doPrint(int32_t kind, const gstr& text) override;

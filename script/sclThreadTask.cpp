@@ -136,6 +136,7 @@ void drop(bookkeeping& b, sclThreadTask* task)
         gmutexLock lock(b.runningTaskCount.mutex);
         task->link.remove();
     }
+    task->endsUnrun();
     delete task;
     gmutexLock lock(b.runningTaskCount.mutex);
     --b.runningTaskCount;
@@ -234,6 +235,7 @@ void sclThreadTask::start(sclThreadTask* task)
     }
     writeLines(lines);
     if (closing) {
+        task->endsUnrun();
         delete task;
         return;
     }
@@ -341,6 +343,8 @@ void sclThreadTask::run(void* argument)
     bookkeeping& b = books();
     if (!endOrForceWithin(b, gtimeout(static_cast<uint32_t>(task->startDelay < 0 ? 0 : task->startDelay))))
         task->sclTask::run();
+    else
+        task->endsUnrun();
     {
         gmutexLock lock(b.runningTaskCount.mutex);
         task->link.remove();

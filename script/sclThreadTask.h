@@ -28,6 +28,9 @@ public:
     // A sleep of the program: 1 when the whole time passed, 0 when the tasks were asked to end.
     int wait(gtimeout timeout) override;
     gevent* getForceEvent() override;
+    // Called before a task that never ran is deleted (ended before its start, or dropped while
+    // it waited for a thread): a kind whose caller waits on the program tells it so.
+    virtual void endsUnrun() {}
 
     // 1 while tasks may start (a station is open and its close has not begun).
     static int mayStart();

@@ -34,6 +34,7 @@ const char commands[] = "\nPROGRAM DIALOGUE\n"
                         "    CODE \"20 GOTO 999\"\n"
                         "END\n"
                         "PROGRAM BOUCLE\n"
+                        "    CODE \"5 LOG \\\"boucle\\\"\"\n"
                         "    CODE \"10 DELAY 0.1\"\n"
                         "    CODE \"20 GOTO 10\"\n"
                         "END\n";
@@ -120,7 +121,14 @@ TEST_F(remoteCommandConsoles, ClosingBsStationStopsTheCommandAndTheStatementFail
     ASSERT_TRUE(startCommand(task, "BOUCLE"));
     std::atomic<int32_t> result{-3};
     std::thread t([&] { result = task.receiveRemoteEvents(); });
-    processEventsFor(300);
+    // B closes once the command runs there: closed before, B refuses it instead.
+    EXPECT_TRUE(waitUntil(
+        [&] {
+            processEventsFor(10);
+            return consoleHome::count(b.journalText(), "boucle") > 0;
+        },
+        30000))
+        << b.journalText();
     std::atomic<int> stopped{-1};
     std::thread closing([&] { stopped = consoleB->stop(); });
     EXPECT_TRUE(waitUntil([&] { return result.load() != -3; }, 30000)) << "the close's 85 ends the wait at once";

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -177,6 +178,50 @@ TEST(sclRemoteProgramTask, AStopIsToldBeforeTheEnd)
                   s.writeInt32(callNumber);
               }),
               session.writtenBytes());
+}
+
+// A program that the station's close keeps from running was stopped, not ended: its caller
+// must not take it for a success.
+TEST(sclRemoteProgramTask, AProgramTheCloseKeepsFromRunningIsToldStopped)
+{
+    const linkBytes stoppedThenEnded = bytesOf([](gbyteStream& s) {
+        s.writeByte(85);
+        s.writeInt32(callNumber);
+        s.writeByte(31);
+        s.writeInt32(callNumber);
+    });
+    testProgram endless("10 PRINT \"en route\"\n20 GOTO 20", "BOUCLE");
+    const struct {
+        const char* name;
+        std::function<void(sclRemoteProgramTask*)> startAndEnd;
+    } rows[] = {
+        {"started once the close began",
+         [](sclRemoteProgramTask* task) {
+             sclThreadTask::endTasks();
+             sclThreadTask::start(task);
+         }},
+        {"waiting for the station's start-up",
+         [](sclRemoteProgramTask* task) {
+             sclThreadTask::holdStarts();
+             sclThreadTask::start(task);
+             sclThreadTask::endTasks();
+             sclThreadTask::releaseStarts();
+         }},
+        {"in its start delay",
+         [](sclRemoteProgramTask* task) {
+             task->startDelay = 600000;
+             sclThreadTask::start(task);
+             sclThreadTask::endTasks();
+         }},
+    };
+    for (const auto& row : rows) {
+        recordingLinkSession session;
+        sclThreadTask::resetBookkeeping();
+        row.startAndEnd(new sclRemoteProgramTask(endless, nullptr, session, callNumber, gstr(), 1));
+        ASSERT_TRUE(waitUntil([&] { return session.tasksEnded == 1; })) << row.name;
+        EXPECT_TRUE(session.asked().empty()) << row.name << ": nothing ran";
+        EXPECT_EQ(stoppedThenEnded, session.writtenBytes()) << row.name;
+    }
 }
 
 TEST(sclRemoteCommandTask, RepliesCarryTheRequestNumberAndParameters)
