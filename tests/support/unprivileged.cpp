@@ -46,6 +46,8 @@ class threadAsUser {
 public:
     threadAsUser(uid_t uid, gid_t gid)
     {
+        ::getresuid(&users[0], &users[1], &users[2]);
+        ::getresgid(&groupIds[0], &groupIds[1], &groupIds[2]);
         groups.resize(static_cast<size_t>(std::max(0, ::getgroups(0, nullptr))));
         if (::getgroups(static_cast<int>(groups.size()), groups.data()) < 0)
             groups.clear();
@@ -54,7 +56,8 @@ public:
     }
     ~threadAsUser()
     {
-        if (::syscall(SYS_setresuid, 0, 0, 0) != 0 || ::syscall(SYS_setresgid, 0, 0, 0) != 0 ||
+        if (::syscall(SYS_setresuid, users[0], users[1], users[2]) != 0 ||
+            ::syscall(SYS_setresgid, groupIds[0], groupIds[1], groupIds[2]) != 0 ||
             ::syscall(SYS_setgroups, groups.size(), groups.data()) != 0) {
             std::fprintf(stderr, "could not become the super-user again\n");
             std::abort();
@@ -66,6 +69,9 @@ public:
     bool dropped = false;
 
 private:
+    // What the thread was: its real, effective and saved user and group, and its groups.
+    uid_t users[3] = {};
+    gid_t groupIds[3] = {};
     std::vector<gid_t> groups;
 };
 }
@@ -75,14 +81,12 @@ bool runAsUnprivileged(const std::function<void()>& body, const std::vector<std:
     const bool failedBefore = ::testing::Test::HasFailure();
     if (geteuid() != 0) {
         body();
-        return failedBefore || !::testing::Test::HasFailure();
-    }
-    uid_t uid;
-    gid_t gid;
-    ordinaryUser(uid, gid);
-    for (const std::string& path : handOver)
-        giveTo(path, uid, gid);
-    {
+    } else {
+        uid_t uid;
+        gid_t gid;
+        ordinaryUser(uid, gid);
+        for (const std::string& path : handOver)
+            giveTo(path, uid, gid);
         threadAsUser as(uid, gid);
         if (!as.dropped) {
             ADD_FAILURE() << "could not become an ordinary user";
