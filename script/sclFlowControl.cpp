@@ -94,6 +94,19 @@ int32_t sclTask::endStatement()
 
 namespace {
 
+// ENDDO and RETURN: the statement ends, then the block it closes gives back where to go on. The
+// error names the statement itself, not what follows it.
+const char* endAndPop(sclTask& task, std::vector<sclRunState::sclControlPoint>& stack, int32_t empty)
+{
+    const char* keyword = sclRunStateOf(task).tokenStart;
+    task.endStatement();
+    if (stack.empty())
+        sclTask::raiseAt(keyword, empty);
+    const char* position = stack.back().position;
+    stack.pop_back();
+    return position;
+}
+
 // The rest of an IF whose condition is false and ended its line: the part that does not run
 // is passed over to the next ELSEIF (0: its condition is read next), ELSE or ENDIF.
 int32_t skipFalseIfPart(sclTask& task)
@@ -348,12 +361,7 @@ int32_t statementWhile(sclTask& task)
 int32_t statementEndDo(sclTask& task)
 {
     sclRunState& run = sclRunStateOf(task);
-    const char* keyword = run.tokenStart;
-    task.endStatement();
-    if (run.doStack.empty())
-        sclTask::raiseAt(keyword, sclError::enddoWithoutDo);
-    run.readPosition = run.doStack.back().position;
-    run.doStack.pop_back();
+    run.readPosition = endAndPop(task, run.doStack, sclError::enddoWithoutDo);
     return sclTask::afterJump;
 }
 
@@ -525,12 +533,7 @@ int32_t statementGosub(sclTask& task)
 int32_t statementReturn(sclTask& task)
 {
     sclRunState& run = sclRunStateOf(task);
-    const char* keyword = run.tokenStart;
-    task.endStatement();
-    if (run.gosubStack.empty())
-        sclTask::raiseAt(keyword, sclError::returnWithoutGosub);
-    const char* back = run.gosubStack.back().position;
-    run.gosubStack.pop_back();
+    const char* back = endAndPop(task, run.gosubStack, sclError::returnWithoutGosub);
     if (!back)
         return sclTask::subroutineReturned;
     run.readPosition = back;
