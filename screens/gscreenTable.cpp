@@ -1,5 +1,7 @@
 #include "screens/gscreenTable.h"
 
+#include "screens/gscreen.h"
+
 bool tableHoldsScreen(const jhashBuckets& table, const gscreen* screen)
 {
     jhashIterator it(table);

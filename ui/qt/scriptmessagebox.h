@@ -13,11 +13,11 @@
 #include <functional>
 #include <string>
 
+#include <QMessageBox>
 #include <QPointer>
 
 #include "platform/messagebox.h"
 
-class QMessageBox;
 class QWidget;
 
 // The window a box of the console is centred on and kept above: the console's active window,
