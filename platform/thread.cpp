@@ -6,6 +6,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <mutex>
 #include <string>
 #include <system_error>
 #include <thread>
@@ -17,6 +18,8 @@
 
 namespace {
 std::atomic<int> refusedStarts{0};
+std::mutex atRefusalLock;
+std::function<void()> atRefusal;
 
 // When the calling thread began, on the boot-time clock in 100 ns; 0 until known.
 thread_local int64_t threadBegan = 0;
@@ -100,8 +103,16 @@ bool startThread(std::function<void()> body, threadPriority priority, bool withM
 {
     int refused = refusedStarts.load();
     while (refused > 0) {
-        if (refusedStarts.compare_exchange_weak(refused, refused - 1))
+        if (refusedStarts.compare_exchange_weak(refused, refused - 1)) {
+            std::function<void()> told;
+            {
+                std::lock_guard<std::mutex> hold(atRefusalLock);
+                told = atRefusal;
+            }
+            if (told)
+                told();
             return false;
+        }
     }
     try {
         std::thread t([body = std::move(body), priority, withMessageQueue]() {
@@ -158,7 +169,14 @@ int64_t currentThreadAge()
     return age > 0 ? age : 0;
 }
 
-void failNextThreadStarts(int count) { refusedStarts.store(count > 0 ? count : 0); }
+void failNextThreadStarts(int count, std::function<void()> whenRefused)
+{
+    {
+        std::lock_guard<std::mutex> hold(atRefusalLock);
+        atRefusal = std::move(whenRefused);
+    }
+    refusedStarts.store(count > 0 ? count : 0);
+}
 
 uint64_t systemThreadLimit()
 {

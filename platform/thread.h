@@ -26,8 +26,9 @@ int64_t currentThreadCpuTime();
 // Time since the calling thread began, in 100 ns units; 0 when the system cannot tell.
 int64_t currentThreadAge();
 
-// For tests: the next count calls of startThread fail as if the system refused the thread.
-void failNextThreadStarts(int count);
+// For tests: the next count calls of startThread fail as if the system refused the thread;
+// whenRefused, if given, runs in each refused call before it returns (what happens meanwhile).
+void failNextThreadStarts(int count, std::function<void()> whenRefused = {});
 
 // How many threads the system lets this process have at most, as far as its limits tell: the
 // user's task limit (RLIMIT_NPROC, which counts the user's other processes and threads too) and

@@ -264,10 +264,12 @@ void sclThreadTask::launch(sclThreadTask* task)
         // With none running nothing would: the task is dropped (left listed, it would keep
         // queryQuit waiting for a thread that never came), and the next one tries.
         sclThreadTask* dropped = nullptr;
+        bool closing = false;
         journalLines lines;
         {
             gmutexLock lock(b.runningTaskCount.mutex);
-            if (b.withThread > 0 && !b.quitEvent.wait(gtimeout(0))) {
+            closing = b.quitEvent.wait(gtimeout(0));
+            if (b.withThread > 0 && !closing) {
                 park(b, task, waitCause::refused, true, lines);
                 task = nullptr;
             } else {
@@ -277,7 +279,11 @@ void sclThreadTask::launch(sclThreadTask* task)
             }
         }
         writeLines(lines);
-        if (dropped) {
+        if (dropped && closing) {
+            // The close began while its thread was asked for: it goes unrun as those that wait
+            // do, and the refusal lost nothing that the close would not have ended.
+            drop(b, dropped);
+        } else if (dropped) {
             gstr message("");
             message.appendFormat(gstr::loaded(threadRefusedText), dropped->getProgramName());
             drop(b, dropped);
@@ -316,21 +322,31 @@ void sclThreadTask::releaseStarts()
             continue;
         // The system refuses: this one and the rest wait for a program's end, in their order,
         // before those that waited already; with none running, launch drops what it must.
+        // Once the close began they go unrun instead: the close dropped those that waited
+        // before it, and would wait for these in vain.
         sclThreadTask* first = nullptr;
+        bool closing = false;
         {
             gmutexLock lock(b.runningTaskCount.mutex);
+            closing = b.quitEvent.wait(gtimeout(0));
             for (size_t j = ready.size(); j-- > i;) {
                 if (j > i) {
                     gthreadBudget::station().giveBack();
                     --b.withThread;
                 }
-                b.waiting.push_front(ready[j]);
+                if (!closing)
+                    b.waiting.push_front(ready[j]);
             }
-            for (size_t j = i; j < ready.size(); ++j)
-                noteWait(b, ready[j], waitCause::refused, lines);
-            if (b.withThread == 0)
-                first = nextToRun(b);
+            if (!closing) {
+                for (size_t j = i; j < ready.size(); ++j)
+                    noteWait(b, ready[j], waitCause::refused, lines);
+                if (b.withThread == 0)
+                    first = nextToRun(b);
+            }
         }
+        if (closing)
+            for (size_t j = i; j < ready.size(); ++j)
+                drop(b, ready[j]);
         writeLines(lines);
         launch(first);
         break;
@@ -410,6 +426,13 @@ int sclThreadTask::queryQuit(int force)
         if (sclRemoteCommands* remote = sclRemoteCommands::installed())
             remote->tasksGoOn();
         return 0;
+    }
+    {
+        // Nothing starts while they are forced: a task that waits would take the thread of one
+        // that ends, and run once the force is over. The polite end that says the same may not
+        // have come first (its thread refused).
+        gmutexLock lock(b.runningTaskCount.mutex);
+        b.quitEvent.set();
     }
     b.forceEvent.set();
     dropWaiting(b);

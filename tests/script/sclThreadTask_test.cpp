@@ -283,6 +283,48 @@ std::vector<std::string> ran()
 }
 }
 
+// A close that begins while a program's thread is asked for, and refused: the program goes
+// unrun as those that wait do, and nothing is journaled as lost.
+TEST_F(threadTasks, AThreadRefusedOnceTheCloseBeganLosesNothing)
+{
+    testJournal journal;
+    sclThreadTask::endTasksBound = gtimeout(0);
+    failNextThreadStarts(1, [] { sclThreadTask::endTasks(); });
+    sclThreadTask::start(new noteTask(setA, 0));
+    EXPECT_EQ(1, destroyed);
+    EXPECT_EQ(0, ranTheProgram);
+    EXPECT_EQ(0, sclThreadTask::runningTaskCount());
+    EXPECT_TRUE(journal.messages().empty()) << journal.messages().front();
+
+    // The same at the console's start, where the held programs are let go together.
+    sclThreadTask::resetBookkeeping();
+    sclThreadTask::holdStarts();
+    sclThreadTask::start(new noteTask(setA, 0));
+    sclThreadTask::start(new noteTask(setA, 0));
+    failNextThreadStarts(1, [] { sclThreadTask::endTasks(); });
+    sclThreadTask::releaseStarts();
+    EXPECT_EQ(3, destroyed);
+    EXPECT_EQ(0, ranTheProgram);
+    EXPECT_EQ(0, sclThreadTask::runningTaskCount()) << "the close would wait for them in vain";
+    EXPECT_TRUE(journal.messages().empty()) << journal.messages().front();
+}
+
+// A forced end that no polite one came before (its thread refused): a program that waits does
+// not take the thread of one that ends, and none starts until the next station.
+TEST_F(threadTasks, AForcedEndStartsNothingAfterIt)
+{
+    boundedThreads bound(1);
+    startEndless(loop);
+    sclThreadTask::start(new noteTask(setA, 0));
+    EXPECT_EQ(2, sclThreadTask::runningTaskCount());
+    EXPECT_EQ(1, sclThreadTask::queryQuit(1));
+    EXPECT_EQ(0, sclThreadTask::mayStart());
+    sclThreadTask::start(new noteTask(setA, 0));
+    EXPECT_EQ(3, destroyed);
+    EXPECT_EQ(0, ranTheProgram);
+    EXPECT_EQ(0, sclThreadTask::runningTaskCount());
+}
+
 // Beyond the bound a program waits for one to end, oldest first; the first waits of a spell
 // are named, the end of the spell counted.
 TEST_F(threadTasks, ProgramsBeyondTheBoundWaitTheirTurnInOrder)
