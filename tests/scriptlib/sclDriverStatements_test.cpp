@@ -382,7 +382,9 @@ TEST_F(driverStatements, ATaskForcedToEndWhileAnExchangeAwaitsItsReplyLeavesAtOn
         EXPECT_EQ(asked, user.questions().size()) << name << ": the program stopped there";
         EXPECT_TRUE(waitUntil([&] { return port.snapshot().status != jserialPort::statusHeld; })) << name;
 
-        // The ports are free and their reads work again.
+        // The ports are free and their reads work again, for the programs of the next station
+        // (a forced end starts nothing more in the station it closes).
+        sclThreadTask::resetBookkeeping();
         pumpDevice.clearReceived();
         meterDevice.clearReceived();
         pumpDevice.expect("S?\n").answer("ST=21\r");
