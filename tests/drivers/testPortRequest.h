@@ -30,8 +30,8 @@ public:
     gstr& describe(gstr& text) override { return text = "label"; }
     void exchangeSkipped(int deviceReady) override
     {
+        lastSkipReady = deviceReady; // before the count, as in notifyResult
         ++skipped;
-        lastSkipReady = deviceReady;
     }
     const gframeList& frames() override
     {
@@ -64,8 +64,10 @@ public:
     void noReplyDelay(int32_t& ms) override { ms = spacing; }
     void notifyResult() override
     {
-        ++notified;
+        // The outcome before the count: a test that waited for the count reads this outcome, not
+        // the one before it (or none).
         lastNotified = result;
+        ++notified;
     }
     void valuesNotCurrent() override { ++notCurrent; }
 
