@@ -7,6 +7,7 @@
 #include "base/gdigestStream.h"
 #include "base/gsyncObjects.h"
 #include "base/plog.h"
+#include "definition/gsignOnState.h"
 #include "definition/gstationState.h"
 #include "network/glinkDeadlineWatch.h"
 #include "network/gnetworkSecurity.h"
@@ -80,6 +81,8 @@ gmutex& verificationLock()
     throw fsocketError::signOnCancelled;
 }
 
+// Who is signed on at the computer. Read before the station's record is locked: the texts
+// come off a socket at the server's pace, and the status bar reads that record meanwhile.
 void readSignedOnUser(gremoteStation& station, gbyteStream& link)
 {
     uint8_t byte = link.readByte();
@@ -87,8 +90,11 @@ void readSignedOnUser(gremoteStation& station, gbyteStream& link)
         return;
     if (byte != linkCode::otherSignedOn)
         throw fsocketError::badData;
+    gsignOnState received;
+    received.readNameOnly(link);
     gmutexLock hold(station.levels().signOnLock);
-    station.levels().readNameOnly(link);
+    station.levels().setFromSession(received.userName, received.place, 0, gdateTime::invalid, true);
+    station.levels().userLevel = received.userLevel.load();
 }
 
 // The stamped offer, after its '8'. The cache is trusted only by the digest of the image that
@@ -277,11 +283,15 @@ void openViewerLink(gremoteStation& station, gbyteStream& link)
         takeStampedOffer(station, link);
     else
         takeOlderOffer(station, link, byte);
+    // What follows the image or the cache is owed whole, as the offer is: a record of a few
+    // bytes that a server sends with the image, however slowly it drips.
+    station.link().owes(gremoteLink::serverOwes::openingEnd);
     readSignedOnUser(station, link);
     if (linkRulesFor(link.version).logOnlyAlarms) {
         link.writeByte(station.settings().logOnlyAlarms ? 1 : 0);
         link.flush();
     }
+    station.link().owes(gremoteLink::serverOwes::stream);
 }
 
 void openRemoteCommandLink(gremoteStation& connection, gbyteStream& link)

@@ -14,6 +14,7 @@
 #include "network/gsignOn.h"
 #include "platform/clock.h"
 #include "platform/cnumber.h"
+#include "platform/locale.h"
 #include "platform/messagebox.h"
 #include "platform/textcodec.h"
 #include "registers/gregister.h"
@@ -21,6 +22,19 @@
 
 namespace {
 gstr french(const char* utf8) { return gstr(utf8ToCp1252(utf8).c_str()); }
+
+// A bound as the journal says it: in minutes when whole ones, else in seconds (rounded up).
+gstr durationText(uint32_t ms)
+{
+    char text[24];
+    if (ms >= 60000 && ms % 60000 == 0)
+        cFormat(text, sizeof text, "%u\xa0min", ms / 60000);
+    else
+        cFormat(text, sizeof text, "%u\xa0s", (ms + 999) / 1000);
+    return gstr(text);
+}
+
+gstr amountText(int64_t bytes) { return gstr(formatByteAmount(bytes).c_str()); }
 }
 
 gremoteLink::~gremoteLink() { linkDeadlines().disarm(socket); }
@@ -113,7 +127,6 @@ void gremoteLink::owes(serverOwes what)
     const glinkClientBounds& bounds = linkClientBounds();
     if (!socket.isOpen())
         return;
-    owed = what;
     // Each read's bound, and the deadline of what is owed whole (0: none).
     struct owedBounds {
         uint32_t read;
@@ -121,27 +134,37 @@ void gremoteLink::owes(serverOwes what)
     };
     owedBounds owedNow{0, 0};
     switch (what) {
-    case serverOwes::opening: owedNow = {bounds.silenceMs, bounds.openingMs}; break;
+    case serverOwes::opening:
+    case serverOwes::openingEnd: owedNow = {bounds.silenceMs, bounds.openingMs}; break;
     case serverOwes::verdict: owedNow = {bounds.signOnVerdictMs, bounds.signOnVerdictMs}; break;
-    case serverOwes::image: owedNow = {bounds.silenceMs, bounds.imageWindowMs}; break;
+    case serverOwes::image: owedNow = {bounds.silenceMs, 0}; break;
     case serverOwes::stream: owedNow = {bounds.silenceMs, 0}; break;
     case serverOwes::nothing:
     case serverOwes::whenItLikes: break;
     }
     imageWindowBytes = 0;
-    if (owedNow.whole > 0) {
+    imageDueWhole = false;
+    if (what == serverOwes::image) {
+        imageStartedAt = gclock::current().tickCount();
+        imageBytes = 0;
+        // With no other computer to try, cutting this one would only start its image again.
+        imageCutWhole = !isLastResort(tryEntry());
+        armImageWindow();
+    } else if (owedNow.whole > 0) {
         owesWholeWithin(owedNow.whole);
     } else {
         linkDeadlines().disarm(socket);
         wholeDeadline = false;
     }
-    if (what == serverOwes::nothing)
-        return;
-    try {
-        socket.setReceiveTimeout(static_cast<int32_t>(owedNow.read));
-    } catch (fsocketError) {
-        // The socket is already gone: the next read says so.
+    if (what != serverOwes::nothing) {
+        try {
+            socket.setReceiveTimeout(static_cast<int32_t>(owedNow.read));
+        } catch (fsocketError) {
+            // The socket is already gone: the next read says so.
+        }
     }
+    // Said last: whoever sees what is owed (a test) finds its deadline armed.
+    owed = what;
 }
 
 void gremoteLink::owesWholeWithin(uint32_t ms)
@@ -155,16 +178,58 @@ bool gremoteLink::deadlineOverran() const
     return wholeDeadline && static_cast<int32_t>(gclock::current().tickCount() - wholeDue) >= 0;
 }
 
+void gremoteLink::armImageWindow()
+{
+    const glinkClientBounds& bounds = linkClientBounds();
+    uint32_t ms = bounds.imageWindowMs;
+    imageDueWhole = false;
+    if (imageCutWhole) {
+        const uint32_t age = gclock::current().tickCount() - imageStartedAt;
+        const uint32_t left = age >= bounds.imageWholeMs ? 0 : bounds.imageWholeMs - age;
+        if (left <= ms) {
+            ms = left;
+            imageDueWhole = true;
+        }
+    }
+    owesWholeWithin(ms);
+}
+
 void gremoteLink::imageBytesCame(int32_t n)
 {
     if (owed != serverOwes::image || n <= 0)
         return;
-    imageWindowBytes += static_cast<uint32_t>(n);
     const glinkClientBounds& bounds = linkClientBounds();
+    // Seen as bytes come, which is at least once a window: within a window of the mark, saying
+    // what came before these.
+    const uint32_t age = gclock::current().tickCount() - imageStartedAt;
+    if (age >= bounds.imageLongMs)
+        journalImageProgress(tryEntry(), age);
+    imageBytes += n;
+    imageWindowBytes += static_cast<uint32_t>(n);
     if (imageWindowBytes < bounds.imageLeastBytes)
         return;
     imageWindowBytes = 0;
-    owesWholeWithin(bounds.imageWindowMs);
+    armImageWindow();
+}
+
+void gremoteLink::journalImageProgress(int32_t entry, uint32_t age)
+{
+    constexpr int longText = 60480;
+    constexpr int keptOnText = 60482;
+    const glinkClientBounds& bounds = linkClientBounds();
+    // With this thread's journal lines, no lock held: the image is read outside them.
+    if (firstNews(entry, entryNews::imageLong)) {
+        gstr line;
+        line.appendFormat(gstr::loaded(longText), station.name, station.entryName(entry), durationText(bounds.imageLongMs),
+                          amountText(imageBytes));
+        plog::write(line, plogKind::station, plogWindow::shown, plogReach::local);
+    }
+    if (!imageCutWhole && age >= bounds.imageWholeMs && firstNews(entry, entryNews::imageBeyondWhole)) {
+        gstr line;
+        line.appendFormat(gstr::loaded(keptOnText), station.name, station.entryName(entry), durationText(bounds.imageWholeMs),
+                          amountText(imageBytes));
+        plog::write(line, plogKind::fault, plogWindow::shown, plogReach::local);
+    }
 }
 
 bool gremoteLink::fillWindow()
@@ -192,25 +257,81 @@ void gremoteLink::readRaw(void* buffer, int32_t n)
     } while (n > 0);
 }
 
+int32_t gremoteLink::firstOpenEntry(int32_t from) const
+{
+    for (int32_t i = std::max(from, 0); i < station.computerCount(); ++i)
+        if (!isSetAside(i))
+            return i;
+    return -1;
+}
+
 bool gremoteLink::moveToNextEntry(bool requested)
 {
-    // The first entry from that one on that is not set aside; -1 when none.
-    auto firstOpen = [this](int32_t from) {
-        for (int32_t i = std::max(from, 0); i < station.computerCount(); ++i)
-            if (!isSetAside(i))
-                return i;
-        return -1;
-    };
     if (!requested) {
-        const int32_t next = firstOpen(tryEntry() + 1);
+        const int32_t next = firstOpenEntry(tryEntry() + 1);
         if (next != -1) {
             setTryEntry(next);
             return false;
         }
     }
-    const int32_t first = firstOpen(0);
+    const int32_t first = firstOpenEntry(0);
     setTryEntry(first);
     return !requested && first != -1;
+}
+
+gremoteLink::entryState* gremoteLink::entryAt(int32_t entry)
+{
+    if (entry < 0 || entry >= station.computerCount())
+        return nullptr;
+    if (entries.size() < static_cast<size_t>(station.computerCount()))
+        entries.resize(static_cast<size_t>(station.computerCount()));
+    return &entries[static_cast<size_t>(entry)];
+}
+
+bool gremoteLink::firstNews(int32_t entry, entryNews news)
+{
+    entryState* state = entryAt(entry);
+    const auto bit = static_cast<uint8_t>(news);
+    if (!state || (state->told & bit) != 0)
+        return false;
+    state->told |= bit;
+    return true;
+}
+
+bool gremoteLink::isLastResort(int32_t entry) const
+{
+    if (entry < 0 || entry >= station.computerCount())
+        return true;
+    if (static_cast<size_t>(entry) < entries.size() && entries[static_cast<size_t>(entry)].triedAgain)
+        return true;
+    for (int32_t i = 0; i < station.computerCount(); ++i)
+        if (i != entry && !isSetAside(i))
+            return false;
+    return true;
+}
+
+bool gremoteLink::trySetAsideAgain(retried which)
+{
+    constexpr int triedAgainText = 60483;
+    const uint32_t now = gclock::current().tickCount();
+    bool any = false;
+    for (int32_t i = 0; i < static_cast<int32_t>(entries.size()); ++i) {
+        entryState& state = entries[static_cast<size_t>(i)];
+        const bool again =
+            state.aside == refusal::slowImage ||
+            (which == retried::slowAndDueOnes && state.aside == refusal::badStation && now - state.asideAt >= setAsideRetryPause);
+        if (!again)
+            continue;
+        state.aside = refusal::none;
+        state.triedAgain = true;
+        any = true;
+        if (firstNews(i, entryNews::triedAgain)) {
+            gstr line;
+            line.appendFormat(gstr::loaded(triedAgainText), station.name, station.entryName(i));
+            plog::write(line, plogKind::station, plogWindow::shown, plogReach::local);
+        }
+    }
+    return any;
 }
 
 bool gremoteLink::post(const std::function<void(gbyteStream&)>& write, int32_t connection)
@@ -277,6 +398,9 @@ bool gremoteLink::waitForRequest(const std::atomic<bool>& ended)
 
 void gremoteLink::run()
 {
+    // A thread started anew knows nothing yet of the computers.
+    failureJournaled = false;
+    entries.clear();
     for (;;) {
         if (station.hasEnded())
             return;
@@ -290,8 +414,7 @@ void gremoteLink::run()
                 continue;
             setTryEntry(0);
             failureJournaled = false;
-            refusalsJournaled = hangsJournaled = 0;
-            setAside.clear();
+            entries.clear();
         }
         try {
             connectAndServe();
@@ -317,8 +440,7 @@ void gremoteLink::connectAndServe()
         station.markLinkUp(index);
     }
     failureJournaled = false;
-    refusalsJournaled = hangsJournaled = 0;
-    setAside.clear();
+    entries.clear();
     playEventSound(soundConnect, 0);
     station.journalLink("^1 : Branchée à l'ordinateur ^2", station.entryName(index), plogKind::station);
     redrawRegisterIndicators(&station);
@@ -337,10 +459,15 @@ void gremoteLink::handleLinkFailure(fsocketError failure)
     // The request is taken here, so that a later loss that nobody asked for is not counted as
     // asked for.
     const bool operatorRequest = takeRequest();
+    const bool imageTooLong = !operatorRequest && loading && failure == fsocketError::connectionLost && imageOverranWhole();
     if (operatorRequest)
-        setAside.clear();
-    else if (loading && (failure == fsocketError::badData || failure == fsocketError::signOnCancelled))
-        refuseEntry(tried, failure);
+        entries.clear();
+    else if (loading && failure == fsocketError::badData)
+        refuseEntry(tried, refusal::badStation);
+    else if (loading && failure == fsocketError::signOnCancelled)
+        refuseEntry(tried, refusal::signOnCancelled);
+    else if (imageTooLong)
+        refuseEntry(tried, refusal::slowImage);
     const bool requested = operatorRequest || failure == fsocketError::linkEnded;
     if (staysDisconnected())
         setTryEntry(-1);
@@ -352,7 +479,11 @@ void gremoteLink::handleLinkFailure(fsocketError failure)
                             station.entryNames("ou", [this](int32_t i) { return !isSetAside(i); }), plogKind::fault);
         failureJournaled = true;
     }
-    if (!operatorRequest && loading)
+    // Every computer not set aside failed this pass: the next starts from the first entry with
+    // those set aside that may serve after all.
+    if (passEnded && trySetAsideAgain(retried::slowAndDueOnes))
+        setTryEntry(firstOpenEntry(0));
+    if (!operatorRequest && loading && !imageTooLong)
         journalOpeningFailure(failure, tried);
     if (failure != fsocketError::cannotConnect) {
         // Journaled as it happens, before the windows' close waits for the user-interface
@@ -400,7 +531,7 @@ void gremoteLink::handleLinkFailure(fsocketError failure)
         pause(gremoteStation::linkPassPause, station.endedMark());
 }
 
-void gremoteLink::refuseEntry(int32_t entry, fsocketError failure)
+void gremoteLink::refuseEntry(int32_t entry, refusal why)
 {
     constexpr int badStationText = 60451;
     constexpr int imageRefusedText = 60452;
@@ -409,32 +540,45 @@ void gremoteLink::refuseEntry(int32_t entry, fsocketError failure)
     constexpr int othersTriedText = 60456;
     constexpr int noneLeftText = 60457;
     constexpr int severalBoxText = 60458;
-    if (entry < 0 || entry >= station.computerCount())
+    constexpr int slowImageText = 60481;
+    entryState* state = entryAt(entry);
+    if (!state)
         return;
-    setAside.resize(static_cast<size_t>(station.computerCount()), refusal::none);
-    const bool cancelled = failure == fsocketError::signOnCancelled;
-    setAside[static_cast<size_t>(entry)] = cancelled ? refusal::signOnCancelled : refusal::badStation;
-    bool noneLeft = true;
-    for (int32_t i = 0; i < station.computerCount(); ++i)
-        noneLeft = noneLeft && isSetAside(i);
+    state->aside = why;
+    state->asideAt = gclock::current().tickCount();
+    // With no computer left, one set aside for its pace alone is better than none.
+    bool noneLeft = firstOpenEntry(0) == -1;
+    bool slowLeft = false;
+    for (const entryState& other : entries)
+        slowLeft = slowLeft || other.aside == refusal::slowImage;
+    const bool slowTriedAgain = noneLeft && slowLeft;
+    noneLeft = noneLeft && !slowLeft;
     const gstr next = gstr::loaded(noneLeft ? noneLeftText : othersTriedText);
     gstr line;
-    if (cancelled) {
+    if (why == refusal::signOnCancelled) {
         const gstr who = signedOnName();
         line.appendFormat(gstr::loaded(who.isEmpty() ? cancelledText : cancelledByText), station.name, station.entryName(entry),
                           next, who);
-    } else {
+    } else if (why == refusal::slowImage) {
+        if (firstNews(entry, entryNews::setAsideSlow))
+            line.appendFormat(gstr::loaded(slowImageText), station.name, station.entryName(entry),
+                              durationText(linkClientBounds().imageWholeMs), amountText(imageBytes), next);
+    } else if (firstNews(entry, entryNews::setAsideBad)) {
         // An image past its bounds was journaled with the bound as it was refused.
         const bool atBound = owing() == serverOwes::image && station.image().refusedAtBound();
         line.appendFormat(gstr::loaded(atBound ? imageRefusedText : badStationText), station.name, station.entryName(entry),
                           next);
     }
-    plog::write(line, plogKind::fault, plogWindow::shown, plogReach::local);
+    // A computer that sends the same again once tried again is not told again.
+    if (!line.isEmpty())
+        plog::write(line, plogKind::fault, plogWindow::shown, plogReach::local);
+    if (slowTriedAgain)
+        trySetAsideAgain(retried::slowOnes);
     if (!noneLeft)
         return;
     // No computer of the station loads it: the operator is told, as a station that cannot be
     // loaded always was. Posted: the operator reads it while the thread goes idle.
-    auto refusedStation = [this](int32_t i) { return setAside[static_cast<size_t>(i)] == refusal::badStation; };
+    auto refusedStation = [this](int32_t i) { return entries[static_cast<size_t>(i)].aside == refusal::badStation; };
     int32_t refusedCount = 0;
     for (int32_t i = 0; i < station.computerCount(); ++i)
         refusedCount += refusedStation(i) ? 1 : 0;
@@ -463,11 +607,8 @@ void gremoteLink::journalOpeningFailure(fsocketError failure, int32_t entry)
     // Closed before its offer was whole: the server would not have this follower.
     const bool refused = closed && owing() == serverOwes::opening;
     // Told once for the entry until the link comes up or a request starts anew.
-    const uint64_t bit = uint64_t{1} << std::min(entry, 63);
-    uint64_t& told = refused ? refusalsJournaled : hangsJournaled;
-    if (entry < 0 || (told & bit) != 0)
+    if (!firstNews(entry, refused ? entryNews::refusedOpening : entryNews::hung))
         return;
-    told |= bit;
     const glinkClientBounds& bounds = linkClientBounds();
     auto wholeSeconds = [](uint32_t ms) {
         char seconds[16];

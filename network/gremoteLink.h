@@ -29,21 +29,30 @@ class gremoteStation;
 // at once: only a person typing a sign-on here, the follower reading its own cache file, and a
 // quiet server between messages are waited for without these bounds. Tests make them small.
 //
-// The station image is owed at a least rate rather than by a deadline of its own: the offer
-// counts items, not bytes (a register is a few dozen bytes, a picture up to megabytes), servers
-// before 514 announce nothing, and a count is the server's word. So every window of
-// imageWindowMs must bring imageLeastBytes (a window starts as the image is asked for, and again
-// each time that much came): an image that crawls is cut after one window whatever its size, one
-// that moves at a slow line's pace loads however long it lasts, and the whole is bounded by the
-// image's own bound in bytes (network/gstationImage.h) at that rate.
+// The station image is owed at a least rate: the offer counts items, not bytes (a register is a
+// few dozen bytes, a picture up to megabytes), servers before 514 announce nothing, and a count
+// is the server's word, which buys no time. So every window of imageWindowMs must bring
+// imageLeastBytes (a window starts as the image is asked for, and again each time that much
+// came): an image that crawls is cut after one window whatever its size. One that keeps that
+// pace but lasts is journaled once past imageLongMs, with how much came; and while another
+// computer of the station may serve it, it is owed whole within imageWholeMs, past which its
+// computer is set aside and the next tried at once. The largest real station (100,000 registers
+// on 1,000 screens, 14 MB) comes within it at 48 KB/s, a 400 kbit/s line: a link that carries a
+// console's own traffic (its followers' changes, journal and pictures, on a LAN or a WAN) gives
+// more, and a computer slower than that is worth less than the station's next. With no other
+// to try (a station of one computer, the others set aside, or the computer tried again once
+// every other failed), the image keeps loading at the least rate, journaled as the bound passes,
+// and its own bound in bytes (network/gstationImage.h) at that rate bounds the whole.
 struct glinkClientBounds {
     uint32_t connectMs = 5000;            // the connect's answer
-    uint32_t openingMs = 30000;           // the opening whole, up to the station's offer, however it is sent
+    uint32_t openingMs = 30000;           // the opening whole, up to the station's offer, however it is sent; and its end
     uint32_t signOnVerdictMs = 40000;     // a sign-on packet's verdict: a server may hold a refusal 30 s
     uint32_t silenceMs = 10000;           // no byte: an opening or an image that stops moving, a heartbeat that does not come
     uint32_t probeMs = 5000;              // a quiet server's answer, on a connection of its own, to a version sent
     uint32_t imageWindowMs = 10000;       // the image's window, which must bring imageLeastBytes
     uint32_t imageLeastBytes = 16 * 1024; // 1.6 KB/s, a 13 kbit/s line: a 14 MB image within 2.5 h
+    uint32_t imageLongMs = 30000;         // an image still coming: journaled once
+    uint32_t imageWholeMs = 300000;       // the whole image, while another computer may serve the station
 };
 glinkClientBounds& linkClientBounds();
 
@@ -104,8 +113,13 @@ public:
     void setTryEntry(int32_t entry) { tryIndex = entry; }
     // After a failed attempt: back to the first entry after a requested loss, else on to the
     // next; true when that ends a whole pass, which waits linkPassPause before the next. Entries
-    // set aside (setAside) are passed over; with none left the link goes idle (entry -1).
+    // set aside (refuseEntry) are passed over; with none left the link goes idle (entry -1).
     bool moveToNextEntry(bool requested);
+    // A computer set aside for what it sent is tried again once every other computer of the
+    // station failed a whole pass, and no sooner than this after it was set aside (ms, on the
+    // one clock): one that keeps sending what is no station costs an image twice a minute at
+    // most, while one that came back serves within half a minute of the others' failure.
+    static constexpr uint32_t setAsideRetryPause = 30000;
 
     // ---- the station image's progress ----
     // Items expected (-1 unknown; 0 no count worth following) and received so far.
@@ -143,16 +157,20 @@ public:
         opening,     // the opening: each read within silenceMs, the whole within openingMs from now
         verdict,     // a sign-on packet's verdict: within signOnVerdictMs
         nothing,     // a person types here: no deadline (no read waits meanwhile)
-        image,       // the station image: each read within silenceMs, imageLeastBytes in each imageWindowMs
-        stream,      // messages, what follows the image: each read within silenceMs
+        image,       // the station image: each read within silenceMs, imageLeastBytes in each imageWindowMs,
+                     // and the whole within imageWholeMs while another computer may serve the station
+        openingEnd,  // what follows the image or the cache up to the link: as the opening, from now
+        stream,      // messages once linked, the follower's own work between: each read within silenceMs
         whenItLikes, // a remote command's server, silent while its task runs: no bound
     };
     // Sets the bounds of the connection's reads from now on; nothing happens without a socket.
     void owes(serverOwes what);
-    serverOwes owing() const { return owed; }
+    serverOwes owing() const { return owed.load(); }
     // True when the deadline of what is owed whole passed (the opening, a verdict, a window of
-    // the image): the link was shut for it.
+    // the image, the whole image): the link was shut for it.
     bool deadlineOverran() const;
+    // True when it was the whole image's.
+    bool imageOverranWhole() const { return owed == serverOwes::image && imageDueWhole && deadlineOverran(); }
     // A server that may be quiet (one that never sent a heartbeat, or one serving remote values)
     // is asked whether it is alive once silent for the silence bound: a connection of its own, a
     // remote-value opening's kind and version, and any answer within probeMs (its version, or
@@ -213,26 +231,57 @@ private:
     // or the loss of the link. Until the link comes up or a request starts anew, nothing more
     // is journaled of it. The link thread's own.
     bool failureJournaled = false;
-    // The entries whose server closed or hung in its opening, told once each until the link
-    // comes up or a request starts anew (bit i: entry i; the last bit stands for the others).
-    uint64_t refusalsJournaled = 0;
-    uint64_t hangsJournaled = 0;
     // Journals, once for the entry, that its server closed the opening or hung in it.
     void journalOpeningFailure(fsocketError failure, int32_t entry);
-    // Computers set aside while the station loads: one that sent what is no station (or an image
-    // past its bounds) would send it again, and one whose sign-on the operator gave up would ask
-    // again; the station's other computers are tried meanwhile. Until the link comes up or a
-    // request starts anew (by entry; none: the vector is empty). The link thread's own.
-    enum class refusal : uint8_t { none, badStation, signOnCancelled };
-    std::vector<refusal> setAside;
+    // What the link thread knows of each computer entry while the station loads, until the link
+    // comes up or a request starts anew (the vector is then empty).
+    //
+    // A computer is set aside for what ended its loading: one that sent what is no station (or
+    // an image past its bounds) would send it again, one whose image did not come whole in its
+    // bound would again be slow, and one whose sign-on the operator gave up would ask again; the
+    // station's other computers are tried meanwhile. Once every other computer failed a whole
+    // pass, those set aside for what they sent or for their pace are tried again (a bad one after
+    // setAsideRetryPause), with nothing better to wait for; a sign-on given up stays given up.
+    enum class refusal : uint8_t { none, badStation, slowImage, signOnCancelled };
+    // What was journaled of a computer, told once each.
+    enum class entryNews : uint8_t {
+        refusedOpening = 1,
+        hung = 2,
+        setAsideBad = 4,
+        setAsideSlow = 8,
+        triedAgain = 16,
+        imageLong = 32,
+        imageBeyondWhole = 64,
+    };
+    struct entryState {
+        refusal aside = refusal::none;
+        uint32_t asideAt = 0;    // on the one clock
+        bool triedAgain = false; // after every other computer failed: its image is not cut whole
+        uint8_t told = 0;        // entryNews
+    };
+    std::vector<entryState> entries;
+    // The entry's state, the vector grown to the station's entries; null outside them.
+    entryState* entryAt(int32_t entry);
     bool isSetAside(int32_t entry) const
     {
-        return entry >= 0 && static_cast<size_t>(entry) < setAside.size() &&
-               setAside[static_cast<size_t>(entry)] != refusal::none;
+        return entry >= 0 && static_cast<size_t>(entry) < entries.size() &&
+               entries[static_cast<size_t>(entry)].aside != refusal::none;
     }
+    // True once for the entry and the news: it is to be journaled now.
+    bool firstNews(int32_t entry, entryNews news);
+    // The first entry from that one on that is not set aside; -1 when none.
+    int32_t firstOpenEntry(int32_t from) const;
+    // No other computer of the station is left to try while this one loads.
+    bool isLastResort(int32_t entry) const;
     // Sets the entry aside for what ended its loading, and journals why and what follows; once
-    // every entry is set aside, a station that none could load is shown in a box.
-    void refuseEntry(int32_t entry, fsocketError failure);
+    // every entry is set aside, those set aside for their pace only are tried again, and a
+    // station that none could load is shown in a box.
+    void refuseEntry(int32_t entry, refusal why);
+    // The set-aside computers that may be tried again once every other one failed (those set
+    // aside for their pace, or those too whose pause is over), journaled each as it is: true when
+    // any was.
+    enum class retried : uint8_t { slowOnes, slowAndDueOnes };
+    bool trySetAsideAgain(retried which);
 
     // ---- the receive loop's handlers (network/gremoteLinkMessages.cpp) ----
     // The next message's code: a server that never sent a heartbeat and is silent for the bound
@@ -280,9 +329,19 @@ private:
     bool wholeDeadline = false;
     uint32_t wholeDue = 0;
     uint32_t imageWindowBytes = 0;
-    serverOwes owed = serverOwes::whenItLikes;
+    std::atomic<serverOwes> owed{serverOwes::whenItLikes};
+    // The image being loaded: since when, its bytes so far, whether it is cut once imageWholeMs
+    // passed, and whether the deadline armed is that (the link thread's own).
+    uint32_t imageStartedAt = 0;
+    int64_t imageBytes = 0;
+    bool imageCutWhole = false;
+    bool imageDueWhole = false;
     // Arms the deadline of what is owed whole, ms from now.
     void owesWholeWithin(uint32_t ms);
-    // Bytes of the image came: a window that has its due starts the next.
+    // The image's next window, or what is left of the whole when that comes first.
+    void armImageWindow();
+    // Bytes of the image came: a window that has its due starts the next, and an image that
+    // lasts is journaled.
     void imageBytesCame(int32_t n);
+    void journalImageProgress(int32_t entry, uint32_t age);
 };

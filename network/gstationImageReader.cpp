@@ -16,6 +16,7 @@
 #include "network/gstationCache.h"
 #include "network/gstationImage.h"
 #include "platform/clock.h"
+#include "platform/locale.h"
 #include "platform/memory.h"
 #include "platform/textcodec.h"
 #include "registers/gregister.h"
@@ -97,7 +98,7 @@ void gstationImageReader::receive(gbyteStream& stream, bool withLibrary, uint8_t
         ~reading() { flag = false; }
     } during(readingImage);
     const int64_t bound = stationImageLimits().bytes;
-    auto overrun = [this, bound] { refuseImage(std::to_string(bound) + " octets"); };
+    auto overrun = [this, bound] { refuseImage(formatByteAmount(bound)); };
     countedImage counted(stream, bound, overrun, [this](int32_t n) { countImageMemory(n); });
     readStationImage(counted, withLibrary, firstByte);
     counted.settle();
@@ -124,7 +125,7 @@ void gstationImageReader::countImageMemory(int64_t bytes)
     imageMemory += bytes;
     const int64_t bound = stationImageLimits().memory;
     if (imageMemory > bound)
-        refuseImage(std::to_string(bound) + french(" octets de mémoire").c_str());
+        refuseImage(formatByteAmount(bound) + french(" de mémoire").c_str());
 }
 
 void gstationImageReader::refuseImage(const std::string& bound)
@@ -135,10 +136,10 @@ void gstationImageReader::refuseImage(const std::string& bound)
         const int32_t index = station.stationLink.tryEntry();
         if (index >= 0 && index < station.computerCount())
             address = station.addresses[static_cast<size_t>(index)];
-        line.appendFormat(french("^1 : le fichier cache ^2 dépasse ^3\u00a0; la station est demandée à l'ordinateur."),
+        line.appendFormat(french("^1 : Le fichier cache ^2 dépasse ^3\u00a0; la station est demandée à l'ordinateur."),
                           station.name, cacheFileName(address).path, gstr(bound.c_str()));
     } else {
-        line.appendFormat(french("^1 : l'image de la station envoyée par l'ordinateur ^2 dépasse ^3\u00a0; elle est refusée."),
+        line.appendFormat(french("^1 : L'image de la station envoyée par l'ordinateur ^2 dépasse ^3\u00a0; elle est refusée."),
                           station.name, station.entryName(station.stationLink.tryEntry()), gstr(bound.c_str()));
     }
     plog::write(line, plogKind::fault, plogWindow::shown, plogReach::local);

@@ -48,6 +48,20 @@ std::string formatUserNumber(const char* format, double value)
     return shown;
 }
 
+std::string formatByteAmount(int64_t bytes)
+{
+    if (bytes < 1024)
+        return std::to_string(bytes) + (bytes > 1 ? "\xa0octets" : "\xa0octet");
+    const bool mega = bytes >= int64_t{1} << 20;
+    const int64_t unit = mega ? int64_t{1} << 20 : 1024;
+    const char* name = mega ? "\xa0Mo" : "\xa0Ko";
+    if (bytes % unit == 0)
+        return std::to_string(bytes / unit) + name;
+    // Tenths, rounded down.
+    const int64_t tenths = bytes * 10 / unit;
+    return std::to_string(tenths / 10) + userLocale().decimalSeparator + std::to_string(tenths % 10) + name;
+}
+
 char decimalMarkOf(const char* text)
 {
     const char* p = text ? text : "";

@@ -6,6 +6,7 @@
 // files, settings, the link and the journal file's date stamps never use them
 // (platform/cnumber.h). Texts are Windows-1252 like the rest of the system.
 #include <array>
+#include <cstdint>
 #include <string>
 
 #include "platform/clock.h"
@@ -58,6 +59,11 @@ void setUserLocale(const localeConventions* conventions);
 // The number as printf's format writes it (one conversion of a double), with the decimal
 // separator in force in place of the point.
 std::string formatUserNumber(const char* format, double value);
+// An amount of bytes as the operator reads it: in octets below a kibibyte, else in Ko or Mo (of
+// 1,024 and 1,048,576 bytes, as the settings count megabytes), whole when exact, else with one
+// decimal rounded down, so that an amount is never said larger than it is ("3,5 Mo"); a
+// non-breaking space before the unit.
+std::string formatByteAmount(int64_t bytes);
 // The number of a text that the operator typed: one whole, finite number, blanks around it
 // allowed. Its decimal mark may be the separator in force, a comma or a point, whatever the
 // separator, so that "1,5" and "1.5" are both one and a half; a text with both marks is not a

@@ -627,10 +627,10 @@ constexpr entry entries[] = {
     // A follower's station that does not load from one of its computers, and why.
     {60450, "^1 : L'ordinateur ^2 envoie l'image de la station trop lentement (moins de ^3\u00a0Kio en ^4\u00a0s)\u00a0; "
             "branchement abandonné, les essais continuent"},
-    {60451, "^1 : L'ordinateur ^2 est écarté jusqu'au prochain branchement de la station\u00a0: ce qu'il a envoyé "
-            "pendant le chargement n'est pas une station valide\u00a0; ^3"},
-    {60452, "^1 : L'ordinateur ^2 est écarté jusqu'au prochain branchement de la station, l'image qu'il a envoyée étant "
-            "refusée\u00a0; ^3"},
+    {60451, "^1 : L'ordinateur ^2 est écarté tant qu'un autre ordinateur de la station peut la servir\u00a0: ce qu'il a "
+            "envoyé pendant le chargement n'est pas une station valide\u00a0; ^3"},
+    {60452, "^1 : L'ordinateur ^2 est écarté tant qu'un autre ordinateur de la station peut la servir, l'image qu'il a "
+            "envoyée étant refusée\u00a0; ^3"},
     {60453, "^1 : L'ordinateur ^2 demande une identification pour le branchement\u00a0; la console attend qu'un usager "
             "l'entre ici"},
     {60454, "^1 : Identification à l'ordinateur ^2 abandonnée ici\u00a0; cet ordinateur est écarté jusqu'au prochain "
@@ -646,6 +646,15 @@ constexpr entry entries[] = {
     {60460, "Rétablissement des communications avec l'ordinateur ^1\u00a0: valeurs de ^2"},
     {60461, "^1 (registre ^2)"},
     {60462, "^1 et ^2 autres"},
+    // A follower's station image that lasts, and the computer set aside for it tried again.
+    {60480, "^1 : L'image de la station arrive de l'ordinateur ^2 depuis plus de ^3 (^4 reçus)\u00a0; le chargement "
+            "continue"},
+    {60481, "^1 : L'ordinateur ^2 est écarté tant qu'un autre ordinateur de la station peut la servir\u00a0: l'image de "
+            "la station n'est pas venue en ^3 (^4 reçus)\u00a0; ^5"},
+    {60482, "^1 : L'image de la station n'est pas venue de l'ordinateur ^2 en ^3 (^4 reçus), mais aucun autre "
+            "ordinateur de la station ne peut la servir\u00a0: le chargement continue"},
+    {60483, "^1 : Les autres ordinateurs de la station ont échoué\u00a0: l'ordinateur ^2, écarté, est essayé de "
+            "nouveau"},
     // A security switch or a privilege level refused: the side that keeps the console shut holds.
     {60550, "Le réglage ^1 vaut ^2, hors de ses bornes (^3 à ^4)\u00a0: la valeur ^5, la plus sûre, est utilisée à la place."},
     {60551, "Le réglage ^1 vaut «\u00a0^2\u00a0», qui n'est pas un nombre (il en faut un de ^3 à ^4)\u00a0: la valeur ^5, la "

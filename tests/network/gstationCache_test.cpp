@@ -12,6 +12,8 @@
 #include "network/gremoteStation.h"
 #include "network/gstationCache.h"
 #include "network/gstationImage.h"
+#include "platform/locale.h"
+#include "platform/textcodec.h"
 #include "registers/gregister.h"
 #include "screens/gbitmapHashtable.h"
 #include "screens/gscreen.h"
@@ -203,8 +205,8 @@ TEST_F(stationCacheTest, AFileBeyondTheImageBoundsIsNoCacheAndIsJournaled)
     } rows[] = {
         {items, imageBytes, memory, ""},
         {items - 1, imageBytes, memory, std::to_string(items - 1) + " éléments"},
-        {items, imageBytes - 1, memory, std::to_string(imageBytes - 1) + " octets"},
-        {items, imageBytes, memory - 1, std::to_string(memory - 1) + " octets de mémoire"},
+        {items, imageBytes - 1, memory, cp1252ToUtf8(formatByteAmount(imageBytes - 1))},
+        {items, imageBytes, memory - 1, cp1252ToUtf8(formatByteAmount(memory - 1)) + " de mémoire"},
     };
     testJournal journal;
     for (const auto& row : rows) {
@@ -218,7 +220,7 @@ TEST_F(stationCacheTest, AFileBeyondTheImageBoundsIsNoCacheAndIsJournaled)
         if (!row.past.empty()) {
             expectEmpty(later);
             ASSERT_EQ(linesBefore + 1, lines.size());
-            EXPECT_NE(std::string::npos, lines.back().find("Nord : le fichier cache " + path() + " dépasse " + row.past +
+            EXPECT_NE(std::string::npos, lines.back().find("Nord : Le fichier cache " + path() + " dépasse " + row.past +
                                                            "\u00a0; la station est demandée à l'ordinateur."))
                 << lines.back();
         } else {

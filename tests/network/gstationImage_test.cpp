@@ -16,6 +16,8 @@
 #include "network/gremoteStation.h"
 #include "network/gstationImage.h"
 #include "platform/clock.h"
+#include "platform/locale.h"
+#include "platform/textcodec.h"
 #include "registers/gregister.h"
 #include "registers/gregisterAnalogSupplement.h"
 #include "registers/gregisterIndicator.h"
@@ -639,8 +641,8 @@ TEST_F(stationImageTest, WhatTheImagesObjectsHoldIsBoundedAsTheyAreMade)
         EXPECT_LE(row.made(remote), row.mostMade) << "refused as its objects came";
         const std::vector<std::string> lines = journal.lines();
         ASSERT_EQ(linesBefore + 1, lines.size());
-        EXPECT_NE(std::string::npos,
-                  lines.back().find("dépasse " + std::to_string(row.bound) + " octets de mémoire\u00a0; elle est refusée."))
+        EXPECT_NE(std::string::npos, lines.back().find("dépasse " + cp1252ToUtf8(formatByteAmount(row.bound)) +
+                                                       " de mémoire\u00a0; elle est refusée."))
             << lines.back();
         remote.dropLinkedObjects();
         stationImageLimits() = saved;
@@ -664,7 +666,7 @@ TEST_F(stationImageTest, WhatTheImagesObjectsHoldIsBoundedAsTheyAreMade)
         const bytes image(out.bytes(), out.bytes() + out.size());
         stationImageLimits().memory = 8 * megabyte;
         EXPECT_EQ(static_cast<int>(fsocketError::badData), read(image, 1));
-        EXPECT_NE(std::string::npos, journal.lines().back().find("dépasse 8388608 octets de mémoire"));
+        EXPECT_NE(std::string::npos, journal.lines().back().find("dépasse 8\u00a0Mo de mémoire"));
         stationImageLimits() = saved;
         remote.dropLinkedObjects();
         EXPECT_EQ(0, read(image, 1)) << "within the default bound";

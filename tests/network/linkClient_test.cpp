@@ -17,6 +17,7 @@
 #include "network/gremoteStationTable.h"
 #include "network/gstationImage.h"
 #include "platform/clock.h"
+#include "platform/locale.h"
 #include "platform/messagebox.h"
 #include "platform/registry.h"
 #include "platform/sound.h"
@@ -239,6 +240,9 @@ protected:
         EXPECT_TRUE(peer->closedByClient());
         EXPECT_TRUE(windows.shown().empty());
     }
+    // The image's groups from..to-1 sent a window less a tick apart (the first at once), each
+    // taken whole before the clock moves on.
+    void dripImage(scriptedPeer& peer, const struct groupedImage& image, size_t from, size_t to);
     bool attemptsReach(size_t n)
     {
         return waitUntil([&] { return attemptsSoFar().size() >= n; });
@@ -325,8 +329,8 @@ TEST_F(linkClient, TheStationsEndWakesThePauseAndTheIdleWaitAtOnce)
 // line for each computer set aside, and one box once the last is.
 TEST_F(linkClient, AStationThatNoComputerLoadsPostsOneBoxAndIdlesUntilAsked)
 {
-    const std::string badStation = "est écarté jusqu'au prochain branchement de la station\u00a0: ce qu'il a envoyé "
-                                   "pendant le chargement n'est pas une station valide\u00a0; ";
+    const std::string badStation = "est écarté tant qu'un autre ordinateur de la station peut la servir\u00a0: ce qu'il a "
+                                   "envoyé pendant le chargement n'est pas une station valide\u00a0; ";
     const std::string others = "les autres ordinateurs de la station sont essayés";
     const std::string noneLeft = "aucun autre ordinateur de la station ne reste à essayer\u00a0: elle n'est plus suivie "
                                  "ici jusqu'à une demande de branchement";
@@ -416,6 +420,58 @@ std::vector<std::vector<uint8_t>> registerRecords(int32_t count)
     }
     return records;
 }
+
+// An image of that many registers as a server sends it after the offer, without its end byte:
+// groups of whole records of at least leastBytes each (the first behind the count and an empty
+// library, the last taking what is left), and the items received once each group came.
+struct groupedImage {
+    std::vector<std::vector<uint8_t>> groups;
+    std::vector<int32_t> itemsAfter;
+    // The bytes of the groups before that one.
+    int64_t bytesBefore(size_t group) const
+    {
+        int64_t n = 0;
+        for (size_t g = 0; g < group; ++g)
+            n += static_cast<int64_t>(groups[g].size());
+        return n;
+    }
+};
+groupedImage imageInGroups(int32_t registers, uint32_t leastBytes)
+{
+    const std::vector<std::vector<uint8_t>> records = registerRecords(registers);
+    groupedImage image;
+    image.groups.push_back(cat({int32(registers), {stationImage::libraryByte, 40, stationImage::startByte}}));
+    image.itemsAfter.push_back(0);
+    for (const std::vector<uint8_t>& record : records) {
+        if (image.groups.back().size() >= leastBytes) {
+            image.groups.emplace_back();
+            image.itemsAfter.push_back(image.itemsAfter.back());
+        }
+        image.groups.back().insert(image.groups.back().end(), record.begin(), record.end());
+        ++image.itemsAfter.back();
+    }
+    if (image.groups.size() > 1 && image.groups.back().size() < leastBytes) {
+        std::vector<uint8_t>& before = image.groups[image.groups.size() - 2];
+        before.insert(before.end(), image.groups.back().begin(), image.groups.back().end());
+        image.itemsAfter[image.itemsAfter.size() - 2] = image.itemsAfter.back();
+        image.groups.pop_back();
+        image.itemsAfter.pop_back();
+    }
+    return image;
+}
+
+// An amount as the journal says it.
+std::string amount(int64_t bytes) { return cp1252ToUtf8(formatByteAmount(bytes)); }
+
+void linkClient::dripImage(scriptedPeer& peer, const groupedImage& image, size_t from, size_t to)
+{
+    for (size_t g = from; g < to; ++g) {
+        if (g > from)
+            clock.advance(linkClientBounds().imageWindowMs - 1);
+        ASSERT_TRUE(peer.trySend(image.groups[g])) << g;
+        ASSERT_TRUE(waitUntil([&] { return station.link().imageReceived() >= image.itemsAfter[g]; })) << g;
+    }
+}
 }
 
 // A computer at the station's address that sends a station without end used to make the viewer
@@ -433,7 +489,7 @@ TEST_F(linkClient, AnImageBeyondItsBoundIsRefusedJournaledOnceAndTheStationIdles
         const char* bound;
     } rows[] = {
         {"items", 1000, saved.bytes, "1000 éléments"},
-        {"bytes", saved.items, 64 * 1024, "65536 octets"},
+        {"bytes", saved.items, 64 * 1024, "64\u00a0Ko"},
     };
     scriptedServer server(testLinkAddress(6));
     ASSERT_TRUE(server.bound);
@@ -476,12 +532,12 @@ TEST_F(linkClient, AnImageBeyondItsBoundIsRefusedJournaledOnceAndTheStationIdles
         const std::vector<std::string> lines = journal.lines();
         ASSERT_EQ(linesBefore + 2, lines.size());
         EXPECT_EQ('R', lines[linesBefore][0]);
-        EXPECT_EQ(std::string("Usine : l'image de la station envoyée par l'ordinateur Poste0 dépasse ") + row.bound +
+        EXPECT_EQ(std::string("Usine : L'image de la station envoyée par l'ordinateur Poste0 dépasse ") + row.bound +
                       "\u00a0; elle est refusée.",
                   afterDash(lines[linesBefore]));
-        EXPECT_EQ("Usine : L'ordinateur Poste0 est écarté jusqu'au prochain branchement de la station, l'image qu'il a "
-                  "envoyée étant refusée\u00a0; aucun autre ordinateur de la station ne reste à essayer\u00a0: elle n'est "
-                  "plus suivie ici jusqu'à une demande de branchement",
+        EXPECT_EQ("Usine : L'ordinateur Poste0 est écarté tant qu'un autre ordinateur de la station peut la servir, l'image "
+                  "qu'il a envoyée étant refusée\u00a0; aucun autre ordinateur de la station ne reste à essayer\u00a0: elle "
+                  "n'est plus suivie ici jusqu'à une demande de branchement",
                   afterDash(lines.back()));
     }
     EXPECT_EQ(2u, windows.shown().size()) << "the operator is told of each, as of any malformed station";
@@ -701,6 +757,51 @@ TEST_F(linkClient, AnOpeningThatDoesNotEndInItsBoundIsAHang)
               journalTexts().front());
 }
 
+// After the image (or the cache), what came before the link was owed only each read within the
+// silence bound: the signed-on user's record dripped a byte every few seconds held the follower
+// for minutes (its two texts, about a week) and the station's second computer was never tried.
+// It is owed whole, as the offer is.
+TEST_F(linkClient, WhatFollowsTheImageIsOwedWholeAsTheOfferIs)
+{
+    shortenBounds(60000);
+    const uint32_t bound = linkClientBounds().openingMs;
+    const struct {
+        const char* name;
+        std::function<void(scriptedPeer&)> station;
+    } rows[] = {
+        {"a stamped offer's image",
+         [](scriptedPeer& peer) {
+             peer.send(stampedOffer());
+             EXPECT_EQ(2u, peer.read(2).size());
+             peer.send(cat({int32(0), {stationImage::libraryByte, 40, stationImage::startByte, stationImage::endByte}}));
+         }},
+        {"a station sent at once (510)",
+         [](scriptedPeer& peer) {
+             peer.send({stationImage::startByte, stationImage::endByte});
+         }},
+    };
+    int n = 0;
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        auto drip = [&](scriptedPeer& peer) {
+            row.station(peer);
+            // Someone signed on there; the name's length and one byte of it.
+            const std::vector<uint8_t> name = cat({{linkCode::otherSignedOn}, wire("Opératrice de nuit")});
+            peer.send(std::vector<uint8_t>(name.begin(), name.begin() + 6));
+            ASSERT_TRUE(waitUntil([&] { return station.link().owing() == gremoteLink::serverOwes::openingEnd; }));
+            clock.advance(bound - 1);
+            peer.send({name[6]});
+            EXPECT_FALSE(peer.closedByClient(50)) << "not before the bound";
+            clock.advance(1);
+        };
+        ASSERT_NO_FATAL_FAILURE(expectSecondLinksAtOnce(
+            testLinkAddress(211 + 2 * n), testLinkAddress(212 + 2 * n), drip,
+            {"Usine : L'ordinateur Poste0 ne répond plus pendant l'ouverture du branchement (après 30 s d'attente)\u00a0; "
+             "branchement abandonné, les essais continuent"}));
+        ++n;
+    }
+}
+
 // A first computer that sent its image slowly held the follower for as long as the image lasted
 // (a byte a second, never silent for the silence bound), with no journal line, and the station's
 // second computer was never tried. Each window of the image must bring its least bytes: one that
@@ -732,32 +833,14 @@ TEST_F(linkClient, AnImageThatCrawlsIsCutAsItsWindowEndsAndTheNextComputerLinksA
 }
 
 // What the window asks is a least rate, not a deadline: an image that brings its least bytes in
-// each window loads however many windows it lasts.
+// each window loads however many windows it lasts, and once it lasts, the journal says so.
 TEST_F(linkClient, AnImageThatKeepsItsLeastRateLoadsHoweverLongItLasts)
 {
     savedBounds = linkClientBounds();
     linkClientBounds().imageLeastBytes = 1024;
     const uint32_t window = linkClientBounds().imageWindowMs;
-    // The records in groups of at least the least bytes each (the last takes what is left), with
-    // the items received once a group came.
-    const std::vector<std::vector<uint8_t>> records = registerRecords(200);
-    std::vector<std::vector<uint8_t>> groups(1);
-    std::vector<int32_t> itemsAfter(1);
-    for (size_t i = 0; i < records.size(); ++i) {
-        if (groups.back().size() >= linkClientBounds().imageLeastBytes) {
-            groups.emplace_back();
-            itemsAfter.push_back(itemsAfter.back());
-        }
-        groups.back().insert(groups.back().end(), records[i].begin(), records[i].end());
-        ++itemsAfter.back();
-    }
-    if (groups.size() > 1 && groups.back().size() < linkClientBounds().imageLeastBytes) {
-        groups[groups.size() - 2].insert(groups[groups.size() - 2].end(), groups.back().begin(), groups.back().end());
-        itemsAfter[itemsAfter.size() - 2] = itemsAfter.back();
-        groups.pop_back();
-        itemsAfter.pop_back();
-    }
-    ASSERT_GE(groups.size(), 4u);
+    const groupedImage image = imageInGroups(200, linkClientBounds().imageLeastBytes);
+    ASSERT_GE(image.groups.size(), 4u);
     scriptedServer server(testLinkAddress(204));
     ASSERT_TRUE(server.bound);
     start({testLinkAddress(204), testLinkAddress(205)});
@@ -766,21 +849,122 @@ TEST_F(linkClient, AnImageThatKeepsItsLeastRateLoadsHoweverLongItLasts)
     EXPECT_EQ(5u, peer->read(5).size());
     peer->send(stampedOffer());
     EXPECT_EQ((std::vector<uint8_t>{1, 1}), peer->read(2));
-    peer->send(cat({int32(static_cast<int32_t>(records.size())), {stationImage::libraryByte, 40, stationImage::startByte}}));
-    for (size_t g = 0; g < groups.size(); ++g) {
-        if (g > 0)
-            clock.advance(window - 1);
-        peer->send(groups[g]);
-        ASSERT_TRUE(waitUntil([&] { return station.link().imageReceived() >= itemsAfter[g]; })) << g;
-    }
+    ASSERT_NO_FATAL_FAILURE(dripImage(*peer, image, 0, image.groups.size()));
     clock.advance(window - 1);
     peer->send({stationImage::endByte, linkCode::nobodySignedOn});
     ASSERT_TRUE(waitUntil([&] { return station.link().connectedEntry() == 0; }));
-    ASSERT_TRUE(waitUntil([&] { return !journal.lines().empty(); }));
+    ASSERT_TRUE(waitUntil([&] { return journal.lines().size() == 2; }));
     EXPECT_GE(clock.tickCount(), 3 * window) << "longer than any one window";
-    EXPECT_EQ((std::vector<std::string>{"Usine : Branchée à l'ordinateur Poste0"}), journalTexts());
+    // The fourth group came at 29,997, within the 30 s; what came next is the first after them.
+    EXPECT_EQ((std::vector<std::string>{"Usine : L'image de la station arrive de l'ordinateur Poste0 depuis plus de 30\u00a0s (" +
+                                            amount(image.bytesBefore(4)) + " reçus)\u00a0; le chargement continue",
+                                        "Usine : Branchée à l'ordinateur Poste0"}),
+              journalTexts());
+    EXPECT_EQ('B', journal.lines()[0][0]) << "news, no fault";
     EXPECT_EQ((std::vector<int32_t>{0}), entriesTried());
-    EXPECT_EQ(static_cast<int32_t>(records.size()), station.withTables([](const auto& t) { return t.registers.countEntries(); }));
+    EXPECT_EQ(image.itemsAfter.back(), station.withTables([](const auto& t) { return t.registers.countEntries(); }));
+}
+
+// A first computer that sent its image just above its least rate held the follower for as long
+// as the image lasted, silently, and the station's second computer was never tried. While
+// another computer may serve the station, the image is owed whole within its bound: past it,
+// its computer is set aside, journaled with how much came, and the next linked at once.
+TEST_F(linkClient, AnImageNotWholeInItsBoundSetsItsComputerAsideAndTheNextLinksAtOnce)
+{
+    savedBounds = linkClientBounds();
+    linkClientBounds().imageLeastBytes = 1024;
+    linkClientBounds().imageWholeMs = 60000;
+    const groupedImage image = imageInGroups(400, linkClientBounds().imageLeastBytes);
+    ASSERT_GE(image.groups.size(), 8u);
+    // A group each window less a tick: the seventh, at 59,994, leaves less than a window of the
+    // whole, which is then what is owed.
+    auto slow = [&](scriptedPeer& peer) {
+        peer.send(stampedOffer());
+        EXPECT_EQ((std::vector<uint8_t>{1, 1}), peer.read(2));
+        const uint32_t startedAt = clock.tickCount();
+        ASSERT_NO_FATAL_FAILURE(dripImage(peer, image, 0, 7));
+        clock.advance(startedAt + 60000 - 1 - clock.tickCount());
+        EXPECT_FALSE(peer.closedByClient(50)) << "not before the whole bound";
+        clock.advance(1);
+    };
+    ASSERT_NO_FATAL_FAILURE(expectSecondLinksAtOnce(
+        testLinkAddress(206), testLinkAddress(207), slow,
+        {"Usine : L'image de la station arrive de l'ordinateur Poste0 depuis plus de 30\u00a0s (" + amount(image.bytesBefore(4)) +
+             " reçus)\u00a0; le chargement continue",
+         "Usine : L'ordinateur Poste0 est écarté tant qu'un autre ordinateur de la station peut la servir\u00a0: l'image de "
+         "la station n'est pas venue en 1\u00a0min (" +
+             amount(image.bytesBefore(7)) + " reçus)\u00a0; les autres ordinateurs de la station sont essayés"}));
+}
+
+// With no other computer to try, cutting the one that loads would only start its image again:
+// it keeps loading past the whole bound, and the journal says so. A computer set aside for its
+// pace is such a one once every other failed: it is tried again at the next pass, uncut.
+TEST_F(linkClient, AnImageWithNoOtherComputerToTryKeepsLoadingPastItsBound)
+{
+    savedBounds = linkClientBounds();
+    linkClientBounds().imageLeastBytes = 1024;
+    linkClientBounds().imageWholeMs = 60000;
+    const uint32_t window = linkClientBounds().imageWindowMs;
+    const groupedImage image = imageInGroups(400, linkClientBounds().imageLeastBytes);
+    ASSERT_GE(image.groups.size(), 9u);
+    const std::string longLine = "Usine : L'image de la station arrive de l'ordinateur Poste0 depuis plus de 30\u00a0s (" +
+                                 amount(image.bytesBefore(4)) + " reçus)\u00a0; le chargement continue";
+    // The eighth group, at 69,993, is the first past the bound.
+    const std::string keptOn = "Usine : L'image de la station n'est pas venue de l'ordinateur Poste0 en 1\u00a0min (" +
+                               amount(image.bytesBefore(7)) +
+                               " reçus), mais aucun autre ordinateur de la station ne peut la servir\u00a0: le chargement "
+                               "continue";
+    const struct {
+        const char* name;
+        std::vector<uint32_t> entries; // the first served by the test, the others by nobody
+        std::vector<std::string> lines;
+    } rows[] = {
+        {"a station of one computer", {testLinkAddress(208)}, {longLine, keptOn, "Usine : Branchée à l'ordinateur Poste0"}},
+        {"the other does not answer",
+         {testLinkAddress(209), testLinkAddress(210)},
+         {longLine,
+          "Usine : L'ordinateur Poste0 est écarté tant qu'un autre ordinateur de la station peut la servir\u00a0: l'image de "
+          "la station n'est pas venue en 1\u00a0min (" +
+              amount(image.bytesBefore(7)) + " reçus)\u00a0; les autres ordinateurs de la station sont essayés",
+          "Usine : Le branchement à l'ordinateur Poste1 ne s'établit pas\u00a0; nouvel essai chaque seconde",
+          "Usine : Les autres ordinateurs de la station ont échoué\u00a0: l'ordinateur Poste0, écarté, est essayé de nouveau",
+          keptOn, "Usine : Branchée à l'ordinateur Poste0"}},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        scriptedServer server(row.entries.front());
+        ASSERT_TRUE(server.bound);
+        const size_t linesBefore = journal.lines().size();
+        start(row.entries);
+        auto peer = server.accept();
+        ASSERT_TRUE(peer);
+        EXPECT_EQ(5u, peer->read(5).size());
+        peer->send(stampedOffer());
+        EXPECT_EQ((std::vector<uint8_t>{1, 1}), peer->read(2));
+        if (row.entries.size() > 1) {
+            // Cut as the whole bound passes, while the other is still to be tried.
+            const uint32_t startedAt = clock.tickCount();
+            ASSERT_NO_FATAL_FAILURE(dripImage(*peer, image, 0, 7));
+            clock.advance(startedAt + 60000 - clock.tickCount());
+            EXPECT_TRUE(peer->closedByClient());
+            ASSERT_TRUE(pausing());
+            clock.advance(gremoteStation::linkPassPause);
+            peer = server.accept();
+            ASSERT_TRUE(peer);
+            EXPECT_EQ(5u, peer->read(5).size());
+            peer->send(stampedOffer());
+            EXPECT_EQ((std::vector<uint8_t>{1, 1}), peer->read(2));
+        }
+        ASSERT_NO_FATAL_FAILURE(dripImage(*peer, image, 0, image.groups.size()));
+        clock.advance(window - 1);
+        peer->send({stationImage::endByte, linkCode::nobodySignedOn});
+        ASSERT_TRUE(waitUntil([&] { return station.link().connectedEntry() == 0; }));
+        ASSERT_TRUE(waitUntil([&] { return journal.lines().size() == linesBefore + row.lines.size(); }));
+        const std::vector<std::string> texts = journalTexts();
+        EXPECT_EQ(row.lines, std::vector<std::string>(texts.begin() + static_cast<std::ptrdiff_t>(linesBefore), texts.end()));
+        EXPECT_TRUE(windows.shown().empty());
+        restart();
+    }
 }
 
 // Bad data while a station loaded ended the follower's tries on every computer of the station
@@ -788,7 +972,8 @@ TEST_F(linkClient, AnImageThatKeepsItsLeastRateLoadsHoweverLongItLasts)
 // computer that sent it is set aside with a line that says why, and the next one links at once.
 TEST_F(linkClient, AComputerWhoseStationDoesNotLoadIsSetAsideAndTheNextLinksAtOnce)
 {
-    const std::vector<std::vector<uint8_t>> records = registerRecords(100);
+    // Beyond a megabyte of memory: a bistate register with its title counts about a kilobyte.
+    const std::vector<std::vector<uint8_t>> records = registerRecords(1200);
     // The memory bound a row makes small comes back after each row, however it ends.
     const struct keptLimits {
         gstationImageLimits saved = stationImageLimits();
@@ -802,8 +987,8 @@ TEST_F(linkClient, AComputerWhoseStationDoesNotLoadIsSetAsideAndTheNextLinksAtOn
     } rows[] = {
         {"a first byte that is no offer",
          [](scriptedPeer& peer) { peer.send({'X'}); },
-         {"Usine : L'ordinateur Poste0 est écarté jusqu'au prochain branchement de la station\u00a0: ce qu'il a envoyé "
-          "pendant le chargement n'est pas une station valide" +
+         {"Usine : L'ordinateur Poste0 est écarté tant qu'un autre ordinateur de la station peut la servir\u00a0: ce qu'il a "
+          "envoyé pendant le chargement n'est pas une station valide" +
           next}},
         {"heartbeats in place of the image",
          [](scriptedPeer& peer) {
@@ -813,25 +998,27 @@ TEST_F(linkClient, AComputerWhoseStationDoesNotLoadIsSetAsideAndTheNextLinksAtOn
              for (int i = 0; i < 3; ++i)
                  peer.trySend({linkCode::programEnded, 0xFF, 0xFF, 0xFF, 0xFF});
          },
-         {"Usine : L'ordinateur Poste0 est écarté jusqu'au prochain branchement de la station\u00a0: ce qu'il a envoyé "
-          "pendant le chargement n'est pas une station valide" +
+         {"Usine : L'ordinateur Poste0 est écarté tant qu'un autre ordinateur de la station peut la servir\u00a0: ce qu'il a "
+          "envoyé pendant le chargement n'est pas une station valide" +
           next}},
+        // Said in megabytes, as the operator sets RemoteStationMemory.
         {"a station beyond the memory the follower gives it",
          [&](scriptedPeer& peer) {
-             stationImageLimits().memory = 4096;
+             stationImageLimits().memory = int64_t{1} << 20;
              peer.send(stampedOffer());
              EXPECT_EQ(2u, peer.read(2).size());
-             std::vector<uint8_t> image = cat({int32(100), {stationImage::libraryByte, 40, stationImage::startByte}});
+             std::vector<uint8_t> image =
+                 cat({int32(static_cast<int32_t>(records.size())), {stationImage::libraryByte, 40, stationImage::startByte}});
              for (const auto& record : records)
                  image.insert(image.end(), record.begin(), record.end());
              image.push_back(stationImage::endByte);
              image.push_back(linkCode::nobodySignedOn);
              peer.trySend(image);
          },
-         {"Usine : l'image de la station envoyée par l'ordinateur Poste0 dépasse 4096 octets de mémoire\u00a0; elle est "
+         {"Usine : L'image de la station envoyée par l'ordinateur Poste0 dépasse 1\u00a0Mo de mémoire\u00a0; elle est "
           "refusée.",
-          "Usine : L'ordinateur Poste0 est écarté jusqu'au prochain branchement de la station, l'image qu'il a envoyée "
-          "étant refusée" +
+          "Usine : L'ordinateur Poste0 est écarté tant qu'un autre ordinateur de la station peut la servir, l'image qu'il a "
+          "envoyée étant refusée" +
               next}},
     };
     // No box: a computer of the station still loads it.
@@ -845,32 +1032,65 @@ TEST_F(linkClient, AComputerWhoseStationDoesNotLoadIsSetAsideAndTheNextLinksAtOn
     }
 }
 
-// A computer set aside would send the same again: the passes go on over the others only, and an
-// operator's connect tries it anew.
-TEST_F(linkClient, AComputerSetAsideIsPassedOverUntilAConnectIsAsked)
+// A computer set aside would send the same again: the passes go on over the others only. While
+// they all failed it was never tried again, even once it served good images, until an operator
+// asked. Once every other failed a whole pass and its pause is over, it is tried again, journaled
+// once however often that comes.
+TEST_F(linkClient, AComputerSetAsideIsTriedAgainOnceEveryOtherFailed)
 {
+    const uint32_t retryPause = gremoteLink::setAsideRetryPause;
     scriptedServer refused(testLinkAddress(200));
     ASSERT_TRUE(refused.bound);
     start({testLinkAddress(200), testLinkAddress(201)});
-    auto peer = refused.accept();
-    ASSERT_TRUE(peer);
-    EXPECT_EQ(5u, peer->read(5).size());
-    peer->send({'X'});
-    for (size_t pass = 1; pass <= 3; ++pass) {
-        ASSERT_TRUE(attemptsReach(1 + pass));
+    const uint32_t startedAt = clock.tickCount();
+    // Sends what is no station, then waits for the other's passes to go on until its pause is
+    // over (the pass before that must not try it).
+    auto refuseAndWait = [&](size_t attemptsBefore) {
+        auto peer = refused.accept();
+        ASSERT_TRUE(peer);
+        EXPECT_EQ(5u, peer->read(5).size());
+        peer->send({'X'});
+        ASSERT_TRUE(attemptsReach(attemptsBefore + 2));
+        ASSERT_TRUE(pausing());
+        clock.advance(retryPause - gremoteStation::linkPassPause);
+        ASSERT_TRUE(attemptsReach(attemptsBefore + 3));
         ASSERT_TRUE(pausing());
         clock.advance(gremoteStation::linkPassPause);
-    }
-    ASSERT_TRUE(attemptsReach(5));
-    const std::vector<int32_t> entries = entriesTried();
-    EXPECT_EQ((std::vector<int32_t>{0, 1, 1, 1, 1}), std::vector<int32_t>(entries.begin(), entries.begin() + 5));
-    EXPECT_FALSE(refused.accept(50));
-    const std::vector<std::string> texts = journalTexts();
-    ASSERT_EQ(2u, texts.size());
-    EXPECT_EQ("Usine : Le branchement à l'ordinateur Poste1 ne s'établit pas\u00a0; nouvel essai chaque seconde", texts[1])
-        << "the computer set aside is not named among those tried";
-    station.disconnect(true);
-    EXPECT_TRUE(refused.accept()) << "a connect asked for tries every computer again";
+        ASSERT_TRUE(attemptsReach(attemptsBefore + 4));
+        ASSERT_TRUE(pausing());
+        clock.advance(gremoteStation::linkPassPause);
+    };
+    ASSERT_NO_FATAL_FAILURE(refuseAndWait(0));
+    ASSERT_NO_FATAL_FAILURE(refuseAndWait(4));
+    // Good at last: it links.
+    auto peer = refused.acceptViewer();
+    ASSERT_TRUE(peer);
+    ASSERT_TRUE(waitUntil([&] { return station.link().connectedEntry() == 0; }));
+    const std::vector<attempt> seen = attemptsSoFar();
+    std::vector<std::pair<int32_t, uint32_t>> tried;
+    for (const attempt& a : seen)
+        tried.emplace_back(a.entry, a.tick - startedAt);
+    EXPECT_EQ((std::vector<std::pair<int32_t, uint32_t>>{{0, 0},
+                                                         {1, 0},
+                                                         {1, retryPause - 1000},
+                                                         {1, retryPause},
+                                                         {0, retryPause + 1000},
+                                                         {1, retryPause + 1000},
+                                                         {1, 2 * retryPause},
+                                                         {1, 2 * retryPause + 1000},
+                                                         {0, 2 * retryPause + 2000}}),
+              tried);
+    ASSERT_TRUE(waitUntil([&] { return journal.lines().size() == 4; }));
+    EXPECT_EQ((std::vector<std::string>{
+                  "Usine : L'ordinateur Poste0 est écarté tant qu'un autre ordinateur de la station peut la servir\u00a0: ce "
+                  "qu'il a envoyé pendant le chargement n'est pas une station valide\u00a0; les autres ordinateurs de la "
+                  "station sont essayés",
+                  "Usine : Le branchement à l'ordinateur Poste1 ne s'établit pas\u00a0; nouvel essai chaque seconde",
+                  "Usine : Les autres ordinateurs de la station ont échoué\u00a0: l'ordinateur Poste0, écarté, est essayé de "
+                  "nouveau",
+                  "Usine : Branchée à l'ordinateur Poste0"}),
+              journalTexts());
+    EXPECT_TRUE(windows.shown().empty());
 }
 
 // A first computer that demanded a sign-on left a follower with no remembered user waiting on

@@ -91,6 +91,26 @@ TEST(locale, ReadsAWholeFiniteNumberWithEitherDecimalMark)
     EXPECT_EQ(0, value);
 }
 
+TEST(locale, AnAmountOfBytesIsSaidInItsUnitNeverLargerThanItIs)
+{
+    const struct {
+        const char* name;
+        int64_t bytes;
+        const char* shown; // Windows-1252, a non-breaking space before the unit
+    } rows[] = {
+        {"one", 1, "1\xa0octet"},
+        {"below a kibibyte", 1023, "1023\xa0octets"},
+        {"whole kibibytes", 64 * 1024, "64\xa0Ko"},
+        {"tenths rounded down", 1024 + 1023, "1,9\xa0Ko"},
+        {"whole megabytes, as the settings count them", int64_t{1280} << 20, "1280\xa0Mo"},
+        {"just below a whole megabyte more", (int64_t{4} << 20) - 1, "3,9\xa0Mo"},
+    };
+    for (const auto& row : rows)
+        EXPECT_EQ(row.shown, formatByteAmount(row.bytes)) << row.name;
+    separatorScope point(".");
+    EXPECT_EQ("3.5\xa0Mo", formatByteAmount((int64_t{7} << 20) / 2));
+}
+
 TEST(locale, NumbersAreWrittenWithTheSeparatorAndTheMarkOfATypedNumberIsFound)
 {
     EXPECT_EQ("1,5", formatUserNumber("%G", 1.5));
