@@ -646,6 +646,9 @@ constexpr entry entries[] = {
     {60460, "Rétablissement des communications avec l'ordinateur ^1\u00a0: valeurs de ^2"},
     {60461, "^1 (registre ^2)"},
     {60462, "^1 et ^2 autres"},
+    // Their return after links that came and broke before it held.
+    {60470, "^1\u00a0; entre-temps, le branchement s'est rétabli puis rompu une fois"},
+    {60471, "^1\u00a0; entre-temps, le branchement s'est rétabli puis rompu ^2 fois"},
     // A security switch or a privilege level refused: the side that keeps the console shut holds.
     {60550, "Le réglage ^1 vaut ^2, hors de ses bornes (^3 à ^4)\u00a0: la valeur ^5, la plus sûre, est utilisée à la place."},
     {60551, "Le réglage ^1 vaut «\u00a0^2\u00a0», qui n'est pas un nombre (il en faut un de ^3 à ^4)\u00a0: la valeur ^5, la "
