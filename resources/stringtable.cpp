@@ -646,6 +646,9 @@ constexpr entry entries[] = {
     {60460, "Rétablissement des communications avec l'ordinateur ^1\u00a0: valeurs de ^2"},
     {60461, "^1 (registre ^2)"},
     {60462, "^1 et ^2 autres"},
+    // Their return after links that came and broke before it held.
+    {60470, "^1\u00a0; entre-temps, le branchement s'est rétabli puis rompu une fois"},
+    {60471, "^1\u00a0; entre-temps, le branchement s'est rétabli puis rompu ^2 fois"},
     // A follower's station image that lasts, and the computer set aside for it tried again.
     {60480, "^1 : L'image de la station arrive de l'ordinateur ^2 depuis plus de ^3 (^4 reçus)\u00a0; le chargement "
             "continue"},
