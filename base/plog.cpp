@@ -926,7 +926,7 @@ void plog::write(const gstr& message, plogKind kind, plogWindow window, plogReac
             l->forwardEntry(universal, message, kind, window);
 }
 
-void plog::receiveEntry(gbyteStream& stream, const gstr& remoteStation)
+void plog::receiveEntry(gbyteStream& stream, const gstr& remoteStation, plogEntryGate* gate)
 {
     journalState& s = state();
     plogKind kind;
@@ -945,6 +945,8 @@ void plog::receiveEntry(gbyteStream& stream, const gstr& remoteStation)
         write(text, plogKind::fault, plogWindow::shown, plogReach::local);
         throw;
     }
+    if (gate && !gate->admits(message))
+        return;
     gdateTime shown = shownTime(time);
     lineDate date(shown);
     {

@@ -52,6 +52,14 @@ public:
     virtual void close() = 0;
 };
 
+// Decides whether a linked computer's entry, read whole, is written (plog::receiveEntry). Asked
+// without the journal's lock held: it may write entries of its own first.
+class plogEntryGate {
+public:
+    virtual ~plogEntryGate() = default;
+    virtual bool admits(const gstr& message) = 0;
+};
+
 class plog {
 public:
     static constexpr uint32_t defaultSizeLimit = 2048u * 1024u;
@@ -85,9 +93,9 @@ public:
     // journal the file is skipped and the rest still happens.
     static void write(const gstr& message, plogKind kind, plogWindow window, plogReach reach);
     // Reads one entry from a linked computer (its message code already read) and adds it under
-    // the remote station's name; it is neither printed nor sent on. A stream fault is written to
-    // the journal and thrown on, so that the link stops reading.
-    static void receiveEntry(gbyteStream& stream, const gstr& remoteStation);
+    // the remote station's name, unless the gate refuses it; it is neither printed nor sent on.
+    // A stream fault is written to the journal and thrown on, so that the link stops reading.
+    static void receiveEntry(gbyteStream& stream, const gstr& remoteStation, plogEntryGate* gate = nullptr);
     // Writes one entry in its link form (without flushing).
     static void sendEntry(gbyteStream& stream, const gdateTime& universalTime, const gstr& message, plogKind kind,
                           plogWindow window);

@@ -81,6 +81,44 @@ gstr numberText(int32_t n)
     return text;
 }
 
+// How long a paced line's count covers: minutes, hours past two.
+gstr spanText(uint32_t ms)
+{
+    const uint32_t minutes = ms / 60000;
+    gstr text("");
+    if (minutes < 120)
+        text.appendFormat(gstr("^1 min"), numberText(static_cast<int32_t>(minutes)));
+    else
+        text.appendFormat(gstr("^1 h"), numberText(static_cast<int32_t>(minutes / 60)));
+    return text;
+}
+
+// A line about the peer at that address, written at the pace of gpeerLinePace: a peer that
+// comes back without end is told a few times, each line saying how many it stands for.
+void journalPaced(uint32_t address, peerEnd why, gstr line, plogKind kind)
+{
+    const gpeerLinePace::verdict told = linkSessions().paceLine(address, why);
+    switch (told.what) {
+    case gpeerLinePace::outcome::nothing: return;
+    case gpeerLinePace::outcome::line:
+        if (told.untold > 0)
+            line.appendFormat(gstr(utf8ToCp1252(" (et ^1 fois de plus en ^2, sans ligne au journal)").c_str()),
+                              numberText(static_cast<int32_t>(told.untold)), spanText(told.sinceMs));
+        writeJournalEntry(line, kind);
+        return;
+    case gpeerLinePace::outcome::othersLine: {
+        gstr others("");
+        others.appendFormat(gstr(utf8ToCp1252("Branchements coupés ou refusés non écrits au journal\u00a0: ^1 (au-delà de ^2 "
+                                              "lignes de ce genre en ^3)")
+                                     .c_str()),
+                            numberText(static_cast<int32_t>(told.untold)),
+                            numberText(static_cast<int32_t>(gpeerLinePace::keysKept)), spanText(gpeerLinePace::paceMs));
+        writeJournalEntry(others, plogKind::fault);
+        return;
+    }
+    }
+}
+
 // Who asked for what, and what became of it: the server's journal says who ran what here.
 void journalCall(int id, const gstr& program, glinkSession& session)
 {
@@ -297,7 +335,7 @@ bool glinkSession::startOutbox()
             return;
         stoppedReading = true;
         if (!servingViewer.load())
-            writeJournalEntry(notReadingLine(peerAddress()), plogKind::fault);
+            journalPaced(peer, peerEnd::notReading, notReadingLine(peerAddress()), plogKind::fault);
     });
 }
 
@@ -305,35 +343,30 @@ void glinkSession::journalViewerEnd(fsocketError failure)
 {
     if (!servingViewer.load())
         return;
-    using cut = glinkSessionRegistry::viewerCut;
-    cut why = cut::silent;
+    peerEnd why = peerEnd::silent;
     if (stoppedReading.load())
-        why = cut::notReading;
+        why = peerEnd::notReading;
     else if (failure == fsocketError::timedOut)
-        why = cut::silent;
+        why = peerEnd::silent;
     else if (failure == fsocketError::badData)
-        why = cut::badMessage;
+        why = peerEnd::badMessage;
     else if (failure == fsocketError::linkEnded && refusedSignOnCount() > 0)
-        why = cut::refusedSignOns;
+        why = peerEnd::refusedSignOns;
     else if (linkSessions().wasCut(*this))
-        why = cut::placeGiven;
-    else {
-        // Its own close, or the server's stop: the next cut is told again.
-        linkSessions().viewerEndedFrom(peer);
-        return;
-    }
-    if (!linkSessions().viewerCutFrom(peer, why))
-        return;
+        why = peerEnd::placeGiven;
+    else
+        return; // its own close, or the server's stop
     const gstr address = peerAddress();
     gstr line;
     switch (why) {
-    case cut::silent: line = fillText(viewerSilentText, address, numberText((linkServerLimits().idleMs + 999) / 1000)); break;
-    case cut::notReading: line = notReadingLine(address); break;
-    case cut::badMessage: line = fillText(viewerBadMessageText, address); break;
-    case cut::refusedSignOns: line = fillText(viewerRefusedSignOnsText, address, numberText(refusedSignOnCount())); break;
-    case cut::placeGiven: line = fillText(viewerPlaceGivenText, address); break;
+    case peerEnd::silent: line = fillText(viewerSilentText, address, numberText((linkServerLimits().idleMs + 999) / 1000)); break;
+    case peerEnd::notReading: line = notReadingLine(address); break;
+    case peerEnd::badMessage: line = fillText(viewerBadMessageText, address); break;
+    case peerEnd::refusedSignOns: line = fillText(viewerRefusedSignOnsText, address, numberText(refusedSignOnCount())); break;
+    case peerEnd::placeGiven: line = fillText(viewerPlaceGivenText, address); break;
+    case peerEnd::noPlace: return;
     }
-    writeJournalEntry(line, plogKind::fault);
+    journalPaced(peer, why, line, plogKind::fault);
 }
 
 void glinkSession::receiveFirstMessage()
@@ -386,10 +419,8 @@ bool glinkSession::mayOpen(bool asksSignOn)
 
 bool glinkSession::keepsItsPlace()
 {
-    if (!onProbation || !isAnonymous()) {
-        linkSessions().placeKept(peer);
+    if (!onProbation || !isAnonymous())
         return true;
-    }
     journalNoPlace();
     return false;
 }
@@ -397,12 +428,10 @@ bool glinkSession::keepsItsPlace()
 void glinkSession::journalNoPlace()
 {
     // A follower refused tries again every second for as long as the places are taken.
-    if (!linkSessions().refusedForWantOfPlace(peer))
-        return;
     gstr line("");
     line.appendFormat(gstr(utf8ToCp1252("Connexion de ^1 fermée\u00a0: les places sans identification sont prises").c_str()),
                       peerAddress());
-    writeJournalEntry(line, plogKind::ordinary);
+    journalPaced(peer, peerEnd::noPlace, line, plogKind::ordinary);
 }
 
 std::vector<unsigned char> glinkSession::heartbeatBytes()
