@@ -30,6 +30,7 @@
 #include "platform/messagebox.h"
 #include "platform/registry.h"
 #include "platform/textcodec.h"
+#include "platform/thread.h"
 #include "support/testJournal.h"
 
 namespace {
@@ -1132,6 +1133,34 @@ TEST_F(plogTest, APrinterThatTakesNothingHoldsNoWriterAndCountsWhatItMissed)
                             cp1252ToUtf8("R L'imprimante du journal ne prend plus les lignes\xA0; celles qui suivent ne "
                                          "sont pas imprim\xE9"
                                          "es jusqu'\xE0 ce qu'elle les reprenne.")));
+}
+
+// Without the system's threads the journal goes on: each writer writes the file itself, and
+// the printer prints nothing; both are journaled.
+TEST_F(plogTest, ARefusedWriterOrPrinterThreadIsJournaledAndTheJournalGoesOn)
+{
+    testJournal journal;
+    failNextThreadStarts(1);
+    EXPECT_FALSE(startJournalWriter());
+    plog::write(gstr("written all the same"), plogKind::ordinary, plogWindow::shown, plogReach::local);
+    EXPECT_EQ("N written all the same", journal.messages().back()) << "in the file when write returns";
+
+    auto owned = std::make_unique<recordingPort>();
+    recordingPort& port = *owned;
+    plog::setLogPortDevice(std::move(owned));
+    failNextThreadStarts(1);
+    EXPECT_EQ(0, openLogPort(gstr("/dev/ttyS1"), 9600, 8, 0, 1, 0, 1, 0));
+    EXPECT_TRUE(port.closed);
+    plog::write(gstr("not printed"), plogKind::alarmEntered, plogWindow::shown, plogReach::forwarded);
+    EXPECT_EQ(0u, plogPrinter::waiting());
+    EXPECT_EQ((std::vector<std::string>{
+                  "R Le syst\u00e8me refuse un nouveau fil d'ex\u00e9cution\u00a0: chaque entr\u00e9e du journal est "
+                  "\u00e9crite par le fil qui la donne\u00a0: un disque qui ne r\u00e9pond plus arr\u00eate ce fil.",
+                  "N written all the same",
+                  "R Le syst\u00e8me refuse un nouveau fil d'ex\u00e9cution\u00a0: l'imprimante du journal n'imprime rien.",
+                  "R not printed",
+              }),
+              journal.messages());
 }
 
 TEST_F(plogTest, LogPortThatCannotOpenShowsItsMessage)
