@@ -32,6 +32,7 @@
 #include "platform/textcodec.h"
 #include "platform/thread.h"
 #include "support/testJournal.h"
+#include "support/waitUntil.h"
 
 namespace {
 // 2001-02-03 04:05:06.789 UTC
@@ -1074,6 +1075,7 @@ TEST_F(plogTest, LogPortPrintsAlarmKindsAfterItsGate)
     EXPECT_EQ(std::string::npos, port.printed().find("held"));
 
     port.clear();
+    ASSERT_TRUE(waitUntil([] { return plogPrinter::waiting() == 0; })); // a printer busy with a line gets no keep-alive
     writeLogPortKeepAlive();
     ASSERT_TRUE(port.waitForEnd("\r\n"));
     EXPECT_EQ("2001/02/03 04:06:06.789\r\n", port.printed());

@@ -11,6 +11,7 @@
 #include "platform/registry.h"
 #include "support/deviceSimulator.h"
 #include "support/testJournal.h"
+#include "support/waitUntil.h"
 
 namespace {
 // 2001-02-03 04:05:06.789 UTC
@@ -67,7 +68,7 @@ TEST_F(journalPrinter, HoldsEntriesDuringTheLoadDelayAndKeepsTheLineAlive)
     plog::write(gstr("during the load"), plogKind::alarmEntered, plogWindow::shown, plogReach::forwarded);
     clock.advance(5000);
     plog::write(gstr("after the load"), plogKind::alarmEntered, plogWindow::shown, plogReach::forwarded);
-    ASSERT_TRUE(printer.waitForText("after the load\n", 2000));
+    ASSERT_TRUE(waitUntil([] { return plogPrinter::waiting() == 0; })); // a printer busy with a line gets no keep-alive
     writeLogPortKeepAlive();
     const std::string expected = "2001/02/03 04:05:11.789 - after the load\n2001/02/03 04:05:11.789\n";
     ASSERT_TRUE(printer.waitForReceived(expected.size(), 2000));
