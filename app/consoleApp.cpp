@@ -240,6 +240,12 @@ std::span<const CConsoleApp::startStep> CConsoleApp::startSteps()
          }},
         {"createMainFrame", [](CConsoleApp& app) { return app.windows.createMainWindow(app.stationCommands); }},
         {"openJournal", [](CConsoleApp&) { return openJournal() != 0; }},
+        // From here on a disk that stops answering holds no writer of the journal beyond its bound.
+        {"startJournalWriter",
+         [](CConsoleApp&) {
+             startJournalWriter();
+             return true;
+         }},
         {"loadImageLibrarySetting",
          [](CConsoleApp&) {
              loadImageLibrarySetting();
@@ -341,6 +347,8 @@ std::span<const CConsoleApp::exitStep> CConsoleApp::exitSteps()
         // A station still open at exit closes without a question.
         {"closeStation", [](CConsoleApp&) { closeStation(); }},
         {"closeAllBusPorts", [](CConsoleApp&) { closeAllBusPorts(); }},
+        // Before the journal, which says what the printer did not print.
+        {"closeJournalPrinter", [](CConsoleApp&) { closeLogPort(); }},
         {"closeJournal", [](CConsoleApp&) { plog::close(); }},
         // What the program still does after the journal (windows, the display's connection,
         // exit handlers) stays within the time limit of a termination signal.

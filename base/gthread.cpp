@@ -35,6 +35,8 @@ int lostText(threadUse use)
     case threadUse::terminal: return 60520;
     case threadUse::linkDeadlines: return 60526;
     case threadUse::signalWatch: return 60527;
+    case threadUse::journalPrinter: return 60540;
+    case threadUse::journalWriter: return 60541;
     }
     return 60501;
 }

@@ -64,6 +64,8 @@ enum class threadUse {
     signalWatch,     // the orderly end on a termination signal
     closingWait,     // the window that waits for the programs while the station closes
     terminal,        // a port's terminal window (subject: the port)
+    journalPrinter,  // the journal printer's lines
+    journalWriter,   // the journal file's writes
 };
 
 // Journals in French that the system refused a thread, with what the console goes without

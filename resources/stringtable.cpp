@@ -229,6 +229,12 @@ constexpr entry entries[] = {
     {59068, "^1 - ^2 : ^3"},
     {59069, "Opération interrompue sur ^1"},
     {59070, "Opération reprise sur ^1"},
+    // The journal printer that stops taking lines, and the journal's disk that stops answering.
+    {59071, "L'imprimante du journal ne prend plus les lignes\u00a0; celles qui suivent ne sont pas imprimées jusqu'à ce "
+            "qu'elle les reprenne."},
+    {59072, "L'imprimante du journal reprend\u00a0; ^1 lignes n'ont pas été imprimées."},
+    {59073, "L'imprimante du journal est fermée\u00a0; ^1 lignes n'ont pas été imprimées."},
+    {59074, "le disque ne répond pas"},
     {59091, "Caractères superflus dans la mémoire tampon"},
     {59092, "mis"},
     {59093, "remis"},
@@ -706,6 +712,9 @@ constexpr entry entries[] = {
     {60526, "ce qu'un autre ordinateur doit à l'ouverture d'un branchement n'a plus de délai\u00a0: il peut le garder "
             "sans rien dire"},
     {60527, "Ctrl+C, SIGTERM et SIGHUP arrêtent la console sur-le-champ, sans fermer la station ni le journal"},
+    {60540, "l'imprimante du journal n'imprime rien"},
+    {60541, "chaque entrée du journal est écrite par le fil qui la donne\u00a0: un disque qui ne répond plus arrête ce "
+            "fil"},
     // What a request of the command socket came to, when no station file is refused.
     {60528, "Fichier de station ^1 non ouvert\u00a0: la station ^2 reste ouverte, comme l'opérateur l'a voulu"},
     {60529, "Commande du socket de commandes refusée\u00a0: «\u00a0^1\u00a0» n'est ni [open(\"…\")] ni [test(\"…\")]"},

@@ -62,6 +62,7 @@ const std::vector<std::string> startOrder = {
     "loadRemoteHostAddresses",
     "createMainFrame",
     "openJournal",
+    "startJournalWriter",
     "loadImageLibrarySetting",
     "openJournalPrinterPort",
     "loadUsers",
@@ -76,9 +77,8 @@ const std::vector<std::string> startOrder = {
     "offerAdministratorPassword",
 };
 const std::vector<std::string> exitOrder = {
-    "stopShellCommands",     "stopJournalKeepAlive", "destroyMainFrame",
-    "stopBlinkThread",       "endAllStations",       "closeStation",
-    "closeAllBusPorts",      "closeJournal",         "stopWatchingTerminationSignals",
+    "stopShellCommands",     "stopJournalKeepAlive", "destroyMainFrame",    "stopBlinkThread", "endAllStations",
+    "closeStation",          "closeAllBusPorts",     "closeJournalPrinter", "closeJournal",    "stopWatchingTerminationSignals",
     "releaseSingleInstance",
 };
 

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "base/glinkCode.h"
+#include "base/grankedMutex.h"
 #include "base/gregistryKey.h"
 #include "base/plog.h"
 #include "definition/gdatabaseTableType.h"
@@ -69,19 +70,21 @@ std::vector<int32_t> entriesTried()
     return entries;
 }
 
-// The sounds played: the files chosen for the events name them.
+// The sounds played: the files chosen for the events name them. One played while the link
+// thread holds a lock of the order (its station's) is marked: whoever waits for that lock would
+// wait for the sound.
 class recordingSounds : public gsoundOutput {
 public:
     bool playFile(const std::string& path) override
     {
         std::lock_guard<std::mutex> hold(lock);
-        played.push_back(path);
+        played.push_back(path + underLock());
         return true;
     }
     void ringBell() override
     {
         std::lock_guard<std::mutex> hold(lock);
-        played.push_back("bell");
+        played.push_back("bell" + underLock());
     }
     void beep(uint32_t, uint32_t) override {}
     void pause(uint32_t) override {}
@@ -92,6 +95,15 @@ public:
     }
 
 private:
+    static std::string underLock()
+    {
+#if defined(MORVIK_LOCK_RANKS)
+        if (glockRanks::heldCount() > 0)
+            return " under a lock";
+#endif
+        return "";
+    }
+
     std::mutex lock;
     std::vector<std::string> played;
 };

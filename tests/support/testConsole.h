@@ -12,6 +12,7 @@
 // Only test programs that define MORVIK_PROGRAM (the program's path) include it.
 #include <fcntl.h>
 #include <signal.h>
+#include <sys/ioctl.h>
 #include <sys/prctl.h>
 #include <sys/ptrace.h>
 #include <sys/socket.h>
@@ -152,9 +153,11 @@ private:
 // its standard error kept in a file of the folder. Killed when it is destroyed still running.
 class testConsole {
 public:
-    // limit: a task limit of the console's own (support/taskLimit.h), or none.
+    // limit: a task limit of the console's own (support/taskLimit.h), or none. terminal: the
+    // path of a terminal that becomes the console's controlling one (in a session of its own, as
+    // a shell's would be), where its bell rings; none when null.
     testConsole(const tempDir& dir, std::vector<std::string> arguments, const std::vector<std::string>& extraEnvironment,
-                bool withDisplay = true, const taskLimitEntry* limit = nullptr)
+                bool withDisplay = true, const taskLimitEntry* limit = nullptr, const char* terminal = nullptr)
         : errors(dir.file("stderr-" + std::to_string(++count)))
     {
         std::vector<std::string> env;
@@ -194,6 +197,12 @@ public:
                 _exit(126);
             if (prctl(PR_SET_PDEATHSIG, SIGKILL) != 0 || getppid() != parent)
                 _exit(127);
+            if (terminal) {
+                setsid();
+                const int t = ::open(terminal, O_RDWR | O_CLOEXEC);
+                if (t < 0 || ioctl(t, TIOCSCTTY, 0) != 0)
+                    _exit(127);
+            }
             int err = ::open(errors.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
             int in = ::open("/dev/null", O_RDONLY | O_CLOEXEC);
             if (err < 0 || in < 0 || dup2(err, 2) < 0 || dup2(in, 0) < 0)
