@@ -114,7 +114,7 @@ gregistryKey keyAt(const std::string& path, registryHive hive) { return gregistr
 // its posted lines after the socket stopped serving.
 struct CConsoleApp::shellServing {
     std::atomic<bool> alive{true};
-    gshellRefusals refusals; // user-interface thread
+    gshellRefusals refusals;
 };
 
 namespace {
@@ -122,6 +122,12 @@ constexpr int textWaitingForOperator = 60564;
 constexpr int textNotRunAtEnd = 60565;
 // A whole line given as a command must not flood the journal line; its start says enough.
 constexpr int32_t commandShownLength = 120;
+
+void journalRefusals(const std::vector<gstr>& lines)
+{
+    for (const gstr& line : lines)
+        plog::write(line, plogKind::fault, plogWindow::shown, plogReach::local);
+}
 }
 
 // The sequences. A service adds its step on the line where its turn comes; the comments hold
@@ -524,7 +530,9 @@ bool CConsoleApp::startShellCommands()
         [shell](ginstance::refusal why, ginstance::answer reply) {
             const gstr text = gshellRefusals::text(why);
             reply.send(cp1252ToUtf8(text.c_str()));
-            guiThread::current().post([shell, text] { shell->refusals.journal(text); });
+            // Journaled by the window thread: the socket's thread never waits for the journal.
+            if (std::vector<gstr> lines = shell->refusals.linesFor(text); !lines.empty())
+                guiThread::current().post([lines] { journalRefusals(lines); });
         });
     if (listening) {
         serving = shell;
@@ -545,7 +553,7 @@ void CConsoleApp::stopShellCommands()
         return;
     instance->stop();
     serving->alive = false;
-    serving->refusals.flush();
+    journalRefusals(serving->refusals.rest());
     serving.reset();
 }
 

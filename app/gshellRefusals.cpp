@@ -1,6 +1,5 @@
 #include "app/gshellRefusals.h"
 
-#include "base/plog.h"
 #include "platform/clock.h"
 
 namespace {
@@ -36,25 +35,34 @@ gstr gshellRefusals::text(ginstance::refusal why)
     return text;
 }
 
-void gshellRefusals::journal(const gstr& text)
+std::vector<gstr> gshellRefusals::linesFor(const gstr& text)
 {
+    std::lock_guard<std::mutex> hold(lock);
     const uint32_t now = getTickCount();
     if (journaledOnce && now - lastLine < paceMs) {
         ++leftOut;
-        return;
+        return {};
     }
-    flush();
-    plog::write(text, plogKind::fault, plogWindow::shown, plogReach::local);
     journaledOnce = true;
     lastLine = now;
+    std::vector<gstr> lines;
+    if (leftOut > 0) {
+        gstr count("");
+        count.appendFormat(gstr::loaded(textLeftOut), number(leftOut));
+        lines.push_back(count);
+        leftOut = 0;
+    }
+    lines.push_back(text);
+    return lines;
 }
 
-void gshellRefusals::flush()
+std::vector<gstr> gshellRefusals::rest()
 {
+    std::lock_guard<std::mutex> hold(lock);
     if (leftOut == 0)
-        return;
-    gstr line("");
-    line.appendFormat(gstr::loaded(textLeftOut), number(leftOut));
-    plog::write(line, plogKind::fault, plogWindow::shown, plogReach::local);
+        return {};
+    gstr count("");
+    count.appendFormat(gstr::loaded(textLeftOut), number(leftOut));
     leftOut = 0;
+    return {count};
 }

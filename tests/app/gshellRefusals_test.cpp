@@ -6,8 +6,6 @@
 #include "app/gshellRefusals.h"
 #include "platform/clock.h"
 #include "platform/textcodec.h"
-#include "support/tempdir.h"
-#include "support/testJournal.h"
 
 TEST(gshellRefusals, EachRefusalSaysWhy)
 {
@@ -25,40 +23,33 @@ TEST(gshellRefusals, EachRefusalSaysWhy)
         EXPECT_EQ(row.said, cp1252ToUtf8(gshellRefusals::text(row.why).c_str()));
 }
 
-// A peer that connects again and again: the journal has a line a minute, and the count of those
-// it left out comes before the next line, or as the socket stops.
-TEST(gshellRefusals, TheJournalHasOneAMinuteAndCountsTheOthers)
+// A peer that connects again and again: a line a minute, the count of those left out before
+// the next one, or at the end.
+TEST(gshellRefusals, OneLineAMinuteAndTheCountOfTheOthers)
 {
-    isolatedEnvironment env;
-    testJournal journal;
     gmanualClock clock;
     gclock* previous = gclock::install(&clock);
     const gstr slow = gshellRefusals::text(ginstance::refusal::lineTooSlow);
     const gstr tooLong = gshellRefusals::text(ginstance::refusal::lineTooLong);
     gshellRefusals refusals;
-
-    refusals.journal(slow);
-    clock.advance(1000);
-    refusals.journal(tooLong);
-    refusals.journal(slow);
-    clock.advance(gshellRefusals::paceMs - 1000);
-    refusals.journal(tooLong);
-    refusals.flush();
-    refusals.journal(slow);
-    refusals.flush();
-    refusals.flush();
-    gclock::install(previous);
-
-    const std::string leftOut = "R Commandes du socket de commandes refusées sans être inscrites une à une au journal\u00a0: ";
-    const std::vector<std::string> expected = {
-        "R " + cp1252ToUtf8(slow.c_str()),
-        leftOut + "2",
-        "R " + cp1252ToUtf8(tooLong.c_str()),
-        leftOut + "1",
+    auto said = [](const std::vector<gstr>& lines) {
+        std::vector<std::string> text;
+        for (const gstr& line : lines)
+            text.push_back(cp1252ToUtf8(line.c_str()));
+        return text;
     };
-    std::vector<std::string> said;
-    for (const std::string& m : journal.messages())
-        if (m.find("socket de commandes") != std::string::npos)
-            said.push_back(m);
-    EXPECT_EQ(expected, said);
+    const std::string leftOut = "Commandes du socket de commandes refusées sans être inscrites une à une au journal\u00a0: ";
+    using lines = std::vector<std::string>;
+
+    EXPECT_EQ(lines{cp1252ToUtf8(slow.c_str())}, said(refusals.linesFor(slow)));
+    clock.advance(1000);
+    EXPECT_EQ(lines{}, said(refusals.linesFor(tooLong)));
+    EXPECT_EQ(lines{}, said(refusals.linesFor(slow)));
+    clock.advance(gshellRefusals::paceMs - 1000);
+    EXPECT_EQ((lines{leftOut + "2", cp1252ToUtf8(tooLong.c_str())}), said(refusals.linesFor(tooLong)));
+    EXPECT_EQ(lines{}, said(refusals.rest()));
+    EXPECT_EQ(lines{}, said(refusals.linesFor(slow)));
+    EXPECT_EQ(lines{leftOut + "1"}, said(refusals.rest()));
+    EXPECT_EQ(lines{}, said(refusals.rest()));
+    gclock::install(previous);
 }
