@@ -180,7 +180,6 @@ public:
     shellRequest(const shellRequest&) = delete;
     shellRequest& operator=(const shellRequest&) = delete;
 
-    bool connected() const { return fd >= 0; }
     // The next line the console sent, without its line feed; "(closed)" once it closed the
     // connection, "(nothing)" when nothing came within the bound.
     std::string nextLine(int boundMs = 30000)
