@@ -6,6 +6,7 @@
 #include <ctime>
 
 #include "app/gconsoleWindows.h"
+#include "app/gshellRefusals.h"
 #include "base/gdateTime.h"
 #include "base/gregistryKey.h"
 #include "base/gsettings.h"
@@ -109,10 +110,25 @@ CConsoleApp::stepObserver& observer()
 gregistryKey keyAt(const std::string& path, registryHive hive) { return gregistryKey::atPath(gstr(path.c_str()), hive); }
 }
 
+// What the command socket's thread shares with the user-interface thread, which may still have
+// its posted lines after the socket stopped serving.
 struct CConsoleApp::shellServing {
     std::atomic<bool> alive{true};
-    gcallCancel cancel;
+    gshellRefusals refusals;
 };
+
+namespace {
+constexpr int textWaitingForOperator = 60564;
+constexpr int textNotRunAtEnd = 60565;
+// A whole line given as a command must not flood the journal line; its start says enough.
+constexpr int32_t commandShownLength = 120;
+
+void journalRefusals(const std::vector<gstr>& lines)
+{
+    for (const gstr& line : lines)
+        plog::write(line, plogKind::fault, plogWindow::shown, plogReach::local);
+}
+}
 
 // The sequences. A service adds its step on the line where its turn comes; the comments hold
 // the places of the services that do not exist yet.
@@ -446,10 +462,26 @@ void CConsoleApp::serveShellLine(const std::string& line, const ginstance::answe
     if (line.empty())
         return;
     gstr text(utf8ToCp1252(line).c_str());
-    stationCommands.whenIdle([this, text, reply] {
-        stationCommands.OnDDECommand(text);
-        reply.send(cp1252ToUtf8(stationCommands.lastOutcome().c_str()));
-    });
+    stationCommands.whenIdle(
+        [this, text, reply] {
+            // One that waited for a command that the end of the console cut short (its question
+            // answered by the quit) opens nothing more: the console is closing its station.
+            if (quitting) {
+                gstr shown = text;
+                if (shown.length > commandShownLength) {
+                    shown.setLength(commandShownLength);
+                    shown.append("\x85"); // an ellipsis, in the system's code page
+                }
+                gstr outcome("");
+                outcome.appendFormat(gstr::loaded(textNotRunAtEnd), shown);
+                plog::write(outcome, plogKind::fault, plogWindow::shown, plogReach::local);
+                reply.send(cp1252ToUtf8(outcome.c_str()));
+                return;
+            }
+            stationCommands.OnDDECommand(text);
+            reply.send(cp1252ToUtf8(stationCommands.lastOutcome().c_str()));
+        },
+        [reply] { reply.note(cp1252ToUtf8(gstr::loaded(textWaitingForOperator).c_str())); });
 }
 
 bool CConsoleApp::claimSingleInstance()
@@ -475,7 +507,12 @@ bool CConsoleApp::claimSingleInstance()
         path = cp1252ToUtf8(platformFile::absolutePath(bytesOf(commandLineFile)));
         line = "[open(\"" + path + "\")]";
     }
-    if (!ginstance::handOver(line, handOverTimeoutMs))
+    std::string refused;
+    const bool taken = ginstance::handOver(line, handOverTimeoutMs, &refused);
+    if (!taken && !refused.empty())
+        std::fprintf(stderr, "morvik: une console fonctionne déjà (%s), mais elle a refusé la commande\u00a0: %s\n",
+                     ginstance::socketPath().c_str(), refused.c_str());
+    else if (!taken)
         std::fprintf(stderr, "morvik: une console fonctionne déjà (%s), mais elle n'a pas répondu\n",
                      ginstance::socketPath().c_str());
     else if (path.empty())
@@ -488,15 +525,23 @@ bool CConsoleApp::claimSingleInstance()
 bool CConsoleApp::startShellCommands()
 {
     auto shell = std::make_shared<shellServing>();
-    // Lines are served on the user-interface thread, one at a time, in the order they came.
-    bool listening = instance->serve([this, shell](const std::string& line, ginstance::answer reply) {
-        guiThread::current().call(
-            [this, shell, line, reply] {
+    // Lines are served on the user-interface thread, one at a time, in the order they came; the
+    // socket's thread only hands them over, so that it reads and answers "ok" whatever that
+    // thread is doing (a question, a modal screen, a report that waits for the operator).
+    bool listening = instance->serve(
+        [this, shell](const std::string& line, ginstance::answer reply) {
+            guiThread::current().post([this, shell, line, reply] {
                 if (shell->alive)
                     serveShellLine(line, reply);
-            },
-            &shell->cancel);
-    });
+            });
+        },
+        [shell](ginstance::refusal why, ginstance::answer reply) {
+            const gstr text = gshellRefusals::text(why);
+            reply.send(cp1252ToUtf8(text.c_str()));
+            // Journaled by the window thread: the socket's thread never waits for the journal.
+            if (std::vector<gstr> lines = shell->refusals.linesFor(text); !lines.empty())
+                guiThread::current().post([lines] { journalRefusals(lines); });
+        });
     if (listening) {
         serving = shell;
     } else if (instance->listening()) {
@@ -514,9 +559,9 @@ void CConsoleApp::stopShellCommands()
 {
     if (!serving)
         return;
-    serving->alive = false;
-    serving->cancel.cancel();
     instance->stop();
+    serving->alive = false;
+    journalRefusals(serving->refusals.rest());
     serving.reset();
 }
 

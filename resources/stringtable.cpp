@@ -724,6 +724,17 @@ constexpr entry entries[] = {
     {60532, "^1 (masquage par ^2)"},
     {60533, "^1 (démasquage par ^2)"},
     {60534, "Ports de la station non interrogés en plus de ceux-là, faute de fil d'exécution\u00a0: ^1."},
+    // The command socket: a connection refused before its line was read, the line before the
+    // outcome of a command that waits for the operator, a command left when the console ends.
+    {60560, "Commande du socket de commandes refusée\u00a0: ^1 connexions y sont déjà ouvertes, autant qu'il en "
+            "sert à la fois"},
+    {60561, "Commande du socket de commandes refusée\u00a0: sa ligne dépasse ^1 octets"},
+    {60562, "Commande du socket de commandes refusée\u00a0: sa ligne n'était pas entière ^1 secondes après la "
+            "connexion"},
+    {60563, "Commandes du socket de commandes refusées sans être inscrites une à une au journal\u00a0: ^1"},
+    {60564, "Attente de l'opérateur\u00a0: la console attend la réponse à sa question avant de poursuivre cette "
+            "commande"},
+    {60565, "Commande du socket de commandes non exécutée\u00a0: la console s'arrête («\u00a0^1\u00a0»)"},
 };
 
 // A second text under a number already taken would be dropped without a word, and the first

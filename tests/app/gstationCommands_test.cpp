@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -11,8 +13,11 @@
 #include "definition/gstationBounds.h"
 #include "definition/gstationState.h"
 #include "platform/registry.h"
+#include "platform/uithread.h"
 #include "platform/textcodec.h"
 #include "recordingWindows.h"
+#include "screens/gscreen.h"
+#include "screens/gscreenWindows.h"
 #include "script/testTask.h"
 #include "station/gstationSequence.h"
 #include "support/scriptedAnswers.h"
@@ -698,6 +703,58 @@ TEST_F(stationCommands, ACommandThatArrivesDuringAnotherWaitsForItsEnd)
     EXPECT_EQ(expected, order);
     EXPECT_STREQ("Sud.stn", gstationPath::fileName().c_str());
     EXPECT_FALSE(commands.busy());
+}
+
+namespace {
+// Notes each screen shown, by name; while a modal one shows, the hook runs once, as a command
+// served by its dialog's loop would.
+class recordingScreens : public gscreenPresenter {
+public:
+    recordingScreens() { previous = install(this); }
+    ~recordingScreens() override { install(previous); }
+    void openDocument(gscreen& screen) override { shown.emplace_back(screen.name.c_str()); }
+    gscreen* runModal(gscreen& screen) override
+    {
+        shown.emplace_back(screen.name.c_str());
+        if (std::function<void()> hook = std::exchange(whileModal, {}))
+            hook();
+        return nullptr;
+    }
+    std::vector<std::string> shown;
+    std::function<void()> whileModal;
+
+private:
+    gscreenPresenter* previous;
+};
+
+const char twoModalScreens[] = "BISTATE_REG Pompe\nEND\n"
+                               "SCREEN VUE\n    BOUNDS 0,0,99,99\n    SHOW YES\nEND\n"
+                               "SCREEN UN\n    BOUNDS 0,0,99,99\n    SHOW YES\n    IN_MENU NO\nEND\n"
+                               "SCREEN DEUX\n    BOUNDS 0,0,99,99\n    SHOW YES\n    IN_MENU NO\nEND\n";
+}
+
+// A modal screen waits for its operator: the opening's command ends without it, and it shows
+// once the thread is back to its events, while its station is still the one open.
+TEST_F(stationCommands, TheModalScreensOfAnOpeningShowAfterItsCommandWhileItsStationIsOpen)
+{
+    recordingScreens screens;
+    const std::string modal = station("Modale.stn", twoModalScreens);
+    ASSERT_EQ(gstationCommands::opened, open(modal));
+    EXPECT_EQ(std::vector<std::string>{"VUE"}, screens.shown) << "the document screen only";
+    ASSERT_TRUE(guiThread::current().waitUntil([&] { return screens.shown.size() == 3; }, 10000));
+    std::vector<std::string> modalOnes(screens.shown.begin() + 1, screens.shown.end());
+    std::sort(modalOnes.begin(), modalOnes.end());
+    EXPECT_EQ((std::vector<std::string>{"DEUX", "UN"}), modalOnes);
+
+    // A test command served while the first shows closes their station: the other one is not
+    // shown for a station that is gone.
+    screens.shown.clear();
+    const std::string sud = station("Sud.stn");
+    screens.whileModal = [&] { shell("[test(\"" + sud + "\")]"); };
+    ASSERT_TRUE(shell("[test(\"" + modal + "\")]"));
+    ASSERT_TRUE(guiThread::current().waitUntil([&] { return screens.shown.size() >= 2; }, 10000));
+    EXPECT_EQ(2u, screens.shown.size());
+    EXPECT_STREQ("Sud.stn", gstationPath::fileName().c_str());
 }
 
 TEST_F(stationCommands, TheMainFramesHooksReachTheCommands)

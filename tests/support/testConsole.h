@@ -20,6 +20,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -147,6 +148,84 @@ public:
 
 private:
     static void writeSetting(const char* name, const std::string& value);
+};
+
+// One connection to a running console's command socket, as a shell script makes it: the bytes
+// are sent as given (a line ends with its "\n"), and what comes back is read a line at a time,
+// each read within a bound that only keeps a broken test from hanging.
+class shellRequest {
+public:
+    shellRequest(const consoleHome& home, const std::string& bytes)
+    {
+        const std::string path = home.root + "/runtime/morvik/morvik.socket";
+        fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        sockaddr_un a{};
+        a.sun_family = AF_UNIX;
+        std::strncpy(a.sun_path, path.c_str(), sizeof a.sun_path - 1);
+        if (fd >= 0 && ::connect(fd, reinterpret_cast<sockaddr*>(&a), sizeof a) != 0) {
+            ::close(fd);
+            fd = -1;
+        }
+        for (size_t sent = 0; fd >= 0 && sent < bytes.size();) {
+            const ssize_t n = ::send(fd, bytes.data() + sent, bytes.size() - sent, MSG_NOSIGNAL);
+            if (n <= 0)
+                break;
+            sent += static_cast<size_t>(n);
+        }
+    }
+    ~shellRequest()
+    {
+        if (fd >= 0)
+            ::close(fd);
+    }
+    shellRequest(const shellRequest&) = delete;
+    shellRequest& operator=(const shellRequest&) = delete;
+
+    // The next line the console sent, without its line feed; "(closed)" once it closed the
+    // connection, "(nothing)" when nothing came within the bound.
+    std::string nextLine(int boundMs = 30000)
+    {
+        waitUntil(
+            [&] {
+                if (received.find('\n') != std::string::npos || ended)
+                    return true;
+                readWhatCame();
+                return received.find('\n') != std::string::npos || ended;
+            },
+            boundMs);
+        const size_t end = received.find('\n');
+        if (end == std::string::npos)
+            return ended ? "(closed)" : "(nothing)";
+        std::string line = received.substr(0, end);
+        received.erase(0, end + 1);
+        return line;
+    }
+    // Nothing came, and the connection is still open, now.
+    bool quietNow()
+    {
+        readWhatCame();
+        return received.empty() && !ended;
+    }
+
+private:
+    void readWhatCame()
+    {
+        char buffer[4096];
+        for (;;) {
+            const ssize_t n = ::recv(fd, buffer, sizeof buffer, MSG_DONTWAIT);
+            if (n > 0) {
+                received.append(buffer, static_cast<size_t>(n));
+                continue;
+            }
+            if (n == 0 || (errno != EAGAIN && errno != EWOULDBLOCK && errno != EINTR))
+                ended = true;
+            return;
+        }
+    }
+
+    int fd = -1;
+    std::string received;
+    bool ended = false;
 };
 
 // A morvik process with the given settings and folders, Qt offscreen unless told otherwise,
