@@ -646,7 +646,7 @@ constexpr entry entries[] = {
     {60460, "Rétablissement des communications avec l'ordinateur ^1\u00a0: valeurs de ^2"},
     {60461, "^1 (registre ^2)"},
     {60462, "^1 et ^2 autres"},
-    // A security switch or a privilege level refused: the side that keeps the console shut holds.
+    // A setting with a safe side refused: the side that keeps the console shut holds.
     {60550, "Le réglage ^1 vaut ^2, hors de ses bornes (^3 à ^4)\u00a0: la valeur ^5, la plus sûre, est utilisée à la place."},
     {60551, "Le réglage ^1 vaut «\u00a0^2\u00a0», qui n'est pas un nombre (il en faut un de ^3 à ^4)\u00a0: la valeur ^5, la "
             "plus sûre, est utilisée à la place."},
@@ -658,6 +658,19 @@ constexpr entry entries[] = {
     // A setting the store could not read (its folder unreadable): a switch's safe side holds.
     {60650, "Le réglage ^1 n'a pas pu être lu (^2)\u00a0: la valeur ^3 est utilisée à la place."},
     {60651, "Le réglage ^1 n'a pas pu être lu (^2)\u00a0: la valeur ^3, la plus sûre, est utilisée à la place."},
+    // A privilege level: any number is one (above 4, nobody); one that could not be read closes
+    // its action.
+    {60660, "Le réglage ^1 vaut «\u00a0^2\u00a0», qui n'est pas un niveau (un nombre\u00a0: 1 Aucune, 2 Opérateur, "
+            "3 Surveillant, 4 Administrateur, au-delà personne)\u00a0: la valeur ^3 est utilisée à la place."},
+    {60661, "Le réglage ^1 n'a pas pu être lu (^2)\u00a0: la valeur ^3, la plus sûre, est utilisée à la place\u00a0; "
+            "l'action n'est permise à personne tant qu'un administrateur ne la rouvre pas («\u00a0Options/Sécurité/"
+            "Privilèges...\u00a0»)."},
+    {60662, "Personne (niveau ^1)"},
+    // A command whose level no user has.
+    {60663, "^1 n'est permis à personne ici\u00a0: il demande le niveau ^2, au-delà de celui d'un administrateur (4). "
+            "Un administrateur peut le rouvrir dans «\u00a0Options/Sécurité/Privilèges...\u00a0»."},
+    {60664, "^1 n'est permis à personne à la station ^2\u00a0: il y demande le niveau ^3, au-delà de celui d'un "
+            "administrateur (4)."},
     // A thread the system refused, and what the console goes without (the ^1 of 60500).
     {60500, "Le système refuse un nouveau fil d'exécution\u00a0: ^1."},
     {60501, "la station ouverte ne traite ni les réponses de ses appareils ni les commandes\u00a0; fermez-la, puis "
