@@ -4,6 +4,7 @@
 #include "base/gstrBytes.h"
 #include "platform/errortext.h"
 #include "platform/registry.h"
+#include "platform/textcodec.h"
 
 #include <cerrno>
 #include <cstdio>
@@ -74,7 +75,7 @@ int32_t readWith(const gsetting& row, int32_t defaultValue)
         // A store that cannot be read is no proof that the setting is absent: a security
         // switch must not open because its folder became unreadable.
         used = row.unreadable(defaultValue);
-        given = gstr(systemErrorText(rc).c_str());
+        given = gstr(utf8ToCp1252(systemErrorText(rc)).c_str());
         const int text = row.kind == gsettingKind::level ? textLevelUnreadable : safe ? textUnreadableSafe : textUnreadable;
         line.appendFormat(gstr::loaded(text), setting, given, number(used));
     } else if (value.asDword(stored)) {
