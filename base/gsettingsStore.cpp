@@ -41,7 +41,7 @@ storeAtStart& atStart()
     return state;
 }
 
-gstr number(uint32_t n)
+gstr wholeNumber(uint32_t n)
 {
     gstr text;
     text.appendUnsigned(n);
@@ -77,7 +77,7 @@ bool waitForSettingsStore(const std::function<bool()>& stop, uint32_t boundMs)
     const gstr reason = storeReason(error);
     if (mayComeBack(error)) {
         gstr waiting;
-        waiting.appendFormat(gstr::loaded(textStoreWaiting), storeFile(), reason, number(boundMs / 1000));
+        waiting.appendFormat(gstr::loaded(textStoreWaiting), storeFile(), reason, wholeNumber(boundMs / 1000));
         std::fprintf(stderr, "morvik: %s\n", cp1252ToUtf8(waiting.c_str()).c_str());
         std::fflush(stderr);
         const uint32_t start = getTickCount();
@@ -94,7 +94,7 @@ bool waitForSettingsStore(const std::function<bool()>& stop, uint32_t boundMs)
                 error = registryReadable();
                 if (error == 0) {
                     gstr read;
-                    read.appendFormat(gstr::loaded(textStoreReadAfterWait), number((now - start + 999) / 1000), reason);
+                    read.appendFormat(gstr::loaded(textStoreReadAfterWait), wholeNumber((now - start + 999) / 1000), reason);
                     tellOnce(read, "read after a wait");
                     return true;
                 }
