@@ -292,10 +292,12 @@ TEST_F(consoleApp, SettingsTakeTheirDefaultsAndRefuseValuesOfAnotherType)
 
 namespace {
 // The one clock, moved a tenth of a second at each millisecond while the object lives: a
-// start-up that waits on it passes its bound without the test waiting as long.
+// start-up that waits on it passes its bound without the test waiting as long. The clock
+// itself outlives the test: the console's threads (the blink's) may still hold it when the
+// system's clock comes back.
 class runningClock {
 public:
-    runningClock() : previous(gclock::install(&clock))
+    runningClock() : clock(kept()), previous(gclock::install(&clock))
     {
         mover = std::thread([this] {
             while (!stopping.load()) {
@@ -312,7 +314,13 @@ public:
     }
 
 private:
-    gmanualClock clock;
+    static gmanualClock& kept()
+    {
+        static gmanualClock* const clock = new gmanualClock;
+        return *clock;
+    }
+
+    gmanualClock& clock;
     gclock* previous;
     std::atomic<bool> stopping{false};
     std::thread mover;
