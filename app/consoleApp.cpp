@@ -10,6 +10,7 @@
 #include "base/gdateTime.h"
 #include "base/gregistryKey.h"
 #include "base/gsettings.h"
+#include "base/gsettingsStore.h"
 #include "base/gsocketStream.h"
 #include "base/gthreadBudget.h"
 #include "base/gstrBytes.h"
@@ -151,6 +152,13 @@ std::span<const CConsoleApp::startStep> CConsoleApp::startSteps()
              // Before the journal opens: said on the standard error stream.
              if (!app.watchingSignals)
                  journalRefusedThread(threadUse::signalWatch);
+             return true;
+         }},
+        // Before the first setting is read: a store that another program holds, or that a full
+        // disk keeps from being read, is waited for a bounded time, and the wait said at once.
+        {"waitForSettingsStore",
+         [](CConsoleApp& app) {
+             waitForSettingsStore([&app] { return app.quitRequested(); });
              return true;
          }},
         {"registerLongFileExtensions",

@@ -159,7 +159,9 @@ int askForJournalFile(gfileName& file);
 bool rememberJournalFile(const gfileName& file);
 // Start-up: opens the journal that "LogFile" names; while none opens the operator is asked for
 // another file (with a word of explanation when none was ever set). 0 when the operator gave up:
-// the program does not run without its journal.
+// the program does not run without its journal. A "LogFile" that the settings store could not
+// give asks nothing: the journal is opened beside the settings, not remembered, or, where it does
+// not open, the console runs without one; either is said (1).
 int openJournal();
 
 // Opens the journal printer: the line terminator by kind (1 CR, 2 LF, 3 CR LF, others keep the

@@ -285,7 +285,7 @@ void gqlbusPort::acknowledgeAlarms(const gstr& payload)
         level = session.user.level;
         who.appendFormat(gstr::loaded(textFromSerialPort), session.user.name, session.portName);
     }
-    if (!busPortHoldsSignOn(session) || level < localSecurityLevels().actionLevel(actionAcknowledge)) {
+    if (!busPortHoldsSignOn(session) || !levelReaches(level, localSecurityLevels().actionLevel(actionAcknowledge))) {
         sendReply(refusal, opcode, gstr(notAllowed));
         return;
     }

@@ -664,7 +664,7 @@ constexpr entry entries[] = {
             "ordinateur de la station ne peut la servir\u00a0: le chargement continue"},
     {60483, "^1 : Les autres ordinateurs de la station ont échoué\u00a0: l'ordinateur ^2, écarté, est essayé de "
             "nouveau"},
-    // A security switch or a privilege level refused: the side that keeps the console shut holds.
+    // A setting with a safe side refused: the side that keeps the console shut holds.
     {60550, "Le réglage ^1 vaut ^2, hors de ses bornes (^3 à ^4)\u00a0: la valeur ^5, la plus sûre, est utilisée à la place."},
     {60551, "Le réglage ^1 vaut «\u00a0^2\u00a0», qui n'est pas un nombre (il en faut un de ^3 à ^4)\u00a0: la valeur ^5, la "
             "plus sûre, est utilisée à la place."},
@@ -676,6 +676,38 @@ constexpr entry entries[] = {
     // A setting the store could not read (its folder unreadable): a switch's safe side holds.
     {60650, "Le réglage ^1 n'a pas pu être lu (^2)\u00a0: la valeur ^3 est utilisée à la place."},
     {60651, "Le réglage ^1 n'a pas pu être lu (^2)\u00a0: la valeur ^3, la plus sûre, est utilisée à la place."},
+    // A privilege level: any number is one (above 4, nobody); one that could not be read closes
+    // its action.
+    {60660, "Le réglage ^1 vaut «\u00a0^2\u00a0», qui n'est pas un niveau (un nombre\u00a0: 1 Aucune, 2 Opérateur, "
+            "3 Surveillant, 4 Administrateur, au-delà personne)\u00a0: la valeur ^3 est utilisée à la place."},
+    {60661, "Le réglage ^1 n'a pas pu être lu (^2)\u00a0: la valeur ^3, la plus sûre, est utilisée à la place\u00a0; "
+            "l'action n'est permise à personne tant qu'un administrateur ne la rouvre pas («\u00a0Options/Sécurité/"
+            "Privilèges...\u00a0»)."},
+    {60662, "Personne (niveau ^1)"},
+    // A command whose level no user has.
+    {60663, "^1 n'est permis à personne ici\u00a0: il demande le niveau ^2, au-delà de celui d'un administrateur (4). "
+            "Un administrateur peut le rouvrir dans «\u00a0Options/Sécurité/Privilèges...\u00a0»."},
+    {60664, "^1 n'est permis à personne à la station ^2\u00a0: il y demande le niveau ^3, au-delà de celui d'un "
+            "administrateur (4)."},
+    // The settings store that the start-up cannot read: its wait, and the console without it.
+    {60670, "Les réglages de ^1 ne peuvent pas être lus (^2)\u00a0: la console attend qu'ils le soient, au plus ^3 s, "
+            "avant de démarrer."},
+    {60671, "Les réglages ont pu être lus après ^1 s d'attente (^2)."},
+    {60672, "Les réglages de ^1 n'ont pas pu être lus (^2)\u00a0: la console fonctionne sans eux jusqu'à son "
+            "prochain démarrage, chacun à sa valeur la plus sûre\u00a0: aucun branchement d'un autre ordinateur "
+            "accepté, aucune action permise, écoute sur l'adresse de bouclage seulement, journal à côté des "
+            "réglages."},
+    {60673, "Réglages illisibles au démarrage (^1)\u00a0: la console fonctionne avec les plus sûrs jusqu'à son "
+            "redémarrage"},
+    {60674, "Réglages lisibles de nouveau\u00a0: redémarrez la console pour qu'elle les reprenne"},
+    {60675, "Les réglages sont lisibles de nouveau\u00a0; la console ne les reprendra qu'à son prochain démarrage."},
+    {60676, "Le réglage ^1 n'a pas pu être lu (^2)\u00a0: la console n'écoute que sur l'adresse de bouclage ^3, que "
+            "seul cet ordinateur atteint."},
+    {60677, "Le réglage ^1 n'a pas pu être lu (^2)\u00a0: le journal est écrit dans ^3 en attendant, sans que ce "
+            "fichier soit retenu."},
+    {60678, "Le réglage ^1 n'a pas pu être lu (^2), et le journal ne s'ouvre pas dans ^3\u00a0: la console fonctionne "
+            "sans journal."},
+    {60679, "un autre programme les tient"},
     // A thread the system refused, and what the console goes without (the ^1 of 60500).
     {60500, "Le système refuse un nouveau fil d'exécution\u00a0: ^1."},
     {60501, "la station ouverte ne traite ni les réponses de ses appareils ni les commandes\u00a0; fermez-la, puis "

@@ -711,6 +711,25 @@ TEST_F(screenViewFixture, TheExampleStationsIndicatorBlinksUntilF4AcknowledgesIt
     }
     processEventsFor(50);
     EXPECT_TRUE(fault.isUnacknowledgedAlarm()) << "declined: still to acknowledge";
+    // A level above the administrator's closes F4 to everyone: the box says so, and offers no
+    // sign-on that could not give it.
+    localSecurityLevels().userLevel = userLevelAdministrator;
+    localSecurityLevels().levels[actionAcknowledge] = 5;
+    {
+        scriptedAnswers answers;
+        answers.answer(messageAnswer::ok);
+        EXPECT_TRUE(frame->queryCommand(idAcknowledgeAlarms).enabled);
+        EXPECT_TRUE(frame->runCommand(idAcknowledgeAlarms));
+        ASSERT_EQ(1u, answers.questions().size());
+        EXPECT_EQ("«\u00a0Acquitter alarmes\u00a0» n'est permis à personne ici\u00a0: il demande le niveau 5, au-delà de "
+                  "celui d'un administrateur (4). Un administrateur peut le rouvrir dans «\u00a0Options/Sécurité/"
+                  "Privilèges...\u00a0».",
+                  cp1252ToUtf8(answers.questions()[0].text));
+        EXPECT_EQ(messageStyle::ok | messageStyle::iconExclamation, answers.questions()[0].style);
+    }
+    processEventsFor(50);
+    EXPECT_TRUE(fault.isUnacknowledgedAlarm()) << "closed to the administrator too";
+    localSecurityLevels().levels[actionAcknowledge] = gsignOnState::defaultLevels[actionAcknowledge];
     localSecurityLevels().userLevel = userLevelOperator;
     EXPECT_TRUE(frame->runCommand(idAcknowledgeAlarms));
     ASSERT_TRUE(until([&] { return !fault.isUnacknowledgedAlarm(); }));
