@@ -715,6 +715,13 @@ constexpr entry entries[] = {
     {60532, "^1 (masquage par ^2)"},
     {60533, "^1 (démasquage par ^2)"},
     {60534, "Ports de la station non interrogés en plus de ceux-là, faute de fil d'exécution\u00a0: ^1."},
+    // The lines a link server's peers cause, past their pace or their budget.
+    {60800, "Refus et coupures de branchements non écrits au journal\u00a0: ^1 (au-delà de ^2 lignes de ce genre en ^3)"},
+    {60801, "Ordinateur ^1\u00a0: ^2 lignes de ses demandes non écrites au journal\u00a0; il en fait plus que ce poste n'en "
+            "écrit pour un ordinateur (^3\u00a0Kio par heure, ^4\u00a0Kio d'un coup)"},
+    {60802, "Autres ordinateurs\u00a0: ^1 lignes de leurs demandes non écrites au journal\u00a0; ils en font plus que ce "
+            "poste n'en écrit pour un ordinateur (^2\u00a0Kio par heure, ^3\u00a0Kio d'un coup)"},
+    {60803, "Branchement de l'ordinateur ^1 terminé par une faute interne\u00a0: ^2"},
 };
 
 // A second text under a number already taken would be dropped without a word, and the first
