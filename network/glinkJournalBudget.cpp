@@ -70,3 +70,9 @@ uint32_t glinkJournalBudget::settle(moment when)
         return 0;
     return tellDropped();
 }
+
+bool glinkJournalBudget::atRest()
+{
+    refill();
+    return dropped == 0 && credit == uint64_t{burst} * msPerHour;
+}

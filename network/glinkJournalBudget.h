@@ -49,6 +49,8 @@ public:
     // The count of the lines dropped, to be told now when the budget pays for its line
     // (0: nothing to tell yet).
     uint32_t settle(moment when);
+    // Full again, with no count left to tell: forgetting it now would give nothing back.
+    bool atRest();
 
 private:
     static constexpr uint64_t msPerHour = 3600000;

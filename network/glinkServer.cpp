@@ -13,6 +13,7 @@
 #include "base/gsettings.h"
 #include "base/plog.h"
 #include "network/glinkSession.h"
+#include "network/gpeerJournal.h"
 #include "network/gremoteCommandConnections.h"
 #include "script/sclRemoteCommands.h"
 
@@ -20,6 +21,7 @@ namespace {
 
 // Peers from this version on understand the byte 81 and close the link themselves.
 constexpr int32_t knowsServerStopped = 516;
+constexpr int sessionFaultText = 60803;
 
 constexpr const gsetting& idleSeconds = setting(gsettingPlace::security, "IdleSeconds");
 constexpr const gsetting& openingSeconds = setting(gsettingPlace::security, "OpeningSeconds");
@@ -94,7 +96,9 @@ void sessionThread(void* argument)
         session->receiveFirstMessage();
     } catch (...) {
         // The thread still ends the session, or the station close would wait for it.
-        writeJournalEntry(describeCurrentException(), journalFaultKind);
+        gstr line("");
+        line.appendFormat(gstr::loaded(sessionFaultText), session->peerAddress(), describeCurrentException());
+        journalPeerRefusal(session->peerAddressValue(), peerLine::sessionFault, line, journalFaultKind);
     }
     delete session;
     // The model may go as soon as the count reaches 0: nothing of the session is used after.
@@ -302,4 +306,5 @@ void closeLinkSessions()
     // end at once, once the tasks they started have ended (the close ended those before).
     sessions.forEach(glinkSessionRegistry::kind::all, [](glinkSession& session) { session.shutdownSocket(); });
     linkSessionThreads().waitForZero(gtimeout::forever);
+    journalPeerSessionsClosed();
 }

@@ -11,6 +11,7 @@
 #include "drivers/jserialPortTable.h"
 #include "network/glinkDeadlineWatch.h"
 #include "network/glinkRequest.h"
+#include "network/gpeerJournal.h"
 #include "network/gnetworkSecurity.h"
 #include "network/gremoteStation.h"
 #include "platform/textcodec.h"
@@ -81,48 +82,16 @@ gstr numberText(int32_t n)
     return text;
 }
 
-// How long a paced line's count covers: minutes, hours past two.
-gstr spanText(uint32_t ms)
+// Who asked for what, and what became of it: the server's journal says who ran what here, and
+// what it refused to whom, at the pace of gpeerLinePace for a peer that asks again and again.
+void journalRefusedCall(int id, peerLine why, const gstr& program, glinkSession& session)
 {
-    const uint32_t minutes = ms / 60000;
-    gstr text("");
-    if (minutes < 120)
-        text.appendFormat(gstr("^1 min"), numberText(static_cast<int32_t>(minutes)));
-    else
-        text.appendFormat(gstr("^1 h"), numberText(static_cast<int32_t>(minutes / 60)));
-    return text;
+    journalPeerRefusal(session.peerAddressValue(), why, fillText(id, program, session.peerAddress()), plogKind::ordinary);
 }
 
-// A line about the peer at that address, written at the pace of gpeerLinePace: a peer that
-// comes back without end is told a few times, each line saying how many it stands for.
-void journalPaced(uint32_t address, peerEnd why, gstr line, plogKind kind)
+void journalStartedCall(int id, const gstr& program, glinkSession& session)
 {
-    const gpeerLinePace::verdict told = linkSessions().paceLine(address, why);
-    switch (told.what) {
-    case gpeerLinePace::outcome::nothing: return;
-    case gpeerLinePace::outcome::line:
-        if (told.untold > 0)
-            line.appendFormat(gstr(utf8ToCp1252(" (et ^1 fois de plus en ^2, sans ligne au journal)").c_str()),
-                              numberText(static_cast<int32_t>(told.untold)), spanText(told.sinceMs));
-        writeJournalEntry(line, kind);
-        return;
-    case gpeerLinePace::outcome::othersLine: {
-        gstr others("");
-        others.appendFormat(gstr(utf8ToCp1252("Branchements coupés ou refusés non écrits au journal\u00a0: ^1 (au-delà de ^2 "
-                                              "lignes de ce genre en ^3)")
-                                     .c_str()),
-                            numberText(static_cast<int32_t>(told.untold)),
-                            numberText(static_cast<int32_t>(gpeerLinePace::keysKept)), spanText(gpeerLinePace::paceMs));
-        writeJournalEntry(others, plogKind::fault);
-        return;
-    }
-    }
-}
-
-// Who asked for what, and what became of it: the server's journal says who ran what here.
-void journalCall(int id, const gstr& program, glinkSession& session)
-{
-    writeJournalEntry(fillText(id, program, session.peerAddress()), plogKind::ordinary);
+    journalPeerAction(session.peerAddressValue(), fillText(id, program, session.peerAddress()));
 }
 
 // A question of a task to the peer, sent and answered as a link request under the task's
@@ -335,7 +304,7 @@ bool glinkSession::startOutbox()
             return;
         stoppedReading = true;
         if (!servingViewer.load())
-            journalPaced(peer, peerEnd::notReading, notReadingLine(peerAddress()), plogKind::fault);
+            journalPeerRefusal(peer, peerLine::notReading, notReadingLine(peerAddress()), plogKind::fault);
     });
 }
 
@@ -343,30 +312,21 @@ void glinkSession::journalViewerEnd(fsocketError failure)
 {
     if (!servingViewer.load())
         return;
-    peerEnd why = peerEnd::silent;
-    if (stoppedReading.load())
-        why = peerEnd::notReading;
-    else if (failure == fsocketError::timedOut)
-        why = peerEnd::silent;
-    else if (failure == fsocketError::badData)
-        why = peerEnd::badMessage;
-    else if (failure == fsocketError::linkEnded && refusedSignOnCount() > 0)
-        why = peerEnd::refusedSignOns;
-    else if (linkSessions().wasCut(*this))
-        why = peerEnd::placeGiven;
-    else
-        return; // its own close, or the server's stop
     const gstr address = peerAddress();
-    gstr line;
-    switch (why) {
-    case peerEnd::silent: line = fillText(viewerSilentText, address, numberText((linkServerLimits().idleMs + 999) / 1000)); break;
-    case peerEnd::notReading: line = notReadingLine(address); break;
-    case peerEnd::badMessage: line = fillText(viewerBadMessageText, address); break;
-    case peerEnd::refusedSignOns: line = fillText(viewerRefusedSignOnsText, address, numberText(refusedSignOnCount())); break;
-    case peerEnd::placeGiven: line = fillText(viewerPlaceGivenText, address); break;
-    case peerEnd::noPlace: return;
-    }
-    journalPaced(peer, why, line, plogKind::fault);
+    if (stoppedReading.load())
+        journalPeerRefusal(peer, peerLine::notReading, notReadingLine(address), plogKind::fault);
+    else if (failure == fsocketError::timedOut)
+        journalPeerRefusal(peer, peerLine::silent,
+                           fillText(viewerSilentText, address, numberText((linkServerLimits().idleMs + 999) / 1000)),
+                           plogKind::fault);
+    else if (failure == fsocketError::badData)
+        journalPeerRefusal(peer, peerLine::badMessage, fillText(viewerBadMessageText, address), plogKind::fault);
+    else if (failure == fsocketError::linkEnded && refusedSignOnCount() > 0)
+        journalPeerRefusal(peer, peerLine::refusedSignOns,
+                           fillText(viewerRefusedSignOnsText, address, numberText(refusedSignOnCount())), plogKind::fault);
+    else if (linkSessions().wasCut(*this))
+        journalPeerRefusal(peer, peerLine::placeGiven, fillText(viewerPlaceGivenText, address), plogKind::fault);
+    // Else its own close, or the server's stop.
 }
 
 void glinkSession::receiveFirstMessage()
@@ -407,6 +367,7 @@ void glinkSession::receiveFirstMessage()
         socketLink->outbox()->waitUntilSent(gtimeout(static_cast<uint32_t>(linkServerLimits().lastWordsMs)));
     if (kind == linkKind::singleRequest || kind == linkKind::persistentRequests)
         pause(closingPauseMs);
+    journalPeerConnectionEnded(peer);
 }
 
 bool glinkSession::mayOpen(bool asksSignOn)
@@ -431,7 +392,7 @@ void glinkSession::journalNoPlace()
     gstr line("");
     line.appendFormat(gstr(utf8ToCp1252("Connexion de ^1 fermée\u00a0: les places sans identification sont prises").c_str()),
                       peerAddress());
-    journalPaced(peer, peerEnd::noPlace, line, plogKind::ordinary);
+    journalPeerRefusal(peer, peerLine::noPlace, line, plogKind::ordinary);
 }
 
 std::vector<unsigned char> glinkSession::heartbeatBytes()
@@ -482,7 +443,7 @@ void glinkSession::serveRemoteCommand()
     if (!AllowConnect.load())
         return;
     if (!AllowRtsRequests.load()) {
-        writeJournalEntry(fillText(commandRefusedText, peerAddress()), plogKind::ordinary);
+        journalPeerRefusal(peer, peerLine::commandsRefused, fillText(commandRefusedText, peerAddress()), plogKind::ordinary);
         return;
     }
     const versionSignOn signOn = AuthenticateAllKinds.load() ? versionSignOn::demanded : versionSignOn::none;
@@ -517,11 +478,11 @@ bool glinkSession::startRemoteCommand()
                             !linkPeerMayRun(signedOnInHandshake.load(), isYes(program->showAlways), accountLevel(userName));
     post(anyState, [&](gbyteStream& out) { out.writeByte(program && !belowLevel ? 1 : 0); });
     if (!program) {
-        journalCall(requestUnknownText, name, *this);
+        journalRefusedCall(requestUnknownText, peerLine::unknownProgram, name, *this);
         return false;
     }
     if (belowLevel) {
-        journalCall(requestBelowLevelText, name, *this);
+        journalRefusedCall(requestBelowLevelText, peerLine::belowLevel, name, *this);
         return false;
     }
     answerDue(openingMs);
@@ -539,13 +500,13 @@ bool glinkSession::startRemoteCommand()
         state = loggedOn;
     }
     if (!sclThreadTask::mayStart()) {
-        journalCall(requestRefusedText, name, *this);
+        journalRefusedCall(requestRefusedText, peerLine::requestRefused, name, *this);
         return true;
     }
     // Built before it is counted: a task that could not be built would hold the session for ever.
     auto* task = new sclRemoteProgramTask(*program, &call.arguments, *this, number, callerName, userInteraction);
     countTask();
-    journalCall(commandStartedText, name, *this);
+    journalStartedCall(commandStartedText, name, *this);
     sclThreadTask::start(task);
     return true;
 }
@@ -647,7 +608,7 @@ void glinkSession::handleRtsRequest()
     if (!name.readFrom(in, false)) {
         gstr unknown;
         unknown.loadString(unknownNameText);
-        journalCall(requestMalformedText, unknown, *this);
+        journalRefusedCall(requestMalformedText, peerLine::malformedRequest, unknown, *this);
         refuseRequest(*this, number, rtsReplyStatus::malformed, fillText(malformedText, unknown));
         throw fsocketError::badData;
     }
@@ -665,27 +626,27 @@ void glinkSession::handleRtsRequest()
     }
     answerDue(0);
     if (!wellFormed) {
-        journalCall(requestMalformedText, name, *this);
+        journalRefusedCall(requestMalformedText, peerLine::malformedRequest, name, *this);
         refuseRequest(*this, number, rtsReplyStatus::malformed, fillText(malformedText, name));
         throw fsocketError::badData;
     }
     // A request carries no sign-on: where every connection must sign on, none is served.
     if (!AllowRtsRequests.load() || AuthenticateAllKinds.load()) {
-        journalCall(requestRefusedText, name, *this);
+        journalRefusedCall(requestRefusedText, peerLine::requestRefused, name, *this);
         refuseRequest(*this, number, rtsReplyStatus::notGranted, fillText(notGrantedText, name));
         return;
     }
     gprogramDefinition* program = programTable.findElement(name);
     if (!program) {
-        journalCall(requestUnknownText, name, *this);
+        journalRefusedCall(requestUnknownText, peerLine::unknownProgram, name, *this);
         refuseRequest(*this, number, rtsReplyStatus::unknownProgram, fillText(unknownProgramText, name));
         return;
     }
     if (!sclThreadTask::mayStart()) {
-        journalCall(requestRefusedText, name, *this);
+        journalRefusedCall(requestRefusedText, peerLine::requestRefused, name, *this);
         return;
     }
     countTask();
-    journalCall(requestStartedText, name, *this);
+    journalStartedCall(requestStartedText, name, *this);
     sclThreadTask::start(new sclRemoteCommandTask(*program, *this, number, std::move(parameters)));
 }

@@ -134,16 +134,35 @@ void glinkSessionRegistry::forEachSignOnListener(const std::function<void(gsignO
         visit(*session);
 }
 
-gpeerLinePace::verdict glinkSessionRegistry::paceLine(uint32_t address, peerEnd why)
+gpeerLinePace::verdict glinkSessionRegistry::paceLine(uint32_t address, peerLine why)
 {
     gmutexLock hold(lock);
     return pacedLines.offer(address, why);
+}
+
+gpeerActionBudget::verdict glinkSessionRegistry::offerActionLine(uint32_t address, uint32_t lineBytes)
+{
+    gmutexLock hold(lock);
+    return actionLines.offer(address, lineBytes);
+}
+
+gpeerActionBudget::untold glinkSessionRegistry::actionLinesEnded(uint32_t address)
+{
+    gmutexLock hold(lock);
+    return actionLines.connectionEnded(address);
+}
+
+std::vector<gpeerActionBudget::untold> glinkSessionRegistry::actionLinesClosed()
+{
+    gmutexLock hold(lock);
+    return actionLines.sessionsClosed();
 }
 
 void glinkSessionRegistry::forgetPacedLines()
 {
     gmutexLock hold(lock);
     pacedLines.forget();
+    actionLines.forget();
 }
 
 bool glinkSessionRegistry::wasCut(const glinkSession& session)

@@ -3,7 +3,8 @@
 // base/glockOrder.h): every admitted session of every kind, which the limits count and the
 // close cuts; the listed ones (viewers and remote-value peers) that the registers, the journal
 // and a stop of the server post to, in the order they were listed; the sessions that the
-// sign-on tells of every change; and the pace of the journal's lines about peers' ends.
+// sign-on tells of every change; and what peers may write into the journal: the pace of the lines
+// about their ends and refusals, and the budget of the lines about what they did.
 //
 // The lock is held while a visit runs, so a visit only posts (which never waits for a peer)
 // or shuts a socket. It is recursive: a visit may journal, which forwards to the listed sessions.
@@ -15,6 +16,7 @@
 #include "base/gsyncObjects.h"
 #include "base/gthread.h"
 #include "base/gtimeout.h"
+#include "network/gpeerActionBudget.h"
 #include "network/gpeerLinePace.h"
 #include "registers/gregisterLinkSession.h"
 
@@ -65,7 +67,14 @@ public:
 
     // Whether a line about a peer of that address is written now, for that reason, and what it
     // tells of those not written (gpeerLinePace): paced in time, whatever the peer does between.
-    gpeerLinePace::verdict paceLine(uint32_t address, peerEnd why);
+    gpeerLinePace::verdict paceLine(uint32_t address, peerLine why);
+    // Whether a line about what a peer of that address did here is written, within its
+    // address's budget (gpeerActionBudget), and the count to tell before it.
+    gpeerActionBudget::verdict offerActionLine(uint32_t address, uint32_t lineBytes);
+    // A connection from that address ended; the server's sessions all did: the counts of lines
+    // not written that are to be told now.
+    gpeerActionBudget::untold actionLinesEnded(uint32_t address);
+    std::vector<gpeerActionBudget::untold> actionLinesClosed();
     // Every address and reason as if no line had been written (tests).
     void forgetPacedLines();
 
@@ -98,6 +107,7 @@ private:
     std::vector<listing> listedSessions;
     std::vector<gsignOnSession*> signOnListeners;
     gpeerLinePace pacedLines;
+    gpeerActionBudget actionLines;
     gthreadSynchCounter listedCount;
     uint32_t stops = 0;
 };

@@ -10,7 +10,7 @@ uint32_t plusOne(uint32_t count) { return count == UINT32_MAX ? count : count + 
 uint32_t sum(uint32_t a, uint32_t b) { return a > UINT32_MAX - b ? UINT32_MAX : a + b; }
 }
 
-gpeerLinePace::verdict gpeerLinePace::offer(uint32_t address, peerEnd why)
+gpeerLinePace::verdict gpeerLinePace::offer(uint32_t address, peerLine why)
 {
     const uint32_t now = gclock::current().tickCount();
     // Ticks wrap after 49 days: only differences are compared.

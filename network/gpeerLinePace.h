@@ -1,8 +1,9 @@
 #pragma once
-// The pace of the lines that a peer's comings and goings write into this console's journal (a
-// viewer cut, a connection closed for want of a place): by the peer's address and the line's
-// reason, in time on the one clock, and never by what the peer did last, so that a peer that
-// comes back without end, from one address or from many, writes a bounded number of lines:
+// The pace of the lines that a peer's comings, goings and refused requests write into this
+// console's journal (a viewer cut, a connection closed for want of a place, a remote command or
+// request refused, a sign-on refused): by the peer's address and the line's reason, in time on
+// the one clock, and never by what the peer did last, so that a peer that comes back or asks
+// without end, from one address or from many, writes a bounded number of lines:
 // - the first line of an address and reason is written; those that follow within paceMs of
 //   the last one written are counted instead, and the first one written after them tells that
 //   count and how long it covers;
@@ -15,14 +16,23 @@
 #include <cstdint>
 #include <vector>
 
-// Why a peer's connection ended in a line of the journal.
-enum class peerEnd : uint8_t {
-    silent,         // a viewer that sent nothing, not even its keep-alive, for the idle bound
-    notReading,     // a peer that took nothing of what it was sent
-    badMessage,     // a viewer that sent a message this console does not understand
-    refusedSignOns, // a viewer with too many refused sign-ons
-    placeGiven,     // a viewer cut to give its place to another computer
-    noPlace,        // a connection closed for want of a place
+// Why a line about a peer is written: its connection ended, or this console refused what it
+// asked.
+enum class peerLine : uint8_t {
+    silent,           // a viewer that sent nothing, not even its keep-alive, for the idle bound
+    notReading,       // a peer that took nothing of what it was sent
+    badMessage,       // a viewer that sent a message this console does not understand
+    refusedSignOns,   // a viewer with too many refused sign-ons
+    placeGiven,       // a viewer cut to give its place to another computer
+    noPlace,          // a connection closed for want of a place
+    commandsRefused,  // a remote command while remote commands and requests are not allowed
+    requestRefused,   // a remote command or request not granted, or while no program may start
+    unknownProgram,   // a remote command or request for a program the station has not
+    belowLevel,       // a remote command its user may not run
+    malformedRequest, // a remote request this console cannot read
+    signOnRefused,    // a sign-on with a wrong name or password
+    signOnOutranked,  // a sign-on refused for someone of an equal or higher level signed on here
+    sessionFault,     // an internal fault ended the peer's session
 };
 
 class gpeerLinePace {
@@ -49,14 +59,14 @@ public:
     };
 
     // A line of that address and reason is due now: whether it is written, and what it tells.
-    verdict offer(uint32_t address, peerEnd why);
+    verdict offer(uint32_t address, peerLine why);
     // Every address and reason as if none had been written (tests start from a fresh console).
     void forget();
 
 private:
     struct key {
         uint32_t address;
-        peerEnd why;
+        peerLine why;
         uint32_t writtenAt; // the one clock's tick of its last line
         uint32_t untold;
     };

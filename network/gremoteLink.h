@@ -312,6 +312,9 @@ private:
     void receiveJournalEntry(gbyteStream& stream);
     // The entries the budget dropped, told when it pays for the line (settle).
     void journalDroppedEntries(uint32_t count);
+    // A line of this console's own about what the computer sent (a refusal, a failure, a
+    // sign-on put out): within the same budget, since the computer may send it without end.
+    void journalWithinBudget(const gstr& line, plogKind kind);
     // What the computer may write into this console's journal, across its connections.
     glinkJournalBudget journalBudget;
 

@@ -387,6 +387,16 @@ void gremoteLink::journalDroppedEntries(uint32_t count)
     writeJournalEntry(line, journalFaultKind);
 }
 
+void gremoteLink::journalWithinBudget(const gstr& line, plogKind kind)
+{
+    const glinkJournalBudget::verdict verdict =
+        journalBudget.offer(static_cast<uint32_t>(line.length) + glinkJournalBudget::lineFrameBytes);
+    if (verdict.dropped > 0)
+        journalDroppedEntries(verdict.dropped);
+    if (verdict.write)
+        writeJournalEntry(line, kind);
+}
+
 void gremoteLink::journalProgramFailure(int32_t line, const gstr& program, const gstr& where, bool byAddress, uint8_t errorCode,
                                         receiveMode mode)
 {
@@ -399,7 +409,7 @@ void gremoteLink::journalProgramFailure(int32_t line, const gstr& program, const
     gstr message("");
     message.appendFormat(gstr::loaded(byAddress ? failureByAddressText : failureText), program, where, number,
                          scriptErrorText(errorCode));
-    writeJournalEntry(message, journalFaultKind);
+    journalWithinBudget(message, journalFaultKind);
 }
 
 void gremoteLink::journalRefusal()
@@ -415,7 +425,7 @@ void gremoteLink::journalRefusal()
         message.appendFormat(gstr::loaded(refusedUnsignedText), station.name);
     else
         message.appendFormat(gstr::loaded(refusedText), station.name, who);
-    writeJournalEntry(message, journalFaultKind);
+    journalWithinBudget(message, journalFaultKind);
 }
 
 namespace {
@@ -439,7 +449,7 @@ void gremoteLink::journalOutranked()
     gstr line("");
     line.appendFormat(gstr::loaded(outrankedText), station.name, quotedUser(refused),
                       holder.isEmpty() ? gstr(utf8ToCp1252("quelqu'un").c_str()) : quotedUser(holder));
-    plog::write(line, plogKind::ordinary, plogWindow::shown, plogReach::local);
+    journalWithinBudget(line, plogKind::ordinary);
 }
 
 void gremoteLink::journalForcedOut(bool byLocalSignOn)
@@ -452,7 +462,7 @@ void gremoteLink::journalForcedOut(bool byLocalSignOn)
     }
     gstr line("");
     line.appendFormat(gstr::loaded(byLocalSignOn ? forcedOutLocallyText : forcedOutText), station.name, quotedUser(who));
-    plog::write(line, plogKind::ordinary, plogWindow::shown, plogReach::local);
+    journalWithinBudget(line, plogKind::ordinary);
 }
 
 void gremoteLink::warn(const char* utf8Text)

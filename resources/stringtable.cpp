@@ -767,6 +767,13 @@ constexpr entry entries[] = {
     {60564, "Attente de l'opérateur\u00a0: la console attend la réponse à sa question avant de poursuivre cette "
             "commande"},
     {60565, "Commande du socket de commandes non exécutée\u00a0: la console s'arrête («\u00a0^1\u00a0»)"},
+    // The lines a link server's peers cause, past their pace or their budget.
+    {60800, "Refus et coupures de branchements non écrits au journal\u00a0: ^1 (au-delà de ^2 lignes de ce genre en ^3)"},
+    {60801, "Ordinateur ^1\u00a0: ^2 lignes de ses demandes non écrites au journal\u00a0; il en fait plus que ce poste n'en "
+            "écrit pour un ordinateur (^3\u00a0Kio par heure, ^4\u00a0Kio d'un coup)"},
+    {60802, "Autres ordinateurs\u00a0: ^1 lignes de leurs demandes non écrites au journal\u00a0; ils en font plus que ce "
+            "poste n'en écrit pour un ordinateur (^2\u00a0Kio par heure, ^3\u00a0Kio d'un coup)"},
+    {60803, "Branchement de l'ordinateur ^1 terminé par une faute interne\u00a0: ^2"},
 };
 
 // A second text under a number already taken would be dropped without a word, and the first

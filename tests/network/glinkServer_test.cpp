@@ -214,10 +214,10 @@ TEST_F(linkServer, remoteRequestsAreServedWithoutAllowConnectButNotGrantedWithou
     EXPECT_TRUE(several->closedByClient());
     sclThreadTask::endTasks();
 
+    // The second refusal of that address is counted, within the pace of the first's line.
     std::vector<std::string> lines = journal.lines();
-    ASSERT_EQ(2u, lines.size());
-    for (const std::string& line : lines)
-        EXPECT_NE(std::string::npos, line.find("Télécommande «\u00a0LIRE\u00a0» demandée par 127.0.70.72 refusée")) << line;
+    ASSERT_EQ(1u, lines.size());
+    EXPECT_NE(std::string::npos, lines[0].find("Télécommande «\u00a0LIRE\u00a0» demandée par 127.0.70.72 refusée")) << lines[0];
 }
 
 TEST_F(linkServer, requestsAreNotGrantedWhereEveryConnectionMustSignOn)

@@ -24,21 +24,21 @@ TEST(gpeerLinePace, AnAddressAndReasonIsToldOncePerPaceTheNextLineCountingThoseN
         const char* what;
         uint32_t after; // ms the clock moves before the line
         uint32_t address;
-        peerEnd why;
+        peerLine why;
         outcome expected;
         uint32_t untold;
         uint32_t sinceMs;
     } rows[] = {
-        {"the first of an address", 0, a, peerEnd::silent, outcome::line, 0, 0},
-        {"the same again at once", 1000, a, peerEnd::silent, outcome::nothing, 0, 0},
-        {"another reason of that address", 0, a, peerEnd::badMessage, outcome::line, 0, 0},
-        {"another address", 0, b, peerEnd::silent, outcome::line, 0, 0},
-        {"the last moment within the pace", pace - 1001, a, peerEnd::silent, outcome::nothing, 0, 0},
-        {"the pace passed: written, with those not written", 1, a, peerEnd::silent, outcome::line, 2, pace},
-        {"within the new pace", 60000, a, peerEnd::silent, outcome::nothing, 0, 0},
-        {"after hours of good service", 3 * hour, a, peerEnd::silent, outcome::line, 1, 3 * hour + 60000},
-        {"and again after hours", 3 * hour, a, peerEnd::silent, outcome::line, 0, 3 * hour},
-        {"the other reason's own pace", 0, a, peerEnd::badMessage, outcome::line, 0, 6 * hour + pace + 59000},
+        {"the first of an address", 0, a, peerLine::silent, outcome::line, 0, 0},
+        {"the same again at once", 1000, a, peerLine::silent, outcome::nothing, 0, 0},
+        {"another reason of that address", 0, a, peerLine::badMessage, outcome::line, 0, 0},
+        {"another address", 0, b, peerLine::silent, outcome::line, 0, 0},
+        {"the last moment within the pace", pace - 1001, a, peerLine::silent, outcome::nothing, 0, 0},
+        {"the pace passed: written, with those not written", 1, a, peerLine::silent, outcome::line, 2, pace},
+        {"within the new pace", 60000, a, peerLine::silent, outcome::nothing, 0, 0},
+        {"after hours of good service", 3 * hour, a, peerLine::silent, outcome::line, 1, 3 * hour + 60000},
+        {"and again after hours", 3 * hour, a, peerLine::silent, outcome::line, 0, 3 * hour},
+        {"the other reason's own pace", 0, a, peerLine::badMessage, outcome::line, 0, 6 * hour + pace + 59000},
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(row.what);
@@ -65,13 +65,13 @@ TEST(gpeerLinePace, APeerThatVariesItsAddressGetsABoundedNumberOfLinesAPace)
         uint32_t written = 0;
         gpeerLinePace::verdict others;
         for (uint32_t i = 0; i < peers; ++i) {
-            const gpeerLinePace::verdict told = lines.offer(address++, peerEnd::noPlace);
+            const gpeerLinePace::verdict told = lines.offer(address++, peerLine::noPlace);
             written += told.what != outcome::nothing;
             if (told.what == outcome::othersLine)
                 others = told;
             // The first address of the round comes back at once, and is one of those counted.
             if (i == 0) {
-                EXPECT_EQ(outcome::nothing, lines.offer(address - 1, peerEnd::noPlace).what);
+                EXPECT_EQ(outcome::nothing, lines.offer(address - 1, peerLine::noPlace).what);
             }
         }
         EXPECT_EQ(kept + 1, written) << "the remembered ones and the others' line";

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cmath>
 #include <cstring>
@@ -9,6 +10,7 @@
 #include "base/gstr.h"
 #include "network/glinkSessionRegistry.h"
 #include "network/gnetworkSecurity.h"
+#include "network/gpeerLinePace.h"
 #include "network/gsessionTimer.h"
 #include "network/gsignOn.h"
 #include "network/gsignOnGuard.h"
@@ -77,6 +79,8 @@ protected:
         add("Admin", 4, 0);
         add("Admin2", 4, 60000);
         AllowSignOn = 1;
+        // The lines about peers are paced by address: each test starts from a console that wrote none.
+        linkSessions().forgetPacedLines();
     }
     void TearDown() override
     {
@@ -576,6 +580,9 @@ TEST_F(signOnTest, GuessesWaitLongerWithoutHoldingTheLock)
     recordingSession guesser("127.0.0.12"), other("127.0.0.13");
     for (int i = 0; i < 3; ++i)
         EXPECT_FALSE(remote(guesser, "Admin", false, "faux")) << "the first three are answered at once";
+    // The refusals of an address are journaled once a pace (below): the fourth is, once it passed,
+    // within the ten minutes that keep the guesses counted.
+    clock.advance(gpeerLinePace::paceMs);
 
     std::atomic<bool> answered{false};
     std::thread fourth([&] {
@@ -589,7 +596,7 @@ TEST_F(signOnTest, GuessesWaitLongerWithoutHoldingTheLock)
             n += line.find("Refus d'entrée de «\u00a0Admin\u00a0» à partir de 127.0.0.12") != std::string::npos;
         return n;
     };
-    EXPECT_TRUE(waitUntil([&] { return refusals() == 4; })) << "every refusal is journaled with its origin";
+    EXPECT_TRUE(waitUntil([&] { return refusals() == 2; })) << "the refusals are journaled with their origin";
     EXPECT_TRUE(remote(other, "Admin"));
     EXPECT_FALSE(answered.load());
     clock.advance(999);
@@ -598,6 +605,60 @@ TEST_F(signOnTest, GuessesWaitLongerWithoutHoldingTheLock)
     EXPECT_TRUE(waitUntil([&] { return answered.load(); }));
     fourth.join();
     EXPECT_EQ(journalTail(1), std::vector<std::string>{"Admin entré à partir d'un ordinateur à distance"});
+}
+
+// A peer that guesses passwords from many sessions at once, or asks again and again while someone
+// above it is signed on: each refusal used to be a line. They are paced by the address and the
+// reason, the guesses still counted and delayed for the address as before.
+TEST_F(signOnTest, APeersRefusedSignOnsAreJournaledOncePerPaceAndReason)
+{
+    recordingSession guesser("127.0.0.12"), holder("127.0.0.13");
+    for (int i = 0; i < 3; ++i)
+        EXPECT_FALSE(remote(guesser, "Admin", false, "faux"));
+    ASSERT_TRUE(remote(holder, "Admin"));
+    for (int i = 0; i < 3; ++i)
+        EXPECT_FALSE(remote(guesser, "Opérateur")) << "outranked";
+    const std::string wrong = "Refus d'entrée de «\u00a0Admin\u00a0» à partir de 127.0.0.12";
+    const std::string outranked = "Refus d'entrée de «\u00a0Opérateur\u00a0» à partir de 127.0.0.12\u00a0: «\u00a0Admin\u00a0» "
+                                  "est entré avec une autorisation égale ou supérieure";
+    EXPECT_EQ(journalTail(3), (std::vector<std::string>{wrong, "Admin entré à partir d'un ordinateur à distance", outranked}));
+
+    // Ten quiet minutes: the guesser is answered at once again, and its line tells the others.
+    ASSERT_TRUE(signOff(&holder, nullptr));
+    clock.advance(10 * 60 * 1000);
+    EXPECT_FALSE(remote(guesser, "Admin", false, "faux"));
+    EXPECT_EQ(journalTail(1), std::vector<std::string>{wrong + " (et 2 fois de plus en 10 min, sans ligne au journal)"});
+}
+
+// A peer's sign-ons and sign-offs say who did what here: written within its address's budget,
+// the count of those beyond told before its next line; the local operator's are never counted.
+TEST_F(signOnTest, APeersSignOnsAreWrittenWithinItsBudgetAndTheLocalOperatorsAlways)
+{
+    // A peer's budget of 2 KiB at once and 4 KiB an hour: some twenty lines.
+    plog::setSizeLimit(256 * 1024);
+    recordingSession peer("127.0.0.12");
+    constexpr int rounds = 40;
+    for (int i = 0; i < rounds; ++i) {
+        ASSERT_TRUE(remote(peer, "Admin"));
+        ASSERT_TRUE(signOff(&peer, nullptr));
+    }
+    const std::vector<std::string> lines = journalTail(2 * rounds);
+    const auto written = static_cast<size_t>(std::count_if(lines.begin(), lines.end(), [](const std::string& line) {
+        return line == "Admin entré à partir d'un ordinateur à distance" || line == "Admin sorti";
+    }));
+    EXPECT_GE(written, 10u);
+    EXPECT_LT(written, size_t{2 * rounds});
+    ASSERT_EQ(signOnLocal(name("Opérateur"), gstr("secret")), localSignOnResult::signedOn);
+    ASSERT_TRUE(signOff(nullptr, nullptr));
+    EXPECT_EQ(journalTail(2), (std::vector<std::string>{"Opérateur entré", "Opérateur sorti"}));
+
+    clock.advance(60 * 60 * 1000);
+    ASSERT_TRUE(remote(peer, "Admin"));
+    EXPECT_EQ(journalTail(2), (std::vector<std::string>{"Ordinateur 127.0.0.12\u00a0: " + std::to_string(2 * rounds - written) +
+                                                            " lignes de ses demandes non écrites au journal\u00a0; il en "
+                                                            "fait plus que ce poste n'en écrit pour un ordinateur "
+                                                            "(4\u00a0Kio par heure, 2\u00a0Kio d'un coup)",
+                                                        "Admin entré à partir d'un ordinateur à distance"}));
 }
 
 // A bus port's thread answers each frame at once: past its third refusal the port is refused
