@@ -100,7 +100,7 @@ TEST_F(consoleProcess, ASecondStartHandsItsStationOverAndASignalEndsTheFirstInOr
 TEST_F(consoleProcess, OnTheExampleStationItPollsThePumpAndClosesTheStationBeforeTheJournal)
 {
     deviceSimulator pump;
-    pump.respond("S?\r", "ST=04\r");
+    pump.respond("S?\r", "S=04\r");
     pump.respond("N?\r", "N=95.0\r");
     pump.respond("T?\r", "T=En service\r");
     pump.respond("M?\r", "M=1\r");
