@@ -71,7 +71,7 @@ int32_t readWith(const gsetting& row, int32_t defaultValue)
     if (rc != 0) {
         // A store that cannot be read is no proof that the setting is absent: a security
         // switch must not open because its folder became unreadable.
-        given = gstr(systemErrorText(rc).c_str());
+        given = gstr(systemErrorTextCp1252(rc).c_str());
         line.appendFormat(gstr::loaded(safe ? textUnreadableSafe : textUnreadable), setting, given, number(used));
     } else if (value.asDword(stored)) {
         const int32_t n = static_cast<int32_t>(stored);
