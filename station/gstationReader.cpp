@@ -25,6 +25,7 @@ enum : int {
     textDevice = 60221,
     textPipe = 60222,
     textNotARegularFile = 60223,
+    textInternalFault = 60707,
 };
 
 gstationReadFault lastFault;
@@ -167,10 +168,10 @@ private:
     // that nothing takes.
     int internalFault(const gstr& what)
     {
-        gstr text("station file, line ");
-        text.appendInteger(line);
-        text.append(": ");
-        text.append(what);
+        gstr number;
+        number.appendInteger(line);
+        gstr text("");
+        text.appendFormat(gstr::loaded(textInternalFault), number, what);
         writeJournalEntry(text, journalFaultKind);
         return fail(stationResult::unknownKeyword, what);
     }

@@ -207,8 +207,9 @@ TEST_F(stationReader, EveryResultWithItsLineAndTheFirstFaultWinning)
     // The two internal faults, and only they, were journaled, with their line.
     auto entries = journal.snapshot();
     ASSERT_EQ(2u, entries.size());
-    EXPECT_EQ("station file, line 2: keyword CODE of P answered the unknown setter code 42", entries[0].text);
-    EXPECT_EQ("station file, line 4: threshold table damaged", entries[1].text);
+    EXPECT_EQ("Fichier de station, ligne 2\xA0: erreur interne\xA0: keyword CODE of P answered the unknown setter code 42",
+              entries[0].text);
+    EXPECT_EQ("Fichier de station, ligne 4\xA0: erreur interne\xA0: threshold table damaged", entries[1].text);
 }
 
 TEST_F(stationReader, FaultsNameWhatTheyConcern)
