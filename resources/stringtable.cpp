@@ -608,6 +608,8 @@ constexpr entry entries[] = {
     {60705, "Échec de l'abandon d'une requête\u00a0: ^1"},
     {60706, "Échec du nouveau tracé après une requête\u00a0: ^1"},
     {60707, "Fichier de station, ligne ^1\u00a0: erreur interne\u00a0: ^2"},
+    // A station file whose read failed (^1: the system's reason).
+    {60708, "la lecture du fichier a échoué\u00a0: ^1"},
     // A port's link left naming a terminal that another program took after the device went.
     {60350, "Le port ^1 n'est pas rouvert\u00a0: son lien désigne toujours ^2, qui est maintenant le terminal d'un autre "
             "programme\u00a0; le port reste en défaut jusqu'à ce que son lien soit refait"},

@@ -289,8 +289,9 @@ TEST_F(stationCommands, AFilePastTheSizeBoundLeavesTheRunningStationAsItWas)
               refused.back().substr(refused.back().find(" - ") + 3));
 }
 
-// A path that names no file (a folder, a device, a named pipe) is refused for what it is, with
-// its reason in the box and the journal, before anything closes; with no station running too.
+// A path that names no file (a folder, a device, a named pipe), or a file whose read fails, is
+// refused for what it is, with its reason in the box and the journal, before anything closes;
+// with no station running too.
 TEST_F(stationCommands, APathThatNamesNoFileIsRefusedWithWhyAndTheStationStays)
 {
     const std::string pipe = journal.folder().file("tube.stn");
@@ -305,6 +306,7 @@ TEST_F(stationCommands, APathThatNamesNoFileIsRefusedWithWhyAndTheStationStays)
         {"a folder", folder, "c'est un dossier, pas un fichier"},
         {"a device", "/dev/null", "c'est un périphérique, pas un fichier"},
         {"a named pipe", pipe, "c'est un tube nommé, pas un fichier"},
+        {"a file whose read fails", "/proc/self/mem", "la lecture du fichier a échoué\u00a0: erreur d'entrée-sortie"},
     };
     for (bool running : {false, true}) {
         if (running) {
