@@ -610,6 +610,9 @@ constexpr entry entries[] = {
     {60707, "Fichier de station, ligne ^1\u00a0: erreur interne\u00a0: ^2"},
     // A station file whose read failed (^1: the system's reason).
     {60708, "la lecture du fichier a échoué\u00a0: ^1"},
+    // A request of the command socket whose question a termination signal ended.
+    {60709, "Fichier de station ^1 non ouvert\u00a0: un signal d'arrêt de la console a interrompu la question\u00a0; la "
+            "station ^2 reste ouverte jusqu'à l'arrêt"},
     // A port's link left naming a terminal that another program took after the device went.
     {60350, "Le port ^1 n'est pas rouvert\u00a0: son lien désigne toujours ^2, qui est maintenant le terminal d'un autre "
             "programme\u00a0; le port reste en défaut jusqu'à ce que son lien soit refait"},

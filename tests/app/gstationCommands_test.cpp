@@ -11,6 +11,7 @@
 #include "definition/gstationBounds.h"
 #include "definition/gstationState.h"
 #include "platform/registry.h"
+#include "platform/termination.h"
 #include "platform/textcodec.h"
 #include "recordingWindows.h"
 #include "script/testTask.h"
@@ -22,6 +23,7 @@
 #include "ui/qt/window.h"
 #include "ui/windows/mainFrame.h"
 
+#include <csignal>
 #include <sys/stat.h>
 
 namespace {
@@ -103,6 +105,16 @@ public:
     }
     std::vector<bool> supervisedAtBox;
 };
+
+// A termination signal comes while a box shows, which the console's end then closes.
+class signalledDuringBox : public scriptedAnswers {
+public:
+    messageAnswer show(const char* text, uint32_t style) override
+    {
+        ::raise(SIGTERM);
+        return scriptedAnswers::show(text, style);
+    }
+};
 }
 
 TEST(parseShellCommand, TakesOnlyTheTwoCommandsAsTheShellWritesThem)
@@ -181,6 +193,34 @@ TEST_F(stationCommands, OpeningOverAnOpenStationAsksFirst)
                                    "es, station ferm\xC3\xA9"
                                    "e")
                       .size());
+}
+
+// The close question of a shell's [open] that a termination signal ended was answered by
+// nobody: the journal says what ended it, not that the operator kept the station.
+TEST_F(stationCommands, AQuestionThatATerminationSignalEndedIsNotTheOperatorsChoice)
+{
+    ASSERT_EQ(gstationCommands::opened, open(station("Nord.stn")));
+    const std::string sud = station("Sud.stn");
+    ASSERT_TRUE(watchTerminationSignals([](int) {}));
+    {
+        signalledDuringBox signalled;
+        signalled.answer(messageAnswer::no);
+        EXPECT_TRUE(shell("[open(\"" + sud + "\")]"));
+        EXPECT_EQ(1u, signalled.questions().size());
+    }
+    stopWatchingTerminationSignals();
+    EXPECT_STREQ("Nord.stn", gstationPath::fileName().c_str());
+    const std::string said = "Fichier de station " + sud +
+                             " non ouvert\u00a0: un signal d'arrêt de la console a interrompu la question\u00a0; la station "
+                             "Nord.stn reste ouverte jusqu'à l'arrêt";
+    EXPECT_EQ(said, cp1252ToUtf8(commands.lastOutcome().c_str()));
+    EXPECT_EQ(1u, journalLinesWith(said).size());
+    EXPECT_TRUE(journalLinesWith("comme l'opérateur l'a voulu").empty());
+
+    // Once the watching ended, a No is the operator's again.
+    answers.answer(messageAnswer::no);
+    EXPECT_TRUE(shell("[open(\"" + sud + "\")]"));
+    EXPECT_EQ(1u, journalLinesWith("comme l'opérateur l'a voulu").size());
 }
 
 // A file that is no station is refused before the running one closes; one whose fault only
