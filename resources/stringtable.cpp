@@ -45,7 +45,7 @@ constexpr entry entries[] = {
     {146, "Station à distance branchée"},
     {147, "Station à distance débranchée"},
     {148, "Branchement à distance rompu"},
-    {149, "Défaut de communications sur port série"},
+    {149, "Défaut de communication sur port série"},
     {150, "Rétablissement des communications sur port série"},
     {151, "Fenêtre de journal"},
     {152, "Il y a déjà un usager avec ce nom."},
