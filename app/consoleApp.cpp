@@ -89,7 +89,7 @@ const char classesKey[] = "SOFTWARE\\Classes\\";
 // The console's own sound scheme, under the name the sound events are looked up by.
 const char soundSchemeKey[] = "AppEvents\\Schemes\\Apps\\morvik";
 const char soundLabelsKey[] = "AppEvents\\EventLabels";
-// What earlier versions labelled the link's sound events, before the journal's words were theirs.
+// What earlier versions labelled the sound events, before today's words were theirs.
 const struct {
     int32_t event;
     const char* utf8;
@@ -97,7 +97,7 @@ const struct {
     {soundConnect, "Connexion à distance établie"},
     {soundDisconnect, "Connexion à distance terminée"},
     {soundLoseConnection, "Connexion à distance rompue"},
-    {soundTimeout, "Défaut de communication sur port série"},
+    {soundTimeout, "Défaut de communications sur port série"},
 };
 
 CConsoleApp* theApp = nullptr;

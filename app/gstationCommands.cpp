@@ -14,6 +14,7 @@
 #include "network/gremoteStationView.h"
 #include "platform/file.h"
 #include "platform/messagebox.h"
+#include "platform/termination.h"
 #include "platform/uithread.h"
 #include "screens/gscreen.h"
 #include "screens/gscreenWindows.h"
@@ -43,6 +44,7 @@ enum : int {
     textNotAStationBecause = 60224,
     textKeptByTheOperator = 60528,
     textUnknownCommand = 60529,
+    textKeptForTheEnd = 60709,
 };
 
 // A whole line given as a name must not flood the journal line; its start says enough.
@@ -281,7 +283,9 @@ int gstationCommands::openStation(const gfileName& file, closing how, requester 
         // close question, and the running station stays unless the operator says Yes.
         const bool asked = blocks == 0 && how == closing::ask;
         if ((asked && !askToOpenEmptyStation(path, running)) || !makeWay(how, asked)) {
-            outcome.appendFormat(gstr::loaded(textKeptByTheOperator), path, gfileName(running).name);
+            // A question that the console's end closed was answered by nobody.
+            outcome.appendFormat(gstr::loaded(terminationSignalled() ? textKeptForTheEnd : textKeptByTheOperator), path,
+                                 gfileName(running).name);
             if (who == requester::commandSocket)
                 plog::write(outcome, plogKind::ordinary, plogWindow::shown, plogReach::local);
             return keptOpen;

@@ -61,10 +61,16 @@ struct grequestQueueState {
 namespace {
 thread_local bool onWorkerThread = false;
 
-void reportFault(const char* what)
+enum : int {
+    requestFailedText = 60704,
+    cancelFailedText = 60705,
+    redrawFailedText = 60706,
+};
+
+void reportFault(int textId)
 {
-    gstr text(what);
-    text.append(describeCurrentException());
+    gstr text("");
+    text.appendFormat(gstr::loaded(textId), describeCurrentException());
     writeJournalEntry(text, journalFaultKind);
 }
 }
@@ -74,7 +80,7 @@ void grequestQueueState::cancel(grequest* request)
     try {
         request->cancel();
     } catch (...) {
-        reportFault("cancelling a request failed: ");
+        reportFault(cancelFailedText);
     }
     finish(request, grequestResult::notRun);
 }
@@ -123,7 +129,7 @@ void grequestQueueState::runWorker(void*)
         try {
             request->execute();
         } catch (...) {
-            reportFault("request failed: ");
+            reportFault(requestFailedText);
             result = grequestResult::failed;
         }
         finish(request, result);
@@ -136,7 +142,7 @@ void grequestQueueState::runWorker(void*)
             try {
                 hook();
             } catch (...) {
-                reportFault("redraw after a request failed: ");
+                reportFault(redrawFailedText);
             }
         }
     }
@@ -200,7 +206,7 @@ grequestResult grequest::hand(gevent* stop, bool waits)
                 try {
                     cancel();
                 } catch (...) {
-                    reportFault("cancelling a request failed: ");
+                    reportFault(cancelFailedText);
                 }
                 delete this;
                 return grequestResult::abandoned;

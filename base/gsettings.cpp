@@ -75,7 +75,7 @@ int32_t readWith(const gsetting& row, int32_t defaultValue)
         // A store that cannot be read is no proof that the setting is absent: a security
         // switch must not open because its folder became unreadable.
         used = row.unreadable(defaultValue);
-        given = gstr(utf8ToCp1252(systemErrorText(rc)).c_str());
+        given = gstr(systemErrorTextCp1252(rc).c_str());
         const int text = row.kind == gsettingKind::level ? textLevelUnreadable : safe ? textUnreadableSafe : textUnreadable;
         line.appendFormat(gstr::loaded(text), setting, given, number(used));
     } else if (value.asDword(stored)) {

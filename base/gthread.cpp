@@ -9,6 +9,7 @@
 
 namespace {
 constexpr int refusedThreadPattern = 60500; // "Le système refuse un nouveau fil d'exécution : ^1."
+constexpr int threadEndedText = 60700;
 
 // What each use goes without, a text of the string table whose ^1 is the subject.
 int lostText(threadUse use)
@@ -58,8 +59,8 @@ void runGuarded(void (*function)(void*), void* argument)
     try {
         function(argument);
     } catch (...) {
-        gstr text("thread ended by an exception: ");
-        text.append(describeCurrentException());
+        gstr text("");
+        text.appendFormat(gstr::loaded(threadEndedText), describeCurrentException());
         writeJournalEntry(text, journalFaultKind);
     }
 }

@@ -68,7 +68,7 @@ gstr bindFailureReason(int error)
     case EADDRINUSE: return gstr::loaded(portTakenText);
     case EADDRNOTAVAIL: return gstr::loaded(notOurAddressText);
     case EACCES: return gstr::loaded(accessDeniedText);
-    default: return gstr(utf8ToCp1252(systemErrorText(error)).c_str());
+    default: return gstr(systemErrorTextCp1252(error).c_str());
     }
 }
 

@@ -151,6 +151,13 @@ void warnRefused()
                 messageStyle::ok | messageStyle::iconExclamation);
 }
 
+// How many times the take-over question is put to the local operator about users from
+// elsewhere who change while it shows, and what he is told after the last.
+constexpr int takeOverQuestions = 3;
+const char changedAtEveryQuestion[] = "Un autre usager est entré à partir d'un ordinateur à distance pendant chaque "
+                                      "question\u00a0: personne n'a été forcé de sortir. Entrez de nouveau pour forcer la "
+                                      "sortie de l'usager présent.";
+
 bool askLocal(const char* utf8)
 {
     return showMessage(utf8ToCp1252(utf8).c_str(), messageStyle::okCancel | messageStyle::iconExclamation) == messageAnswer::ok;
@@ -448,9 +455,14 @@ checkedSignOn signOnChecked(const gstr& name, const uint8_t* digest, gsignOnSess
     uint32_t delay = 0;
     // The local operator is asked whether to force out a user from elsewhere with the lock
     // released, then everything is looked at again with the answer: the sessions that wait for
-    // the lock go on meanwhile.
+    // the lock go on meanwhile. The answer is for the user it was about: when another signed on
+    // meanwhile, the question is asked again, about that one; a user who changes at every
+    // question leaves the sign-on undone after the last one, and nobody forced out.
+    int questions = 0;
+    uint32_t askedAbout = 0; // the sign-on count when the question was put
     for (bool confirmed = false;;) {
         const char* question = nullptr;
+        bool gaveUp = false;
         {
             gmutexLock hold(localSecurityLevels().signOnLock);
             guser* user = userTable().find(name);
@@ -465,13 +477,25 @@ checkedSignOn signOnChecked(const gstr& name, const uint8_t* digest, gsignOnSess
                 sendCode(*session, linkCode::signOnNotAllowed);
                 return checkedSignOn::declined;
             }
-            if (signOn(*user, session, session ? force : confirmed, gstr(), nullptr, &question))
-                return checkedSignOn::signedOn;
-            if (!question || confirmed)
-                return checkedSignOn::declined;
+            if (confirmed && s.count != askedAbout) {
+                confirmed = false;
+                gaveUp = questions == takeOverQuestions;
+            }
+            if (!gaveUp) {
+                if (signOn(*user, session, session ? force : confirmed, gstr(), nullptr, &question))
+                    return checkedSignOn::signedOn;
+                if (!question || confirmed)
+                    return checkedSignOn::declined;
+                askedAbout = s.count;
+            }
+        }
+        if (gaveUp) {
+            showMessage(utf8ToCp1252(changedAtEveryQuestion).c_str(), messageStyle::ok | messageStyle::iconExclamation);
+            return checkedSignOn::declined;
         }
         if (!askLocal(question))
             return checkedSignOn::declined;
+        ++questions;
         confirmed = true;
     }
     {

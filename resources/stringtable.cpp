@@ -45,7 +45,7 @@ constexpr entry entries[] = {
     {146, "Station à distance branchée"},
     {147, "Station à distance débranchée"},
     {148, "Branchement à distance rompu"},
-    {149, "Défaut de communications sur port série"},
+    {149, "Défaut de communication sur port série"},
     {150, "Rétablissement des communications sur port série"},
     {151, "Fenêtre de journal"},
     {152, "Il y a déjà un usager avec ce nom."},
@@ -604,6 +604,21 @@ constexpr entry entries[] = {
     {60223, "ce n'est pas un fichier ordinaire"},
     // The box of a station file refused as a whole, with why.
     {60224, "Le fichier ^1 n'est pas un fichier de station M.O.R.V.I.K. valide\u00a0: ^2."},
+    // Faults of the program's own, journaled in the words of the other lines; what an
+    // exception says follows the first (60701 to 60703).
+    {60700, "Fil d'exécution terminé par une exception\u00a0: ^1"},
+    {60701, "mémoire insuffisante"},
+    {60702, "exception inconnue"},
+    {60703, "défaut n°\u00a0^1 du lien"},
+    {60704, "Échec d'une requête\u00a0: ^1"},
+    {60705, "Échec de l'abandon d'une requête\u00a0: ^1"},
+    {60706, "Échec du nouveau tracé après une requête\u00a0: ^1"},
+    {60707, "Fichier de station, ligne ^1\u00a0: erreur interne\u00a0: ^2"},
+    // A station file whose read failed (^1: the system's reason).
+    {60708, "la lecture du fichier a échoué\u00a0: ^1"},
+    // A request of the command socket whose question a termination signal ended.
+    {60709, "Fichier de station ^1 non ouvert\u00a0: un signal d'arrêt de la console a interrompu la question\u00a0; la "
+            "station ^2 reste ouverte jusqu'à l'arrêt"},
     // A port's link left naming a terminal that another program took after the device went.
     {60350, "Le port ^1 n'est pas rouvert\u00a0: son lien désigne toujours ^2, qui est maintenant le terminal d'un autre "
             "programme\u00a0; le port reste en défaut jusqu'à ce que son lien soit refait"},

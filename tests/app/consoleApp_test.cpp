@@ -518,7 +518,7 @@ TEST_F(consoleApp, SoundLabelsInAnEarlierVersionsWordsTakeTheJournalsWords)
                                     "e"));
     label("MORVIK_Timeout")
         .writeString(gstr(""), gstr("D\xE9"
-                                    "faut de communication sur port s\xE9rie"));
+                                    "faut de communications sur port s\xE9rie"));
     const gstr sound("/usr/share/sounds/branche.wav");
     gregistryKey::atPath(gstr("AppEvents\\Schemes\\Apps\\morvik\\MORVIK_Connect\\.current"), registryHive::user)
         .writeString(gstr(""), sound);
@@ -533,9 +533,8 @@ TEST_F(consoleApp, SoundLabelsInAnEarlierVersionsWordsTakeTheJournalsWords)
     EXPECT_STREQ("Ma ligne est tomb\xE9"
                  "e",
                  label("MORVIK_LoseConnection").readString(gstr(""), gstr()).c_str());
-    // As the journal says it: "Défaut de communications avec …".
     EXPECT_STREQ("D\xE9"
-                 "faut de communications sur port s\xE9rie",
+                 "faut de communication sur port s\xE9rie",
                  label("MORVIK_Timeout").readString(gstr(""), gstr()).c_str());
     EXPECT_STREQ(sound.c_str(),
                  gregistryKey::atPath(gstr("AppEvents\\Schemes\\Apps\\morvik\\MORVIK_Connect\\.current"), registryHive::user)

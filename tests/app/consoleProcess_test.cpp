@@ -101,7 +101,7 @@ TEST_F(consoleProcess, ASecondStartHandsItsStationOverAndASignalEndsTheFirstInOr
 TEST_F(consoleProcess, OnTheExampleStationItPollsThePumpAndClosesTheStationBeforeTheJournal)
 {
     deviceSimulator pump;
-    pump.respond("S?\r", "ST=04\r");
+    pump.respond("S?\r", "S=04\r");
     pump.respond("N?\r", "N=95.0\r");
     pump.respond("T?\r", "T=En service\r");
     pump.respond("M?\r", "M=1\r");
@@ -230,6 +230,7 @@ TEST_F(consoleProcess, UnattendedRequestsAreAnsweredAndJournaledWithoutABox)
         {"/dev/zero", "\u00a0: c'est un périphérique, pas un fichier"},
         {pipe, "\u00a0: c'est un tube nommé, pas un fichier"},
         {env.dir().path(), "\u00a0: c'est un dossier, pas un fichier"},
+        {"/proc/self/mem", "\u00a0: la lecture du fichier a échoué\u00a0: erreur d'entrée-sortie"},
         {dangling, "\u00a0: lien symbolique vers " + env.dir().file("partie.stn") + ", qui n'existe pas"},
         {cut, ", ligne 2\u00a0: bloc incomplet\u00a0: le fichier se termine avant son END"},
     };

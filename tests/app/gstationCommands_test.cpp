@@ -13,6 +13,7 @@
 #include "definition/gstationBounds.h"
 #include "definition/gstationState.h"
 #include "platform/registry.h"
+#include "platform/termination.h"
 #include "platform/uithread.h"
 #include "platform/textcodec.h"
 #include "recordingWindows.h"
@@ -27,6 +28,7 @@
 #include "ui/qt/window.h"
 #include "ui/windows/mainFrame.h"
 
+#include <csignal>
 #include <sys/stat.h>
 
 namespace {
@@ -108,6 +110,16 @@ public:
     }
     std::vector<bool> supervisedAtBox;
 };
+
+// A termination signal comes while a box shows, which the console's end then closes.
+class signalledDuringBox : public scriptedAnswers {
+public:
+    messageAnswer show(const char* text, uint32_t style) override
+    {
+        ::raise(SIGTERM);
+        return scriptedAnswers::show(text, style);
+    }
+};
 }
 
 TEST(parseShellCommand, TakesOnlyTheTwoCommandsAsTheShellWritesThem)
@@ -186,6 +198,34 @@ TEST_F(stationCommands, OpeningOverAnOpenStationAsksFirst)
                                    "es, station ferm\xC3\xA9"
                                    "e")
                       .size());
+}
+
+// The close question of a shell's [open] that a termination signal ended was answered by
+// nobody: the journal says what ended it, not that the operator kept the station.
+TEST_F(stationCommands, AQuestionThatATerminationSignalEndedIsNotTheOperatorsChoice)
+{
+    ASSERT_EQ(gstationCommands::opened, open(station("Nord.stn")));
+    const std::string sud = station("Sud.stn");
+    ASSERT_TRUE(watchTerminationSignals([](int) {}));
+    {
+        signalledDuringBox signalled;
+        signalled.answer(messageAnswer::no);
+        EXPECT_TRUE(shell("[open(\"" + sud + "\")]"));
+        EXPECT_EQ(1u, signalled.questions().size());
+    }
+    stopWatchingTerminationSignals();
+    EXPECT_STREQ("Nord.stn", gstationPath::fileName().c_str());
+    const std::string said = "Fichier de station " + sud +
+                             " non ouvert\u00a0: un signal d'arrêt de la console a interrompu la question\u00a0; la station "
+                             "Nord.stn reste ouverte jusqu'à l'arrêt";
+    EXPECT_EQ(said, cp1252ToUtf8(commands.lastOutcome().c_str()));
+    EXPECT_EQ(1u, journalLinesWith(said).size());
+    EXPECT_TRUE(journalLinesWith("comme l'opérateur l'a voulu").empty());
+
+    // Once the watching ended, a No is the operator's again.
+    answers.answer(messageAnswer::no);
+    EXPECT_TRUE(shell("[open(\"" + sud + "\")]"));
+    EXPECT_EQ(1u, journalLinesWith("comme l'opérateur l'a voulu").size());
 }
 
 // A file that is no station is refused before the running one closes; one whose fault only
@@ -294,8 +334,9 @@ TEST_F(stationCommands, AFilePastTheSizeBoundLeavesTheRunningStationAsItWas)
               refused.back().substr(refused.back().find(" - ") + 3));
 }
 
-// A path that names no file (a folder, a device, a named pipe) is refused for what it is, with
-// its reason in the box and the journal, before anything closes; with no station running too.
+// A path that names no file (a folder, a device, a named pipe), or a file whose read fails, is
+// refused for what it is, with its reason in the box and the journal, before anything closes;
+// with no station running too.
 TEST_F(stationCommands, APathThatNamesNoFileIsRefusedWithWhyAndTheStationStays)
 {
     const std::string pipe = journal.folder().file("tube.stn");
@@ -310,6 +351,7 @@ TEST_F(stationCommands, APathThatNamesNoFileIsRefusedWithWhyAndTheStationStays)
         {"a folder", folder, "c'est un dossier, pas un fichier"},
         {"a device", "/dev/null", "c'est un périphérique, pas un fichier"},
         {"a named pipe", pipe, "c'est un tube nommé, pas un fichier"},
+        {"a file whose read fails", "/proc/self/mem", "la lecture du fichier a échoué\u00a0: erreur d'entrée-sortie"},
     };
     for (bool running : {false, true}) {
         if (running) {

@@ -18,6 +18,9 @@
 #include "support/environmentScope.h"
 #include "support/tempdir.h"
 #include "support/testJournal.h"
+#include "support/unprivileged.h"
+
+#include <sys/stat.h>
 
 namespace {
 namespace fs = std::filesystem;
@@ -152,6 +155,23 @@ TEST_F(settingsRows, AStoreThatCannotBeReadGivesTheSafeSide)
                                                "permise à personne"))
         << lines[2];
     registryClose();
+
+    // The system's reason is written as the console's other words are, not encoded twice.
+    const std::string closed = env.dir().file("closed");
+    ASSERT_TRUE(fs::create_directory(closed));
+    ASSERT_EQ(0, chmod(closed.c_str(), 0));
+    environmentScope closedConfig("MORVIK_CONFIG_DIR", closed + "/config");
+    EXPECT_TRUE(runAsUnprivileged(
+        [&] {
+            EXPECT_EQ(5, readSetting(settingRow::number(settings, "DeniedNumber", "", 5, {1, 9}, "")));
+            ASSERT_EQ(3u, journal.lines().size());
+            EXPECT_NE(std::string::npos,
+                      journal.lines()[2].find("Settings\\DeniedNumber n'a pas pu être lu (permission refusée)"))
+                << journal.lines()[2];
+            registryClose();
+        },
+        {journal.folder().path()}));
+    chmod(closed.c_str(), 0700);
 }
 
 TEST_F(settingsRows, RefusedBeforeTheJournalOpensReachItWhenItOpens)

@@ -1,6 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
+#include <new>
+#include <string>
+#include <vector>
 #include <thread>
 
 #include "base/gexception.h"
@@ -124,13 +128,26 @@ TEST(gthread, ThreadThatCannotStartIsReportedAndItsCountUndone)
     }
 }
 
+// In French as every journal line, a lack of memory too.
 TEST(gthread, ExceptionThatEndsAThreadGoesToTheJournal)
 {
     recordingJournal journal;
     gthread starter;
     ASSERT_TRUE(starter.start([](void*) { throw gtextException("out of order"); }, nullptr));
-    ASSERT_TRUE(waitUntil([&] { return journal.size() == 1; }));
-    EXPECT_EQ("thread ended by an exception: out of order", journal.snapshot()[0].text);
+    ASSERT_TRUE(starter.start([](void*) { throw std::bad_alloc(); }, nullptr));
+    ASSERT_TRUE(starter.start([](void*) { throw 42; }, nullptr));
+    ASSERT_TRUE(waitUntil([&] { return journal.size() == 3; }));
+    std::vector<std::string> texts;
+    for (const auto& e : journal.snapshot())
+        texts.push_back(e.text);
+    std::sort(texts.begin(), texts.end());
+    EXPECT_EQ((std::vector<std::string>{"Fil d'ex\xE9"
+                                        "cution termin\xE9 par une exception\xA0: exception inconnue",
+                                        "Fil d'ex\xE9"
+                                        "cution termin\xE9 par une exception\xA0: m\xE9moire insuffisante",
+                                        "Fil d'ex\xE9"
+                                        "cution termin\xE9 par une exception\xA0: out of order"}),
+              texts);
 }
 
 TEST(threadTimes, CpuTimeGrowsAndUsageIsAPercentage)

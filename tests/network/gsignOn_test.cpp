@@ -299,6 +299,81 @@ TEST_F(signOnTest, TakeOverRules)
     EXPECT_TRUE(isSignedOn());
 }
 
+namespace {
+// Something happens while the local operator reads the take-over question, which is asked with
+// the sign-on lock released: at most `times` questions.
+class changeDuringQuestion : public scriptedAnswers {
+public:
+    messageAnswer show(const char* text, uint32_t style) override
+    {
+        if ((style & messageStyle::buttonsMask) == messageStyle::okCancel && times > 0) {
+            --times;
+            change();
+        }
+        return scriptedAnswers::show(text, style);
+    }
+    std::function<void()> change;
+    int times = 0;
+};
+}
+
+// The operator's consent is for the user the question was about: when another signed on from
+// elsewhere meanwhile, the question is asked again, about that one.
+TEST_F(signOnTest, ARemoteUserWhoChangedDuringTheQuestionIsAskedAboutAgain)
+{
+    for (bool secondOk : {false, true}) {
+        SCOPED_TRACE(secondOk ? "the second question answered OK" : "the second question cancelled");
+        recordingSession first("127.0.0.30"), second("127.0.0.31");
+        ASSERT_TRUE(remote(first, "Superviseur"));
+        changeDuringQuestion during;
+        during.times = 1;
+        size_t from = 0; // what the second session was sent once signed on
+        during.change = [&] {
+            ASSERT_TRUE(remote(second, "Admin2", true));
+            from = second.out.size();
+        };
+        during.answer(messageAnswer::ok);
+        during.answer(secondOk ? messageAnswer::ok : messageAnswer::cancel);
+        EXPECT_EQ(signOnLocal(name("Admin"), gstr("secret")),
+                  secondOk ? localSignOnResult::signedOn : localSignOnResult::cancelled);
+        const std::vector<scriptedAnswers::question> asked = during.questions();
+        ASSERT_EQ(2u, asked.size());
+        EXPECT_NE(cp1252ToUtf8(asked[0].text).find("autorisation inférieure"), std::string::npos);
+        EXPECT_NE(cp1252ToUtf8(asked[1].text).find("égale ou supérieure"), std::string::npos) << "about Admin2";
+        EXPECT_STREQ(signedOnName().c_str(), name(secondOk ? "Admin" : "Admin2").c_str());
+        EXPECT_EQ(codeAt(second, from), secondOk ? linkCode::localSignOnTookOver : 0);
+        resetSignOn();
+    }
+}
+
+// A remote user who changes at every question does not keep the local operator asking: after
+// the third, the sign-on gives up, says so, and forces nobody out.
+TEST_F(signOnTest, TheTakeOverQuestionIsAskedThreeTimesAtMost)
+{
+    recordingSession one("127.0.0.32"), other("127.0.0.33");
+    recordingSession* const links[2] = {&one, &other};
+    const char* const users[2] = {"Superviseur", "Admin2"};
+    int holder = 0;
+    ASSERT_TRUE(remote(*links[holder], users[holder]));
+    changeDuringQuestion during;
+    during.times = 100;
+    during.change = [&] {
+        ASSERT_TRUE(signOff(links[holder], nullptr));
+        holder = 1 - holder;
+        ASSERT_TRUE(remote(*links[holder], users[holder]));
+    };
+    for (int i = 0; i < 3; ++i)
+        during.answer(messageAnswer::ok);
+    during.answer(messageAnswer::ok); // the box that says why
+    EXPECT_EQ(signOnLocal(name("Admin"), gstr("secret")), localSignOnResult::cancelled);
+    const std::vector<scriptedAnswers::question> asked = during.questions();
+    ASSERT_EQ(4u, asked.size());
+    EXPECT_EQ(cp1252ToUtf8(asked[3].text), "Un autre usager est entré à partir d'un ordinateur à distance pendant chaque "
+                                           "question\u00a0: personne n'a été forcé de sortir. Entrez de nouveau pour "
+                                           "forcer la sortie de l'usager présent.");
+    EXPECT_STREQ(signedOnName().c_str(), name(users[holder]).c_str()) << "nobody forced out";
+}
+
 // Who holds the sign-on (and at which level), who asks, with or without force: each row from
 // a fresh start. The sessions are not listening, so their codes are the take-over's alone.
 TEST_F(signOnTest, TakeOverTable)
