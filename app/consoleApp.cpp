@@ -135,6 +135,8 @@ std::span<const CConsoleApp::startStep> CConsoleApp::startSteps()
              // Before the journal opens: said on the standard error stream.
              if (!app.watchingSignals)
                  journalRefusedThread(threadUse::signalWatch);
+             else
+                 threadStarted(threadUse::signalWatch);
              return true;
          }},
         {"registerLongFileExtensions",

@@ -543,7 +543,7 @@ void glinkSession::serveRemoteRequests(bool several)
         journalRefusedThread(threadUse::rtsRequests, peerAddress());
         return;
     }
-    threadStarted(threadUse::rtsRequests);
+    threadStarted(threadUse::rtsRequests, peerAddress());
     stream().version = severalRtsRequestsMark;
     const glinkServerLimits& limits = linkServerLimits();
     try {
