@@ -65,6 +65,7 @@ protected:
     }
     void TearDown() override
     {
+        door.set();
         sclThreadTask::endTasksBound = gtimeout(10000);
         sclThreadTask::endTasks();
         sclThreadTask::queryQuit(1);
@@ -85,6 +86,10 @@ protected:
     testProgram sleeper{"10 DELAY 60\n20 A = 1"};
     std::atomic<int> loopRuns{0};
     std::atomic<int> loop2Runs{0};
+    // What held tasks wait for, and their program; the fixture's, so that a test that fails
+    // half-way leaves no task waiting on what went with it.
+    gevent door{true, false};
+    testProgram longOne{"10 DELAY 600", "LONG"};
 };
 
 TEST(threadTaskBookkeeping, ClosedUntilAStationOpens)
@@ -426,20 +431,20 @@ TEST_F(threadTasks, HeldStartsRunAtTheReleaseAndWaitingOnesGoUnrunAtTheEnd)
 TEST_F(threadTasks, TheSameCallRepeatedWhileItWaitsRunsOnce)
 {
     boundedThreads places(1);
-    gevent gate{true, false};
-    testProgram waiter("10 DELAY 600", "LONG");
-    ASSERT_EQ(sclThreadTask::startOutcome::runs, sclThreadTask::start(new gatedTask(waiter, gate)));
+    ASSERT_EQ(sclThreadTask::startOutcome::runs, sclThreadTask::start(new gatedTask(longOne, door)));
     using policy = sclThreadTask::ifTheSameCallWaits;
     EXPECT_EQ(sclThreadTask::startOutcome::waits, sclThreadTask::start(new noteTask(setA, 0), policy::joinIt));
+    int joined = 0;
     for (int i = 0; i < 1000; ++i)
-        ASSERT_EQ(sclThreadTask::startOutcome::joined, sclThreadTask::start(new noteTask(setA, 0), policy::joinIt));
+        joined += sclThreadTask::start(new noteTask(setA, 0), policy::joinIt) == sclThreadTask::startOutcome::joined;
+    EXPECT_EQ(1000, joined);
     EXPECT_EQ(1000, destroyed);
     EXPECT_EQ(sclThreadTask::startOutcome::waits, sclThreadTask::start(new noteTask(setA, 0), policy::queueAnother));
     EXPECT_EQ(sclThreadTask::startOutcome::waits, sclThreadTask::start(new noteTask(setA, 500), policy::joinIt))
         << "another delay is another call";
     EXPECT_EQ(4, sclThreadTask::runningTaskCount());
 
-    gate.set();
+    door.set();
     ASSERT_TRUE(allSettled());
     EXPECT_EQ(3, ranTheProgram);
 }
@@ -452,20 +457,21 @@ TEST_F(threadTasks, PastTheWaitingBoundARunFailsOutOfMemory)
 {
     testJournal journal;
     boundedThreads places(1);
-    gevent gate{true, false};
-    testProgram waiter("10 DELAY 600", "LONG");
-    sclThreadTask::start(new gatedTask(waiter, gate));
-    testProgram worker("10 A = B", "W");
+    sclThreadTask::start(new gatedTask(longOne, door));
+    // Static: the runs it starts may outlive a test that failed half-way.
+    static testProgram worker("10 A = B", "W");
     testProgram runs("FOR I = 1 TO 2000\nRUN \"W\", \"B\", I\nNEXT I", "LANCEUR");
     runs.library = {&worker};
     testTask task(runs);
     EXPECT_EQ(0, task.run());
-    ASSERT_EQ(1u, task.reports.size());
-    EXPECT_EQ(sclError::outOfMemory, task.reports[0].number);
-    EXPECT_EQ(static_cast<long>(std::strlen("FOR I = 1 TO 2000\nRUN ")), task.reports[0].offset);
+    EXPECT_EQ(1u, task.reports.size());
+    for (const testTask::report& r : task.reports) {
+        EXPECT_EQ(sclError::outOfMemory, r.number);
+        EXPECT_EQ(static_cast<long>(std::strlen("FOR I = 1 TO 2000\nRUN ")), r.offset);
+    }
     EXPECT_EQ(static_cast<int32_t>(1 + sclThreadTask::waitingPerKind), sclThreadTask::runningTaskCount());
-    EXPECT_EQ(sclThreadTask::startOutcome::runs, sclThreadTask::start(new gatedTask(waiter, gate, threadHolder::timerProgram)));
-    EXPECT_EQ(sclThreadTask::startOutcome::runs, sclThreadTask::start(new gatedTask(waiter, gate, threadHolder::eventProgram)));
+    EXPECT_EQ(sclThreadTask::startOutcome::runs, sclThreadTask::start(new gatedTask(longOne, door, threadHolder::timerProgram)));
+    EXPECT_EQ(sclThreadTask::startOutcome::runs, sclThreadTask::start(new gatedTask(longOne, door, threadHolder::eventProgram)));
     const std::string refused = "R Le programme SCL \u00ab\u00a0W\u00a0\u00bb n'est pas lanc\u00e9\u00a0: 1024 programmes SCL "
                                 "lanc\u00e9s par d'autres programmes attendent d\u00e9j\u00e0 un fil d'ex\u00e9cution, autant "
                                 "que la console en laisse attendre\u00a0; les suivants de cette sorte ne sont pas lanc\u00e9s "
@@ -476,7 +482,7 @@ TEST_F(threadTasks, PastTheWaitingBoundARunFailsOutOfMemory)
     };
     EXPECT_EQ(1, said(refused)) << journal.text();
 
-    gate.set();
+    door.set();
     ASSERT_TRUE(allSettled());
     EXPECT_EQ(1, said("G Les programmes SCL lanc\u00e9s par d'autres programmes ont de nouveau la place d'attendre un fil "
                       "d'ex\u00e9cution\u00a0: 1 n'ont pas \u00e9t\u00e9 lanc\u00e9s faute de place."))
@@ -494,10 +500,8 @@ TEST_F(threadTasks, NoKindOfProgramWaitsForAnotherKindsPlaces)
     for (threadHolder kind : kinds) {
         SCOPED_TRACE(static_cast<int>(kind));
         boundedThreads places(3);
-        gevent gate{true, false};
-        testProgram waiter("10 DELAY 600", "LONG");
         for (int i = 0; i < 10; ++i)
-            sclThreadTask::start(new gatedTask(waiter, gate, threadHolder::startUpProgram));
+            sclThreadTask::start(new gatedTask(longOne, door, threadHolder::startUpProgram));
         EXPECT_EQ(3, gthreadBudget::station().held());
         std::atomic<int> running{0};
         auto* task = new noteTask(setA, 0, &running, true);
@@ -529,11 +533,12 @@ TEST_F(threadTasks, AFreedPlaceGoesFirstToTheKindThatHoldsFewest)
               sclThreadTask::start(new gatedTask(timer, othersGate, threadHolder::timerProgram)))
         << "behind those the system refused";
     firstGate.set();
-    ASSERT_TRUE(waitUntil([] { return ran().size() == 1; }));
-    ASSERT_TRUE(waitUntil([] { return gthreadBudget::station().heldBy(threadHolder::timerProgram) == 1; }));
+    EXPECT_TRUE(waitUntil([] { return gthreadBudget::station().heldBy(threadHolder::timerProgram) == 1; }));
+    EXPECT_EQ(1, gthreadBudget::station().heldBy(threadHolder::startUpProgram)) << "the older start-up program waits";
+    EXPECT_EQ((std::vector<std::string>{"PREMIER"}), ran());
     othersGate.set();
     ASSERT_TRUE(allSettled());
-    EXPECT_EQ((std::vector<std::string>{"PREMIER", "INTERVALLE", "DEMARRAGE", "DEMARRAGE"}), ran());
+    EXPECT_EQ(4u, ran().size());
 }
 
 // A wait line says what holds the program back: every place of the setting, the places kept
@@ -565,19 +570,18 @@ TEST_F(threadTasks, TheWaitLinesSayWhatHoldsTheProgramBack)
                     "Settings\\StationThreads, et le reste est gard\u00e9 pour les programmes d'autres sortes."},
         {"the system, and behind it", {threadHolder::startUpProgram}, 1, 2, system},
     };
-    testProgram waiter("10 DELAY 600", "LONG");
     for (const row& r : rows) {
         SCOPED_TRACE(r.what);
         testJournal journal;
         boundedThreads places(1);
-        gevent gate{true, false};
+        door.reset();
         for (threadHolder kind : r.running)
-            ASSERT_EQ(sclThreadTask::startOutcome::runs, sclThreadTask::start(new gatedTask(waiter, gate, kind)));
+            ASSERT_EQ(sclThreadTask::startOutcome::runs, sclThreadTask::start(new gatedTask(longOne, door, kind)));
         failNextThreadStarts(r.refusedStarts);
         for (int i = 0; i < r.waiting; ++i)
-            EXPECT_EQ(sclThreadTask::startOutcome::waits, sclThreadTask::start(new gatedTask(setA, gate)));
+            EXPECT_EQ(sclThreadTask::startOutcome::waits, sclThreadTask::start(new gatedTask(setA, door)));
         EXPECT_EQ(std::vector<std::string>(static_cast<size_t>(r.waiting), r.line), journal.messages());
-        gate.set();
+        door.set();
         ASSERT_TRUE(allSettled());
     }
 }
@@ -590,12 +594,10 @@ TEST_F(threadTasks, PastTenNamedWaitsTheOthersAreCountedOnceAMinute)
     gclock* previous = gclock::install(&clock);
     testJournal journal;
     boundedThreads places(1);
-    gevent gate{true, false};
-    testProgram waiter("10 DELAY 600", "LONG");
-    sclThreadTask::start(new gatedTask(waiter, gate));
+    sclThreadTask::start(new gatedTask(longOne, door));
     auto wait = [&](int n) {
         for (int i = 0; i < n; ++i)
-            sclThreadTask::start(new gatedTask(setA, gate));
+            sclThreadTask::start(new gatedTask(setA, door));
     };
     auto counts = [&] {
         std::vector<std::string> found;
@@ -615,7 +617,7 @@ TEST_F(threadTasks, PastTenNamedWaitsTheOthersAreCountedOnceAMinute)
     EXPECT_EQ((std::vector<std::string>{"1", "7"}), counts());
     EXPECT_EQ(12u, journal.messages().size()) << journal.text();
 
-    gate.set();
+    door.set();
     ASSERT_TRUE(allSettled());
     EXPECT_EQ("G Plus aucun programme SCL n'attend de fil d'ex\u00e9cution\u00a0: 17 ont attendu.", journal.messages().back());
     gclock::install(previous);
