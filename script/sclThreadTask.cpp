@@ -76,8 +76,8 @@ struct bookkeeping {
     std::set<callKey> joinable;
     int32_t holds = 0;
     int32_t withThread = 0; // tasks whose thread started and is not wholly gone
-    // From a refusal of the system to the next thread that starts: new tasks wait behind those
-    // it refused, which another program's end serves first.
+    // From a refusal of the system to the next thread that starts, or until none waits: new
+    // tasks wait behind those it refused, which another program's end serves first.
     bool systemRefuses = false;
     // The spell of waits: how many, how many went unnamed, and the pace of their count.
     int32_t waitedInSpell = 0;
@@ -218,7 +218,8 @@ void park(bookkeeping& b, sclThreadTask* task, waitCause cause, bool atFront, jo
 void unqueueFront(bookkeeping& b, sclThreadTask* task)
 {
     b.waiting[kindOf(task)].pop_front();
-    --b.waitingTasks;
+    if (--b.waitingTasks == 0)
+        b.systemRefuses = false; // nothing waits behind a refusal any more
     if (task->joinable)
         b.joinable.erase(keyOf(task));
 }
@@ -696,6 +697,11 @@ void sclThreadTask::resetBookkeeping()
     {
         gmutexLock lock(b.cpuTimeMutex);
         b.totalTaskCpuTime = 0;
+    }
+    {
+        // A refusal of the last station's time says nothing of this one's.
+        gmutexLock lock(b.runningTaskCount.mutex);
+        b.systemRefuses = false;
     }
     b.forceEvent.reset();
     b.quitEvent.reset();
