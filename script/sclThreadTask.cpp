@@ -52,8 +52,8 @@ callKey keyOf(sclThreadTask* task) { return {&task->program(), task->driver(), t
 
 size_t kindOf(const sclThreadTask* task) { return static_cast<size_t>(task->holder()); }
 
-// The start-up and timer programs run once per program at a time (a tick or a minute that
-// finds the run waiting joins it): the station file bounds how many wait.
+// The start-up and timer programs wait once per program at most (an INTERVAL tick that finds its
+// run waiting starts none, a SCHEDULE minute joins it): the station file bounds how many wait.
 bool waitsAreBounded(threadHolder holder)
 {
     return holder != threadHolder::startUpProgram && holder != threadHolder::timerProgram;
@@ -73,7 +73,7 @@ struct bookkeeping {
     size_t waitingTasks = 0;
     int64_t lastBackOrder = 0;
     int64_t lastFrontOrder = 0;
-    std::set<callKey> joinable;
+    std::multiset<callKey> joinable; // of the tasks that wait and may be joined
     int32_t holds = 0;
     int32_t withThread = 0; // tasks whose thread started and is not wholly gone
     // From a refusal of the system to the next thread that starts, or until none waits: new
@@ -221,7 +221,7 @@ void unqueueFront(bookkeeping& b, sclThreadTask* task)
     if (--b.waitingTasks == 0)
         b.systemRefuses = false; // nothing waits behind a refusal any more
     if (task->joinable)
-        b.joinable.erase(keyOf(task));
+        b.joinable.erase(b.joinable.find(keyOf(task)));
 }
 
 // With the counter's lock held: the end of the spells of refusals of the kinds that no longer
