@@ -28,7 +28,8 @@ void returnFreeHeapMemory();
 // counts it: the C library gives each new thread an arena of its own, up to eight a processor,
 // and reserves 64 MB of address space for each, so that some forty threads of 3 GB took the
 // whole space and the next allocation failed, in any thread. Before any thread starts; nothing
-// without a bound, nor in a sanitizer's build (its allocator has no arenas).
+// without a bound, nor under AddressSanitizer (its allocator has no arenas, and its shadow
+// memory allows no bound on the address space anyway).
 void fitHeapToAddressSpace();
 
 // The machine's physical memory in bytes; 0 when the system does not say.
