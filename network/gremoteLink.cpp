@@ -513,7 +513,6 @@ void gremoteLink::handleLinkFailure(fsocketError failure)
                 station.markLinkLost();
             station.dropLinkedObjects();
             if (was != -1) {
-                playEventSound(requested ? soundDisconnect : soundLoseConnection, operatorRequest ? 0 : 1);
                 failureJournaled = true;
                 station.markLinkDown();
                 station.advanceObjectGeneration();
@@ -525,6 +524,9 @@ void gremoteLink::handleLinkFailure(fsocketError failure)
                 station.levels().clear();
             }
         }
+        // Out of the station's lock: whoever waits for it (the window thread) never waits for a sound.
+        if (was != -1)
+            playEventSound(requested ? soundDisconnect : soundLoseConnection, operatorRequest ? 0 : 1);
     }
     closeSocket();
     if (passEnded)

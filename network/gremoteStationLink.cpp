@@ -283,7 +283,7 @@ bool startLinkThreads(gremoteStation& station)
         journalRefusedThread(threadUse::followedStation, station.name);
         return false;
     }
-    threadStarted(threadUse::followedStation);
+    threadStarted(threadUse::followedStation, station.name);
     return true;
 }
 
@@ -295,19 +295,21 @@ int32_t startRemoteValueConnections()
             continue;
         auto* forThread = new gremoteStationRef(connection);
         auto* forWatchdog = new gremoteStationRef(connection);
+        const gstr name = connection->name;
         ++remoteValueThreadCount();
         if (!gthread().start(runRemoteValueThread, forThread)) {
             --remoteValueThreadCount();
             delete forThread;
             delete forWatchdog;
-            journalRefusedThread(threadUse::remoteValues, connection->name);
+            journalRefusedThread(threadUse::remoteValues, name);
             continue;
         }
+        threadStarted(threadUse::remoteValues, name);
         ++started;
         // Without its watchdog the connection still reads; a silent server is noticed later.
         if (!gthread().start(runWatchdogThread, forWatchdog)) {
             delete forWatchdog;
-            journalRefusedThread(threadUse::remoteValues, connection->name);
+            journalRefusedThread(threadUse::remoteValues, name);
         }
     }
     return started;
