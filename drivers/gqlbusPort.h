@@ -20,6 +20,7 @@
 #include <mutex>
 #include <vector>
 
+#include "base/glockOrder.h"
 #include "base/gstr.h"
 #include "base/gsyncObjects.h"
 #include "drivers/gbusPortSettings.h"
@@ -88,7 +89,7 @@ private:
     void stationRequest(const gstr& payload);
 
     // Serialises open, close and the destructor.
-    mutable gmutex control;
+    mutable gmutex control{glockRank::busPortControl};
     // The replies made while a frame is answered, waiting for the port's thread; a leaf.
     std::mutex replyLock;
     std::vector<gstr> replies;

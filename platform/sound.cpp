@@ -11,6 +11,7 @@
 #include <thread>
 #include <unistd.h>
 
+#include "platform/modalGuard.h"
 #include "platform/thread.h"
 
 extern char** environ;
@@ -117,6 +118,7 @@ bool gsystemSoundOutput::playFile(const std::string& path)
 
 void gsystemSoundOutput::ringBell()
 {
+    refuseWriteUnderLock("the terminal bell");
     if (!bellTerminal.empty()) {
         ringTerminal(bellTerminal.c_str());
         return;
