@@ -9,8 +9,7 @@
 // ranks the thread holds: a lock out of order aborts at once, naming both ranks. Each lock (or
 // each kind of lock, for the registers' and the counters') has a rank of its own, so the
 // message says which two met. A lock that is not listed is held for a few instructions with
-// nothing taken, waited for or written under it (the platform's own, an event's); so is a
-// listed lock of the last group.
+// nothing taken, waited for or written under it (the platform's own, an event's).
 //
 // Nothing here waits for a person or a peer: no box runs and nothing is written to a device,
 // a socket or the terminal under any of them (platform/modalGuard.h), and every write on a
