@@ -562,9 +562,11 @@ constexpr entry entries[] = {
     {60327, "^1 (acquittement par ^2)"},
     {60328, "^1 (à partir de l'ordinateur ^2)"},
     {60329, "^1 (à partir du port série ^2)"},
-    {60330, "^1 demande le niveau «\u00a0^2\u00a0» à la station ^3, où personne n'est entré à partir de ce poste."},
-    {60331, "^1 demande le niveau «\u00a0^2\u00a0» à la station ^3\u00a0; «\u00a0^4\u00a0» y est entré, mais pas à partir "
-            "de ce poste\u00a0: cela ne donne aucun droit ici."},
+    // The level a station asks is told to this console only with a sign-on from here.
+    {60330, "^1 demande à la station ^2 le niveau qu'elle a fixé, que ce poste n'apprend qu'en y entrant\u00a0; personne "
+            "n'y est entré à partir de ce poste."},
+    {60331, "^1 demande à la station ^2 le niveau qu'elle a fixé, que ce poste n'apprend qu'en y entrant\u00a0; «\u00a0^3\u00a0» "
+            "y est entré, mais pas à partir de ce poste\u00a0: cela ne donne aucun droit ici."},
     {60332, "^1 demande le niveau «\u00a0^2\u00a0» à la station ^3\u00a0; vous y êtes entré comme «\u00a0^4\u00a0» avec le "
             "niveau «\u00a0^5\u00a0»."},
     {60333, "Il faut entrer à la station ^1 elle-même, sous un nom qu'elle connaît\u00a0: le compte de ce poste n'y sert pas."},

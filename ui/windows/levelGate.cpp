@@ -203,13 +203,15 @@ gstr levelRefusalText(gsignOnState& levels, int32_t required, uint32_t commandId
     gstr text;
     if (const gremoteStationRef station = stationOfLevels(levels); station.station) {
         // A followed station's record: its user level is this console's sign-on there (0 for
-        // none), its name whoever is signed on there, from here or not.
+        // none), its name whoever is signed on there, from here or not. The station tells its
+        // levels only with a sign-on from here: without one, what the record holds is not its
+        // word, and no level is named.
         const gstr stationName = gremoteStationView(*station.station).name();
         const int32_t here = levels.userLevel.load();
         if (name.isNull())
-            text.appendFormat(gstr::loaded(textStationNobodyFromHere), command, userLevelName(required), stationName);
+            text.appendFormat(gstr::loaded(textStationNobodyFromHere), command, stationName);
         else if (here <= 0)
-            text.appendFormat(gstr::loaded(textStationSomeoneElse), command, userLevelName(required), stationName, name);
+            text.appendFormat(gstr::loaded(textStationSomeoneElse), command, stationName, name);
         else
             text.appendFormat(gstr::loaded(textStationSignedOnBelow), command, userLevelName(required), stationName, name,
                               userLevelName(signedOnLevel > 0 ? signedOnLevel : here));

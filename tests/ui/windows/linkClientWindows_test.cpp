@@ -225,10 +225,9 @@ TEST_F(linkClientAlarm, F4WithTheRemoteStationsWindowInFrontAcknowledgesAFollowe
 
     const gcommandUi refused = frame->queryCommand(idAcknowledgeAlarms);
     EXPECT_TRUE(refused.enabled);
-    EXPECT_EQ(
-        "\u00ab\u00a0Acquitter alarmes\u00a0\u00bb demande le niveau \u00ab\u00a0Op\u00e9rateur\u00a0\u00bb \u00e0 la station "
-        "Usine Nord, o\u00f9 personne n'est entr\u00e9 \u00e0 partir de ce poste.",
-        cp1252ToUtf8(refused.refusal.c_str()));
+    EXPECT_EQ("\u00ab\u00a0Acquitter alarmes\u00a0\u00bb demande \u00e0 la station Usine Nord le niveau qu'elle a fix\u00e9, "
+              "que ce poste n'apprend qu'en y entrant\u00a0; personne n'y est entr\u00e9 \u00e0 partir de ce poste.",
+              cp1252ToUtf8(refused.refusal.c_str()));
 
     followed.levels().userLevel = userLevelOperator;
     const gcommandUi allowed = frame->queryCommand(idAcknowledgeAlarms);
