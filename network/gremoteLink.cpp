@@ -503,7 +503,19 @@ void gremoteLink::handleLinkFailure(fsocketError failure)
             else
                 station.journalLink("^1 : Le branchement à l'ordinateur ^2 a été rompu", station.entryName(was), plogKind::fault);
         }
-        station.closeScreenWindows();
+        // A station that was shown stays shown, in error, until its next image: the operator
+        // sees what it was and that it is no longer true; an attempt that fails before its
+        // image leaves it so. What the operator ended, or a load that failed, goes at once with
+        // its windows.
+        const bool keptShown = !operatorRequest && (was != -1 || station.showsLostLink());
+        if (was != -1) {
+            // No longer current: no window takes the objects up while those that show them close.
+            gmutexLock hold(station.lock());
+            station.markLinkDown();
+            station.advanceObjectGeneration();
+        }
+        if (!keptShown)
+            station.closeScreenWindows();
         {
             gmutexLock hold(station.lock());
             // Before the registers go: they let their links go first.
@@ -511,12 +523,11 @@ void gremoteLink::handleLinkFailure(fsocketError failure)
                 station.releaseNetworkObjects(gremoteStation::releaseCause::disconnectRequested);
             else
                 station.markLinkLost();
-            station.dropLinkedObjects();
+            if (!keptShown)
+                station.dropLinkedObjects();
             if (was != -1) {
                 playEventSound(requested ? soundDisconnect : soundLoseConnection, operatorRequest ? 0 : 1);
                 failureJournaled = true;
-                station.markLinkDown();
-                station.advanceObjectGeneration();
             }
             station.resetAlarmCounts();
             advanceLinkChangeCounts();
@@ -524,7 +535,12 @@ void gremoteLink::handleLinkFailure(fsocketError failure)
                 gmutexLock signOn(station.levels().signOnLock);
                 station.levels().clear();
             }
+            // Once the record is cleared: the views look at their controls again.
+            if (keptShown && was != -1)
+                station.showLinkLost();
         }
+        if (keptShown && was != -1)
+            station.postChangedAreas();
     }
     closeSocket();
     if (passEnded)
