@@ -502,6 +502,8 @@ void gremoteLink::handleLinkFailure(fsocketError failure)
                     station.entryName(was), plogKind::fault);
             else
                 station.journalLink("^1 : Le branchement à l'ordinateur ^2 a été rompu", station.entryName(was), plogKind::fault);
+            // The computer ends the session of a link that goes, and a sign-on from here with it.
+            journalOwnSignOn(ownSignOnNews::linkEnded);
         }
         // A station that was shown stays shown, in error, until its next image: the operator
         // sees what it was and that it is no longer true; an attempt that fails before its

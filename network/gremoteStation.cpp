@@ -402,6 +402,12 @@ bool gremoteStation::signOnHeldAgainstHere(gstr& holder, gstr& refused)
     return true;
 }
 
+void gremoteStation::noteSignOffAsked()
+{
+    gmutexLock hold(actionLevels.signOnLock);
+    fromHere.signOffAsked = !fromHere.name.isNull();
+}
+
 bool gremoteStation::takeSessionKey(gstr& key)
 {
     gmutexLock hold(sessionKeyLock);

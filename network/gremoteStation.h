@@ -247,6 +247,9 @@ public:
     // built-in administrator (no level is above it; refused empty), or the user whose sign-on
     // refused the last one from here (refused: that name). Any thread.
     bool signOnHeldAgainstHere(gstr& holder, gstr& refused);
+    // The operator asked from here to sign off there: the end of the sign-on from here that
+    // the computer tells next is journaled as theirs. Any thread.
+    void noteSignOffAsked();
 
     // ---- the station image and its cache (gremoteStation.cpp, gstationCache.cpp) ----
     // The computer's pictures, as its station image or this computer's library file gave them.
@@ -477,6 +480,16 @@ private:
     // name refused; null once someone else holds it (under the levels' sign-on lock).
     gstr outrankedBy;
     gstr outrankedName;
+    // This console's own sign-on there as the journal told it (under the levels' sign-on
+    // lock): the user signed on from here (null: none), whether the operator asked here to
+    // sign off, and an end the record told whose cause may still come (with its flag, read
+    // without the lock at every message).
+    struct ownSignOn {
+        gstr name;
+        bool signOffAsked = false;
+        gstr endUntold;
+    } fromHere;
+    std::atomic<bool> ownEndUntold{false};
 };
 
 // The stations remembered in the user's settings, one per key of "Remote Stations", as the

@@ -626,6 +626,13 @@ constexpr entry entries[] = {
             "comptes des usagers. Les stations suivies n'en dépendent pas\u00a0: on y entre et on y acquitte les alarmes "
             "avec leurs propres comptes. Donnez-lui un mot de passe d'au moins cinq caractères\u00a0; il entre ensuite sous "
             "le nom «\u00a0Administrateur du système\u00a0»."},
+    // This console's own sign-on at a followed station: who, the station, its computer and
+    // why it ended.
+    {60430, "^1 : ^2 entré à partir de ce poste (ordinateur ^3)"},
+    {60431, "^1 : ^2 sorti à partir de ce poste (ordinateur ^3)"},
+    {60432, "^1 : ^2 a été sorti automatiquement\u00a0: son poste à l'ordinateur ^3 s'est terminé"},
+    {60433, "^1 : ^2 a été sorti par l'ordinateur ^3"},
+    {60434, "^1 : ^2 est sorti avec la fin du branchement à l'ordinateur ^3"},
     // A follower's station that does not load from one of its computers, and why.
     {60450, "^1 : L'ordinateur ^2 envoie l'image de la station trop lentement (moins de ^3\u00a0Kio en ^4\u00a0s)\u00a0; "
             "branchement abandonné, les essais continuent"},

@@ -13,6 +13,7 @@
 
 #include "base/glinkCode.h"
 #include "definition/gdatabaseTableType.h"
+#include "definition/gsignOnState.h"
 #include "network/gmainWindowMessages.h"
 #include "network/gremoteStation.h"
 #include "network/gstationImage.h"
@@ -279,5 +280,41 @@ TEST_F(followerLoss, AStationShownWhenItsLinkIsLostShowsItsErrorLookUntilTheNext
     EXPECT_TRUE(station.screensShownAtConnect().empty()) << "shown again once";
     again->send(pump.running);
     EXPECT_TRUE(waitUntil([&] { return pumpDrawn(station) == std::vector<std::string>{"Marche"}; }));
+    windows.take();
+}
+
+// The computer ends the session of a link that goes, and this console's sign-on there with it:
+// the journal says so after the loss.
+TEST_F(followerLoss, ASignOnFromHereEndsWithItsLink)
+{
+    recordingPoster windows;
+    windows.addWindow(mainWindowHandle);
+    registerMainWindow(mainWindowHandle);
+    scriptedServer server(testLinkAddress(140));
+    ASSERT_TRUE(server.bound);
+    start(testLinkAddress(140));
+    auto peer = server.acceptViewer();
+    ASSERT_TRUE(peer);
+    ASSERT_TRUE(waitUntil([&] { return station.link().connectedEntry() == 0; }));
+    gsignOnState mine;
+    mine.userName = gstr("Moi");
+    mine.signedOnLevel = userLevelOperator;
+    gmemoryStream record;
+    record.version = 510;
+    record.writeByte(linkCode::yourSignOn);
+    mine.writeTo(record);
+    record.flush();
+    peer->send(bytes(record.bytes(), record.bytes() + record.size()));
+    const std::string signedOn = "Usine : «\u00a0Moi\u00a0» entré à partir de ce poste (ordinateur Poste0)";
+    ASSERT_TRUE(journal.waitForLine(signedOn));
+
+    peer->close();
+    const std::string ended = "Usine : «\u00a0Moi\u00a0» est sorti avec la fin du branchement à l'ordinateur Poste0";
+    ASSERT_TRUE(journal.waitForLine(ended));
+    std::vector<std::string> texts;
+    for (const std::string& line : journal.lines())
+        texts.push_back(line.substr(line.find(" - ") + 3));
+    EXPECT_EQ((std::vector<std::string>{"Usine : Le branchement à l'ordinateur Poste0 a été rompu", ended}),
+              std::vector<std::string>(texts.end() - 2, texts.end()));
     windows.take();
 }
