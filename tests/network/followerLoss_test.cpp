@@ -22,6 +22,7 @@
 #include "registers/gregister.h"
 #include "registers/gregisterBistateSupplement.h"
 #include "registers/gregisterTable.h"
+#include "screens/gblinkThread.h"
 #include "screens/gdrawContext.h"
 #include "screens/gindObject.h"
 #include "screens/gscreen.h"
@@ -92,8 +93,9 @@ private:
 constexpr gwindowHandle mainWindowHandle = 77;
 constexpr gwindowHandle viewHandle = 78;
 
-// A pump shown by a text that says its state, with the error look of a value that is not known.
-const char pumpStation[] = "BISTATE_REG MARCHE\nTITLE \"Pompe\"\nEND\n"
+// A pump shown by a text that says its state, with the error look of a value that is not known;
+// its running is an alarm.
+const char pumpStation[] = "BISTATE_REG MARCHE\nTITLE \"Pompe\"\nLEVEL ALARM\nEND\n"
                            "SCREEN VUE\nBOUNDS 0,0,200,100\n"
                            "BISTATE_IND TEXT\nBOUNDS 10,10,60,20\nREGISTER MARCHE\n"
                            "ON_STATE\nTEXT \"Marche\"\nSTYLE COURIER, NORMAL, 10, LEFT, 00-00-00\nEND\n"
@@ -245,11 +247,13 @@ TEST_F(followerLoss, AStationShownWhenItsLinkIsLostShowsItsErrorLookUntilTheNext
     showInView(station, "VUE", viewHandle);
     peer->send(pump.running);
     ASSERT_TRUE(waitUntil([&] { return pumpDrawn(station) == std::vector<std::string>{"Marche"}; }));
+    EXPECT_TRUE(hasBlinkingIndicators()) << "an alarm to acknowledge";
 
     peer->close();
     ASSERT_TRUE(journal.waitForLine("Usine : Le branchement à l'ordinateur Poste0 a été rompu"));
     ASSERT_TRUE(waitUntil([&] { return station.link().isPausing(); }));
     EXPECT_EQ(std::vector<std::string>{"Inconnu"}, pumpDrawn(station)) << "the screen stays, its pump not known";
+    EXPECT_FALSE(hasBlinkingIndicators()) << "nothing to acknowledge there now";
     EXPECT_TRUE(windows.sentSoFar().empty()) << "its window stays open";
     bool checksControls = false;
     for (const recordingPoster::posted& p : windows.take())
