@@ -166,13 +166,13 @@ gstr dottedAddress(uint32_t address)
 }
 
 constexpr int outrankedText = 60407;
+constexpr int forcedOutText = 60408;
+constexpr int forcedOutLocallyText = 60409;
 constexpr int signedOnHereText = 60430;
 constexpr int signedOffHereText = 60431;
 constexpr int ranOutText = 60432;
 constexpr int signedOffThereText = 60433;
 constexpr int endedWithLinkText = 60434;
-constexpr int forcedOutText = 60408;
-constexpr int forcedOutLocallyText = 60409;
 constexpr int refusedText = 60263;
 constexpr int refusedUnsignedText = 60264;
 constexpr int failureText = 60265;
@@ -440,9 +440,8 @@ void gremoteLink::journalOwnSignOn(ownSignOnNews news)
         };
         switch (news) {
         case ownSignOnNews::record: {
+            // An end still untold was told as this message came (receiveMessages).
             const bool here = record.userLevel.load() > 0;
-            if (!own.endUntold.isNull())
-                tellEnd(signedOffThereText);
             if (here && own.name == record.userName)
                 break;
             if (!own.name.isNull()) {
