@@ -8,6 +8,7 @@
 #include "base/gdigest.h"
 #include "network/gsignOn.h"
 #include "network/guser.h"
+#include "platform/errortext.h"
 #include "platform/messagebox.h"
 #include "platform/registry.h"
 #include "platform/terminal.h"
@@ -85,7 +86,8 @@ int setAdministratorPasswordOnTerminal()
         if (rc == EBUSY)
             std::fprintf(stderr, "morvik: une console utilise les réglages de %s\u00a0; fermez-la d'abord.\n", folder.c_str());
         else
-            std::fprintf(stderr, "morvik: les réglages de %s ne s'ouvrent pas\u00a0: %s\n", folder.c_str(), std::strerror(rc));
+            std::fprintf(stderr, "morvik: les réglages de %s ne s'ouvrent pas\u00a0: %s\n", folder.c_str(),
+                         systemErrorText(rc).c_str());
         return 1;
     }
     terminalMessages messages;

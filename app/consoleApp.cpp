@@ -6,9 +6,11 @@
 #include <ctime>
 
 #include "app/gconsoleWindows.h"
+#include "app/gshellRefusals.h"
 #include "base/gdateTime.h"
 #include "base/gregistryKey.h"
 #include "base/gsettings.h"
+#include "base/gsettingsStore.h"
 #include "base/gsocketStream.h"
 #include "base/gthreadBudget.h"
 #include "base/gstrBytes.h"
@@ -87,7 +89,7 @@ const char classesKey[] = "SOFTWARE\\Classes\\";
 // The console's own sound scheme, under the name the sound events are looked up by.
 const char soundSchemeKey[] = "AppEvents\\Schemes\\Apps\\morvik";
 const char soundLabelsKey[] = "AppEvents\\EventLabels";
-// What earlier versions labelled the link's sound events, before the journal's words were theirs.
+// What earlier versions labelled the sound events, before today's words were theirs.
 const struct {
     int32_t event;
     const char* utf8;
@@ -95,7 +97,7 @@ const struct {
     {soundConnect, "Connexion à distance établie"},
     {soundDisconnect, "Connexion à distance terminée"},
     {soundLoseConnection, "Connexion à distance rompue"},
-    {soundTimeout, "Défaut de communication sur port série"},
+    {soundTimeout, "Défaut de communications sur port série"},
 };
 
 CConsoleApp* theApp = nullptr;
@@ -109,10 +111,25 @@ CConsoleApp::stepObserver& observer()
 gregistryKey keyAt(const std::string& path, registryHive hive) { return gregistryKey::atPath(gstr(path.c_str()), hive); }
 }
 
+// What the command socket's thread shares with the user-interface thread, which may still have
+// its posted lines after the socket stopped serving.
 struct CConsoleApp::shellServing {
     std::atomic<bool> alive{true};
-    gcallCancel cancel;
+    gshellRefusals refusals;
 };
+
+namespace {
+constexpr int textWaitingForOperator = 60564;
+constexpr int textNotRunAtEnd = 60565;
+// A whole line given as a command must not flood the journal line; its start says enough.
+constexpr int32_t commandShownLength = 120;
+
+void journalRefusals(const std::vector<gstr>& lines)
+{
+    for (const gstr& line : lines)
+        plog::write(line, plogKind::fault, plogWindow::shown, plogReach::local);
+}
+}
 
 // The sequences. A service adds its step on the line where its turn comes; the comments hold
 // the places of the services that do not exist yet.
@@ -135,6 +152,15 @@ std::span<const CConsoleApp::startStep> CConsoleApp::startSteps()
              // Before the journal opens: said on the standard error stream.
              if (!app.watchingSignals)
                  journalRefusedThread(threadUse::signalWatch);
+             else
+                 threadStarted(threadUse::signalWatch);
+             return true;
+         }},
+        // Before the first setting is read: a store that another program holds, or that a full
+        // disk keeps from being read, is waited for a bounded time, and the wait said at once.
+        {"waitForSettingsStore",
+         [](CConsoleApp& app) {
+             waitForSettingsStore([&app] { return app.quitRequested(); });
              return true;
          }},
         {"registerLongFileExtensions",
@@ -240,6 +266,12 @@ std::span<const CConsoleApp::startStep> CConsoleApp::startSteps()
          }},
         {"createMainFrame", [](CConsoleApp& app) { return app.windows.createMainWindow(app.stationCommands); }},
         {"openJournal", [](CConsoleApp&) { return openJournal() != 0; }},
+        // From here on a disk that stops answering holds no writer of the journal beyond its bound.
+        {"startJournalWriter",
+         [](CConsoleApp&) {
+             startJournalWriter();
+             return true;
+         }},
         {"loadImageLibrarySetting",
          [](CConsoleApp&) {
              loadImageLibrarySetting();
@@ -341,6 +373,8 @@ std::span<const CConsoleApp::exitStep> CConsoleApp::exitSteps()
         // A station still open at exit closes without a question.
         {"closeStation", [](CConsoleApp&) { closeStation(); }},
         {"closeAllBusPorts", [](CConsoleApp&) { closeAllBusPorts(); }},
+        // Before the journal, which says what the printer did not print.
+        {"closeJournalPrinter", [](CConsoleApp&) { closeLogPort(); }},
         {"closeJournal", [](CConsoleApp&) { plog::close(); }},
         // What the program still does after the journal (windows, the display's connection,
         // exit handlers) stays within the time limit of a termination signal.
@@ -438,10 +472,26 @@ void CConsoleApp::serveShellLine(const std::string& line, const ginstance::answe
     if (line.empty())
         return;
     gstr text(utf8ToCp1252(line).c_str());
-    stationCommands.whenIdle([this, text, reply] {
-        stationCommands.OnDDECommand(text);
-        reply.send(cp1252ToUtf8(stationCommands.lastOutcome().c_str()));
-    });
+    stationCommands.whenIdle(
+        [this, text, reply] {
+            // One that waited for a command that the end of the console cut short (its question
+            // answered by the quit) opens nothing more: the console is closing its station.
+            if (quitting) {
+                gstr shown = text;
+                if (shown.length > commandShownLength) {
+                    shown.setLength(commandShownLength);
+                    shown.append("\x85"); // an ellipsis, in the system's code page
+                }
+                gstr outcome("");
+                outcome.appendFormat(gstr::loaded(textNotRunAtEnd), shown);
+                plog::write(outcome, plogKind::fault, plogWindow::shown, plogReach::local);
+                reply.send(cp1252ToUtf8(outcome.c_str()));
+                return;
+            }
+            stationCommands.OnDDECommand(text);
+            reply.send(cp1252ToUtf8(stationCommands.lastOutcome().c_str()));
+        },
+        [reply] { reply.note(cp1252ToUtf8(gstr::loaded(textWaitingForOperator).c_str())); });
 }
 
 bool CConsoleApp::claimSingleInstance()
@@ -467,7 +517,12 @@ bool CConsoleApp::claimSingleInstance()
         path = cp1252ToUtf8(platformFile::absolutePath(bytesOf(commandLineFile)));
         line = "[open(\"" + path + "\")]";
     }
-    if (!ginstance::handOver(line, handOverTimeoutMs))
+    std::string refused;
+    const bool taken = ginstance::handOver(line, handOverTimeoutMs, &refused);
+    if (!taken && !refused.empty())
+        std::fprintf(stderr, "morvik: une console fonctionne déjà (%s), mais elle a refusé la commande\u00a0: %s\n",
+                     ginstance::socketPath().c_str(), refused.c_str());
+    else if (!taken)
         std::fprintf(stderr, "morvik: une console fonctionne déjà (%s), mais elle n'a pas répondu\n",
                      ginstance::socketPath().c_str());
     else if (path.empty())
@@ -480,15 +535,23 @@ bool CConsoleApp::claimSingleInstance()
 bool CConsoleApp::startShellCommands()
 {
     auto shell = std::make_shared<shellServing>();
-    // Lines are served on the user-interface thread, one at a time, in the order they came.
-    bool listening = instance->serve([this, shell](const std::string& line, ginstance::answer reply) {
-        guiThread::current().call(
-            [this, shell, line, reply] {
+    // Lines are served on the user-interface thread, one at a time, in the order they came; the
+    // socket's thread only hands them over, so that it reads and answers "ok" whatever that
+    // thread is doing (a question, a modal screen, a report that waits for the operator).
+    bool listening = instance->serve(
+        [this, shell](const std::string& line, ginstance::answer reply) {
+            guiThread::current().post([this, shell, line, reply] {
                 if (shell->alive)
                     serveShellLine(line, reply);
-            },
-            &shell->cancel);
-    });
+            });
+        },
+        [shell](ginstance::refusal why, ginstance::answer reply) {
+            const gstr text = gshellRefusals::text(why);
+            reply.send(cp1252ToUtf8(text.c_str()));
+            // Journaled by the window thread: the socket's thread never waits for the journal.
+            if (std::vector<gstr> lines = shell->refusals.linesFor(text); !lines.empty())
+                guiThread::current().post([lines] { journalRefusals(lines); });
+        });
     if (listening) {
         serving = shell;
     } else if (instance->listening()) {
@@ -506,9 +569,9 @@ void CConsoleApp::stopShellCommands()
 {
     if (!serving)
         return;
-    serving->alive = false;
-    serving->cancel.cancel();
     instance->stop();
+    serving->alive = false;
+    journalRefusals(serving->refusals.rest());
     serving.reset();
 }
 

@@ -2,6 +2,7 @@
 
 #include <cstring>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "app/gconsoleWindows.h"
@@ -10,8 +11,13 @@
 #include "base/plog.h"
 #include "definition/gstationState.h"
 #include "network/glinkSession.h"
+#include "network/gremoteStationView.h"
 #include "platform/file.h"
 #include "platform/messagebox.h"
+#include "platform/termination.h"
+#include "platform/uithread.h"
+#include "screens/gscreen.h"
+#include "screens/gscreenWindows.h"
 #include "script/sclThreadTask.h"
 #include "station/gstationReader.h"
 #include "station/gstationSequence.h"
@@ -38,6 +44,7 @@ enum : int {
     textNotAStationBecause = 60224,
     textKeptByTheOperator = 60528,
     textUnknownCommand = 60529,
+    textKeptForTheEnd = 60709,
 };
 
 // A whole line given as a name must not flood the journal line; its start says enough.
@@ -128,6 +135,46 @@ std::optional<gshellCommand> parseShellCommand(const gstr& text)
     return std::nullopt;
 }
 
+// The modal screens of the last opening. Their dialogs wait for the operator: run inside the
+// command that opened the station, they would hold its outcome and every command after it until
+// the operator closes them. They run from the user-interface thread's events once no command
+// runs; a command served meanwhile (the loop of their dialog handles events) may close the
+// station, which closes them, and then nothing more of that opening shows.
+struct gstationCommands::modalScreens {
+    gstationCommands* owner = nullptr;
+    std::vector<gscreen*> screens;
+    int32_t opening = 0; // the local station's opening they belong to
+    bool posted = false;
+    gmodalScreensRunner previous;
+
+    static void post(const std::shared_ptr<modalScreens>& later)
+    {
+        if (later->screens.empty() || later->posted)
+            return;
+        later->posted = true;
+        std::weak_ptr<modalScreens> weak = later;
+        guiThread::current().post([weak] {
+            if (std::shared_ptr<modalScreens> still = weak.lock()) {
+                still->posted = false;
+                still->show();
+            }
+        });
+    }
+
+    void show()
+    {
+        // A command in progress posts them again as it ends.
+        if (!owner || owner->depth > 0)
+            return;
+        const std::vector<gscreen*> shown = std::exchange(screens, {});
+        for (gscreen* screen : shown) {
+            if (!gstationIsOpen || getLocalStationOpening() != opening)
+                return;
+            screen->show();
+        }
+    }
+};
+
 // Marks a station command in progress; the outermost one, as it ends, runs what waited for it.
 class gstationCommands::commandScope {
 public:
@@ -142,7 +189,8 @@ public:
                 work();
             }
         }
-        --owner.depth;
+        if (--owner.depth == 0)
+            modalScreens::post(owner.screensLater);
     }
     commandScope(const commandScope&) = delete;
     commandScope& operator=(const commandScope&) = delete;
@@ -151,16 +199,68 @@ private:
     gstationCommands& owner;
 };
 
-gstationCommands::gstationCommands(gconsoleWindows& windows) : windows(windows) {}
+// A wait for the operator inside a command: whoever waits for the commands hears of it.
+class gstationCommands::operatorWait {
+public:
+    explicit operatorWait(gstationCommands& owner) : owner(owner)
+    {
+        ++owner.operatorWaits;
+        owner.tellWaiters();
+    }
+    ~operatorWait() { --owner.operatorWaits; }
+    operatorWait(const operatorWait&) = delete;
+    operatorWait& operator=(const operatorWait&) = delete;
 
-void gstationCommands::whenIdle(std::function<void()> work)
+private:
+    gstationCommands& owner;
+};
+
+gstationCommands::gstationCommands(gconsoleWindows& windows) : windows(windows), screensLater(std::make_shared<modalScreens>())
 {
+    screensLater->owner = this;
+    std::weak_ptr<modalScreens> weak = screensLater;
+    screensLater->previous = installModalScreensRunner([weak](std::vector<gscreen*> screens) {
+        std::shared_ptr<modalScreens> later = weak.lock();
+        if (!later)
+            return;
+        later->screens = std::move(screens);
+        later->opening = getLocalStationOpening();
+        modalScreens::post(later);
+    });
+}
+
+gstationCommands::~gstationCommands()
+{
+    installModalScreensRunner(std::move(screensLater->previous));
+    screensLater->owner = nullptr;
+}
+
+void gstationCommands::whenIdle(std::function<void()> work, std::function<void()> tellWaiting)
+{
+    int32_t ticket = 0;
+    if (tellWaiting) {
+        ticket = nextTicket++;
+        waiters.push_back({ticket, std::move(tellWaiting)});
+    }
+    auto run = [this, ticket, work = std::move(work)] {
+        work();
+        std::erase_if(waiters, [ticket](const waiter& w) { return w.ticket == ticket; });
+    };
     if (depth > 0) {
-        deferred.push_back(std::move(work));
+        deferred.push_back(std::move(run));
+        if (operatorWaits > 0)
+            tellWaiters();
         return;
     }
     commandScope scope(*this);
-    work();
+    run();
+}
+
+void gstationCommands::tellWaiters()
+{
+    for (waiter& w : waiters)
+        if (w.tell)
+            std::exchange(w.tell, {})();
 }
 
 int gstationCommands::openStation(const gfileName& file, closing how, requester who)
@@ -183,7 +283,9 @@ int gstationCommands::openStation(const gfileName& file, closing how, requester 
         // close question, and the running station stays unless the operator says Yes.
         const bool asked = blocks == 0 && how == closing::ask;
         if ((asked && !askToOpenEmptyStation(path, running)) || !makeWay(how, asked)) {
-            outcome.appendFormat(gstr::loaded(textKeptByTheOperator), path, gfileName(running).name);
+            // A question that the console's end closed was answered by nobody.
+            outcome.appendFormat(gstr::loaded(terminationSignalled() ? textKeptForTheEnd : textKeptByTheOperator), path,
+                                 gfileName(running).name);
             if (who == requester::commandSocket)
                 plog::write(outcome, plogKind::ordinary, plogWindow::shown, plogReach::local);
             return keptOpen;
@@ -235,6 +337,7 @@ bool gstationCommands::askToOpenEmptyStation(const gstr& path, const gstr& runni
 {
     gstr question;
     question.appendFormat(gstr::loaded(textFileDefinesNothing), path, gfileName(running).name);
+    operatorWait answering(*this);
     return showMessage(question.c_str(), messageStyle::yesNo | messageStyle::iconExclamation | messageStyle::defaultButton2) ==
            messageAnswer::yes;
 }
@@ -290,6 +393,7 @@ int gstationCommands::tellRefusal(const gstr& path, const gfileName& file, int r
         text.append("\n\n");
         text.appendFormat(gstr::loaded(said), gfileName(station).name);
     }
+    operatorWait answering(*this);
     showMessage(text.c_str(), style);
     return notOpened;
 }
@@ -300,6 +404,7 @@ bool gstationCommands::askToCloseStation(int quit)
     gstr path = gstationPath::get();
     gstr question = fillPlaceholder(quit ? textCloseStationAndQuit : textCloseStation, "%s", fileTitle(path));
     // A yes-or-no question, answered Oui or Non.
+    operatorWait answering(*this);
     return showMessage(question.c_str(), messageStyle::yesNo | messageStyle::iconExclamation) == messageAnswer::yes;
 }
 
@@ -321,8 +426,12 @@ int gstationCommands::confirmAndCloseStation(int quit)
 int gstationCommands::closeAskedStation()
 {
     windows.repaintMainWindow();
-    if (!windows.runClosingDialog() && !endRemainingTasks(false))
-        return 0;
+    if (!windows.runClosingDialog()) {
+        // Tasks that outlived the closing window: the operator is asked whether to force them.
+        operatorWait answering(*this);
+        if (!endRemainingTasks(false))
+            return 0;
+    }
     // Only now is the close decided: viewers are never told of a close the operator refused.
     notifyStationClosing();
     closeStation();
@@ -368,7 +477,12 @@ void gstationCommands::OnOpenStation()
     gfileName file;
     gstr title;
     title.loadString(textOpenStationTitle);
-    if (file.browse(gfileName::browseOpen, gfileName::stationFile, title))
+    bool chosen = false;
+    {
+        operatorWait choosing(*this);
+        chosen = file.browse(gfileName::browseOpen, gfileName::stationFile, title);
+    }
+    if (chosen)
         openStation(file);
 }
 

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <deque>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <vector>
 
@@ -32,7 +33,12 @@ public:
 
     static constexpr int recentCount = 4;
 
+    // Installs the runner of the modal screens that an opening shows (screens/gscreenWindows.h):
+    // they show once no station command runs, and only while that station is still open.
     explicit gstationCommands(gconsoleWindows& windows);
+    ~gstationCommands();
+    gstationCommands(const gstationCommands&) = delete;
+    gstationCommands& operator=(const gstationCommands&) = delete;
 
     // How an open station makes way for another: the operator is asked, or (a shell's test
     // command) it closes without a question, its script tasks forced to end.
@@ -79,12 +85,21 @@ public:
 
     // Runs the work now when no station command is in progress, else once the one in progress
     // ended: a command that arrives while a question or a file dialog of another is up (their
-    // loops handle events) must not open or close a station under it.
-    void whenIdle(std::function<void()> work);
+    // loops handle events) must not open or close a station under it. Whoever waits for the
+    // work is told, once, through tellWaiting, when it waits for the operator: as it comes
+    // while the commands wait for an answer, or as the commands begin to wait for one while it
+    // waits or runs (its own question).
+    void whenIdle(std::function<void()> work, std::function<void()> tellWaiting = {});
     bool busy() const { return depth > 0; }
 
 private:
     class commandScope;
+    class operatorWait;
+    struct modalScreens;
+    struct waiter {
+        int32_t ticket;
+        std::function<void()> tell; // emptied once told
+    };
     // What became of the open station when a file was refused.
     enum class supervision {
         none,     // no station was open
@@ -116,10 +131,17 @@ private:
     // Ends the script tasks after the closing window gave up on them: false when the operator
     // chose to keep them running (only asked when not forced).
     bool endRemainingTasks(bool force);
+    // Tells every work waiting or running that it waits for the operator (once each).
+    void tellWaiters();
 
     gconsoleWindows& windows;
     gstr outcome;
     std::vector<gstr> recent;
     int depth = 0;
     std::deque<std::function<void()>> deferred;
+    int operatorWaits = 0;
+    std::vector<waiter> waiters;
+    int32_t nextTicket = 1;
+    // Shared with the work posted to show them, which may outlive the commands.
+    std::shared_ptr<modalScreens> screensLater;
 };

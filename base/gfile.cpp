@@ -1,6 +1,7 @@
 #include "base/gfile.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cstring>
 
 #include "base/gdigest.h"
@@ -76,6 +77,13 @@ int gfile::fail(fileCause cause)
     return 0;
 }
 
+void gfile::readFailed()
+{
+    fail();
+    if (readError == 0)
+        readError = file.systemError() != 0 ? file.systemError() : EIO;
+}
+
 int gfile::open(const gfileName& name, int mode, int binary, int showErrors, uint32_t permissions)
 {
     if (file.isOpen())
@@ -96,6 +104,7 @@ int gfile::open(const gfileName& name, int mode, int binary, int showErrors, uin
             return 0;
     }
     lastCause = fileCause::none;
+    readError = 0;
     if (mode == modeReadWrite && !file.seek(0, fileOrigin::end)) {
         lastCause = file.cause();
         file.close();
@@ -128,7 +137,7 @@ uint32_t gfile::read(void* destination, uint32_t count)
     uint32_t got = 0;
     if (!buffer) {
         if (!file.read(to, withinReadLimit(count), got))
-            fail();
+            readFailed();
         return got;
     }
     readBuffer& b = *buffer;
@@ -147,7 +156,7 @@ uint32_t gfile::read(void* destination, uint32_t count)
     uint32_t rest = count - copied;
     if (rest >= bufferSize) {
         if (!file.read(to + copied, withinReadLimit(rest), got))
-            fail();
+            readFailed();
         return copied + got;
     }
     if (!b.data)
@@ -161,7 +170,7 @@ uint32_t gfile::read(void* destination, uint32_t count)
     // What a failing refill delivered before the fault is kept and handed out.
     uint32_t filled = 0;
     if (!file.read(b.data.get(), withinReadLimit(bufferSize), filled))
-        fail();
+        readFailed();
     b.end = filled;
     uint32_t taken = std::min(rest, filled);
     if (taken)

@@ -47,6 +47,9 @@ public:
 
     // The bytes delivered, also when a failure stopped the read part way.
     uint32_t read(void* destination, uint32_t count);
+    // The system error of the first read that failed since the open, 0 while none did: a text
+    // read that stops at a failure looks like the file's end.
+    int getReadError() const { return readError; }
     // Reads deliver no byte at or past this offset of the file, as if it ended there: a file
     // that grows while it is read is read no further. None until it is set.
     void setReadLimit(uint64_t offset) { readLimit = offset; }
@@ -93,6 +96,7 @@ private:
 
     int fail();
     int fail(fileCause cause);
+    void readFailed();
     bool readCharacter(char& c);
     // Of count bytes from the file's own position, those the read limit lets through.
     uint32_t withinReadLimit(uint32_t count);
@@ -100,5 +104,6 @@ private:
     platformFile file;
     std::unique_ptr<readBuffer> buffer;
     fileCause lastCause = fileCause::none;
+    int readError = 0;
     uint64_t readLimit = UINT64_MAX;
 };

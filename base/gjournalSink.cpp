@@ -3,12 +3,19 @@
 #include <atomic>
 #include <cstdio>
 #include <exception>
+#include <new>
 #include <stdexcept>
 
 #include "base/fsocketError.h"
 #include "base/gstrBytes.h"
 
 namespace {
+enum : int {
+    textNoMemory = 60701,
+    textUnknownException = 60702,
+    textLinkFault = 60703,
+};
+
 std::atomic<gjournalSink*> installed{nullptr};
 }
 
@@ -53,13 +60,17 @@ gstr describeCurrentException()
     gstr text;
     try {
         throw;
+    } catch (const std::bad_alloc&) {
+        text = gstr::loaded(textNoMemory);
     } catch (const std::exception& e) {
         text = e.what();
     } catch (fsocketError e) {
-        text = "link fault ";
-        text.appendInteger(static_cast<int32_t>(e));
+        gstr number;
+        number.appendInteger(static_cast<int32_t>(e));
+        text = gstr("");
+        text.appendFormat(gstr::loaded(textLinkFault), number);
     } catch (...) {
-        text = "unknown exception";
+        text = gstr::loaded(textUnknownException);
     }
     return text;
 }

@@ -15,8 +15,9 @@
 enum class glockRank : int32_t {
     // ---- the link server ----
     // The station image's kept digest (network/gstationImage.cpp): a session's thread in its
-    // opening takes it holding no other, and keeps it while the image is written, under which
-    // the program-wide image library's stationLock is taken.
+    // opening takes it holding no other, and keeps it while the image is written into the
+    // digest, under which the program-wide image library's stationLock is taken to copy the
+    // library.
     stationImageDigest = 5,
     // serverState::mutex of glinkServer.cpp: a start or stop of the server thread.
     serverStartStop = 10,

@@ -6,9 +6,11 @@
 // block's; deleting one frees nothing, and the blocks go all at once when the arena is
 // cleared, which must come after the objects went. Elsewhere those classes take heap blocks.
 // The blocks grow from 64 KB to 2 MB blocks that the system may back with huge pages, so a
-// small station costs little and a large one a page fault per 2 MB; an arena that is filled
-// again (a followed station loaded anew) may keep its blocks for it (recycle), which then cost
-// neither a fault nor the system's zeroing. One thread fills an arena.
+// small station costs little and a large one a page fault per 2 MB. An arena whose objects went
+// (a followed station dropped, to be loaded anew) may keep its blocks (recycle): they then serve
+// the next objects of any arena, its own or another station's, which cost neither a fault nor
+// the system's zeroing. What arenas keep adds up, and the kept blocks beyond it go back at once.
+// One thread fills an arena; the kept blocks are shared under a lock of their own, a leaf.
 //
 // Under the sanitizers every object comes from the heap, so that a leak or a use after the
 // delete is reported as it would be without the arena.
@@ -22,18 +24,22 @@ public:
     gobjectArena(const gobjectArena&) = delete;
     gobjectArena& operator=(const gobjectArena&) = delete;
 
-    // Room for that many bytes, aligned for any object; null for one larger than a block.
+    // Room for that many bytes, aligned for any object; null for one larger than a block. A new
+    // block is a kept one of its size when there is one, the first kept first.
     void* take(size_t bytes);
-    // Gives every block back: the objects made in them must be gone.
+    // Gives every block back and ends what the arena kept: the objects made in it must be gone.
     void clear();
-    // Keeps every block for the objects made next, which take them again in their order: the
+    // Keeps every block for the objects made next, in this arena or any other, which take them
+    // in their order; the arena keeps room for what they hold until releaseKept or clear. The
     // objects made in them must be gone.
     void recycle();
-    // Gives back the kept blocks that no object took since the arena was recycled.
+    // Ends what the arena kept: the kept blocks beyond what other arenas keep go back.
     void releaseKept();
-    // The blocks held, and those of them kept with no object in them.
+    // The blocks that hold the arena's objects, and the bytes it keeps room for.
     size_t blockCount() const { return blocks.size(); }
-    size_t keptBlockCount() const { return blocks.size() - inUse; }
+    size_t keptBytes() const { return roomKept; }
+    // The blocks kept for any arena, with no object in them.
+    static size_t keptBlockCount();
 
     static constexpr size_t firstBlockBytes = size_t{64} << 10;
 
@@ -42,11 +48,15 @@ private:
         char* memory;
         size_t bytes;
     };
-    // Blocks [0, inUse) hold objects, the last of them up to used; the rest are kept.
+    // Every block holds objects, the last up to used.
     std::vector<block> blocks;
-    size_t inUse = 0;
     size_t used = 0;
+    size_t roomKept = 0;
+    // A kept block of that size, else one from the system.
+    static block newBlock(size_t bytes);
     static void giveBack(const block& b);
+    struct keptBlocks;
+    static keptBlocks& kept();
 };
 
 // The arena that this thread's objects are made in while it is set.

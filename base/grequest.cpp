@@ -61,10 +61,16 @@ struct grequestQueueState {
 namespace {
 thread_local bool onWorkerThread = false;
 
-void reportFault(const char* what)
+enum : int {
+    requestFailedText = 60704,
+    cancelFailedText = 60705,
+    redrawFailedText = 60706,
+};
+
+void reportFault(int textId)
 {
-    gstr text(what);
-    text.append(describeCurrentException());
+    gstr text("");
+    text.appendFormat(gstr::loaded(textId), describeCurrentException());
     writeJournalEntry(text, journalFaultKind);
 }
 }
@@ -74,7 +80,7 @@ void grequestQueueState::cancel(grequest* request)
     try {
         request->cancel();
     } catch (...) {
-        reportFault("cancelling a request failed: ");
+        reportFault(cancelFailedText);
     }
     finish(request, grequestResult::notRun);
 }
@@ -123,7 +129,7 @@ void grequestQueueState::runWorker(void*)
         try {
             request->execute();
         } catch (...) {
-            reportFault("request failed: ");
+            reportFault(requestFailedText);
             result = grequestResult::failed;
         }
         finish(request, result);
@@ -136,7 +142,7 @@ void grequestQueueState::runWorker(void*)
             try {
                 hook();
             } catch (...) {
-                reportFault("redraw after a request failed: ");
+                reportFault(redrawFailedText);
             }
         }
     }
@@ -200,7 +206,7 @@ grequestResult grequest::hand(gevent* stop, bool waits)
                 try {
                     cancel();
                 } catch (...) {
-                    reportFault("cancelling a request failed: ");
+                    reportFault(cancelFailedText);
                 }
                 delete this;
                 return grequestResult::abandoned;
@@ -232,6 +238,7 @@ bool startRequestQueue()
     // What the last stop left queued belongs to the closed station: never run it in the next.
     if (unflushed)
         flushRequestQueue();
+    bool started = false;
     {
         gmutexLock lock(s.queue.mutex);
         if (s.workerRunning)
@@ -240,14 +247,18 @@ bool startRequestQueue()
         s.stopped.reset();
         s.workerRunning = true;
         gthread starter;
-        if (starter.start(&grequestQueueState::runWorker, nullptr))
-            return true;
-        s.workerRunning = false;
-        s.stopped.set();
+        started = starter.start(&grequestQueueState::runWorker, nullptr);
+        if (!started) {
+            s.workerRunning = false;
+            s.stopped.set();
+        }
     }
     // Written without the queue's lock: the journal must never wait behind it.
-    journalRefusedThread(threadUse::requestQueue);
-    return false;
+    if (started)
+        threadStarted(threadUse::requestQueue);
+    else
+        journalRefusedThread(threadUse::requestQueue);
+    return started;
 }
 
 bool stopRequestQueue()

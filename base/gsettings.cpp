@@ -4,6 +4,7 @@
 #include "base/gstrBytes.h"
 #include "platform/errortext.h"
 #include "platform/registry.h"
+#include "platform/textcodec.h"
 
 #include <cerrno>
 #include <cstdio>
@@ -19,6 +20,8 @@ enum : int {
     textSwitchNotANumberSafe = 60553,
     textUnreadable = 60650,
     textUnreadableSafe = 60651,
+    textLevelNotANumber = 60660,
+    textLevelUnreadable = 60661,
 };
 
 // A text value is quoted in the refusal as far as a line of the journal shows it.
@@ -63,7 +66,7 @@ int32_t readWith(const gsetting& row, int32_t defaultValue)
     const int rc = registryQueryValue(key.getRoot(), bytesOf(key.getPath()), bytesOf(name), value);
     if (rc == ENOENT)
         return defaultValue;
-    const int32_t used = row.fallback(defaultValue);
+    int32_t used = row.fallback(defaultValue);
     const bool safe = row.safe != gsafeSide::none;
     const gstr setting = settingDisplayName(key, name);
     gstr given, line;
@@ -71,8 +74,10 @@ int32_t readWith(const gsetting& row, int32_t defaultValue)
     if (rc != 0) {
         // A store that cannot be read is no proof that the setting is absent: a security
         // switch must not open because its folder became unreadable.
-        given = gstr(systemErrorText(rc).c_str());
-        line.appendFormat(gstr::loaded(safe ? textUnreadableSafe : textUnreadable), setting, given, number(used));
+        used = row.unreadable(defaultValue);
+        given = gstr(systemErrorTextCp1252(rc).c_str());
+        const int text = row.kind == gsettingKind::level ? textLevelUnreadable : safe ? textUnreadableSafe : textUnreadable;
+        line.appendFormat(gstr::loaded(text), setting, given, number(used));
     } else if (value.asDword(stored)) {
         const int32_t n = static_cast<int32_t>(stored);
         if (row.kind == gsettingKind::onOff)
@@ -85,6 +90,9 @@ int32_t readWith(const gsetting& row, int32_t defaultValue)
     } else if (row.kind == gsettingKind::onOff) {
         given = quoted(value);
         line.appendFormat(gstr::loaded(safe ? textSwitchNotANumberSafe : textSwitchNotANumber), setting, given, number(used));
+    } else if (row.kind == gsettingKind::level) {
+        given = quoted(value);
+        line.appendFormat(gstr::loaded(textLevelNotANumber), setting, given, number(used));
     } else {
         given = quoted(value);
         line.appendFormat(gstr::loaded(safe ? textNotANumberSafe : textNotANumber), setting, given, number(row.bounds.lowest),

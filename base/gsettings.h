@@ -5,16 +5,19 @@
 // docs/settings.md is this one, and tests/base/gsettings_test.cpp compares them.
 //
 // How a value is read, by the row's kind:
-// - number, level: a number within the bounds is taken. A number outside them, a text, bytes
-//   or an empty value is refused: the safe side holds where the row has one, else the default.
+// - number: a number within the bounds is taken. A number outside them, a text, bytes or an
+//   empty value is refused: the safe side holds where the row has one, else the default.
 // - switch: 0 is off and any other number on, as the dialogs and the link have always read
 //   them; a text, bytes or an empty value is refused as above.
+// - level: any number is taken as stored, above 4 closing the action to everyone; a text,
+//   bytes or an empty value is refused and the default holds, as earlier versions read them.
 // A refusal is journaled once for the process (the setting, the value given, the value used);
 // a missing value is no refusal and takes the default.
 //
-// A setting whose safe side differs from its default fails closed: a security switch that
-// cannot be read gives what keeps the console shut (no connection, a sign-on demanded), and a
-// privilege level the highest level an action can need, never the lowest.
+// A setting whose safe side differs from its default fails closed when the store cannot be
+// read: a security switch gives what keeps the console shut (no connection, a sign-on
+// demanded), a privilege level closes its action to everyone (closedLevel), since the value it
+// could not read may have been one.
 #include <cstdint>
 #include <string_view>
 
@@ -25,8 +28,12 @@ enum class gsettingPlace : uint8_t { settings, security, profile };
 enum class gsettingKind : uint8_t { number, onOff, level };
 
 // Which end of its bounds a setting takes when its value cannot be used: none (the default),
-// the lowest (a switch off) or the highest (a switch on, the highest level).
+// the lowest (a switch off) or the highest (a switch on; a level closed to everyone).
 enum class gsafeSide : uint8_t { none, lowest, highest };
+
+// The privilege level that no user has, the built-in administrator (4) included: the action
+// it guards is closed to everyone. Any stored level above 4 does the same.
+inline constexpr int32_t closedLevel = 5;
 
 // The values a number setting can take, both ends included.
 struct gsettingRange {
@@ -46,10 +53,19 @@ struct gsetting {
 
     static constexpr int32_t computedDefault = INT32_MIN;
 
-    // What a value that cannot be used gives.
+    // What a value refused gives: a number outside the bounds, a text or bytes.
     constexpr int32_t fallback(int32_t defaultInForce) const
     {
+        if (kind == gsettingKind::level)
+            return defaultInForce;
         return safe == gsafeSide::lowest ? bounds.lowest : safe == gsafeSide::highest ? bounds.highest : defaultInForce;
+    }
+    // What a store that cannot be read gives.
+    constexpr int32_t unreadable(int32_t defaultInForce) const
+    {
+        if (kind == gsettingKind::level && safe == gsafeSide::highest)
+            return closedLevel;
+        return fallback(defaultInForce);
     }
 };
 
@@ -68,10 +84,11 @@ constexpr gsetting onOff(gsettingPlace place, std::string_view name, int32_t def
 {
     return {place, name, gsettingKind::onOff, defaultValue, {0, 1}, safe, {}, readBy};
 }
-// An operator action's privilege level, 1 (anyone) to 4 (administrator), under "Security".
+// An operator action's privilege level under "Security": 1 (anyone) to 4 (administrator),
+// above 4 nobody; any number is taken.
 constexpr gsetting level(std::string_view name, int32_t defaultValue, std::string_view readBy)
 {
-    return {security, name, gsettingKind::level, defaultValue, {1, 4}, gsafeSide::highest, {}, readBy};
+    return {security, name, gsettingKind::level, defaultValue, {INT32_MIN, INT32_MAX}, gsafeSide::highest, {}, readBy};
 }
 constexpr int32_t computed = gsetting::computedDefault;
 

@@ -1,14 +1,23 @@
 #include "base/gsocketStream.h"
 
+#include <cerrno>
 #include <cstring>
 
 #include "base/gregistryKey.h"
+#include "base/gstrBytes.h"
+#include "platform/errortext.h"
+#include "platform/registry.h"
+#include "platform/textcodec.h"
 #include "platform/memory.h"
 
 namespace {
 // A message kept whole before its post holds at most this much once posted: the buffer then
 // serves the next messages without growing.
 constexpr size_t keptMessageBytes = size_t{64} << 10;
+
+constexpr int textListenAddressUnread = 60676;
+// Where the console listens while its ListenAddress cannot be read.
+constexpr char loopbackListenAddress[] = "127.0.0.1";
 }
 
 fsocketStream::~fsocketStream()
@@ -121,9 +130,24 @@ std::unique_ptr<fsocketStream> acceptStream(fsocket& listener)
 
 uint32_t readListenAddressSetting()
 {
-    gstr text = gregistryKey(gstr("Settings")).readString(gstr("ListenAddress"), gstr(""));
+    const gregistryKey key(gstr("Settings"));
+    const gstr name("ListenAddress");
+    registryValue value;
+    const int rc = registryQueryValue(key.getRoot(), bytesOf(key.getPath()), bytesOf(name), value);
+    if (rc != 0 && rc != ENOENT) {
+        // Every address would open the console wider than any address it could have been given;
+        // the loopback address opens it to this computer alone.
+        uint32_t loopback = 0;
+        parseAddress(loopbackListenAddress, loopback);
+        gstr line;
+        line.appendFormat(gstr::loaded(textListenAddressUnread), settingDisplayName(key, name),
+                          gstr(utf8ToCp1252(systemErrorText(rc)).c_str()), gstr(loopbackListenAddress));
+        journalSettingRefusal(settingDisplayName(key, name), gstr("unread"), line);
+        return loopback;
+    }
+    std::string text;
     uint32_t address = 0;
-    if (text.length > 0 && !parseAddress(std::string(text.data, static_cast<size_t>(text.length)), address))
+    if (rc == 0 && value.asString(text) && !text.empty() && !parseAddress(text, address))
         address = 0;
     return address;
 }

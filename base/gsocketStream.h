@@ -75,7 +75,9 @@ std::unique_ptr<fsocketStream> acceptStream(fsocket& listener);
 constexpr uint16_t linkPort = 8700;
 
 // Reads "Settings\ListenAddress" (dotted; empty or missing: every address) and makes it the
-// address that every socket binds to. Text that is no dotted address counts as missing.
+// address that every socket binds to. Text that is no dotted address counts as missing. A
+// setting that cannot be read (the store held, a full disk) gives the loopback address, which
+// no other computer reaches, said once on the standard error stream and in the journal.
 uint32_t applyListenAddressSetting();
 // The same address, read without applying it.
 uint32_t readListenAddressSetting();

@@ -2,13 +2,18 @@
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <climits>
+#include <condition_variable>
+#include <deque>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <initializer_list>
+#include <mutex>
 #include <random>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "base/gexception.h"
@@ -19,6 +24,10 @@
 #include "base/gstrBytes.h"
 #include "base/gsyncObjects.h"
 #include "base/gbyteStream.h"
+#include "base/gthread.h"
+#include "base/plogPrinter.h"
+#include "platform/clock.h"
+#include "platform/thread.h"
 #include "platform/messagebox.h"
 #include "platform/shownText.h"
 #include "platform/textcodec.h"
@@ -36,6 +45,7 @@ enum : int {
     textPeerEntry = 59068,
     textEntriesLost = 59273,
     textWriteNotice = 59274,
+    textDiskStalled = 59074,
 };
 
 constexpr uint32_t nearlyFullMargin = 512;
@@ -51,6 +61,42 @@ constexpr uint32_t sizeCheckInterval = 64;
 const char cutMark[] = ".cut.";
 constexpr size_t cutSuffixLength = 6;
 const char cutSuffixLetters[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
+
+// An entry handed to the writer's thread: its whole line (UTF-8).
+struct queuedEntry {
+    std::string line;
+    // Entries the full queue refused just before this one: a line says so first.
+    uint32_t refusedBefore = 0;
+};
+
+enum class writerState {
+    none,      // each writer writes the file itself
+    running,   // the writer's thread writes it
+    stopping,  // the thread writes what waits, then ends
+    abandoned, // the thread did not end within its bound: its disk holds it, and the file
+};
+
+// The entries on their way to the file. Its lock is a leaf: taken with no journal lock held,
+// and nothing but the printer's is taken under it.
+struct writerQueue {
+    std::mutex lock;
+    // The thread waits on it for entries or its stop; writers for their entries and the stop
+    // for the thread's end.
+    std::condition_variable changed;
+    std::deque<queuedEntry> entries;
+    size_t bytes = 0;
+    uint64_t handedOver = 0; // entries queued so far, each numbered by the count after it
+    uint64_t written = 0;    // the number of the last entry the thread wrote (or lost to the disk)
+    size_t inHand = 0;       // entries the thread took and is writing
+    // A wait for the disk passed writeWaitMs: nobody waits until the thread caught up.
+    bool stalled = false;
+    // Entries refused since the last one queued: the next one carries them, or the thread
+    // writes their count once nothing else waits.
+    uint32_t refused = 0;
+    writerState state = writerState::none;
+    bool threadRunning = false;
+    std::thread::id thread;
+};
 
 struct journalState {
     gmutex mutex;
@@ -74,18 +120,18 @@ struct journalState {
     // lock, read by the windows without it (they show a notice while entries are lost).
     std::atomic<uint32_t> lost{0};
     std::atomic<fileCause> lostCause{fileCause::none};
-    // The bytes of the entry being written, kept from one entry to the next.
+    // Entries the writer's queue refused that the file does not count yet (the windows' notice).
+    std::atomic<uint32_t> refusedUnwritten{0};
+    // Whether a journal is open, for readers that do not wait for the lock.
+    std::atomic<bool> opened{false};
+    // The bytes of the entries being written, kept from one write to the next.
     std::string lines;
-    uint32_t sizeLimit = plog::defaultSizeLimit;
+    // Written under the lock; read without it where an entry's line is built.
+    std::atomic<uint32_t> sizeLimit{plog::defaultSizeLimit};
     bool sizeWarning = false;
     bool warned = false;
 
-    std::unique_ptr<plogPortDevice> logPort;
-    gstr lineTerm;
-    bool logPortOpen = false;
-    int32_t loadDelay = -1;
-    // All fields -1: earlier than any real time, so printing is open until the gate is armed.
-    gdateTime printGate{-1, -1, -1, -1, -1, -1, -1};
+    writerQueue queue;
 
     std::atomic<plogDisplay*> display{nullptr};
     std::atomic<plogLinks*> links{nullptr};
@@ -93,8 +139,10 @@ struct journalState {
 
 journalState& state()
 {
-    static journalState s;
-    return s;
+    // Never destroyed: a writer's thread that its disk holds at the exit may come back while the
+    // program's statics go.
+    static journalState* s = new journalState;
+    return *s;
 }
 
 using guard = gmutexLock;
@@ -127,6 +175,7 @@ void closeJournalFile(journalState& s)
     if (s.file)
         withdrawSink();
     s.file.reset();
+    s.opened = false;
     s.path = gstr();
     s.cutTarget.clear();
     s.size = 0;
@@ -627,14 +676,24 @@ void setLost(journalState& s, uint32_t lost, fileCause cause)
     s.lost.store(lost, std::memory_order_release);
 }
 
-// With the journal's lock held. Without an open journal the line is skipped. A line that
-// cannot be written (a full disk) is counted; the first one written again is preceded by a
-// line that says how many were lost. appendText appends the entry's text in UTF-8.
-template <class textMaker>
-void appendLine(journalState& s, plogKind kind, const textMaker& appendText)
+// The line that counts entries the file did not get, before the next one it gets.
+void appendLostLine(std::string& lines, uint32_t count)
 {
-    if (!s.file)
-        return;
+    gstr message;
+    message.appendFormatNumber(gstr::loaded(textEntriesLost), static_cast<int32_t>(std::min<uint32_t>(count, INT32_MAX)));
+    lineDate now(shownTime(universalNow()));
+    appendJournalLine(lines, journalLine::unbounded, journalFaultKind, [&](journalLine& out) {
+        appendEntryUtf8(out, textEntry, {&now.text.str(), &message});
+    });
+}
+
+uint32_t saturatedSum(uint32_t a, uint64_t b) { return static_cast<uint32_t>(std::min<uint64_t>(uint64_t{a} + b, UINT32_MAX)); }
+
+// With the journal's lock held and a journal open: starts the journal's buffer with what goes
+// before the next entries (the end of a torn line, the count of entries lost to the disk);
+// returns that count. The entries' lines (UTF-8) follow, then writeLines.
+uint32_t startLines(journalState& s)
+{
     // The lines are built in the journal's own buffer: an entry allocates nothing once the
     // buffer has grown to an entry's size.
     std::string& lines = s.lines;
@@ -642,15 +701,17 @@ void appendLine(journalState& s, plogKind kind, const textMaker& appendText)
     if (s.lineOpen)
         lines += '\n';
     const uint32_t lost = s.lost.load(std::memory_order_relaxed);
-    if (lost > 0) {
-        gstr message;
-        message.appendFormatNumber(gstr::loaded(textEntriesLost), static_cast<int32_t>(std::min<uint32_t>(lost, INT32_MAX)));
-        lineDate now(shownTime(universalNow()));
-        appendJournalLine(lines, journalLine::unbounded, journalFaultKind, [&](journalLine& out) {
-            appendEntryUtf8(out, textEntry, {&now.text.str(), &message});
-        });
-    }
-    appendJournalLine(lines, entryRoom(s), kind, appendText);
+    if (lost > 0)
+        appendLostLine(lines, lost);
+    return lost;
+}
+
+// With the journal's lock held: writes the buffer that startLines began. Lines that cannot be
+// written (a full disk) are counted as the entries they hold; the first lines written again are
+// preceded by a line that says how many were lost.
+void writeLines(journalState& s, uint32_t lost, uint32_t entries)
+{
+    std::string& lines = s.lines;
     platformFile& f = s.file->platform();
     uint32_t count = static_cast<uint32_t>(lines.size());
     uint32_t written = 0;
@@ -674,7 +735,7 @@ void appendLine(journalState& s, plogKind kind, const textMaker& appendText)
         }
         s.size = known ? length : s.size + written;
         s.unchecked = 0;
-        setLost(s, lost == UINT32_MAX ? lost : lost + 1, cause);
+        setLost(s, saturatedSum(lost, entries), cause);
         if (lost == 0) {
             const std::string why = cp1252ToUtf8(writeFailureText(cause).c_str());
             std::fprintf(stderr,
@@ -689,13 +750,175 @@ void appendLine(journalState& s, plogKind kind, const textMaker& appendText)
     adjustSizeLocked(s);
 }
 
-// With the journal's lock held. A line whose text did not go out gets no terminator.
-void printLine(journalState& s, const gstr& text)
+// With the journal's lock held. Without an open journal the line is skipped. appendText
+// appends the entry's text in UTF-8.
+template <class textMaker>
+void appendLine(journalState& s, plogKind kind, const textMaker& appendText)
 {
-    if (!s.logPort || !s.logPort->write(text.c_str(), text.length))
+    if (!s.file)
         return;
-    if (s.lineTerm.length > 0)
-        s.logPort->write(s.lineTerm.c_str(), s.lineTerm.length);
+    const uint32_t lost = startLines(s);
+    appendJournalLine(s.lines, entryRoom(s), kind, appendText);
+    writeLines(s, lost, 1);
+}
+
+// The writer's thread: the entries that wait, with one write, then their writers are told.
+void writeEntries(journalState& s, const std::deque<queuedEntry>& taken, uint32_t refusedAfter)
+{
+    uint64_t refused = refusedAfter;
+    for (const queuedEntry& e : taken)
+        refused += e.refusedBefore;
+    {
+        guard lock(s.mutex);
+        if (s.file) {
+            const uint32_t lost = startLines(s);
+            for (const queuedEntry& e : taken) {
+                if (e.refusedBefore > 0)
+                    appendLostLine(s.lines, e.refusedBefore);
+                s.lines += e.line;
+            }
+            if (refusedAfter > 0)
+                appendLostLine(s.lines, refusedAfter);
+            writeLines(s, lost, saturatedSum(static_cast<uint32_t>(std::min<size_t>(taken.size(), UINT32_MAX)), refused));
+        }
+    }
+    // Written, or counted with the file's own losses.
+    const uint32_t counted = static_cast<uint32_t>(std::min<uint64_t>(refused, UINT32_MAX));
+    uint32_t unwritten = s.refusedUnwritten.load();
+    while (!s.refusedUnwritten.compare_exchange_weak(unwritten, unwritten - std::min(unwritten, counted))) {
+    }
+}
+
+void runWriter()
+{
+    journalState& s = state();
+    writerQueue& q = s.queue;
+    std::deque<queuedEntry> taken;
+    std::unique_lock<std::mutex> l(q.lock);
+    q.thread = std::this_thread::get_id();
+    for (;;) {
+        q.changed.wait(l, [&] { return !q.entries.empty() || q.refused > 0 || q.state != writerState::running; });
+        if (q.entries.empty() && q.refused == 0)
+            break;
+        taken.swap(q.entries);
+        q.bytes = 0;
+        q.inHand = taken.size();
+        // Refused after the last entry taken: none was queued after them.
+        const uint32_t refusedAfter = q.refused;
+        q.refused = 0;
+        const uint64_t upTo = q.handedOver;
+        l.unlock();
+        try {
+            writeEntries(s, taken, refusedAfter);
+        } catch (...) {
+            std::fprintf(stderr, "morvik: entrées du journal perdues\u00a0: %s\n",
+                         cp1252ToUtf8(describeCurrentException().c_str()).c_str());
+        }
+        taken.clear();
+        l.lock();
+        q.inHand = 0;
+        q.written = upTo;
+        if (q.entries.empty())
+            q.stalled = false;
+        q.changed.notify_all();
+    }
+    q.thread = std::thread::id();
+    q.threadRunning = false;
+    q.changed.notify_all();
+}
+
+// Waits with the queue's lock until the condition holds or timeoutMs passed on the one clock
+// (gtimeout::forever: no end); true when it holds.
+template <class condition>
+bool waitOnClock(writerQueue& q, std::unique_lock<std::mutex>& l, uint32_t timeoutMs, const condition& holds)
+{
+    const uint32_t start = getTickCount();
+    while (!holds()) {
+        const uint32_t waited = getTickCount() - start;
+        if (timeoutMs != gtimeout::forever.milliseconds && waited >= timeoutMs)
+            return false;
+        const uint32_t left = timeoutMs == gtimeout::forever.milliseconds ? gtimeout::longestFinite : timeoutMs - waited;
+        q.changed.wait_for(l, std::chrono::milliseconds(std::min(left, gclock::current().longestBlindWait())));
+    }
+    return true;
+}
+
+// Hands the entry to the writer's thread when one runs, and waits for the disk within its
+// bound: false when none runs (the caller writes it). printed: the printer's line, queued in
+// the same order as the file's.
+template <class textMaker>
+bool handOver(journalState& s, plogKind kind, const textMaker& appendText, const gdateTime* printedAt, const gstr* printed)
+{
+    writerQueue& q = s.queue;
+    {
+        std::lock_guard<std::mutex> l(q.lock);
+        if (q.state == writerState::none)
+            return false;
+    }
+    queuedEntry entry;
+    appendJournalLine(entry.line, entryRoom(s), kind, appendText);
+    std::unique_lock<std::mutex> l(q.lock);
+    if (q.state == writerState::none)
+        return false;
+    const bool full =
+        q.entries.size() >= plog::writeQueueLines || (!q.entries.empty() && q.bytes + entry.line.size() > plog::writeQueueBytes);
+    // An abandoned writer's disk holds the file: nothing more reaches it.
+    if (full || q.state == writerState::abandoned) {
+        q.refused = saturatedSum(q.refused, 1);
+        ++s.refusedUnwritten;
+    } else {
+        entry.refusedBefore = q.refused;
+        q.refused = 0;
+        q.bytes += entry.line.size();
+        q.entries.push_back(std::move(entry));
+        ++q.handedOver;
+        q.changed.notify_all();
+    }
+    if (printedAt)
+        plogPrinter::queueLine(*printedAt, *printed);
+    if (full || q.stalled || q.state == writerState::abandoned || q.thread == std::this_thread::get_id())
+        return true;
+    // In the file before the writer goes on, as when it wrote the file itself, unless the disk
+    // does not answer: then nobody waits until the writer caught up.
+    const uint64_t mine = q.handedOver;
+    if (!waitOnClock(q, l, plog::writeWaitMs, [&] { return q.written >= mine || q.stalled; })) {
+        q.stalled = true;
+        q.changed.notify_all();
+    }
+    return true;
+}
+
+// An entry for the file (and the printer), in the order of their writers.
+template <class textMaker>
+void writeEntry(journalState& s, plogKind kind, const textMaker& appendText, const gdateTime* printedAt = nullptr,
+                const gstr* printed = nullptr)
+{
+    if (handOver(s, kind, appendText, printedAt, printed))
+        return;
+    guard lock(s.mutex);
+    appendLine(s, kind, appendText);
+    if (printedAt)
+        plogPrinter::queueLine(*printedAt, *printed);
+}
+
+// Ends the writer's thread once it wrote what waits: true when it ended within timeoutMs (or
+// none ran); false when its disk still holds it, which leaves it the file.
+bool stopWriter(journalState& s, uint32_t timeoutMs)
+{
+    writerQueue& q = s.queue;
+    std::unique_lock<std::mutex> l(q.lock);
+    if (q.state == writerState::none)
+        return true;
+    if (q.state == writerState::running)
+        q.state = writerState::stopping;
+    q.changed.notify_all();
+    if (!waitOnClock(q, l, timeoutMs, [&] { return !q.threadRunning; })) {
+        q.state = writerState::abandoned;
+        return false;
+    }
+    q.state = writerState::none;
+    q.stalled = false;
+    return true;
 }
 
 // Whether the journal's last line lacks its line feed: a writer died while writing it. The
@@ -753,22 +976,11 @@ void takeJournal(journalState& s, openedJournal& opened)
     s.file.swap(opened.file);
     s.cutTarget = std::move(opened.cutTarget);
     s.path = s.file->getPath();
+    s.opened = true;
     s.lineOpen = endsInsideALine(*s.file);
     checkSize(s);
 }
 
-// The log port record: the line terminator by kind, then the device.
-bool openLogPortDevice(journalState& s, const gstr& devicePath, int32_t baudRate, int32_t dataBits, int32_t parity,
-                       int32_t stopBits, int32_t flowControl, int32_t lineTermKind)
-{
-    switch (lineTermKind) {
-    case 1: s.lineTerm = "\r"; break;
-    case 2: s.lineTerm = "\n"; break;
-    case 3: s.lineTerm = "\r\n"; break;
-    default: break;
-    }
-    return s.logPort && s.logPort->open(devicePath, baudRate, dataBits, parity, stopBits, flowControl);
-}
 }
 
 char plog::kindLetter(plogKind kind) { return kindLetters[plogKindNumber(knownKind(kind))]; }
@@ -824,7 +1036,8 @@ int plog::change(const gfileName& name)
 void plog::close()
 {
     journalState& s = state();
-    {
+    // A writer that its disk still holds keeps the file: the exit does not wait for that disk.
+    if (stopWriter(s, writeWaitMs)) {
         guard lock(s.mutex);
         closeJournalFile(s);
     }
@@ -838,26 +1051,72 @@ void plog::getFileName(gstr& out)
     out = s.file ? s.path : gstr("");
 }
 
-bool plog::isOpen()
+bool plog::isOpen() { return state().opened.load(); }
+
+uint32_t plog::lostEntries()
 {
     journalState& s = state();
-    guard lock(s.mutex);
-    return s.file != nullptr;
+    return saturatedSum(s.lost.load(std::memory_order_acquire), s.refusedUnwritten.load());
 }
 
-uint32_t plog::lostEntries() { return state().lost.load(std::memory_order_acquire); }
+bool plog::flush(uint32_t timeoutMs)
+{
+    writerQueue& q = state().queue;
+    std::unique_lock<std::mutex> l(q.lock);
+    const uint64_t last = q.handedOver;
+    return waitOnClock(q, l, timeoutMs, [&] { return q.written >= last || q.state == writerState::none; });
+}
+
+size_t plog::entriesBeingWritten()
+{
+    writerQueue& q = state().queue;
+    std::lock_guard<std::mutex> l(q.lock);
+    return q.inHand;
+}
+
+bool startJournalWriter()
+{
+    writerQueue& q = state().queue;
+    {
+        std::lock_guard<std::mutex> l(q.lock);
+        if (q.state != writerState::none)
+            return q.state == writerState::running;
+        q.state = writerState::running;
+        q.threadRunning = true;
+        q.stalled = false;
+    }
+    if (startThread(runWriter, threadPriority::normal, false)) {
+        threadStarted(threadUse::journalWriter);
+        return true;
+    }
+    {
+        std::lock_guard<std::mutex> l(q.lock);
+        q.state = writerState::none;
+        q.threadRunning = false;
+    }
+    journalRefusedThread(threadUse::journalWriter);
+    return false;
+}
 
 gstr journalWriteNotice()
 {
     journalState& s = state();
     const uint32_t lost = s.lost.load(std::memory_order_acquire);
+    const uint32_t refused = s.refusedUnwritten.load();
     gstr notice("");
-    if (lost > 0) {
+    if (lost > 0 || refused > 0) {
         gstr count;
-        count.appendUnsigned(lost);
-        notice.appendFormat(gstr::loaded(textWriteNotice), writeFailureText(s.lostCause.load(std::memory_order_relaxed)), count);
+        count.appendUnsigned(saturatedSum(lost, refused));
+        const gstr why = lost > 0 ? writeFailureText(s.lostCause.load(std::memory_order_relaxed)) : gstr::loaded(textDiskStalled);
+        notice.appendFormat(gstr::loaded(textWriteNotice), why, count);
     }
     return notice;
+}
+
+gstr journalEntryTextNow(const gstr& message)
+{
+    gstr shortened;
+    return entryText(shownTime(universalNow()), 1, readable(message, shortened));
 }
 
 void plog::setSizeLimit(uint32_t bytes)
@@ -870,12 +1129,7 @@ void plog::setSizeLimit(uint32_t bytes)
         adjustSizeLocked(s);
 }
 
-uint32_t plog::getSizeLimit()
-{
-    journalState& s = state();
-    guard lock(s.mutex);
-    return s.sizeLimit;
-}
+uint32_t plog::getSizeLimit() { return state().sizeLimit.load(); }
 
 void plog::setSizeWarning(bool warn)
 {
@@ -906,14 +1160,18 @@ void plog::write(const gstr& message, plogKind kind, plogWindow window, plogReac
     gdateTime universal = universalNow();
     gdateTime shown = shownTime(universal);
     lineDate date(shown);
-    {
-        guard lock(s.mutex);
-        appendLine(s, kind, [&](journalLine& out) { appendEntryUtf8(out, textEntry, {&date.text.str(), &message}); });
-        if (s.logPortOpen && reach == plogReach::forwarded && isPrinted(kind) && universal >= s.printGate) {
-            gstr shortened;
-            printLine(s, entryText(shown, 1, readable(message, shortened)));
-        }
+    const bool printed = reach == plogReach::forwarded && isPrinted(kind);
+    gstr printedText;
+    if (printed) {
+        gstr shortened;
+        printedText = entryText(shown, 1, readable(message, shortened));
     }
+    writeEntry(
+        s, kind,
+        [&](journalLine& out) {
+            appendEntryUtf8(out, textEntry, {&date.text.str(), &message});
+        },
+        printed ? &universal : nullptr, &printedText);
     // The windows and the links are reached without the journal's lock: they take locks of their
     // own and may write to the journal themselves.
     if (window == plogWindow::shown)
@@ -926,7 +1184,7 @@ void plog::write(const gstr& message, plogKind kind, plogWindow window, plogReac
             l->forwardEntry(universal, message, kind, window);
 }
 
-void plog::receiveEntry(gbyteStream& stream, const gstr& remoteStation)
+void plog::receiveEntry(gbyteStream& stream, const gstr& remoteStation, plogEntryGate* gate)
 {
     journalState& s = state();
     plogKind kind;
@@ -945,14 +1203,13 @@ void plog::receiveEntry(gbyteStream& stream, const gstr& remoteStation)
         write(text, plogKind::fault, plogWindow::shown, plogReach::local);
         throw;
     }
+    if (gate && !gate->admits(message))
+        return;
     gdateTime shown = shownTime(time);
     lineDate date(shown);
-    {
-        guard lock(s.mutex);
-        appendLine(s, kind, [&](journalLine& out) {
-            appendEntryUtf8(out, textPeerEntry, {&date.text.str(), &remoteStation, &message});
-        });
-    }
+    writeEntry(s, kind, [&](journalLine& out) {
+        appendEntryUtf8(out, textPeerEntry, {&date.text.str(), &remoteStation, &message});
+    });
     if (!logOnly)
         if (plogDisplay* d = s.display.load()) {
             gstr shortened;
@@ -985,34 +1242,26 @@ void plog::setDisplay(plogDisplay* display) { state().display.store(display); }
 
 void plog::setLinks(plogLinks* links) { state().links.store(links); }
 
-void plog::setLogPortDevice(std::unique_ptr<plogPortDevice> device)
-{
-    journalState& s = state();
-    guard lock(s.mutex);
-    if (s.logPort)
-        s.logPort->close();
-    s.logPort = std::move(device);
-    s.logPortOpen = false;
-}
+void plog::setLogPortDevice(std::unique_ptr<plogPortDevice> device) { plogPrinter::setDevice(std::move(device)); }
 
 void plog::reset()
 {
     stopSettingsJournal();
     forgetSettingRefusals();
+    plogPrinter::reset();
     journalState& s = state();
+    stopWriter(s, gtimeout::forever.milliseconds);
+    {
+        std::lock_guard<std::mutex> l(s.queue.lock);
+        s.queue.refused = 0;
+    }
+    s.refusedUnwritten = 0;
     guard lock(s.mutex);
     closeJournalFile(s);
     setLost(s, 0, fileCause::none);
     s.sizeLimit = defaultSizeLimit;
     s.sizeWarning = false;
     s.warned = false;
-    if (s.logPort)
-        s.logPort->close();
-    s.logPort.reset();
-    s.lineTerm = gstr();
-    s.logPortOpen = false;
-    s.loadDelay = -1;
-    s.printGate = gdateTime(-1, -1, -1, -1, -1, -1, -1);
     s.display.store(nullptr);
     s.links.store(nullptr);
 }
@@ -1020,38 +1269,18 @@ void plog::reset()
 int openLogPort(const gstr& devicePath, int32_t baudRate, int32_t dataBits, int32_t parity, int32_t stopBits, int32_t flowControl,
                 int32_t lineTermKind, int32_t loadDelay)
 {
-    journalState& s = state();
-    bool opened;
-    {
-        guard lock(s.mutex);
-        opened = openLogPortDevice(s, devicePath, baudRate, dataBits, parity, stopBits, flowControl, lineTermKind);
-        if (opened) {
-            s.logPortOpen = true;
-            s.loadDelay = loadDelay;
-        }
-    }
-    if (!opened) {
+    const plogPrinter::opening opened =
+        plogPrinter::open(devicePath, baudRate, dataBits, parity, stopBits, flowControl, lineTermKind, loadDelay);
+    if (opened == plogPrinter::opening::deviceFailed) {
         gstr text;
         text.appendFormat(gstr::loaded(textLogPortFailed), devicePath);
         showMessage(text.c_str(), messageStyle::ok | messageStyle::iconStop);
     }
-    return opened ? 1 : 0;
+    return opened == plogPrinter::opening::printing ? 1 : 0;
 }
 
-void armLogPortGate()
-{
-    journalState& s = state();
-    gdateTime now = universalNow();
-    guard lock(s.mutex);
-    if (s.logPortOpen)
-        s.printGate = now.addMilliseconds(s.loadDelay < 0 ? 0u : static_cast<uint32_t>(s.loadDelay));
-}
+void armLogPortGate() { plogPrinter::armGate(universalNow()); }
 
-void writeLogPortKeepAlive()
-{
-    journalState& s = state();
-    gstr text = dateText(shownTime(universalNow()), 1);
-    guard lock(s.mutex);
-    if (s.logPortOpen)
-        printLine(s, text);
-}
+void writeLogPortKeepAlive() { plogPrinter::keepAlive(dateText(shownTime(universalNow()), 1)); }
+
+void closeLogPort() { plogPrinter::close(); }

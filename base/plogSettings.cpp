@@ -1,5 +1,6 @@
 // The journal's start-up: its file from the settings, the operator's choice of another one, and
 // its size settings.
+#include <cerrno>
 #include <filesystem>
 #include <string>
 #include <system_error>
@@ -8,13 +9,18 @@
 #include "base/gsettings.h"
 #include "base/gstrBytes.h"
 #include "base/plog.h"
+#include "platform/errortext.h"
+#include "platform/file.h"
 #include "platform/messagebox.h"
 #include "platform/registry.h"
+#include "platform/textcodec.h"
 
 namespace {
 enum : int {
     textNoJournalFile = 58216,
     textChooseJournal = 57655,
+    textLogFileUnreadWrittenBeside = 60677,
+    textLogFileUnreadNoJournal = 60678,
 };
 
 std::filesystem::path filePath(const gstr& s) { return std::filesystem::path(utf8Of(s)); }
@@ -37,6 +43,34 @@ bool sameFile(const gstr& a, const gstr& b)
 gregistryKey settingsKey() { return gregistryKey(gstr("Settings")); }
 
 const char proposedJournalName[] = "journal.log";
+
+// The file beside the settings, which the chooser offers first; empty without a settings folder.
+gfileName journalBesideSettings()
+{
+    const std::string folder = registryConfigFolder();
+    return gfileName(gstr(folder.empty() ? "" : utf8ToCp1252(folder + "/" + proposedJournalName).c_str()));
+}
+
+// A "LogFile" that the store could not give (held by another program, a full disk) is no proof
+// that none was set: nobody is asked, and the journal goes beside the settings, not kept as
+// the next start's. A file that does not open there leaves the console without a journal, said
+// on the standard error stream and in the status bar, rather than waiting for an answer.
+int openJournalWithoutItsSetting(int error)
+{
+    const gstr setting = settingDisplayName(settingsKey(), gstr("LogFile"));
+    const gstr why(utf8ToCp1252(systemErrorText(error)).c_str());
+    const gfileName beside = journalBesideSettings();
+    platformFile probe;
+    const bool opens = beside.path.length > 0 && probe.open(beside.path.c_str(), fileOpenMode::readWrite, 0640);
+    probe.close();
+    gstr line;
+    line.appendFormat(gstr::loaded(opens ? textLogFileUnreadWrittenBeside : textLogFileUnreadNoJournal), setting, why,
+                      beside.path);
+    journalSettingRefusal(setting, gstr("unread"), line);
+    if (opens)
+        plog::open(beside);
+    return 1;
+}
 }
 
 gstr journalFileSetting() { return settingsKey().readString(gstr("LogFile"), gstr()); }
@@ -66,6 +100,11 @@ bool rememberJournalFile(const gfileName& file) { return settingsKey().writeStri
 
 int openJournal()
 {
+    registryValue stored;
+    const gregistryKey key = settingsKey();
+    const int rc = registryQueryValue(key.getRoot(), bytesOf(key.getPath()), "LogFile", stored);
+    if (rc != 0 && rc != ENOENT)
+        return openJournalWithoutItsSetting(rc);
     gfileName file(journalFileSetting());
     if (file.path.isNull()) {
         gstr text;
@@ -75,8 +114,8 @@ int openJournal()
     const bool none = file.path.length == 0;
     // The chooser first offers a file beside the console's settings, not wherever the console
     // was started from.
-    if (const std::string folder = registryConfigFolder(); none && !folder.empty())
-        file = gfileName(gstr(utf8ToCp1252(folder + "/" + proposedJournalName).c_str()));
+    if (none && !registryConfigFolder().empty())
+        file = journalBesideSettings();
     // A file that does not open leads to the chooser, which offers it again.
     for (bool ask = none;; ask = true) {
         if (ask && !askForJournalFile(file))

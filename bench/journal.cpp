@@ -2,7 +2,9 @@
 // (the default 2 MB, so that cuts happen as they do in service), beside the same lines written
 // to a file of the same folder with fprintf and fflush, one line at a time. "ratio" is the
 // journal's time per entry over fprintf's; "lineOnly" is the journal's time per entry without a
-// file open (the time read and made local: the line itself is made only for a file).
+// file open (the time read and made local: the line itself is made only for a file); "writer"
+// is the journal's time per entry once its writer's thread writes the file, each entry waited
+// for until it is in the file, as the console runs.
 #include <benchmark/benchmark.h>
 
 #include "base/gfileName.h"
@@ -23,7 +25,7 @@ double secondsSince(clockType::time_point start) { return std::chrono::duration<
 std::string message(int i) { return "Alarme POMPE_" + std::to_string(i % 97) + " normale"; }
 
 struct figures {
-    double journal = 0, plain = 0, unwritten = 0;
+    double journal = 0, plain = 0, unwritten = 0, threaded = 0;
 };
 
 figures measure(int count)
@@ -47,6 +49,17 @@ figures measure(int count)
     for (const gstr& m : messages)
         plog::write(m, plogKind::ordinary, plogWindow::hidden, plogReach::local);
     f.journal = secondsSince(start);
+    plog::reset();
+    // The same entries through the writer's thread, into a journal of their own.
+    plog::setSizeLimit(plog::defaultSizeLimit);
+    if (!plog::open(gfileName(env.dir().file("threaded.log").c_str())) || !startJournalWriter())
+        return f;
+    for (int i = 0; i < 100; ++i)
+        plog::write(messages[static_cast<size_t>(i) % messages.size()], plogKind::ordinary, plogWindow::hidden, plogReach::local);
+    start = clockType::now();
+    for (const gstr& m : messages)
+        plog::write(m, plogKind::ordinary, plogWindow::hidden, plogReach::local);
+    f.threaded = secondsSince(start);
     plog::reset();
     // The same entries without a journal file: what an entry costs before its line is made.
     start = clockType::now();
@@ -84,6 +97,8 @@ void journalEntries(benchmark::State& state)
     state.counters["fprintf_ns"] = f.plain / count * 1e9;
     state.counters["lineOnly_ns"] = f.unwritten / count * 1e9;
     state.counters["ratio"] = f.journal / f.plain;
+    state.counters["writer_ns"] = f.threaded / count * 1e9;
+    state.counters["writerRatio"] = f.threaded / f.plain;
 }
 }
 

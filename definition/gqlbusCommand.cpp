@@ -62,7 +62,7 @@ void refuse(gqlbusAnswerPort& port, const gqlbusRequest& request, const gstr& te
 bool portMayControl(gqlbusAnswerPort& port)
 {
     gbusSignOnPort& record = port.signOnRecord();
-    return busPortHoldsSignOn(record) && record.user.level >= localSecurityLevels().actionLevel(actionControl);
+    return busPortHoldsSignOn(record) && levelReaches(record.user.level, localSecurityLevels().actionLevel(actionControl));
 }
 
 void journalUnanswered(const gqlbusRequest& request, const gtimeout& bound)

@@ -1,5 +1,6 @@
 #include "definition/gsignOnState.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "base/fsocketError.h"
@@ -10,6 +11,7 @@
 
 namespace {
 constexpr int textLevelNames = 57752; // + the level: 1 "Aucune" to 4 "Administrateur"
+constexpr int textLevelNobody = 60662;
 
 // The levels' rows of the settings table, in record order.
 constexpr std::array<const gsetting*, gsignOnState::actionCount> levelSettings = {
@@ -27,13 +29,17 @@ constexpr bool levelsAgree()
     for (size_t i = 0; i < levelSettings.size(); ++i) {
         const gsetting& row = *levelSettings[i];
         if (row.kind != gsettingKind::level || row.name != gsignOnState::settingNames[i] ||
-            row.defaultValue != gsignOnState::defaultLevels[i] || row.bounds.lowest != userLevelNone ||
-            row.bounds.highest != userLevelAdministrator)
+            row.defaultValue != gsignOnState::defaultLevels[i] || row.unreadable(row.defaultValue) != closedLevel)
             return false;
     }
     return true;
 }
 static_assert(levelsAgree());
+static_assert(closedLevel == userLevelAdministrator + 1);
+
+// A level as one byte of the link: a peer refuses a record whose levels pass the first closed
+// one, and a byte would wrap a level below 0 round to a closed one.
+uint8_t levelByte(int32_t level) { return static_cast<uint8_t>(std::clamp(level, 0, closedLevel)); }
 }
 
 gsignOnState::gsignOnState(int32_t initialUserLevel, glockRank signOnRank)
@@ -69,8 +75,8 @@ void gsignOnState::writeTo(gbyteStream& stream) const
     if (stream.version >= placeVersion)
         place.writeTo(stream);
     stream.writeByte(static_cast<uint8_t>(signedOnLevel));
-    stream.writeByte(static_cast<uint8_t>(levels[actionAcknowledge].load()));
-    stream.writeByte(static_cast<uint8_t>(levels[actionControl].load()));
+    stream.writeByte(levelByte(levels[actionAcknowledge].load()));
+    stream.writeByte(levelByte(levels[actionControl].load()));
     signOffTime.writeTo(stream);
 }
 
@@ -118,6 +124,12 @@ gstr userLevelName(int32_t level)
 {
     if (level >= userLevelNone && level <= userLevelAdministrator)
         return gstr::loaded(textLevelNames + level);
+    if (level > userLevelAdministrator) {
+        gstr number, nobody;
+        number.appendInteger(level);
+        nobody.appendFormat(gstr::loaded(textLevelNobody), number);
+        return nobody;
+    }
     gstr number;
     number.appendInteger(level);
     return number;

@@ -5,10 +5,10 @@
 // start-up and filled by the sign-on; each remote station keeps one, filled from its link.
 //
 // User levels: 1 no particular right (this computer while nobody is signed on), 2 operator,
-// 3 supervisor, 4 administrator. Levels are compared as signed numbers. The settings hold 1 to 4:
-// a stored level they cannot hold is refused, journaled once, and the action takes level 4, the
-// highest it can need, never a lower one. The words are read and written from several threads,
-// each on its own, so they are atomics.
+// 3 supervisor, 4 administrator. Levels are compared as signed numbers. An action's level is
+// taken from the settings as stored: one above 4 closes the action to everyone, the built-in
+// administrator included, whatever level a user or a bus port claims. The words are read and
+// written from several threads, each on its own, so they are atomics.
 #include <array>
 #include <atomic>
 #include <cstdint>
@@ -27,9 +27,15 @@ enum guserLevelNumber : int32_t {
     userLevelAdministrator = 4,
 };
 
-// A level as the dialogs name it ("Aucune", "Opérateur", "Surveillant", "Administrateur"); a
-// level outside them as its number.
+// A level as the dialogs name it ("Aucune", "Opérateur", "Surveillant", "Administrateur"); one
+// above them as closed to everyone ("Personne (niveau 5)"); one below as its number.
 gstr userLevelName(int32_t level);
+
+// Whether a user of that level may take an action that requires the other.
+constexpr bool levelReaches(int32_t userLevel, int32_t required)
+{
+    return required <= userLevelAdministrator && userLevel >= required;
+}
 
 // The actions, in the order of the record (and of the USER_LEVEL action words, which name
 // entries 0 to 8).
@@ -96,7 +102,7 @@ public:
 
     // The level of the action; 0 (no requirement) outside 0..10.
     int32_t actionLevel(int32_t action) const;
-    bool reaches(int32_t required) const { return userLevel.load() >= required; }
+    bool reaches(int32_t required) const { return levelReaches(userLevel.load(), required); }
     bool allows(int32_t action) const { return reaches(actionLevel(action)); }
 
     static constexpr int32_t placeVersion = 517;
@@ -109,7 +115,8 @@ private:
 gsignOnState& localSecurityLevels();
 
 // The eleven levels from the machine's "Security" key with their rows of the settings table
-// (base/gsettings.h): a missing value at its default, one outside 1 to 4, a text or bytes at 4.
-// And back. Reading happens once at start-up, writing when the privileges change.
+// (base/gsettings.h): a number as stored, a missing value, a text or bytes at its default, a
+// store that cannot be read closed. And back. Reading happens once at start-up, writing when
+// the privileges change.
 void readSecurityLevels(gsignOnState& record);
 bool writeSecurityLevels(const gsignOnState& record);

@@ -124,8 +124,10 @@ bool gqlbusPort::startThread()
     clearAbort();
     running = true;
     gthread thread;
-    if (thread.start(&gqlbusPort::threadMain, this))
+    if (thread.start(&gqlbusPort::threadMain, this)) {
+        threadStarted(threadUse::busPort, name);
         return true;
+    }
     running = false;
     threadEnded.set();
     --busPortThreads();
@@ -285,7 +287,7 @@ void gqlbusPort::acknowledgeAlarms(const gstr& payload)
         level = session.user.level;
         who.appendFormat(gstr::loaded(textFromSerialPort), session.user.name, session.portName);
     }
-    if (!busPortHoldsSignOn(session) || level < localSecurityLevels().actionLevel(actionAcknowledge)) {
+    if (!busPortHoldsSignOn(session) || !levelReaches(level, localSecurityLevels().actionLevel(actionAcknowledge))) {
         sendReply(refusal, opcode, gstr(notAllowed));
         return;
     }

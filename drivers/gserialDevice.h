@@ -41,6 +41,12 @@ public:
     // True when every byte was taken by the device within the write time limit.
     bool write(const void* bytes, int32_t count);
     bool write(const gstr& bytes) { return write(bytes.data, bytes.length); }
+    // What the device takes within timeLimitMs, whatever the count: the bytes taken and how the
+    // write ended.
+    serialTransfer writeWithin(const void* bytes, int32_t count, int32_t timeLimitMs)
+    {
+        return port.write(bytes, count, timeLimitMs);
+    }
 
     // One byte within timeoutMs; 0 waits until a byte arrives or the read is aborted.
     // 1 when a byte was read, else 0.

@@ -10,7 +10,11 @@ bool gserialLogPort::open(const gstr& devicePath, int32_t baudRate, int32_t data
     return device.open(devicePath, baudRate, dataBits, parity, stopBits, flowControl) == 1;
 }
 
-bool gserialLogPort::write(const char* bytes, int32_t count) { return device.write(bytes, count); }
+int32_t gserialLogPort::write(const char* bytes, int32_t count, int32_t timeLimitMs)
+{
+    const serialTransfer t = device.writeWithin(bytes, count, timeLimitMs);
+    return t.end == serialEnd::failed ? -1 : t.count;
+}
 
 void gserialLogPort::close() { device.close(); }
 

@@ -8,7 +8,7 @@ class gserialLogPort : public plogPortDevice {
 public:
     bool open(const gstr& devicePath, int32_t baudRate, int32_t dataBits, int32_t parity, int32_t stopBits,
               int32_t flowControl) override;
-    bool write(const char* bytes, int32_t count) override;
+    int32_t write(const char* bytes, int32_t count, int32_t timeLimitMs) override;
     void close() override;
 
 private:

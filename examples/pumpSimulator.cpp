@@ -1,12 +1,12 @@
 // morvik-pump-simulator: the pump of examples/pompe.stn on a pseudo-terminal. It answers the
-// state request "S?" (CR) with "ST=00" (normal) or "ST=04" (fault, bit 2), flips the fault every
+// state request "S?" (CR) with "S=00" (normal) or "S=04" (fault, bit 2), flips the fault every
 // 20 seconds, and answers the level request "N?" with "N=" and the tank's level in % ("45.5"),
 // which rises and falls between 20 and 80 by one a second, and the message request "T?" with
 // "T=En service". Commands on its standard input: a = alarm, n = normal, h = level above the
 // limits (95), l = below them (5), t = the message "Maintenance requise" (again: "En service"),
 // q = quit; from there the level goes back into its range. The mode request "M?" is answered
 // with "M=" and the mode (0 stopped, 1 manual, 2 automatic, at the start), which m steps to the
-// next one.
+// next one. Its replies are examples/pumpReplies.h's.
 //
 //     morvik-pump-simulator [--link PATH] [--interval SECONDS]
 //
@@ -26,6 +26,7 @@
 #include <thread>
 #include <unistd.h>
 
+#include "examples/pumpReplies.h"
 #include "support/deviceSimulator.h"
 
 namespace {
@@ -71,34 +72,24 @@ void readCommands(commands& c)
 
 void setFault(deviceSimulator& pump, bool fault)
 {
-    pump.respond("S?\r", fault ? "ST=04\r" : "ST=00\r");
+    pump.respond("S?\r", pumpReplies::state(fault));
     std::printf("%s\n", fault ? "défaut" : "normal");
     std::fflush(stdout);
 }
 
-// The level as the pump writes it: one decimal, at least two integer digits ("05.0"), which
-// the example's pattern "##.#" expects.
-void setLevel(deviceSimulator& pump, double level)
-{
-    char reply[16];
-    std::snprintf(reply, sizeof reply, "N=%04.1f\r", level);
-    pump.respond("N?\r", reply);
-}
+void setLevel(deviceSimulator& pump, double level) { pump.respond("N?\r", pumpReplies::level(level)); }
 
 void setMessage(deviceSimulator& pump, bool maintenance)
 {
-    pump.respond("T?\r", maintenance ? "T=Maintenance requise\r" : "T=En service\r");
+    pump.respond("T?\r", pumpReplies::message(maintenance));
     std::printf("%s\n", maintenance ? "maintenance requise" : "en service");
     std::fflush(stdout);
 }
 
-// The mode as the pump writes it: one digit, which the example's pattern "#" expects.
 void setMode(deviceSimulator& pump, int mode)
 {
     static const char* const names[] = {"arrêt", "manuel", "automatique"};
-    char reply[8];
-    std::snprintf(reply, sizeof reply, "M=%d\r", mode);
-    pump.respond("M?\r", reply);
+    pump.respond("M?\r", pumpReplies::mode(mode));
     std::printf("mode %s\n", names[mode]);
     std::fflush(stdout);
 }

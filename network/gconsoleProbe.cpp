@@ -68,7 +68,7 @@ gstr bindFailureReason(int error)
     case EADDRINUSE: return gstr::loaded(portTakenText);
     case EADDRNOTAVAIL: return gstr::loaded(notOurAddressText);
     case EACCES: return gstr::loaded(accessDeniedText);
-    default: return gstr(utf8ToCp1252(systemErrorText(error)).c_str());
+    default: return gstr(systemErrorTextCp1252(error).c_str());
     }
 }
 
@@ -236,6 +236,7 @@ bool gprobeResponder::start(uint32_t address, bool fromSetting)
         journalRefusedThread(threadUse::probeResponder);
         return false;
     }
+    threadStarted(threadUse::probeResponder);
     return true;
 }
 

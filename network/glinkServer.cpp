@@ -13,6 +13,7 @@
 #include "base/gsettings.h"
 #include "base/plog.h"
 #include "network/glinkSession.h"
+#include "network/gpeerJournal.h"
 #include "network/gremoteCommandConnections.h"
 #include "script/sclRemoteCommands.h"
 
@@ -20,6 +21,7 @@ namespace {
 
 // Peers from this version on understand the byte 81 and close the link themselves.
 constexpr int32_t knowsServerStopped = 516;
+constexpr int sessionFaultText = 60803;
 
 constexpr const gsetting& idleSeconds = setting(gsettingPlace::security, "IdleSeconds");
 constexpr const gsetting& openingSeconds = setting(gsettingPlace::security, "OpeningSeconds");
@@ -94,7 +96,9 @@ void sessionThread(void* argument)
         session->receiveFirstMessage();
     } catch (...) {
         // The thread still ends the session, or the station close would wait for it.
-        writeJournalEntry(describeCurrentException(), journalFaultKind);
+        gstr line("");
+        line.appendFormat(gstr::loaded(sessionFaultText), session->peerAddress(), describeCurrentException());
+        journalPeerRefusal(session->peerAddressValue(), peerLine::sessionFault, line, journalFaultKind);
     }
     delete session;
     // The model may go as soon as the count reaches 0: nothing of the session is used after.
@@ -191,15 +195,15 @@ bool glinkSession::start(std::unique_ptr<fsocketStream> link)
         return false;
     }
     session->onProbation = admitted.onProbation;
+    const gstr peer = session->peerAddress();
     gthread starter;
     if (!starter.start(sessionThread, session)) {
-        const gstr peer = session->peerAddress();
         delete session;
         --linkSessionThreads();
         journalRefusedThread(threadUse::linkSession, peer);
         return false;
     }
-    threadStarted(threadUse::linkSession);
+    threadStarted(threadUse::linkSession, peer);
     return true;
 }
 
@@ -214,8 +218,10 @@ void startLinkServer()
         s.stop = 0;
         s.stopped.reset();
         gthread starter;
-        if (starter.start(runLinkServer, nullptr))
+        if (starter.start(runLinkServer, nullptr)) {
+            threadStarted(threadUse::linkServer);
             return;
+        }
         s.stopped.set();
     }
     journalRefusedThread(threadUse::linkServer);
@@ -302,4 +308,5 @@ void closeLinkSessions()
     // end at once, once the tasks they started have ended (the close ended those before).
     sessions.forEach(glinkSessionRegistry::kind::all, [](glinkSession& session) { session.shutdownSocket(); });
     linkSessionThreads().waitForZero(gtimeout::forever);
+    journalPeerSessionsClosed();
 }

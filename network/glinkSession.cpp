@@ -11,6 +11,7 @@
 #include "drivers/jserialPortTable.h"
 #include "network/glinkDeadlineWatch.h"
 #include "network/glinkRequest.h"
+#include "network/gpeerJournal.h"
 #include "network/gnetworkSecurity.h"
 #include "network/gremoteStation.h"
 #include "platform/textcodec.h"
@@ -81,10 +82,16 @@ gstr numberText(int32_t n)
     return text;
 }
 
-// Who asked for what, and what became of it: the server's journal says who ran what here.
-void journalCall(int id, const gstr& program, glinkSession& session)
+// Who asked for what, and what became of it: the server's journal says who ran what here, and
+// what it refused to whom, at the pace of gpeerLinePace for a peer that asks again and again.
+void journalRefusedCall(int id, peerLine why, const gstr& program, glinkSession& session)
 {
-    writeJournalEntry(fillText(id, program, session.peerAddress()), plogKind::ordinary);
+    journalPeerRefusal(session.peerAddressValue(), why, fillText(id, program, session.peerAddress()), plogKind::ordinary);
+}
+
+void journalStartedCall(int id, const gstr& program, glinkSession& session)
+{
+    journalPeerAction(session.peerAddressValue(), fillText(id, program, session.peerAddress()));
 }
 
 // A question of a task to the peer, sent and answered as a link request under the task's
@@ -297,7 +304,7 @@ bool glinkSession::startOutbox()
             return;
         stoppedReading = true;
         if (!servingViewer.load())
-            writeJournalEntry(notReadingLine(peerAddress()), plogKind::fault);
+            journalPeerRefusal(peer, peerLine::notReading, notReadingLine(peerAddress()), plogKind::fault);
     });
 }
 
@@ -305,35 +312,21 @@ void glinkSession::journalViewerEnd(fsocketError failure)
 {
     if (!servingViewer.load())
         return;
-    using cut = glinkSessionRegistry::viewerCut;
-    cut why = cut::silent;
-    if (stoppedReading.load())
-        why = cut::notReading;
-    else if (failure == fsocketError::timedOut)
-        why = cut::silent;
-    else if (failure == fsocketError::badData)
-        why = cut::badMessage;
-    else if (failure == fsocketError::linkEnded && refusedSignOnCount() > 0)
-        why = cut::refusedSignOns;
-    else if (linkSessions().wasCut(*this))
-        why = cut::placeGiven;
-    else {
-        // Its own close, or the server's stop: the next cut is told again.
-        linkSessions().viewerEndedFrom(peer);
-        return;
-    }
-    if (!linkSessions().viewerCutFrom(peer, why))
-        return;
     const gstr address = peerAddress();
-    gstr line;
-    switch (why) {
-    case cut::silent: line = fillText(viewerSilentText, address, numberText((linkServerLimits().idleMs + 999) / 1000)); break;
-    case cut::notReading: line = notReadingLine(address); break;
-    case cut::badMessage: line = fillText(viewerBadMessageText, address); break;
-    case cut::refusedSignOns: line = fillText(viewerRefusedSignOnsText, address, numberText(refusedSignOnCount())); break;
-    case cut::placeGiven: line = fillText(viewerPlaceGivenText, address); break;
-    }
-    writeJournalEntry(line, plogKind::fault);
+    if (stoppedReading.load())
+        journalPeerRefusal(peer, peerLine::notReading, notReadingLine(address), plogKind::fault);
+    else if (failure == fsocketError::timedOut)
+        journalPeerRefusal(peer, peerLine::silent,
+                           fillText(viewerSilentText, address, numberText((linkServerLimits().idleMs + 999) / 1000)),
+                           plogKind::fault);
+    else if (failure == fsocketError::badData)
+        journalPeerRefusal(peer, peerLine::badMessage, fillText(viewerBadMessageText, address), plogKind::fault);
+    else if (failure == fsocketError::linkEnded && refusedSignOnCount() > 0)
+        journalPeerRefusal(peer, peerLine::refusedSignOns,
+                           fillText(viewerRefusedSignOnsText, address, numberText(refusedSignOnCount())), plogKind::fault);
+    else if (linkSessions().wasCut(*this))
+        journalPeerRefusal(peer, peerLine::placeGiven, fillText(viewerPlaceGivenText, address), plogKind::fault);
+    // Else its own close, or the server's stop.
 }
 
 void glinkSession::receiveFirstMessage()
@@ -374,6 +367,7 @@ void glinkSession::receiveFirstMessage()
         socketLink->outbox()->waitUntilSent(gtimeout(static_cast<uint32_t>(linkServerLimits().lastWordsMs)));
     if (kind == linkKind::singleRequest || kind == linkKind::persistentRequests)
         pause(closingPauseMs);
+    journalPeerConnectionEnded(peer);
 }
 
 bool glinkSession::mayOpen(bool asksSignOn)
@@ -386,10 +380,8 @@ bool glinkSession::mayOpen(bool asksSignOn)
 
 bool glinkSession::keepsItsPlace()
 {
-    if (!onProbation || !isAnonymous()) {
-        linkSessions().placeKept(peer);
+    if (!onProbation || !isAnonymous())
         return true;
-    }
     journalNoPlace();
     return false;
 }
@@ -397,12 +389,10 @@ bool glinkSession::keepsItsPlace()
 void glinkSession::journalNoPlace()
 {
     // A follower refused tries again every second for as long as the places are taken.
-    if (!linkSessions().refusedForWantOfPlace(peer))
-        return;
     gstr line("");
     line.appendFormat(gstr(utf8ToCp1252("Connexion de ^1 fermée\u00a0: les places sans identification sont prises").c_str()),
                       peerAddress());
-    writeJournalEntry(line, plogKind::ordinary);
+    journalPeerRefusal(peer, peerLine::noPlace, line, plogKind::ordinary);
 }
 
 std::vector<unsigned char> glinkSession::heartbeatBytes()
@@ -453,7 +443,7 @@ void glinkSession::serveRemoteCommand()
     if (!AllowConnect.load())
         return;
     if (!AllowRtsRequests.load()) {
-        writeJournalEntry(fillText(commandRefusedText, peerAddress()), plogKind::ordinary);
+        journalPeerRefusal(peer, peerLine::commandsRefused, fillText(commandRefusedText, peerAddress()), plogKind::ordinary);
         return;
     }
     const versionSignOn signOn = AuthenticateAllKinds.load() ? versionSignOn::demanded : versionSignOn::none;
@@ -488,11 +478,11 @@ bool glinkSession::startRemoteCommand()
                             !linkPeerMayRun(signedOnInHandshake.load(), isYes(program->showAlways), accountLevel(userName));
     post(anyState, [&](gbyteStream& out) { out.writeByte(program && !belowLevel ? 1 : 0); });
     if (!program) {
-        journalCall(requestUnknownText, name, *this);
+        journalRefusedCall(requestUnknownText, peerLine::unknownProgram, name, *this);
         return false;
     }
     if (belowLevel) {
-        journalCall(requestBelowLevelText, name, *this);
+        journalRefusedCall(requestBelowLevelText, peerLine::belowLevel, name, *this);
         return false;
     }
     answerDue(openingMs);
@@ -510,13 +500,13 @@ bool glinkSession::startRemoteCommand()
         state = loggedOn;
     }
     if (!sclThreadTask::mayStart()) {
-        journalCall(requestRefusedText, name, *this);
+        journalRefusedCall(requestRefusedText, peerLine::requestRefused, name, *this);
         return true;
     }
     // Built before it is counted: a task that could not be built would hold the session for ever.
     auto* task = new sclRemoteProgramTask(*program, &call.arguments, *this, number, callerName, userInteraction);
     countTask();
-    journalCall(commandStartedText, name, *this);
+    journalStartedCall(commandStartedText, name, *this);
     sclThreadTask::start(task);
     return true;
 }
@@ -543,7 +533,7 @@ void glinkSession::serveRemoteRequests(bool several)
         journalRefusedThread(threadUse::rtsRequests, peerAddress());
         return;
     }
-    threadStarted(threadUse::rtsRequests);
+    threadStarted(threadUse::rtsRequests, peerAddress());
     stream().version = severalRtsRequestsMark;
     const glinkServerLimits& limits = linkServerLimits();
     try {
@@ -618,7 +608,7 @@ void glinkSession::handleRtsRequest()
     if (!name.readFrom(in, false)) {
         gstr unknown;
         unknown.loadString(unknownNameText);
-        journalCall(requestMalformedText, unknown, *this);
+        journalRefusedCall(requestMalformedText, peerLine::malformedRequest, unknown, *this);
         refuseRequest(*this, number, rtsReplyStatus::malformed, fillText(malformedText, unknown));
         throw fsocketError::badData;
     }
@@ -636,27 +626,27 @@ void glinkSession::handleRtsRequest()
     }
     answerDue(0);
     if (!wellFormed) {
-        journalCall(requestMalformedText, name, *this);
+        journalRefusedCall(requestMalformedText, peerLine::malformedRequest, name, *this);
         refuseRequest(*this, number, rtsReplyStatus::malformed, fillText(malformedText, name));
         throw fsocketError::badData;
     }
     // A request carries no sign-on: where every connection must sign on, none is served.
     if (!AllowRtsRequests.load() || AuthenticateAllKinds.load()) {
-        journalCall(requestRefusedText, name, *this);
+        journalRefusedCall(requestRefusedText, peerLine::requestRefused, name, *this);
         refuseRequest(*this, number, rtsReplyStatus::notGranted, fillText(notGrantedText, name));
         return;
     }
     gprogramDefinition* program = programTable.findElement(name);
     if (!program) {
-        journalCall(requestUnknownText, name, *this);
+        journalRefusedCall(requestUnknownText, peerLine::unknownProgram, name, *this);
         refuseRequest(*this, number, rtsReplyStatus::unknownProgram, fillText(unknownProgramText, name));
         return;
     }
     if (!sclThreadTask::mayStart()) {
-        journalCall(requestRefusedText, name, *this);
+        journalRefusedCall(requestRefusedText, peerLine::requestRefused, name, *this);
         return;
     }
     countTask();
-    journalCall(requestStartedText, name, *this);
+    journalStartedCall(requestStartedText, name, *this);
     sclThreadTask::start(new sclRemoteCommandTask(*program, *this, number, std::move(parameters)));
 }

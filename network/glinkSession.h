@@ -141,11 +141,11 @@ private:
     bool mayOpen(bool asksSignOn);
     // False, journaled, for a session admitted on probation that did not sign on in its opening.
     bool keepsItsPlace();
-    // Journals, once for a peer that tries again and again, that it was closed for want of a
-    // place.
+    // Journals that it was closed for want of a place, at the pace of gpeerLinePace for a peer
+    // that tries again and again.
     void journalNoPlace();
-    // A served viewer's connection ended: when this console cut it, why is journaled, once
-    // for a follower cut again and again (glinkSessionRegistry::viewerCutFrom).
+    // A served viewer's connection ended: when this console cut it, why is journaled, at the
+    // pace of gpeerLinePace for a follower cut again and again.
     void journalViewerEnd(fsocketError failure);
     // The bounds of the opening, from the server's limits.
     static handshakeBounds openingBounds();

@@ -134,42 +134,35 @@ void glinkSessionRegistry::forEachSignOnListener(const std::function<void(gsignO
         visit(*session);
 }
 
-namespace {
-// Whether what is new to the list (which then keeps it, forgetting its oldest past its size).
-template <typename T>
-bool firstMention(std::vector<T>& list, const T& what, size_t kept)
-{
-    if (std::find(list.begin(), list.end(), what) != list.end())
-        return false;
-    if (list.size() >= kept)
-        list.erase(list.begin());
-    list.push_back(what);
-    return true;
-}
-} // namespace
-
-bool glinkSessionRegistry::refusedForWantOfPlace(uint32_t address)
+gpeerLinePace::verdict glinkSessionRegistry::paceLine(uint32_t address, peerLine why)
 {
     gmutexLock hold(lock);
-    return firstMention(refusedAddresses, address, refusedAddressesKept);
+    return pacedLines.offer(address, why);
 }
 
-void glinkSessionRegistry::placeKept(uint32_t address)
+gpeerActionBudget::verdict glinkSessionRegistry::offerActionLine(uint32_t address, uint32_t lineBytes)
 {
     gmutexLock hold(lock);
-    std::erase(refusedAddresses, address);
+    return actionLines.offer(address, lineBytes);
 }
 
-bool glinkSessionRegistry::viewerCutFrom(uint32_t address, viewerCut why)
+gpeerActionBudget::untold glinkSessionRegistry::actionLinesEnded(uint32_t address)
 {
     gmutexLock hold(lock);
-    return firstMention(cutViewers, std::pair<uint32_t, viewerCut>{address, why}, refusedAddressesKept);
+    return actionLines.connectionEnded(address);
 }
 
-void glinkSessionRegistry::viewerEndedFrom(uint32_t address)
+std::vector<gpeerActionBudget::untold> glinkSessionRegistry::actionLinesClosed()
 {
     gmutexLock hold(lock);
-    std::erase_if(cutViewers, [&](const std::pair<uint32_t, viewerCut>& cut) { return cut.first == address; });
+    return actionLines.sessionsClosed();
+}
+
+void glinkSessionRegistry::forgetPacedLines()
+{
+    gmutexLock hold(lock);
+    pacedLines.forget();
+    actionLines.forget();
 }
 
 bool glinkSessionRegistry::wasCut(const glinkSession& session)

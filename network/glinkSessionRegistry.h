@@ -2,20 +2,22 @@
 // Where the link server keeps its sessions, under one lock (rank sessionRegistry of
 // base/glockOrder.h): every admitted session of every kind, which the limits count and the
 // close cuts; the listed ones (viewers and remote-value peers) that the registers, the journal
-// and a stop of the server post to, in the order they were listed; and the sessions that the
-// sign-on tells of every change.
+// and a stop of the server post to, in the order they were listed; the sessions that the
+// sign-on tells of every change; and what peers may write into the journal: the pace of the lines
+// about their ends and refusals, and the budget of the lines about what they did.
 //
 // The lock is held while a visit runs, so a visit only posts (which never waits for a peer)
 // or shuts a socket. It is recursive: a visit may journal, which forwards to the listed sessions.
 #include <cstdint>
 #include <functional>
-#include <utility>
 #include <vector>
 
 #include "base/glockOrder.h"
 #include "base/gsyncObjects.h"
 #include "base/gthread.h"
 #include "base/gtimeout.h"
+#include "network/gpeerActionBudget.h"
+#include "network/gpeerLinePace.h"
 #include "registers/gregisterLinkSession.h"
 
 class glinkSession;
@@ -63,21 +65,19 @@ public:
     void unlistForSignOn(gsignOnSession& session);
     void forEachSignOnListener(const std::function<void(gsignOnSession&)>& visit);
 
-    // A connection from that address was closed for want of a place: true for the first since
-    // one from there last went through its opening, so that a peer refused again and again
-    // is journaled once.
-    bool refusedForWantOfPlace(uint32_t address);
-    // A connection from that address went through its opening and keeps its place.
-    void placeKept(uint32_t address);
+    // Whether a line about a peer of that address is written now, for that reason, and what it
+    // tells of those not written (gpeerLinePace): paced in time, whatever the peer does between.
+    gpeerLinePace::verdict paceLine(uint32_t address, peerLine why);
+    // Whether a line about what a peer of that address did here is written, within its
+    // address's budget (gpeerActionBudget), and the count to tell before it.
+    gpeerActionBudget::verdict offerActionLine(uint32_t address, uint32_t lineBytes);
+    // A connection from that address ended; the server's sessions all did: the counts of lines
+    // not written that are to be told now.
+    gpeerActionBudget::untold actionLinesEnded(uint32_t address);
+    std::vector<gpeerActionBudget::untold> actionLinesClosed();
+    // Every address and reason as if no line had been written (tests).
+    void forgetPacedLines();
 
-    // Why this console cut a viewer that was served.
-    enum class viewerCut { silent, notReading, badMessage, refusedSignOns, placeGiven };
-    // A viewer from that address was cut: true for the first cut of that kind since a viewer
-    // from there last ended by its own close, so that a follower that comes back each time and
-    // is cut again is journaled once.
-    bool viewerCutFrom(uint32_t address, viewerCut why);
-    // A viewer from that address ended by its own close (or the server's stop).
-    void viewerEndedFrom(uint32_t address);
     // The session was cut to make room for another (admit).
     bool wasCut(const glinkSession& session);
 
@@ -97,8 +97,6 @@ private:
         bool cut;
         uint32_t stopsWhenAdmitted;
     };
-    // The addresses refused for want of a place since they last kept one, the oldest first.
-    static constexpr size_t refusedAddressesKept = 256;
     struct listing {
         glinkSession* session;
         kind as;
@@ -108,10 +106,8 @@ private:
     std::vector<place> admitted;
     std::vector<listing> listedSessions;
     std::vector<gsignOnSession*> signOnListeners;
-    std::vector<uint32_t> refusedAddresses;
-    // The viewers' addresses cut since a viewer from there last ended by its own close, with
-    // why, the oldest first; as many as the refused addresses.
-    std::vector<std::pair<uint32_t, viewerCut>> cutViewers;
+    gpeerLinePace pacedLines;
+    gpeerActionBudget actionLines;
     gthreadSynchCounter listedCount;
     uint32_t stops = 0;
 };

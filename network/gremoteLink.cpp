@@ -527,10 +527,8 @@ void gremoteLink::handleLinkFailure(fsocketError failure)
                 station.markLinkLost();
             if (!keptShown)
                 station.dropLinkedObjects();
-            if (was != -1) {
-                playEventSound(requested ? soundDisconnect : soundLoseConnection, operatorRequest ? 0 : 1);
+            if (was != -1)
                 failureJournaled = true;
-            }
             station.resetAlarmCounts();
             advanceLinkChangeCounts();
             {
@@ -543,6 +541,9 @@ void gremoteLink::handleLinkFailure(fsocketError failure)
         }
         if (keptShown && was != -1)
             station.postChangedAreas();
+        // Out of the station's lock: whoever waits for it (the window thread) never waits for a sound.
+        if (was != -1)
+            playEventSound(requested ? soundDisconnect : soundLoseConnection, operatorRequest ? 0 : 1);
     }
     closeSocket();
     if (passEnded)

@@ -20,6 +20,7 @@
 #include "base/gsocketStream.h"
 #include "base/gstr.h"
 #include "base/gsyncObjects.h"
+#include "network/glinkJournalBudget.h"
 
 class glinkEvent;
 class gremoteStation;
@@ -314,6 +315,15 @@ private:
     void answerSignOnChallenge(gbyteStream& stream);
     // The remote PROGRAM control of that number (if any) takes clicks again.
     void releaseProgramControl(int32_t number);
+    // A journal entry of the computer's, written under the station's name within the budget.
+    void receiveJournalEntry(gbyteStream& stream);
+    // The entries the budget dropped, told when it pays for the line (settle).
+    void journalDroppedEntries(uint32_t count);
+    // A line of this console's own about what the computer sent (a refusal, a failure, a
+    // sign-on put out): within the same budget, since the computer may send it without end.
+    void journalWithinBudget(const gstr& line, plogKind kind);
+    // What the computer may write into this console's journal, across its connections.
+    glinkJournalBudget journalBudget;
 
     gremoteStation& station;
     // The connection that asks a quiet server whether it is alive; a request shuts it too.

@@ -132,6 +132,13 @@ const messageRow& rowOf(int32_t code)
 
 gstr french(const char* utf8) { return gstr(utf8ToCp1252(utf8).c_str()); }
 
+gstr countText(uint32_t n)
+{
+    gstr text("");
+    text.appendUnsigned(n);
+    return text;
+}
+
 gstr readText(gbyteStream& stream)
 {
     gstr s;
@@ -208,6 +215,16 @@ uint8_t gremoteLink::readMessageCode(gbyteStream& in)
 void gremoteLink::receiveMessages(receiveMode mode)
 {
     const bool remoteCommandMode = mode == receiveMode::remoteCommand;
+    journalBudget.fitTo(plog::getSizeLimit());
+    // The loop leaves only by throwing: what the computer sent has ended with its link.
+    struct tellDroppedAtEnd {
+        gremoteLink& link;
+        ~tellDroppedAtEnd()
+        {
+            if (const uint32_t count = link.journalBudget.settle(glinkJournalBudget::moment::linkEnd))
+                link.journalDroppedEntries(count);
+        }
+    } atEnd{*this};
     for (;;) {
         gbyteStream* from = stream();
         if (!from)
@@ -234,7 +251,7 @@ void gremoteLink::receiveMessages(receiveMode mode)
             // Only the areas this message changed are waiting: the views redraw just those.
             station.postChangedAreas();
             break;
-        case messageKind::journalEntry: plog::receiveEntry(in, station.name); break;
+        case messageKind::journalEntry: receiveJournalEntry(in); break;
         case messageKind::message:
             forwardEvent(std::make_unique<glinkMessageEvent>(&station, code == linkCode::olderMessage
                                                                            ? static_cast<int32_t>(gmessageKind::plain)
@@ -294,6 +311,8 @@ void gremoteLink::receiveMessages(receiveMode mode)
             }
             if (code == linkCode::programEnded && number == gremoteStation::heartbeatNumber) {
                 heartbeatCame();
+                if (const uint32_t count = journalBudget.settle(glinkJournalBudget::moment::heartbeat))
+                    journalDroppedEntries(count);
                 break;
             }
             releaseProgramControl(number);
@@ -351,6 +370,45 @@ void gremoteLink::receiveMessages(receiveMode mode)
     }
 }
 
+void gremoteLink::receiveJournalEntry(gbyteStream& stream)
+{
+    // Read whole whatever the budget decides, so that the next message's code comes next.
+    struct budgetGate : plogEntryGate {
+        gremoteLink& link;
+        explicit budgetGate(gremoteLink& link) : link(link) {}
+        bool admits(const gstr& message) override
+        {
+            const auto bytes = static_cast<uint32_t>(message.length) + static_cast<uint32_t>(link.station.name.length) +
+                               glinkJournalBudget::lineFrameBytes;
+            const glinkJournalBudget::verdict verdict = link.journalBudget.offer(bytes);
+            if (verdict.dropped > 0)
+                link.journalDroppedEntries(verdict.dropped);
+            return verdict.write;
+        }
+    } gate(*this);
+    plog::receiveEntry(stream, station.name, &gate);
+}
+
+void gremoteLink::journalDroppedEntries(uint32_t count)
+{
+    gstr line("");
+    line.appendFormat(french("^1 : ^2 lignes du journal de la station non écrites ici\u00a0: elle en envoie plus que ce "
+                             "poste n'en prend (^3\u00a0Kio par heure, ^4\u00a0Kio d'un coup)"),
+                      station.name, countText(count), countText(journalBudget.bytesPerHour() / 1024),
+                      countText(journalBudget.burstBytes() / 1024));
+    writeJournalEntry(line, journalFaultKind);
+}
+
+void gremoteLink::journalWithinBudget(const gstr& line, plogKind kind)
+{
+    const glinkJournalBudget::verdict verdict =
+        journalBudget.offer(static_cast<uint32_t>(line.length) + glinkJournalBudget::lineFrameBytes);
+    if (verdict.dropped > 0)
+        journalDroppedEntries(verdict.dropped);
+    if (verdict.write)
+        writeJournalEntry(line, kind);
+}
+
 void gremoteLink::journalProgramFailure(int32_t line, const gstr& program, const gstr& where, bool byAddress, uint8_t errorCode,
                                         receiveMode mode)
 {
@@ -363,7 +421,7 @@ void gremoteLink::journalProgramFailure(int32_t line, const gstr& program, const
     gstr message("");
     message.appendFormat(gstr::loaded(byAddress ? failureByAddressText : failureText), program, where, number,
                          scriptErrorText(errorCode));
-    writeJournalEntry(message, journalFaultKind);
+    journalWithinBudget(message, journalFaultKind);
 }
 
 void gremoteLink::journalRefusal()
@@ -379,7 +437,7 @@ void gremoteLink::journalRefusal()
         message.appendFormat(gstr::loaded(refusedUnsignedText), station.name);
     else
         message.appendFormat(gstr::loaded(refusedText), station.name, who);
-    writeJournalEntry(message, journalFaultKind);
+    journalWithinBudget(message, journalFaultKind);
 }
 
 namespace {
@@ -403,7 +461,7 @@ void gremoteLink::journalOutranked()
     gstr line("");
     line.appendFormat(gstr::loaded(outrankedText), station.name, quotedUser(refused),
                       holder.isEmpty() ? gstr(utf8ToCp1252("quelqu'un").c_str()) : quotedUser(holder));
-    plog::write(line, plogKind::ordinary, plogWindow::shown, plogReach::local);
+    journalWithinBudget(line, plogKind::ordinary);
 }
 
 void gremoteLink::journalForcedOut(bool byLocalSignOn)
@@ -416,7 +474,7 @@ void gremoteLink::journalForcedOut(bool byLocalSignOn)
     }
     gstr line("");
     line.appendFormat(gstr::loaded(byLocalSignOn ? forcedOutLocallyText : forcedOutText), station.name, quotedUser(who));
-    plog::write(line, plogKind::ordinary, plogWindow::shown, plogReach::local);
+    journalWithinBudget(line, plogKind::ordinary);
 }
 
 void gremoteLink::journalOwnSignOn(ownSignOnNews news)
@@ -467,11 +525,12 @@ void gremoteLink::journalOwnSignOn(ownSignOnNews news)
         case ownSignOnNews::linkEnded: tellEnd(own.endUntold.isNull() ? endedWithLinkText : signedOffThereText); break;
         }
     }
+    // What the computer says of a sign-on may come without end: within the link's budget.
     const int32_t entry = connectedEntry() >= 0 ? connectedEntry() : tryEntry();
     for (const told& t : lines) {
         gstr line("");
         line.appendFormat(gstr::loaded(t.text), station.name, quotedUser(t.name), station.entryName(entry));
-        plog::write(line, plogKind::ordinary, plogWindow::shown, plogReach::local);
+        journalWithinBudget(line, plogKind::ordinary);
     }
 }
 

@@ -309,8 +309,8 @@ public:
     // fsocketError::linkEnded, another code or a name nobody follows fsocketError::badData. A
     // server silent for the silence bound is asked whether it is alive (serverAnswers): one that
     // does not answer hangs (fsocketError::timedOut), and its values are lost until it speaks.
-    // firstAnswer, if any, runs once the first answer was handed on.
-    [[noreturn]] void receiveRemoteValues(gbyteStream& stream, const std::function<void()>& firstAnswer = {});
+    // heard, if any, runs after each answer handed on and each time the quiet server answered.
+    [[noreturn]] void receiveRemoteValues(gbyteStream& stream, const std::function<void()>& heard = {});
     // A serving console of this kind says it is alive on an idle viewer link with the end of a
     // program that no control runs (programEnded and -1), which any viewer takes as nothing. Once one came,
     // a link silent for the silence bound (linkClientBounds) is lost: the computer hangs.

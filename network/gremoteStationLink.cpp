@@ -21,6 +21,7 @@
 #include "network/gremoteStationRef.h"
 #include "network/gremoteStationTable.h"
 #include "network/gremoteValueConnections.h"
+#include "network/gremoteValuesPace.h"
 #include "network/gsignOn.h"
 #include "platform/clock.h"
 #include "platform/cnumber.h"
@@ -128,9 +129,9 @@ void gremoteStation::answerNotShown(glinkEvent& event)
 
 void gremoteStation::runRemoteValueConnection()
 {
-    // Whether the values it serves are blind: told once as they go (a link lost, or a whole
-    // pass over its addresses in vain) and once as they come back (the first answer after).
-    bool blind = false;
+    // Whether the values it serves are blind, and when the journal says so: once as they go (a
+    // link lost, or a whole pass over its addresses in vain), once as they are back for good.
+    gremoteValuesPace told;
     for (;;) {
         if (ended) {
             --remoteValueThreadCount();
@@ -152,9 +153,8 @@ void gremoteStation::runRemoteValueConnection()
             }
             stationLink.owes(gremoteLink::serverOwes::stream);
             receiveRemoteValues(stationLink, [&] {
-                if (blind)
-                    journalRemoteValues(*this, entryName(index), remoteValuesNews::back);
-                blind = false;
+                if (const auto broken = told.heard(gclock::current().tickCount()))
+                    journalRemoteValues(*this, entryName(index), remoteValuesNews::back, *broken);
             });
         } catch (fsocketError failure) {
             const int32_t was = stationLink.connectedEntry();
@@ -165,11 +165,9 @@ void gremoteStation::runRemoteValueConnection()
             reportRemoteValueLinkLost(*this);
             const bool pause = stationLink.moveToNextEntry(failure == fsocketError::linkEnded);
             // A close of the open station ends the connection: no fault of its server.
-            if (!blind && !ended && (was != -1 || pause)) {
+            if (!ended && (was != -1 || pause) && told.lost(gclock::current().tickCount(), was != -1))
                 journalRemoteValues(*this, was != -1 ? entryName(was) : entryNames("ou", [](int32_t) { return true; }),
                                     remoteValuesNews::blind);
-                blind = true;
-            }
             stationLink.closeSocket();
             if (pause)
                 stationLink.pause(linkPassPause, ended);
@@ -177,9 +175,8 @@ void gremoteStation::runRemoteValueConnection()
     }
 }
 
-void gremoteStation::receiveRemoteValues(gbyteStream& stream, const std::function<void()>& firstAnswer)
+void gremoteStation::receiveRemoteValues(gbyteStream& stream, const std::function<void()>& heard)
 {
-    bool answered = false;
     for (;;) {
         uint8_t code = 0;
         try {
@@ -188,8 +185,11 @@ void gremoteStation::receiveRemoteValues(gbyteStream& stream, const std::functio
             // Its values change when they change: a quiet server is asked whether it is alive.
             const int32_t entry = stationLink.connectedEntry();
             if (failure == fsocketError::timedOut && entry >= 0 &&
-                stationLink.serverAnswers(addresses[static_cast<size_t>(entry)]))
+                stationLink.serverAnswers(addresses[static_cast<size_t>(entry)])) {
+                if (heard)
+                    heard();
                 continue;
+            }
             throw;
         }
         if (code == linkCode::serverStopped)
@@ -199,9 +199,8 @@ void gremoteStation::receiveRemoteValues(gbyteStream& stream, const std::functio
         gstr registerName;
         registerName.readFrom(stream, true);
         receiveRemoteValueUpdate(*this, code, registerName, stream);
-        if (!answered && firstAnswer)
-            firstAnswer();
-        answered = true;
+        if (heard)
+            heard();
     }
 }
 
@@ -289,7 +288,7 @@ bool startLinkThreads(gremoteStation& station)
         journalRefusedThread(threadUse::followedStation, station.name);
         return false;
     }
-    threadStarted(threadUse::followedStation);
+    threadStarted(threadUse::followedStation, station.name);
     return true;
 }
 
@@ -301,19 +300,21 @@ int32_t startRemoteValueConnections()
             continue;
         auto* forThread = new gremoteStationRef(connection);
         auto* forWatchdog = new gremoteStationRef(connection);
+        const gstr name = connection->name;
         ++remoteValueThreadCount();
         if (!gthread().start(runRemoteValueThread, forThread)) {
             --remoteValueThreadCount();
             delete forThread;
             delete forWatchdog;
-            journalRefusedThread(threadUse::remoteValues, connection->name);
+            journalRefusedThread(threadUse::remoteValues, name);
             continue;
         }
+        threadStarted(threadUse::remoteValues, name);
         ++started;
         // Without its watchdog the connection still reads; a silent server is noticed later.
         if (!gthread().start(runWatchdogThread, forWatchdog)) {
             delete forWatchdog;
-            journalRefusedThread(threadUse::remoteValues, connection->name);
+            journalRefusedThread(threadUse::remoteValues, name);
         }
     }
     return started;

@@ -117,12 +117,14 @@ void reportRemoteValueLinkLost(gremoteStation& connection)
     (new gremoteValueLinkLostRequest(connection))->queue(true);
 }
 
-void journalRemoteValues(gremoteStation& connection, const gstr& computer, remoteValuesNews news)
+void journalRemoteValues(gremoteStation& connection, const gstr& computer, remoteValuesNews news, int32_t brokenLinks)
 {
     constexpr int blindText = 60459;
     constexpr int backText = 60460;
     constexpr int renamedText = 60461;
     constexpr int othersText = 60462;
+    constexpr int brokenOnceText = 60470;
+    constexpr int brokenText = 60471;
     // A line stays readable: the registers past these are counted.
     constexpr size_t namedAtMost = 8;
     const std::vector<gregisterReference*>& references = connection.remoteValues();
@@ -145,6 +147,13 @@ void journalRemoteValues(gremoteStation& connection, const gstr& computer, remot
     }
     gstr line;
     line.appendFormat(gstr::loaded(news == remoteValuesNews::blind ? blindText : backText), computer, names);
+    if (news == remoteValuesNews::back && brokenLinks > 0) {
+        gstr count("");
+        count.appendInteger(brokenLinks);
+        gstr told;
+        told.appendFormat(gstr::loaded(brokenLinks == 1 ? brokenOnceText : brokenText), line, count);
+        line = told;
+    }
     writeForwardedJournalEntry(line, news == remoteValuesNews::blind ? plogKind::fault : plogKind::recovered);
 }
 

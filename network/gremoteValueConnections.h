@@ -39,9 +39,11 @@ void reportRemoteValueLinkLost(gremoteStation& connection);
 // The connection's values went blind (its server silent or gone) or came back: one journal
 // line, as a device's communications, naming the computer and the registers it feeds here
 // (with the name they have there when it differs), a fault or a recovery that the consoles
-// following this station get too. From the connection's thread, holding no lock.
+// following this station get too; a line of their return tells how many links came and broke
+// since they went (brokenLinks, network/gremoteValuesPace.h). From the connection's thread,
+// holding no lock.
 enum class remoteValuesNews { blind, back };
-void journalRemoteValues(gremoteStation& connection, const gstr& computer, remoteValuesNews news);
+void journalRemoteValues(gremoteStation& connection, const gstr& computer, remoteValuesNews news, int32_t brokenLinks = 0);
 
 // What reportRemoteValueLinkLost queues: every reference of the connection hears of the loss.
 class gremoteValueLinkLostRequest : public grequest {

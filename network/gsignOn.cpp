@@ -8,6 +8,7 @@
 #include "base/gregistryKey.h"
 #include "base/plog.h"
 #include "network/glinkSessionRegistry.h"
+#include "network/gpeerJournal.h"
 #include "network/gnetworkSecurity.h"
 #include "network/gsessionTimer.h"
 #include "network/gsignOnGuard.h"
@@ -68,44 +69,50 @@ gstr french(const char* utf8) { return gstr(utf8ToCp1252(utf8).c_str()); }
 
 constexpr int outrankedRefusalText = 60406;
 
-void journalLine(const char* utf8Pattern, const gstr& first, const gstr& second = gstr())
+// A line of a sign-on or sign-off that `by` made: a link session's are its peer's requests,
+// written within its address's budget like the others (gpeerJournal.h); the local operator's
+// and a bus port's, and the session timer's (null), always.
+void journalLine(gsignOnSession* by, const char* utf8Pattern, const gstr& first, const gstr& second = gstr())
 {
     gstr text;
     text.appendFormat(french(utf8Pattern), first, second);
-    plog::write(text, plogKind::ordinary, plogWindow::shown, plogReach::local);
+    if (by && by != busOwner())
+        journalPeerAction(peerAddressOf(by->peerAddress()), text);
+    else
+        plog::write(text, plogKind::ordinary, plogWindow::shown, plogReach::local);
 }
 
 void journalSignOn(const guser& user, gsignOnSession* owner)
 {
     signOnState& s = state();
     if (!owner)
-        journalLine("^1 entré", user.name);
+        journalLine(owner, "^1 entré", user.name);
     else if (owner == busOwner())
-        journalLine("^1 entré à partir du port série ^2", user.name, s.place);
+        journalLine(owner, "^1 entré à partir du port série ^2", user.name, s.place);
     else
-        journalLine("^1 entré à partir d'un ordinateur à distance", user.name);
+        journalLine(owner, "^1 entré à partir d'un ordinateur à distance", user.name);
 }
 
-void journalSignOff()
+void journalSignOff(gsignOnSession* by)
 {
     signOnState& s = state();
     if (s.user)
-        journalLine("^1 sorti", s.user->name);
+        journalLine(by, "^1 sorti", s.user->name);
 }
 
 // The user signed on elsewhere, put out by the sign-on that the next line tells: a bare
 // "sorti" there read as if that user had left, or as if the newcomer had.
-void journalForcedOut()
+void journalForcedOut(gsignOnSession* by)
 {
     signOnState& s = state();
     if (!s.user)
         return;
     if (!s.owner)
-        journalLine("^1 forcé de sortir\u00a0: il était entré au poste local", s.user->name);
+        journalLine(by, "^1 forcé de sortir\u00a0: il était entré au poste local", s.user->name);
     else if (s.owner == busOwner())
-        journalLine("^1 forcé de sortir\u00a0: il était entré à partir du port série ^2", s.user->name, s.place);
+        journalLine(by, "^1 forcé de sortir\u00a0: il était entré à partir du port série ^2", s.user->name, s.place);
     else
-        journalLine("^1 forcé de sortir\u00a0: il était entré à partir d'un ordinateur à distance", s.user->name);
+        journalLine(by, "^1 forcé de sortir\u00a0: il était entré à partir d'un ordinateur à distance", s.user->name);
 }
 
 // Writes a code (and what follows it) to a running session and flushes. A session whose
@@ -143,6 +150,13 @@ void warnRefused()
     showMessage(utf8ToCp1252("Le nom d'usager et le mot de passe ne sont pas valides.").c_str(),
                 messageStyle::ok | messageStyle::iconExclamation);
 }
+
+// How many times the take-over question is put to the local operator about users from
+// elsewhere who change while it shows, and what he is told after the last.
+constexpr int takeOverQuestions = 3;
+const char changedAtEveryQuestion[] = "Un autre usager est entré à partir d'un ordinateur à distance pendant chaque "
+                                      "question\u00a0: personne n'a été forcé de sortir. Entrez de nouveau pour forcer la "
+                                      "sortie de l'usager présent.";
 
 bool askLocal(const char* utf8)
 {
@@ -285,6 +299,7 @@ void resetSignOn()
     s.place = gstr();
     s.end = gdateTime::invalid;
     s.guard.forget();
+    linkSessions().forgetPacedLines();
     gsessionSignOn::install(&s.timerLink);
     localSecurityLevels().clear();
 }
@@ -376,7 +391,7 @@ bool signOn(guser& user, gsignOnSession* owner, bool force, const gstr& name, gb
                 // the sign-on cannot pass while this user stays.
                 gstr line("");
                 line.appendFormat(gstr::loaded(outrankedRefusalText), user.name, owner->peerAddress(), s.user->name);
-                plog::write(line, plogKind::ordinary, plogWindow::shown, plogReach::local);
+                journalPeerRefusal(peerAddressOf(owner->peerAddress()), peerLine::signOnOutranked, line, plogKind::ordinary);
                 sendCode(*owner, linkCode::signOnOutranked);
                 return false;
             }
@@ -388,7 +403,7 @@ bool signOn(guser& user, gsignOnSession* owner, bool force, const gstr& name, gb
             }
         }
         if (owner != s.owner) {
-            journalForcedOut();
+            journalForcedOut(owner);
             forcedOut = true;
             if (!s.owner) {
                 if (gsignOnWindows* w = windows())
@@ -408,7 +423,7 @@ bool signOn(guser& user, gsignOnSession* owner, bool force, const gstr& name, gb
     if (!local || user.level < localSecurityLevels().levels[actionDiagnostics].load())
         closePortWindowsIfAsked();
     if (!forcedOut)
-        journalSignOff();
+        journalSignOff(owner);
     if (bus)
         user.name = name;
     s.user = &user;
@@ -440,9 +455,14 @@ checkedSignOn signOnChecked(const gstr& name, const uint8_t* digest, gsignOnSess
     uint32_t delay = 0;
     // The local operator is asked whether to force out a user from elsewhere with the lock
     // released, then everything is looked at again with the answer: the sessions that wait for
-    // the lock go on meanwhile.
+    // the lock go on meanwhile. The answer is for the user it was about: when another signed on
+    // meanwhile, the question is asked again, about that one; a user who changes at every
+    // question leaves the sign-on undone after the last one, and nobody forced out.
+    int questions = 0;
+    uint32_t askedAbout = 0; // the sign-on count when the question was put
     for (bool confirmed = false;;) {
         const char* question = nullptr;
+        bool gaveUp = false;
         {
             gmutexLock hold(localSecurityLevels().signOnLock);
             guser* user = userTable().find(name);
@@ -457,13 +477,25 @@ checkedSignOn signOnChecked(const gstr& name, const uint8_t* digest, gsignOnSess
                 sendCode(*session, linkCode::signOnNotAllowed);
                 return checkedSignOn::declined;
             }
-            if (signOn(*user, session, session ? force : confirmed, gstr(), nullptr, &question))
-                return checkedSignOn::signedOn;
-            if (!question || confirmed)
-                return checkedSignOn::declined;
+            if (confirmed && s.count != askedAbout) {
+                confirmed = false;
+                gaveUp = questions == takeOverQuestions;
+            }
+            if (!gaveUp) {
+                if (signOn(*user, session, session ? force : confirmed, gstr(), nullptr, &question))
+                    return checkedSignOn::signedOn;
+                if (!question || confirmed)
+                    return checkedSignOn::declined;
+                askedAbout = s.count;
+            }
+        }
+        if (gaveUp) {
+            showMessage(utf8ToCp1252(changedAtEveryQuestion).c_str(), messageStyle::ok | messageStyle::iconExclamation);
+            return checkedSignOn::declined;
         }
         if (!askLocal(question))
             return checkedSignOn::declined;
+        ++questions;
         confirmed = true;
     }
     {
@@ -472,11 +504,13 @@ checkedSignOn signOnChecked(const gstr& name, const uint8_t* digest, gsignOnSess
         delayStart = gclock::current().tickCount();
         delay = s.guard.refused(origin);
         gstr line;
-        if (session)
+        if (session) {
             line.appendFormat(french("Refus d'entrée de «\u00a0^1\u00a0» à partir de ^2"), name, session->peerAddress());
-        else
+            journalPeerRefusal(peerAddressOf(session->peerAddress()), peerLine::signOnRefused, line, plogKind::ordinary);
+        } else {
             line.appendFormat(french("Refus d'entrée de «\u00a0^1\u00a0» au poste local"), name, gstr());
-        plog::write(line, plogKind::ordinary, plogWindow::shown, plogReach::local);
+            plog::write(line, plogKind::ordinary, plogWindow::shown, plogReach::local);
+        }
     }
     // The wait comes before the answer, and outside the lock: others sign on meanwhile.
     gsignOnGuard::wait(delay, delayStart);
@@ -597,7 +631,7 @@ bool signOnSerialBus(const gstr& name, gbusSignOnPort& port)
         s.guard.succeeded(origin);
         return true;
     }
-    journalLine("Refus d'entrée de «\u00a0^1\u00a0» à partir du port série ^2", name, port.portName);
+    journalLine(busOwner(), "Refus d'entrée de «\u00a0^1\u00a0» à partir du port série ^2", name, port.portName);
     s.guard.refused(origin);
     return false;
 }
@@ -631,7 +665,7 @@ bool signOff(gsignOnSession* owner, gbusSignOnPort* port)
         return false;
     if (localSecurityLevels().levels[actionDiagnostics].load() > userLevelNone)
         closePortWindowsIfAsked();
-    journalSignOff();
+    journalSignOff(owner);
     s.user = nullptr;
     restartAutoSignOff();
     int32_t previousLocal = localSecurityLevels().userLevel.load();
@@ -650,7 +684,7 @@ void autoSignOff()
     signOnState& s = state();
     if (!s.user)
         return;
-    journalSignOff();
+    journalSignOff(nullptr);
     s.user = nullptr;
     s.end = gdateTime::invalid;
     int32_t previousLocal = localSecurityLevels().userLevel.load();
@@ -717,7 +751,7 @@ bool verifyLinkUser(const gstr& name, const uint8_t* digest, const gstr& peerAdd
         delay = s.guard.refused(origin);
         gstr line;
         line.appendFormat(french("Refus d'entrée de «\u00a0^1\u00a0» à partir de ^2"), name, peerAddress);
-        plog::write(line, plogKind::ordinary, plogWindow::shown, plogReach::local);
+        journalPeerRefusal(peerAddressOf(peerAddress), peerLine::signOnRefused, line, plogKind::ordinary);
     }
     gsignOnGuard::wait(delay, delayStart);
     return false;

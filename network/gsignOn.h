@@ -133,8 +133,9 @@ void sendSignOnChallenge(gstr& name, uint8_t* answer, gbyteStream& stream);
 void answerSignOnChallenge(const gstr& name, const gstr& password, gbyteStream& stream);
 bool checkUserDigest(const gstr& name, const uint8_t* digest);
 // The sign-on that a server demands while a connection opens: true for a user's name and
-// digest. A refusal is journaled and counted for the peer's address with the refusals of its
-// sessions, and returns once the delay it earned has passed.
+// digest. A refusal is journaled (at the pace of the peer's address, gpeerJournal.h) and counted
+// for that address with the refusals of its sessions, and returns once the delay it earned has
+// passed.
 bool verifyLinkUser(const gstr& name, const uint8_t* digest, const gstr& peerAddress);
 // The signed-on user as the handshake ends: 24, the name and, for peers of 517 and later, the
 // bus port's name (null for any other sign-on); 26 while nobody is signed on.
@@ -155,5 +156,5 @@ void replaceSignedOnAccount(guser* successor);
 bool isSignedOn();
 gstr signedOnName();
 uint32_t signOnCount();
-// Forgets every sign-on and refusal (tests).
+// Forgets every sign-on and refusal, and the pace and budget of peers' lines (tests).
 void resetSignOn();

@@ -1,6 +1,8 @@
 #include "network/gstationImage.h"
 
+#include <algorithm>
 #include <cstring>
+#include <memory>
 #include <mutex>
 
 #include "base/gbyteStream.h"
@@ -78,6 +80,38 @@ imageDigest& keptDigest()
     return kept;
 }
 
+// The library's stream form, made under stationLock and written after it: a peer that takes it
+// slowly, or not at all, holds its own session and nothing else (a write to a peer blocks for as
+// long as the outbox's deadline lets it). Openings at the same time share one copy while the
+// library stays as it was; the last to finish sending frees it.
+std::shared_ptr<const gmemoryStream> takeLibrary()
+{
+    struct shared {
+        std::weak_ptr<const gmemoryStream> form;
+        uint64_t changeCount = 0;
+    };
+    // Guarded by stationLock. Never destroyed, as the digest.
+    static shared& kept = *new shared;
+    gmutexLock hold(stationLock);
+    // Counted before it is written: a picture decoded meanwhile makes the copy stale, not lost.
+    const uint64_t changeCount = imageLibrary.changeCount();
+    if (std::shared_ptr<const gmemoryStream> library = kept.form.lock(); library && kept.changeCount == changeCount)
+        return library;
+    auto library = std::make_shared<gmemoryStream>();
+    imageLibrary.transmitState(*library);
+    library->flush();
+    kept.form = library;
+    kept.changeCount = changeCount;
+    return library;
+}
+
+void writeLibrary(gbyteStream& stream, const gmemoryStream& library)
+{
+    constexpr size_t piece = size_t{1} << 20;
+    for (size_t at = 0; at < library.size(); at += piece)
+        stream.writeBytes(library.bytes() + at, static_cast<int32_t>(std::min(piece, library.size() - at)));
+}
+
 // The bound on memory as the operator may set it, in megabytes.
 constexpr const gsetting& remoteStationMemory = setting(gsettingPlace::settings, "RemoteStationMemory");
 static_assert(int64_t{remoteStationMemory.defaultValue} << 20 == gstationImageLimits{}.memory);
@@ -94,10 +128,8 @@ void loadStationImageSettings() { stationImageLimits().memory = int64_t{readSett
 
 void transmitStationData(gbyteStream& stream, bool withLibrary)
 {
-    if (withLibrary) {
-        gmutexLock hold(stationLock);
-        imageLibrary.transmitState(stream);
-    }
+    if (withLibrary)
+        writeLibrary(stream, *takeLibrary());
     // The tables change only while a station opens or closes, and sessions end before that.
     transmitStationRecords(stream, screenTable, gregisterTable);
 }

@@ -41,8 +41,9 @@ gstationImageLimits& stationImageLimits();
 // value missing keeps the default, one out of range too, journaled (base/gsettings.h).
 void loadStationImageSettings();
 
-// Writes the open station's image; the program-wide library (withLibrary) under stationLock.
-// Not flushed: the caller sends the count before it and the user record after it.
+// Writes the open station's image. The program-wide library (withLibrary) is copied under
+// stationLock and written after it, so that no lock waits for the peer. Not flushed: the
+// caller sends the count before it and the user record after it.
 void transmitStationData(gbyteStream& stream, bool withLibrary);
 // The items of that image, for the peer's progress bar: the library's pictures (withLibrary),
 // every screen's transmitted items and one per register that is sent. The records' part is kept

@@ -60,10 +60,11 @@ public:
     bool refusedAtBound() const { return boundRefused; }
 
     // What the image's objects took from the system is kept once they are dropped
-    // (gremoteStation::dropLinkedObjects), for the station's next load, which takes it again
-    // instead of fresh memory that the system must fault in and zero: the register pool's
-    // blocks and the object arena's. The next load gives back what it did not take; the
-    // station's end gives back all. A station that is not loaded again within keptMemoryLife
+    // (gremoteStation::dropLinkedObjects), for the next load of this station or of any other,
+    // which takes it instead of fresh memory that the system must fault in and zero: the
+    // register pool's blocks and the object arena's, both shared by every station (what the
+    // stations keep adds up). The station's next load ends its keep, and its end too: what no
+    // load took goes back, but for what other stations keep. A station that is not loaded again within keptMemoryLife
     // (on the one clock: a computer lost for good, a station the operator disconnected) gives
     // it back then, with the heap's free memory (the link's watchdog asks).
     void releaseKeptMemory(uint32_t now);

@@ -119,11 +119,11 @@ void keepUserFilesToOwner()
         if (narrowed)
             line.appendFormat(french("Le fichier ^1, qui garde les informations d'usagers, était lisible par d'autres "
                                      "usagers de l'ordinateur : il ne l'est plus."),
-                              gstr(file.c_str()));
+                              french(file.c_str()));
         else if (error != 0 && error != ENOENT)
             line.appendFormat(french("Le fichier ^1, qui garde les informations d'usagers, n'a pas pu être réservé à "
                                      "son propriétaire (^2)."),
-                              gstr(file.c_str()), gstr(std::strerror(error)));
+                              french(file.c_str()), gstr(systemErrorTextCp1252(error).c_str()));
         if (line.length > 0)
             plog::write(line, plogKind::fault, plogWindow::shown, plogReach::local);
     }
@@ -421,7 +421,7 @@ guserStoreOutcome loadUsers(const gmachineBinding& binding)
         break;
     case guserStoreOutcome::unreadable: {
         gstr text = french("Les informations d'usagers n'ont pas pu être lues (");
-        text.append(french(systemErrorText(readError).c_str()));
+        text.append(gstr(systemErrorTextCp1252(readError).c_str()));
         text.append(french(")\u00a0: seul l'administrateur du système est connu."));
         plog::write(text, plogKind::ordinary, plogWindow::shown, plogReach::local);
         s.keepAside = true;
@@ -456,7 +456,7 @@ bool saveUsers()
     }
     if (error) {
         gstr text = french("Les informations d'usagers n'ont pas pu être enregistrées (");
-        text.append(french(systemErrorText(error).c_str()));
+        text.append(gstr(systemErrorTextCp1252(error).c_str()));
         text.append(french(")."));
         plog::write(text, plogKind::ordinary, plogWindow::shown, plogReach::local);
         showMessage(text.c_str(), messageStyle::ok | messageStyle::iconExclamation);

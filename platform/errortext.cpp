@@ -2,6 +2,8 @@
 
 #include <cerrno>
 
+#include "platform/textcodec.h"
+
 std::string systemErrorText(int error)
 {
     switch (error) {
@@ -47,3 +49,5 @@ std::string systemErrorText(int error)
     default: return "erreur système " + std::to_string(error);
     }
 }
+
+std::string systemErrorTextCp1252(int error) { return utf8ToCp1252(systemErrorText(error)); }

@@ -17,14 +17,16 @@
 #include <system_error>
 #include <thread>
 #include <unistd.h>
+#include <vector>
 
+#include "platform/clock.h"
 #include "platform/errortext.h"
 
 namespace {
 using steadyClock = std::chrono::steady_clock;
 
-// A client that connects and then says nothing must not hold up the commands behind it.
-constexpr int lineDeadlineMs = 2000;
+// A refusal is one line of the console's words; "ok" is what handOver waits for.
+constexpr size_t replyLimit = 4096;
 // How often handOver looks again for a console that holds the lock but is not listening yet.
 constexpr int connectRetryMs = 20;
 
@@ -161,87 +163,201 @@ bool readLine(int fd, std::string& line, size_t limit, steadyClock::time_point d
 }
 
 struct ginstance::answer::connection {
-    std::mutex lock;
-    int fd = -1;
-    ~connection()
+    connection(int fd, std::shared_ptr<std::atomic<int>> open) : fd(fd), open(std::move(open)) { ++*this->open; }
+    ~connection() { closeNow(); }
+    connection(const connection&) = delete;
+    connection& operator=(const connection&) = delete;
+
+    // A line fits the socket's buffer; a peer that reads nothing loses it rather than holding
+    // the thread that answers. Under lock.
+    void writeLine(const std::string& text)
     {
-        if (fd >= 0)
-            ::close(fd);
+        std::string line = text;
+        std::replace(line.begin(), line.end(), '\n', ' ');
+        line += '\n';
+        size_t sent = 0;
+        while (sent < line.size()) {
+            ssize_t n = ::send(fd, line.data() + sent, line.size() - sent, MSG_NOSIGNAL | MSG_DONTWAIT);
+            if (n > 0)
+                sent += static_cast<size_t>(n);
+            else if (n < 0 && errno == EINTR)
+                continue;
+            else
+                break;
+        }
     }
+    // The place it held among the open connections is free from now on. Under lock, or alone.
+    void closeNow()
+    {
+        if (fd < 0)
+            return;
+        // Free before the peer sees the end, so that it may connect again at once.
+        --*open;
+        ::close(fd);
+        fd = -1;
+    }
+
+    std::mutex lock;
+    int fd;
+    bool noted = false;
+    std::shared_ptr<std::atomic<int>> open;
 };
 
 void ginstance::answer::send(const std::string& text) const
 {
     if (!to)
         return;
-    std::string line = text;
-    std::replace(line.begin(), line.end(), '\n', ' ');
-    line += '\n';
     std::lock_guard<std::mutex> hold(to->lock);
     if (to->fd < 0)
         return;
-    // A line fits the socket's buffer; a peer that reads nothing loses it rather than holding
-    // the console's thread.
-    size_t sent = 0;
-    while (sent < line.size()) {
-        ssize_t n = ::send(to->fd, line.data() + sent, line.size() - sent, MSG_NOSIGNAL | MSG_DONTWAIT);
-        if (n > 0)
-            sent += static_cast<size_t>(n);
-        else if (n < 0 && errno == EINTR)
-            continue;
-        else
-            break;
-    }
-    ::close(to->fd);
-    to->fd = -1;
+    to->writeLine(text);
+    to->closeNow();
+}
+
+void ginstance::answer::note(const std::string& text) const
+{
+    if (!to)
+        return;
+    std::lock_guard<std::mutex> hold(to->lock);
+    if (to->fd < 0 || to->noted)
+        return;
+    to->noted = true;
+    to->writeLine(text);
 }
 
 struct ginstance::server {
+    // A connection whose line is being read.
+    struct reading {
+        std::shared_ptr<answer::connection> to;
+        std::string line;
+        uint32_t since; // the tick of its acceptance: the whole line is due lineDeadlineMs later
+    };
+    enum class progress { more, whole, tooLong, lost };
+    static constexpr uint32_t lineDue = lineDeadlineMs;
+
     int listenFd;
     int wake[2] = {-1, -1};
-    std::function<void(const std::string&, answer)> handler;
+    lineHandler handler;
+    refusalHandler refused;
     std::atomic<bool> stopping{false};
+    // Connections open, read or waiting for their outcome; their answers may outlive the server.
+    std::shared_ptr<std::atomic<int>> open = std::make_shared<std::atomic<int>>(0);
+    std::vector<reading> reads;
     std::thread thread;
 
-    void serveConnection(int fd)
+    static answer answerOn(std::shared_ptr<answer::connection> to)
     {
+        answer reply;
+        reply.to = std::move(to);
+        return reply;
+    }
+
+    void refuse(std::shared_ptr<answer::connection> to, refusal why)
+    {
+        if (refused)
+            refused(why, answerOn(to));
+        std::lock_guard<std::mutex> hold(to->lock);
+        to->closeNow();
+    }
+
+    // Takes what the peer sent so far, up to the line feed or the end of the connection.
+    static progress readSome(reading& r)
+    {
+        char buffer[4096];
+        for (;;) {
+            ssize_t n = ::recv(r.to->fd, buffer, sizeof buffer, MSG_DONTWAIT);
+            if (n < 0) {
+                if (errno == EINTR)
+                    continue;
+                return errno == EAGAIN || errno == EWOULDBLOCK ? progress::more : progress::lost;
+            }
+            if (n == 0)
+                return progress::whole;
+            const char* end = static_cast<const char*>(std::memchr(buffer, '\n', static_cast<size_t>(n)));
+            size_t take = end ? static_cast<size_t>(end - buffer) : static_cast<size_t>(n);
+            if (r.line.size() + take > lineLimit)
+                return progress::tooLong;
+            r.line.append(buffer, take);
+            if (end)
+                return progress::whole;
+        }
+    }
+
+    void handOn(reading& r)
+    {
+        {
+            std::lock_guard<std::mutex> hold(r.to->lock);
+            // A client that left without reading still has its line served.
+            r.to->writeLine("ok");
+        }
+        handler(r.line, answerOn(std::move(r.to)));
+    }
+
+    void accept(uint32_t now)
+    {
+        int fd = ::accept4(listenFd, nullptr, nullptr, SOCK_CLOEXEC);
+        if (fd < 0)
+            return;
         // Another user may reach the socket through a folder opened later, or through a
         // descriptor passed on: its lines are not read, and it learns nothing.
         if (!peerIsThisUser(fd)) {
             ::close(fd);
             return;
         }
-        std::string line;
-        auto deadline = steadyClock::now() + std::chrono::milliseconds(lineDeadlineMs);
-        if (!readLine(fd, line, lineLimit, deadline) || stopping) {
-            ::close(fd);
-            return;
+        const bool full = open->load() >= connectionLimit;
+        auto to = std::make_shared<answer::connection>(fd, open);
+        if (full)
+            refuse(std::move(to), refusal::tooManyConnections);
+        else
+            reads.push_back({std::move(to), std::string(), now});
+    }
+
+    // How long poll may sleep: until the first line is due, no longer than the clock allows.
+    int pollTimeout(uint32_t now) const
+    {
+        if (reads.empty())
+            return -1;
+        uint32_t first = 0xFFFFFFFF;
+        for (const reading& r : reads) {
+            uint32_t waited = now - r.since;
+            first = std::min(first, waited >= lineDue ? 0u : lineDue - waited);
         }
-        // A client that left without reading still has its line served.
-        sendAll(fd, "ok\n", deadline);
-        answer reply;
-        reply.to = std::make_shared<answer::connection>();
-        reply.to->fd = fd;
-        handler(line, std::move(reply));
+        return static_cast<int>(std::min(first, gclock::current().longestBlindWait()));
     }
 
     void run()
     {
-        pollfd waits[2] = {{listenFd, POLLIN, 0}, {wake[0], POLLIN, 0}};
+        std::vector<pollfd> waits;
         while (!stopping) {
-            int n = ::poll(waits, 2, -1);
-            if (n < 0) {
-                if (errno == EINTR)
-                    continue;
+            waits.assign({{listenFd, POLLIN, 0}, {wake[0], POLLIN, 0}});
+            for (const reading& r : reads)
+                waits.push_back({r.to->fd, POLLIN, 0});
+            int n = ::poll(waits.data(), waits.size(), pollTimeout(getTickCount()));
+            if (n < 0 && errno != EINTR)
                 return;
+            if (n > 0 && waits[1].revents)
+                return;
+            const uint32_t now = getTickCount();
+            // Each connection read from, by its place in waits, before any is handed on.
+            std::vector<reading> kept;
+            kept.reserve(reads.size());
+            for (size_t i = 0; i < reads.size(); ++i) {
+                reading& r = reads[i];
+                progress p = n > 0 && waits[i + 2].revents ? readSome(r) : progress::more;
+                if (stopping)
+                    return;
+                if (p == progress::whole)
+                    handOn(r);
+                else if (p == progress::tooLong)
+                    refuse(std::move(r.to), refusal::lineTooLong);
+                else if (p == progress::more && now - r.since >= lineDue)
+                    refuse(std::move(r.to), refusal::lineTooSlow);
+                else if (p == progress::more)
+                    kept.push_back(std::move(r));
             }
-            if (waits[1].revents)
-                return;
-            if (!(waits[0].revents & POLLIN))
-                continue;
-            int fd = ::accept4(listenFd, nullptr, nullptr, SOCK_CLOEXEC);
-            if (fd >= 0)
-                serveConnection(fd);
+            reads = std::move(kept);
+            if (n > 0 && (waits[0].revents & POLLIN))
+                accept(now);
         }
     }
 };
@@ -329,13 +445,14 @@ ginstance::claim ginstance::acquire()
     return claim::first;
 }
 
-bool ginstance::serve(std::function<void(const std::string& line, answer reply)> handler)
+bool ginstance::serve(lineHandler handler, refusalHandler refused)
 {
     if (listenFd < 0 || running)
         return false;
     auto s = std::make_unique<server>();
     s->listenFd = listenFd;
     s->handler = std::move(handler);
+    s->refused = std::move(refused);
     if (::pipe2(s->wake, O_CLOEXEC) != 0) {
         trouble = errorText("impossible de servir", socketPath(), errno);
         return false;
@@ -367,7 +484,7 @@ void ginstance::stop()
     running.reset();
 }
 
-bool ginstance::handOver(const std::string& line, int timeoutMs)
+bool ginstance::handOver(const std::string& line, int timeoutMs, std::string* refused)
 {
     auto deadline = steadyClock::now() + std::chrono::milliseconds(timeoutMs);
     sockaddr_un address;
@@ -388,10 +505,12 @@ bool ginstance::handOver(const std::string& line, int timeoutMs)
                 return false;
             }
             std::string reply;
-            bool taken = sendAll(fd, line + "\n", deadline) && ::shutdown(fd, SHUT_WR) == 0 &&
-                         readLine(fd, reply, 16, deadline) && reply == "ok";
+            bool read =
+                sendAll(fd, line + "\n", deadline) && ::shutdown(fd, SHUT_WR) == 0 && readLine(fd, reply, replyLimit, deadline);
             ::close(fd);
-            return taken;
+            if (read && reply != "ok" && refused)
+                *refused = reply;
+            return read && reply == "ok";
         }
         int error = errno;
         ::close(fd);

@@ -1,6 +1,8 @@
 #include "platform/messagebox.h"
 
 #include <atomic>
+#include <functional>
+#include <memory>
 
 #include "platform/modalGuard.h"
 #include "platform/shownText.h"
@@ -18,6 +20,24 @@ bool mainWindowOwnsMessageBoxes() { return mainWindowOwnsBoxes; }
 
 namespace {
 std::atomic<messagePresenter*> presenterInForce{nullptr};
+
+// A box whose owner goes away closes itself at its stay check, but its loop returns only once
+// what runs above it on the user-interface thread returns, and that may be a command waiting
+// for the owner to end (a station closed from the command socket). The asker is let go as soon
+// as the check says so; the box then belongs to the work alone, and its own check is not asked
+// again.
+std::function<bool()> releasingStay(std::function<bool()> stay, std::shared_ptr<gcallCancel> released)
+{
+    if (!stay)
+        return stay;
+    return [stay = std::move(stay), released = std::move(released)] {
+        if (released->isCancelled() || !stay()) {
+            released->cancel();
+            return false;
+        }
+        return true;
+    };
+}
 }
 
 bool messagePresenter::chooseFile(const gfileRequest&, std::string&) { return false; }
@@ -69,11 +89,15 @@ messageAnswer showBoundMessage(const gboundMessage& box)
     shown.caption = shownText(box.caption);
     shown.text = shownText(box.text);
     shown.style = box.style;
-    shown.stay = box.stay;
-    auto answer = askUiThread([full = std::move(shown)] {
-        messagePresenter* presenter = presenterInForce.load();
-        return presenter ? presenter->showBound(full) : messageAnswer::none;
-    });
+    auto released = std::make_shared<gcallCancel>();
+    shown.stay = releasingStay(box.stay, released);
+    // Let go, the asker has the answer that changes nothing.
+    auto answer = askUiThread(
+        [full = std::move(shown), released] {
+            messagePresenter* presenter = presenterInForce.load();
+            return presenter ? presenter->showBound(full) : messageAnswer::none;
+        },
+        released.get());
     return answer.value_or(messageAnswer::none);
 }
 
@@ -97,11 +121,15 @@ bool askTextInput(const gtextInputRequest& request, std::string& text)
     gtextInputRequest shown = request;
     shown.caption = shownText(request.caption);
     shown.prompt = shownText(request.prompt);
-    auto answer = askUiThread([request = std::move(shown), text]() mutable {
-        messagePresenter* presenter = presenterInForce.load();
-        bool confirmed = presenter && presenter->askText(request, text);
-        return std::make_pair(confirmed, text);
-    });
+    auto released = std::make_shared<gcallCancel>();
+    shown.stay = releasingStay(request.stay, released);
+    auto answer = askUiThread(
+        [request = std::move(shown), text, released]() mutable {
+            messagePresenter* presenter = presenterInForce.load();
+            bool confirmed = presenter && presenter->askText(request, text);
+            return std::make_pair(confirmed, text);
+        },
+        released.get());
     if (!answer || !answer->first)
         return false;
     text = answer->second;

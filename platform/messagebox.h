@@ -63,7 +63,8 @@ struct gtextInputRequest {
     std::string caption; // empty: the input box's own
     std::string prompt;  // any length; the box grows to show it
     // Asked on the user-interface thread every 500 ms while the box shows: false closes it
-    // as cancelled (the program that asked is being ended).
+    // as cancelled (the program that asked is being ended), and the asker goes on at once,
+    // whatever runs above the box on that thread. Not asked again once false.
     std::function<bool()> stay;
 };
 
@@ -74,7 +75,9 @@ struct gboundMessage {
     std::string text;
     uint32_t style = 0; // as given: no icon named, none shown
     // Asked on the user-interface thread every 500 ms while the box shows: false closes it
-    // with the answer that changes nothing (Cancel, No; OK for a box with OK alone).
+    // with the answer that changes nothing (Cancel, No; OK for a box with OK alone), and the
+    // asker goes on at once, whatever runs above the box on that thread. Not asked again once
+    // false.
     std::function<bool()> stay;
 };
 

@@ -14,7 +14,8 @@ struct gprogramErrorReport {
     // Characters from the start of programText; a position past its end stands on the last line.
     int32_t errorPosition = 0;
     // Asked on the user-interface thread every 500 ms while a shown report is up: false
-    // closes it (what waits for it is being ended). Unset: it stays until the user closes it.
+    // closes it (what waits for it is being ended) and lets the caller of show go on at once,
+    // whatever runs above the report on that thread. Unset: it stays until the user closes it.
     std::function<bool()> stay;
 };
 

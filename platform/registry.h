@@ -13,7 +13,10 @@
 //   near that length whatever the rate of changes and the number of writers, and one that
 //   grew longer (a large change, or a fold that others held up) is cut back to
 //   registryLogKeptBytes. Several processes may share the folder: a change waits at most
-//   about a second for another process's transaction, then answers EBUSY.
+//   about a second for another process's transaction, then answers EBUSY; after such an
+//   answer, and until an operation gets through, each waits only heldBusyTimeoutMs
+//   (registrystoreInternal.h), so that a store another program keeps (an exclusive lock on
+//   the database) costs a start-up no second per setting.
 // - Each process keeps the store in memory; a read is answered from it while no other process
 //   has committed a change since, and otherwise after reading what changed.
 // - settings.lock beside the database: every process with the store open holds a share of
@@ -98,6 +101,11 @@ struct registryKeyContents {
 };
 
 // Key paths are names joined by "\" below the hive's root ("" is the root itself).
+// 0 when the store can be read now (a store not made yet can: it is empty); otherwise why
+// not: EBUSY while another process keeps it, ENOSPC on a full disk, EACCES... It waits for
+// another process only as long as while the store is held (heldBusyTimeoutMs), so that it
+// answers at once.
+int registryReadable();
 int registryReadKey(registryHive hive, std::string_view path, registryKeyContents& out);
 int registryQueryValue(registryHive hive, std::string_view path, std::string_view name, registryValue& out);
 bool registryKeyExists(registryHive hive, std::string_view path);

@@ -130,15 +130,15 @@ std::string fileUri(const std::string& path)
 }
 
 // Waits for another process's transaction in short steps, so that writers that come back at
-// once do not starve a waiter; gives up at the bound. Lock waits are measured in real time,
-// whatever clock the rest of the program runs on.
+// once do not starve a waiter; gives up at the bound, a short one while the store is held.
+// Lock waits are measured in real time, whatever clock the rest of the program runs on.
 int busyWait(void* state, int attempt)
 {
     auto& s = *static_cast<storeState*>(state);
     auto now = std::chrono::steady_clock::now();
     if (attempt == 0)
         s.busySince = now;
-    if (now - s.busySince >= std::chrono::milliseconds(busyTimeoutMs))
+    if (now - s.busySince >= std::chrono::milliseconds(s.heldByOthers ? heldBusyTimeoutMs : busyTimeoutMs))
         return 0;
     struct timespec pause = {0, attempt < 20 ? 200 * 1000 : 1000 * 1000};
     nanosleep(&pause, nullptr);

@@ -257,7 +257,14 @@ public:
                 current = keyLine(text, results);
                 if (!current)
                     return fail(error, problem);
-                currentValues = &valueIndex[currentPath];
+                // A key given twice would take the values of both lines: which text holds is
+                // the person's to say, and the count of an export could not tell.
+                auto [key, added] = valueIndex.try_emplace(currentPath);
+                if (!added)
+                    return fail(error, "clé déjà donnée ligne " + std::to_string(key->second.line) +
+                                           "\u00a0: une clé se donne une fois, avec toutes ses valeurs");
+                key->second.line = lines.number;
+                currentValues = &key->second;
                 ++seen.keys;
                 continue;
             }
@@ -272,12 +279,12 @@ public:
                 return fail(error, "nom de valeur de plus de " + std::to_string(registryValueNameLimit) + " octets");
             if (value.boundedSize() > registryValueSizeLimit)
                 return fail(error, "valeur de plus de " + std::to_string(registryValueSizeLimit) + " octets");
-            // A name given twice: the later line holds, as an import would have it.
-            auto [at, added] = currentValues->try_emplace(foldedName(value.name), current->values.size());
-            if (added)
-                current->values.push_back(std::move(value));
-            else
-                current->values[at->second] = std::move(value);
+            // A name given twice (in any letter case): the import would keep one line of the two.
+            auto [at, added] = currentValues->valueLines.try_emplace(foldedName(value.name), lines.number);
+            if (!added)
+                return fail(error, "valeur «\u00a0" + shownName(value.name) + "\u00a0» déjà donnée ligne " +
+                                       std::to_string(at->second) + " dans cette clé");
+            current->values.push_back(std::move(value));
         }
         if (!headerSeen) {
             lines.number = 1;
@@ -315,6 +322,15 @@ private:
         for (char& c : out)
             c = static_cast<char>(asciiToUpper(static_cast<unsigned char>(c)));
         return out;
+    }
+
+    // A value's name as a reason shows it: "@" for the unnamed one, a long one cut short.
+    static std::string shownName(const std::string& name)
+    {
+        constexpr size_t shown = 60;
+        if (name.empty())
+            return "@";
+        return name.size() <= shown ? cp1252ToUtf8(name) : cp1252ToUtf8(std::string_view(name).substr(0, shown)) + "…";
     }
 
     static std::string cutBefore(int exportLine)
@@ -581,12 +597,16 @@ private:
     // Folded path of each key met (its root's number first) -> its place among its parent's
     // children; nothing is removed while parsing, so the places stay valid.
     std::unordered_map<std::string, size_t> childIndex;
-    // The same for the values of each key, by the key's folded path and then the value's
-    // folded name: a key of a hundred thousand values took minutes when each line looked
-    // through the values before it.
-    std::unordered_map<std::string, std::unordered_map<std::string, size_t>> valueIndex;
+    // The keys the text names, by folded path: the line of each, and the line of each of its
+    // values by folded name (a key of a hundred thousand values took minutes when each line
+    // looked through the values before it).
+    struct namedKey {
+        int line = 0;
+        std::unordered_map<std::string, int> valueLines;
+    };
+    std::unordered_map<std::string, namedKey> valueIndex;
     std::string currentPath;
-    std::unordered_map<std::string, size_t>* currentValues = nullptr;
+    namedKey* currentValues = nullptr;
 };
 
 void formatNode(std::string& out, const registryNode& node, const std::string& path, bool isRoot, lineCount& count)

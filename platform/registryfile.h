@@ -22,7 +22,8 @@
 // without a value (it would empty the store). It may come again (texts joined one after the
 // other); a key line must then follow. Lines starting with ";" are comments; a hex list
 // continues on the next line after a trailing "\". What the store cannot hold (registry.h's
-// bounds) is refused with its line.
+// bounds) is refused with its line, and so is a key line or a value name given a second time
+// (in any letter case, in joined texts too), naming the first's line.
 //
 // The first and the last comment lines above are an export's: a text cut short (a copy to a
 // full disk, an interrupted transfer, an export killed while it wrote in place) keeps the

@@ -208,6 +208,11 @@ int registryQueryValue(registryHive hive, std::string_view path, std::string_vie
     });
 }
 
+int registryReadable()
+{
+    return reading([](storeState&) { return 0; }, true);
+}
+
 bool registryKeyExists(registryHive hive, std::string_view path)
 {
     if (!validPath(path))

@@ -50,6 +50,11 @@ using foldMap = std::unordered_map<std::string, T, foldHash, foldEqual>;
 enum changeKind : int { changedValues = 0, deletedKey = 1, replacedAll = 2 };
 
 constexpr int busyTimeoutMs = 1000;
+// Once another process held the store past a whole wait, the next operations wait only this
+// long, until one gets through: a store held for good (another program's exclusive lock)
+// would otherwise cost a second at each of the hundreds of reads a start-up makes, while the
+// changes of other consoles take a few milliseconds.
+constexpr int heldBusyTimeoutMs = 20;
 constexpr int64_t changesKept = 1000;
 constexpr int schemaVersion = 1;
 // Root rows of the two hives.
@@ -117,7 +122,8 @@ struct storeState {
     bool headerSeen = false;
 
     std::chrono::steady_clock::time_point busySince;
-    int lockFd = -1; // settings.lock: byte 0 shared while the store is open
+    bool heldByOthers = false; // another process kept the last operation out: waits are short
+    int lockFd = -1;           // settings.lock: byte 0 shared while the store is open
     bool lockTried = false;
     // A damaged database that could not be set aside: reads see an empty store, changes fail.
     int blocked = 0;
@@ -276,16 +282,22 @@ void deliverDamage(const std::vector<registryDamage>& reports);
 
 void writeStep(const char* step);
 
+// After an operation: whether another process kept it out (the busy wait is short while so).
+inline void noteHeld(storeState& s, int rc) { s.heldByOthers = rc == EBUSY; }
+
 // Runs op on the up-to-date cache; a read never writes, so a store that is not there stays
-// absent. Damage found on the way is handled and the operation tried once more.
+// absent. Damage found on the way is handled and the operation tried once more. A glance
+// waits for another process no longer than while the store is held.
 template <typename operation>
-int reading(operation op)
+int reading(operation op, bool glance = false)
 {
     storeState& s = store();
     std::vector<registryDamage> reports;
     int rc = 0;
     {
         std::lock_guard<std::mutex> guard(s.mutex);
+        if (glance)
+            s.heldByOthers = true;
         for (int attempt = 0;; ++attempt) {
             try {
                 rc = prepare(s, access_::read, reports);
@@ -305,6 +317,7 @@ int reading(operation op)
                 break;
             }
         }
+        noteHeld(s, rc);
     }
     deliverDamage(reports);
     return rc;
@@ -375,6 +388,7 @@ int writing(operation change)
                 break;
             }
         }
+        noteHeld(s, rc);
     }
     deliverDamage(reports);
     return rc;

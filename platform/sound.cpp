@@ -26,13 +26,19 @@ bool isExecutableFile(const std::string& path)
     return stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode) && access(path.c_str(), X_OK) == 0;
 }
 
-void writeBell(int fd)
+// Rings on the terminal of that path, opened anew without waiting: a terminal that does not
+// take the byte at once (its output stopped with Ctrl+S, nobody reading it) loses the ring, since
+// a bell rings from threads that poll, blink and serve the operator. False when it did not open.
+bool ringTerminal(const char* path)
 {
+    int fd = open(path, O_WRONLY | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0)
+        return false;
     const char bell = '\a';
-    ssize_t n;
-    do {
-        n = write(fd, &bell, 1);
-    } while (n < 0 && errno == EINTR);
+    while (write(fd, &bell, 1) < 0 && errno == EINTR) {
+    }
+    close(fd);
+    return true;
 }
 }
 
@@ -111,13 +117,17 @@ bool gsystemSoundOutput::playFile(const std::string& path)
 
 void gsystemSoundOutput::ringBell()
 {
-    int fd = open("/dev/tty", O_WRONLY | O_NOCTTY | O_CLOEXEC);
-    if (fd >= 0) {
-        writeBell(fd);
-        close(fd);
-    } else if (isatty(2)) {
-        writeBell(2);
+    if (!bellTerminal.empty()) {
+        ringTerminal(bellTerminal.c_str());
+        return;
     }
+    if (ringTerminal("/dev/tty"))
+        return;
+    // Standard error's own descriptor may block, and is shared with its writers: its terminal
+    // is opened again by name.
+    char name[256];
+    if (isatty(2) && ttyname_r(2, name, sizeof name) == 0)
+        ringTerminal(name);
 }
 
 void gsystemSoundOutput::beep(uint32_t, uint32_t milliseconds)

@@ -207,6 +207,14 @@ bool watchTerminationSignals(std::function<void(int signal)> onSignal, gterminat
     return false;
 }
 
+bool terminationSignalled()
+{
+    for (const auto& count : received)
+        if (count.load() > 0)
+            return true;
+    return false;
+}
+
 void setTerminationGrace(uint32_t graceMs) { grace = graceMs; }
 
 namespace {
@@ -237,6 +245,8 @@ void stopWatchingTerminationSignals()
     std::lock_guard<std::mutex> guard(lock);
     if (watcher.joinable())
         endWatching(stopByte);
+    for (auto& count : received)
+        count = 0;
 }
 
 void keepTerminationDeadlineToExit(int exitStatus)

@@ -22,6 +22,9 @@ struct gterminationDeadline {
 // deadline the orderly end may take as long as it takes.
 bool watchTerminationSignals(std::function<void(int signal)> onSignal);
 bool watchTerminationSignals(std::function<void(int signal)> onSignal, gterminationDeadline deadline);
+// Whether a watched signal came since the watching began: the orderly end it asks for is under
+// way, and a question that it closed was answered by nobody. False once the watching ended.
+bool terminationSignalled();
 // A new grace for a deadline that a signal has not started yet (a setting read after the
 // watching began); nothing without a deadline.
 void setTerminationGrace(uint32_t graceMs);

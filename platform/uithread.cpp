@@ -80,6 +80,11 @@ public:
         work();
         return true;
     }
+    bool post(std::function<void()> work) override
+    {
+        work();
+        return true;
+    }
     bool waitUntil(const std::function<bool()>& done, int32_t timeoutMs) override { return waits.waitUntil(done, timeoutMs); }
     void wake() override { waits.wake(); }
 

@@ -53,6 +53,10 @@ public:
     // first; the work may still run later, so it must own everything it uses. An exception
     // of the work is thrown again on the calling thread.
     virtual bool call(std::function<void()> work, gcallCancel* cancel) = 0;
+    // Queues the work for the user-interface thread and returns at once, on that thread too:
+    // it runs once the thread comes back to its events. False when nothing will run it (the
+    // layer stopped), the work then dropped. Without a user interface it runs at once.
+    virtual bool post(std::function<void()> work) = 0;
     // Waits until done() holds or the time-out passes (-1: no time-out); on the
     // user-interface thread the events are handled meanwhile, so a worker that calls the
     // bridge or sends a message during the wait is served. Returns done(); done() is not

@@ -616,12 +616,12 @@ void gregisterAnalogSupplement::readElements(gbyteStream& stream, std::vector<do
 
 void gregisterAnalogSupplement::writeRemoteValue(gbyteStream& stream) { writeElements(stream); }
 
-void gregisterAnalogSupplement::readRemoteValue(gbyteStream& stream)
+std::unique_ptr<grequest> gregisterAnalogSupplement::readRemoteValue(gbyteStream& stream)
 {
     std::vector<double> values;
     std::vector<int8_t> valueStatuses;
     readElements(stream, values, valueStatuses);
-    (new grequestAnalogValues(*this, std::move(values), std::move(valueStatuses)))->queue(true);
+    return std::make_unique<grequestAnalogValues>(*this, std::move(values), std::move(valueStatuses));
 }
 
 void gregisterAnalogSupplement::writeLinkValue(gbyteStream& stream)

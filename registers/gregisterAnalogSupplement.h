@@ -76,7 +76,7 @@ public:
     void writeRemoteRequest(gbyteStream& stream) override;
     void writeRemoteValue(gbyteStream& stream) override;
     // Reads a value per element and applies them through a request, waiting until it ran.
-    void readRemoteValue(gbyteStream& stream) override;
+    std::unique_ptr<grequest> readRemoteValue(gbyteStream& stream) override;
     // To peers below version 600 the last element's calibrated value only.
     void writeLinkValue(gbyteStream& stream) override;
     // Straight into the mirror: no calibration, no journal line, no state change.

@@ -190,10 +190,9 @@ void gregisterBistateSupplement::writeRemoteValue(gbyteStream& stream)
     stream.writeByte(owner.state && !owner.isMasked() && !owner.error ? 1 : 0);
 }
 
-void gregisterBistateSupplement::readRemoteValue(gbyteStream& stream)
+std::unique_ptr<grequest> gregisterBistateSupplement::readRemoteValue(gbyteStream& stream)
 {
-    int32_t state = stream.readByte() != 0 ? 1 : 0;
-    (new grequestBistateState(*this, state))->queue(false);
+    return std::make_unique<grequestBistateState>(*this, stream.readByte() != 0 ? 1 : 0);
 }
 
 void gregisterBistateSupplement::applyNow(int32_t state, int32_t notifySource)

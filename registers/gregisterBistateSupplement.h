@@ -55,7 +55,7 @@ public:
     void updateChangedUserData() override;
 
     void writeRemoteValue(gbyteStream& stream) override;
-    void readRemoteValue(gbyteStream& stream) override;
+    std::unique_ptr<grequest> readRemoteValue(gbyteStream& stream) override;
     // The state travels in the register's own bytes.
     void writeLinkValue(gbyteStream&) override {}
     void readLinkValue(gbyteStream&) override {}

@@ -132,6 +132,9 @@ void gregister::setDefaults()
     gregisterStoredSettings stored;
     if (isYes(keepSettings) || maskAllowed != gyesNo::no || supplement)
         readRegisterStoredSettings(stored, name, isYes(askMask) ? 1 : 0);
+    // A mask that the register's own default gives (ASK_MASK, no name of the operator's) is no
+    // news: the register starts so.
+    const bool maskByDefault = isYes(askMask) && stored.name.isNull();
     if (isYes(keepSettings)) {
         gmutexLock lock(dataMutex);
         if (!stored.name.isNull())
@@ -143,11 +146,11 @@ void gregister::setDefaults()
                 savedOffLogString = std::move(stored.offLogString);
         }
     }
-    // The stored mask is set on the request-queue thread before the station runs, and
-    // journaled, a mask by default too: the consoles that follow the station are told of every
-    // mask as they link, and the station's own journal must say as much.
+    // The stored mask is set on the request-queue thread before the station runs, journaled
+    // unless it is the default's; the consoles that follow the station are told of it either way.
     if (maskAllowed != gyesNo::no && stored.masked)
-        (new grequestRegisterMask(*this, maskState::masked, registerNews::told))->queue(false);
+        (new grequestRegisterMask(*this, maskState::masked, maskByDefault ? registerNews::quiet : registerNews::told))
+            ->queue(false);
     if (hidden == gyesNo::notGiven)
         hidden = gyesNo::no;
     if (level == levelNotGiven)

@@ -313,10 +313,9 @@ void gregisterDigitalSupplement::setValue(uint32_t newValue, valueChange change)
 
 void gregisterDigitalSupplement::writeRemoteValue(gbyteStream& stream) { stream.writeUInt32(value); }
 
-void gregisterDigitalSupplement::readRemoteValue(gbyteStream& stream)
+std::unique_ptr<grequest> gregisterDigitalSupplement::readRemoteValue(gbyteStream& stream)
 {
-    const uint32_t v = stream.readUInt32();
-    (new grequestDigitalValue(*this, v))->queue(false);
+    return std::make_unique<grequestDigitalValue>(*this, stream.readUInt32());
 }
 
 void gregisterDigitalSupplement::writeLinkValue(gbyteStream& stream)

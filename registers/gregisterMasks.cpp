@@ -57,19 +57,25 @@ void gregister::setOperatorMask(maskState state, registerNews news)
     const int32_t oldUnacknowledged = isUnacknowledgedAlarm() ? 1 : 0;
     operatorMasked = mask;
     maskSince = static_cast<uint64_t>(getSystemFileTime());
-    // Stored before it is journaled, so that the journal's last word on the register is what
-    // the console holds after a restart. The mask restored at the station's open is stored
-    // already: nothing to write.
+    // The journal's last word on the register must be what the console holds after a restart,
+    // whenever the console is killed: the restart journals each mask it restores, and nothing
+    // of a register it finds unmasked. So a mask is journaled once stored, and an unmask before
+    // it is stored: killed in between, the console says at its next start the mask it still
+    // holds. The other order let an unmask stored unsaid leave «… masqué» the journal's last
+    // word on a register that starts unmasked. The mask restored at the station's open is
+    // stored already: nothing to write.
+    gstr text;
+    if (news == registerNews::told)
+        getMaskLogString(text, mask);
+    const plogKind kind = journalKindFor(plogKind::maskChanged);
+    if (!mask)
+        writeJournal(text, kind);
     const int32_t byDefault = isYes(askMask) ? 1 : 0;
     const bool stored = getRegisterMasked(name, byDefault) == mask || setRegisterMasked(mask, byDefault, name);
     if (!stored)
         noteRegisterSettingNotStored(name, "Masked");
-    if (news == registerNews::told) {
-        gstr text;
-        getMaskLogString(text, mask);
-        if (text.length > 0)
-            writeJournal(settingChangeLine(text, stored), journalKindFor(plogKind::maskChanged));
-    }
+    if (text.length > 0 && (mask || !stored))
+        writeJournal(settingChangeLine(text, stored), kind);
     tellLinks(linkCode::operatorMask);
     startTask(mask ? maskControl : unmaskControl);
     if (autoMasked || interruptMasked)

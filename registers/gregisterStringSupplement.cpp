@@ -151,11 +151,11 @@ void gregisterStringSupplement::setValue(gstr newText, valueChange change)
 
 void gregisterStringSupplement::writeRemoteValue(gbyteStream& stream) { getText().writeTo(stream); }
 
-void gregisterStringSupplement::readRemoteValue(gbyteStream& stream)
+std::unique_ptr<grequest> gregisterStringSupplement::readRemoteValue(gbyteStream& stream)
 {
     gstr received;
     received.readFrom(stream, true);
-    (new grequestStringValue(*this, std::move(received)))->queue(false);
+    return std::make_unique<grequestStringValue>(*this, std::move(received));
 }
 
 void gregisterStringSupplement::writeLinkValue(gbyteStream& stream) { getText().writeTo(stream); }

@@ -46,7 +46,7 @@ public:
     }
     void writeRemoteValue(gbyteStream& stream) override;
     // Queues the text's application; returns at once.
-    void readRemoteValue(gbyteStream& stream) override;
+    std::unique_ptr<grequest> readRemoteValue(gbyteStream& stream) override;
     void writeLinkValue(gbyteStream& stream) override;
     // Straight into the mirror: no journal line, no state change.
     void readLinkValue(gbyteStream& stream) override;

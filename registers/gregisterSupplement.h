@@ -12,6 +12,7 @@
 // receiveState).
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 
 #include "base/gobjectArena.h"
 #include "base/gstr.h"
@@ -20,6 +21,7 @@
 
 class gbyteStream;
 class gregister;
+class grequest;
 struct gregisterStoredSettings;
 
 // The kind byte of the station image.
@@ -88,7 +90,9 @@ public:
 
     virtual void writeRemoteRequest(gbyteStream& stream);
     virtual void writeRemoteValue(gbyteStream& stream) = 0;
-    virtual void readRemoteValue(gbyteStream& stream) = 0;
+    // What writeRemoteValue wrote, read on the connection's thread: the request that applies it
+    // on the request-queue thread, for the caller to queue or to replace with a newer one.
+    virtual std::unique_ptr<grequest> readRemoteValue(gbyteStream& stream) = 0;
     virtual void writeLinkValue(gbyteStream& stream) = 0;
     virtual void readLinkValue(gbyteStream& stream) = 0;
     virtual void transmitState(gbyteStream& stream, int32_t opcode);

@@ -1,25 +1,78 @@
 #include "registers/gremoteRegisterSource.h"
 
-#include "base/grequest.h"
+#include <exception>
+#include <utility>
 
-namespace {
-class remoteAnswerRequest : public grequest {
+class gremoteAnswers::applyRequest : public grequest {
 public:
-    remoteAnswerRequest(gregister& reg, int32_t code) : reg(reg), code(code) {}
-    void execute() override
-    {
-        if (code == linkCode::operatorMask) {
-            reg.setAutoMasked(maskState::masked);
-            return;
-        }
-        // The error first, so that the unmask does not announce a value that is no more.
-        if (code == linkCode::registerError)
-            reg.setError(registerError::raised, registerNews::told);
-        reg.setAutoMasked(maskState::unmasked);
-    }
-    gregister& reg;
-    int32_t code;
+    explicit applyRequest(gremoteAnswers& answers) : answers(answers) {}
+    void execute() override { answers.apply(); }
+    void cancel() override { answers.drop(); }
+
+private:
+    gremoteAnswers& answers;
 };
+
+void gremoteAnswers::receive(int32_t code, std::unique_ptr<grequest> received)
+{
+    {
+        gmutexLock hold(lock);
+        // Each answer leaves the state that applying them one by one would leave: a value
+        // clears an error before it, an error or a value clears the automatic mask.
+        if (code == linkCode::operatorMask) {
+            mask = maskState::masked;
+        } else {
+            mask = maskState::unmasked;
+            if (code == linkCode::registerError) {
+                errorAfterValue = true;
+            } else {
+                value = std::move(received);
+                errorAfterValue = false;
+            }
+        }
+        if (std::exchange(requestQueued, true))
+            return;
+    }
+    // Outside the lock: the queue takes its own, and a queue that is stopping deletes the
+    // request (its cancel is not called), which must not leave the next answers waiting for it.
+    if ((new applyRequest(*this))->queue(false) == grequestResult::notRun)
+        drop();
 }
 
-void queueRemoteAnswer(gregister& reg, int32_t code) { (new remoteAnswerRequest(reg, code))->queue(false); }
+void gremoteAnswers::apply()
+{
+    std::unique_ptr<grequest> newest;
+    bool error = false;
+    maskState newMask = maskState::unmasked;
+    {
+        gmutexLock hold(lock);
+        requestQueued = false;
+        newest = std::move(value);
+        error = std::exchange(errorAfterValue, false);
+        newMask = mask;
+    }
+    // The error and the mask follow a value whose own change failed (the worker journals it).
+    std::exception_ptr failed;
+    if (newest) {
+        try {
+            newest->execute();
+        } catch (...) {
+            failed = std::current_exception();
+        }
+    }
+    // The error before the unmask, so that the unmask does not announce a value that is no more.
+    if (error)
+        reg.setError(registerError::raised, registerNews::told);
+    reg.setAutoMasked(newMask);
+    if (failed)
+        std::rethrow_exception(failed);
+}
+
+void gremoteAnswers::drop()
+{
+    std::unique_ptr<grequest> dropped;
+    gmutexLock hold(lock);
+    requestQueued = false;
+    dropped = std::move(value);
+    errorAfterValue = false;
+}

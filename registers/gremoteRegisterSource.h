@@ -7,19 +7,49 @@
 // error and a lost connection put it in error. A value or an error clears the automatic mask.
 //
 // The value is pushed, never polled, so an unmasked register need not wait for a fresh one.
+#include <memory>
+
 #include "base/gbyteStream.h"
+#include "base/grequest.h"
 #include "registers/gregister.h"
 #include "registers/gregisterReference.h"
 #include "registers/gvalueField.h"
 
-// Queues the request that applies an answer without a value (or clears the automatic mask
-// before a value): on the request-queue thread.
-void queueRemoteAnswer(gregister& reg, int32_t code);
+// A register's answers on their way to the request-queue thread. The connection reads as fast
+// as the other computer sends, which may be faster than the queue is served: the answers that
+// came meanwhile wait here as one state, the latest (the last value, an error that came after
+// it, the automatic mask as the last answer left it), and one request at most waits in the
+// queue to apply it. A flood costs this slot, never a queue that grows.
+class gremoteAnswers {
+public:
+    explicit gremoteAnswers(gregister& reg) : reg(reg) {}
+    gremoteAnswers(const gremoteAnswers&) = delete;
+    gremoteAnswers& operator=(const gremoteAnswers&) = delete;
+
+    // From the connection's thread: the answer's code and, for a value, the kind's request that
+    // applies it (not queued; it runs inside the register's one request).
+    void receive(int32_t code, std::unique_ptr<grequest> value);
+
+private:
+    class applyRequest;
+    // On the request-queue thread: what waits, applied; later answers queue the next request.
+    void apply();
+    // The close disposes of the request unrun: what waited goes with it.
+    void drop();
+
+    gregister& reg;
+    // Held only to read or change what waits: nothing is called under it.
+    gmutex lock;
+    bool requestQueued = false;
+    std::unique_ptr<grequest> value;
+    bool errorAfterValue = false;
+    maskState mask = maskState::unmasked;
+};
 
 template <typename ownerType>
 class gremoteRegisterSource : public gvalueField<ownerType>, public gregisterReference {
 public:
-    explicit gremoteRegisterSource(ownerType& owner) : gvalueField<ownerType>(owner) {}
+    explicit gremoteRegisterSource(ownerType& owner) : gvalueField<ownerType>(owner), answers(owner.owner) {}
 
     int setAttribute(int32_t token, const gstr& value) override
     {
@@ -48,9 +78,13 @@ public:
         if (code != linkCode::registerValue && code != linkCode::registerError && code != linkCode::operatorMask)
             throw fsocketError::badData;
         // The value first: one that cannot be read leaves the register as it was.
+        std::unique_ptr<grequest> value;
         if (code == linkCode::registerValue)
-            this->owner.readRemoteValue(stream);
-        queueRemoteAnswer(this->owner.owner, code);
+            value = this->owner.readRemoteValue(stream);
+        answers.receive(code, std::move(value));
     }
     void linkLost() override { this->owner.owner.setError(registerError::raised, registerNews::told); }
+
+private:
+    gremoteAnswers answers;
 };

@@ -45,7 +45,7 @@ constexpr entry entries[] = {
     {146, "Station à distance branchée"},
     {147, "Station à distance débranchée"},
     {148, "Branchement à distance rompu"},
-    {149, "Défaut de communications sur port série"},
+    {149, "Défaut de communication sur port série"},
     {150, "Rétablissement des communications sur port série"},
     {151, "Fenêtre de journal"},
     {152, "Il y a déjà un usager avec ce nom."},
@@ -229,6 +229,12 @@ constexpr entry entries[] = {
     {59068, "^1 - ^2 : ^3"},
     {59069, "Opération interrompue sur ^1"},
     {59070, "Opération reprise sur ^1"},
+    // The journal printer that stops taking lines, and the journal's disk that stops answering.
+    {59071, "L'imprimante du journal ne prend plus les lignes\u00a0; celles qui suivent ne sont pas imprimées jusqu'à ce "
+            "qu'elle les reprenne."},
+    {59072, "L'imprimante du journal reprend\u00a0; ^1 lignes n'ont pas été imprimées."},
+    {59073, "L'imprimante du journal est fermée\u00a0; ^1 lignes n'ont pas été imprimées."},
+    {59074, "le disque ne répond pas"},
     {59091, "Caractères superflus dans la mémoire tampon"},
     {59092, "mis"},
     {59093, "remis"},
@@ -600,6 +606,21 @@ constexpr entry entries[] = {
     {60223, "ce n'est pas un fichier ordinaire"},
     // The box of a station file refused as a whole, with why.
     {60224, "Le fichier ^1 n'est pas un fichier de station M.O.R.V.I.K. valide\u00a0: ^2."},
+    // Faults of the program's own, journaled in the words of the other lines; what an
+    // exception says follows the first (60701 to 60703).
+    {60700, "Fil d'exécution terminé par une exception\u00a0: ^1"},
+    {60701, "mémoire insuffisante"},
+    {60702, "exception inconnue"},
+    {60703, "défaut n°\u00a0^1 du lien"},
+    {60704, "Échec d'une requête\u00a0: ^1"},
+    {60705, "Échec de l'abandon d'une requête\u00a0: ^1"},
+    {60706, "Échec du nouveau tracé après une requête\u00a0: ^1"},
+    {60707, "Fichier de station, ligne ^1\u00a0: erreur interne\u00a0: ^2"},
+    // A station file whose read failed (^1: the system's reason).
+    {60708, "la lecture du fichier a échoué\u00a0: ^1"},
+    // A request of the command socket whose question a termination signal ended.
+    {60709, "Fichier de station ^1 non ouvert\u00a0: un signal d'arrêt de la console a interrompu la question\u00a0; la "
+            "station ^2 reste ouverte jusqu'à l'arrêt"},
     // A port's link left naming a terminal that another program took after the device went.
     {60350, "Le port ^1 n'est pas rouvert\u00a0: son lien désigne toujours ^2, qui est maintenant le terminal d'un autre "
             "programme\u00a0; le port reste en défaut jusqu'à ce que son lien soit refait"},
@@ -655,6 +676,9 @@ constexpr entry entries[] = {
     {60460, "Rétablissement des communications avec l'ordinateur ^1\u00a0: valeurs de ^2"},
     {60461, "^1 (registre ^2)"},
     {60462, "^1 et ^2 autres"},
+    // Their return after links that came and broke before it held.
+    {60470, "^1\u00a0; entre-temps, le branchement s'est rétabli puis rompu une fois"},
+    {60471, "^1\u00a0; entre-temps, le branchement s'est rétabli puis rompu ^2 fois"},
     // A follower's station image that lasts, and the computer set aside for it tried again.
     {60480, "^1 : L'image de la station arrive de l'ordinateur ^2 depuis plus de ^3 (^4 reçus)\u00a0; le chargement "
             "continue"},
@@ -664,7 +688,7 @@ constexpr entry entries[] = {
             "ordinateur de la station ne peut la servir\u00a0: le chargement continue"},
     {60483, "^1 : Les autres ordinateurs de la station ont échoué\u00a0: l'ordinateur ^2, écarté, est essayé de "
             "nouveau"},
-    // A security switch or a privilege level refused: the side that keeps the console shut holds.
+    // A setting with a safe side refused: the side that keeps the console shut holds.
     {60550, "Le réglage ^1 vaut ^2, hors de ses bornes (^3 à ^4)\u00a0: la valeur ^5, la plus sûre, est utilisée à la place."},
     {60551, "Le réglage ^1 vaut «\u00a0^2\u00a0», qui n'est pas un nombre (il en faut un de ^3 à ^4)\u00a0: la valeur ^5, la "
             "plus sûre, est utilisée à la place."},
@@ -676,6 +700,38 @@ constexpr entry entries[] = {
     // A setting the store could not read (its folder unreadable): a switch's safe side holds.
     {60650, "Le réglage ^1 n'a pas pu être lu (^2)\u00a0: la valeur ^3 est utilisée à la place."},
     {60651, "Le réglage ^1 n'a pas pu être lu (^2)\u00a0: la valeur ^3, la plus sûre, est utilisée à la place."},
+    // A privilege level: any number is one (above 4, nobody); one that could not be read closes
+    // its action.
+    {60660, "Le réglage ^1 vaut «\u00a0^2\u00a0», qui n'est pas un niveau (un nombre\u00a0: 1 Aucune, 2 Opérateur, "
+            "3 Surveillant, 4 Administrateur, au-delà personne)\u00a0: la valeur ^3 est utilisée à la place."},
+    {60661, "Le réglage ^1 n'a pas pu être lu (^2)\u00a0: la valeur ^3, la plus sûre, est utilisée à la place\u00a0; "
+            "l'action n'est permise à personne tant qu'un administrateur ne la rouvre pas («\u00a0Options/Sécurité/"
+            "Privilèges...\u00a0»)."},
+    {60662, "Personne (niveau ^1)"},
+    // A command whose level no user has.
+    {60663, "^1 n'est permis à personne ici\u00a0: il demande le niveau ^2, au-delà de celui d'un administrateur (4). "
+            "Un administrateur peut le rouvrir dans «\u00a0Options/Sécurité/Privilèges...\u00a0»."},
+    {60664, "^1 n'est permis à personne à la station ^2\u00a0: il y demande le niveau ^3, au-delà de celui d'un "
+            "administrateur (4)."},
+    // The settings store that the start-up cannot read: its wait, and the console without it.
+    {60670, "Les réglages de ^1 ne peuvent pas être lus (^2)\u00a0: la console attend qu'ils le soient, au plus ^3 s, "
+            "avant de démarrer."},
+    {60671, "Les réglages ont pu être lus après ^1 s d'attente (^2)."},
+    {60672, "Les réglages de ^1 n'ont pas pu être lus (^2)\u00a0: la console fonctionne sans eux jusqu'à son "
+            "prochain démarrage, chacun à sa valeur la plus sûre\u00a0: aucun branchement d'un autre ordinateur "
+            "accepté, aucune action permise, écoute sur l'adresse de bouclage seulement, journal à côté des "
+            "réglages."},
+    {60673, "Réglages illisibles au démarrage (^1)\u00a0: la console fonctionne avec les plus sûrs jusqu'à son "
+            "redémarrage"},
+    {60674, "Réglages lisibles de nouveau\u00a0: redémarrez la console pour qu'elle les reprenne"},
+    {60675, "Les réglages sont lisibles de nouveau\u00a0; la console ne les reprendra qu'à son prochain démarrage."},
+    {60676, "Le réglage ^1 n'a pas pu être lu (^2)\u00a0: la console n'écoute que sur l'adresse de bouclage ^3, que "
+            "seul cet ordinateur atteint."},
+    {60677, "Le réglage ^1 n'a pas pu être lu (^2)\u00a0: le journal est écrit dans ^3 en attendant, sans que ce "
+            "fichier soit retenu."},
+    {60678, "Le réglage ^1 n'a pas pu être lu (^2), et le journal ne s'ouvre pas dans ^3\u00a0: la console fonctionne "
+            "sans journal."},
+    {60679, "un autre programme les tient"},
     // A thread the system refused, and what the console goes without (the ^1 of 60500).
     {60500, "Le système refuse un nouveau fil d'exécution\u00a0: ^1."},
     {60501, "la station ouverte ne traite ni les réponses de ses appareils ni les commandes\u00a0; fermez-la, puis "
@@ -704,14 +760,17 @@ constexpr entry entries[] = {
             "programme finisse."},
     {60522, "Le programme SCL «\u00a0^1\u00a0» attend un fil d'exécution\u00a0: les programmes et les ports de la station "
             "en ont déjà ^2, autant que permet le réglage Settings\\StationThreads."},
-    {60523, "D'autres programmes SCL attendent aussi un fil d'exécution\u00a0; ils ne sont plus nommés jusqu'à ce "
-            "qu'aucun n'attende plus."},
+    {60523, "D'autres programmes SCL attendent aussi un fil d'exécution\u00a0: ^1 en plus de ceux-là\u00a0; ils ne sont "
+            "plus nommés jusqu'à ce qu'aucun n'attende plus."},
     {60524, "Plus aucun programme SCL n'attend de fil d'exécution\u00a0: ^1 ont attendu."},
     {60525, "Le port ^1 n'est pas interrogé\u00a0: les programmes et les ports de la station ont déjà les ^2 fils "
             "d'exécution que permet le réglage Settings\\StationThreads."},
     {60526, "ce qu'un autre ordinateur doit à l'ouverture d'un branchement n'a plus de délai\u00a0: il peut le garder "
             "sans rien dire"},
     {60527, "Ctrl+C, SIGTERM et SIGHUP arrêtent la console sur-le-champ, sans fermer la station ni le journal"},
+    {60540, "l'imprimante du journal n'imprime rien"},
+    {60541, "chaque entrée du journal est écrite par le fil qui la donne\u00a0: un disque qui ne répond plus arrête ce "
+            "fil"},
     // What a request of the command socket came to, when no station file is refused.
     {60528, "Fichier de station ^1 non ouvert\u00a0: la station ^2 reste ouverte, comme l'opérateur l'a voulu"},
     {60529, "Commande du socket de commandes refusée\u00a0: «\u00a0^1\u00a0» n'est ni [open(\"…\")] ni [test(\"…\")]"},
@@ -721,6 +780,46 @@ constexpr entry entries[] = {
     {60532, "^1 (masquage par ^2)"},
     {60533, "^1 (démasquage par ^2)"},
     {60534, "Ports de la station non interrogés en plus de ceux-là, faute de fil d'exécution\u00a0: ^1."},
+    {60535, "Le port ^1 n'est pas interrogé\u00a0: les programmes et les ports de la station ont déjà ^2 des ^3 fils "
+            "d'exécution que permet le réglage Settings\\StationThreads, et le reste est gardé pour les programmes SCL."},
+    // Programs that wait for a thread while each kind keeps places of its own, and those that
+    // find too many of their kind waiting already (^3 of 60721, ^1 of 60722: 60723 to 60726).
+    {60720, "Le programme SCL «\u00a0^1\u00a0» attend un fil d'exécution\u00a0: les programmes et les ports de la station "
+            "en ont déjà ^2 des ^3 que permet le réglage Settings\\StationThreads, et le reste est gardé pour les "
+            "programmes d'autres sortes."},
+    {60721, "Le programme SCL «\u00a0^1\u00a0» n'est pas lancé\u00a0: ^2 programmes SCL ^3 attendent déjà un fil "
+            "d'exécution, autant que la console en laisse attendre\u00a0; les suivants de cette sorte ne sont pas lancés "
+            "non plus tant qu'il en reste à attendre."},
+    {60722, "Les programmes SCL ^1 ont de nouveau la place d'attendre un fil d'exécution\u00a0: ^2 n'ont pas été lancés "
+            "faute de place."},
+    {60723, "lancés par d'autres programmes"},
+    {60724, "d'événement de registre ou d'appareil"},
+    {60725, "demandés par un autre ordinateur ou par le bus série"},
+    {60726, "des commandes de l'opérateur"},
+    // Refusals of one use past the ten it names (^1 of 60728: one of 60501 to 60527).
+    {60728, "Le système refuse un nouveau fil d'exécution\u00a0: ^1\u00a0; les refus suivants du même genre ne sont plus "
+            "nommés jusqu'à ce qu'il en donne un de nouveau."},
+    {60729, "Le système donne de nouveau des fils d'exécution\u00a0: ^1 refus de plus n'ont pas été nommés."},
+    {60727, "Le programme SCL «\u00a0^1\u00a0» attend encore le fil d'exécution de son dernier lancement\u00a0: son "
+            "intervalle ne le relance pas tant qu'il n'a pas tourné."},
+    // The command socket: a connection refused before its line was read, the line before the
+    // outcome of a command that waits for the operator, a command left when the console ends.
+    {60560, "Commande du socket de commandes refusée\u00a0: ^1 connexions y sont déjà ouvertes, autant qu'il en "
+            "sert à la fois"},
+    {60561, "Commande du socket de commandes refusée\u00a0: sa ligne dépasse ^1 octets"},
+    {60562, "Commande du socket de commandes refusée\u00a0: sa ligne n'était pas entière ^1 secondes après la "
+            "connexion"},
+    {60563, "Commandes du socket de commandes refusées sans être inscrites une à une au journal\u00a0: ^1"},
+    {60564, "Attente de l'opérateur\u00a0: la console attend la réponse à sa question avant de poursuivre cette "
+            "commande"},
+    {60565, "Commande du socket de commandes non exécutée\u00a0: la console s'arrête («\u00a0^1\u00a0»)"},
+    // The lines a link server's peers cause, past their pace or their budget.
+    {60800, "Refus et coupures de branchements non écrits au journal\u00a0: ^1 (au-delà de ^2 lignes de ce genre en ^3)"},
+    {60801, "Ordinateur ^1\u00a0: ^2 lignes de ses demandes non écrites au journal\u00a0; il en fait plus que ce poste n'en "
+            "écrit pour un ordinateur (^3\u00a0Kio par heure, ^4\u00a0Kio d'un coup)"},
+    {60802, "Autres ordinateurs\u00a0: ^1 lignes de leurs demandes non écrites au journal\u00a0; ils en font plus que ce "
+            "poste n'en écrit pour un ordinateur (^2\u00a0Kio par heure, ^3\u00a0Kio d'un coup)"},
+    {60803, "Branchement de l'ordinateur ^1 terminé par une faute interne\u00a0: ^2"},
 };
 
 // A second text under a number already taken would be dropped without a word, and the first

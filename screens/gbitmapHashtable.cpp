@@ -226,6 +226,7 @@ bool gbitmapHashtable::enter(std::unique_ptr<gbitmapEntry> entry)
     auto& chain = buckets[bucketOf(entry->name)];
     // The newest at the head of its chain, as the stream form lists them.
     chain.insert(chain.begin(), std::move(entry));
+    changed();
     return true;
 }
 
@@ -252,6 +253,7 @@ void gbitmapHashtable::forgetPictures()
     for (auto& chain : buckets)
         chain.clear();
     stationImages = 0;
+    changed();
 }
 
 void gbitmapHashtable::empty()
@@ -355,7 +357,9 @@ int gbitmapHashtable::openFile(int showErrors)
         return pathSet ? 0 : 1;
     }
     const invalidity why = readHeaders();
-    return why.fault == gimageLibraryFault::none ? 1 : invalidFile(path.path, why, showErrors);
+    const int result = why.fault == gimageLibraryFault::none ? 1 : invalidFile(path.path, why, showErrors);
+    changed();
+    return result;
 }
 
 int gbitmapHashtable::checkLibraryFile(const gfileName& path, int showErrors)
@@ -382,8 +386,11 @@ gbitmapEntry* gbitmapHashtable::getBitmap(const gstr& name)
     if (!entry)
         return defaultImage.get();
     if (entry->isDecoded() || file) {
-        if (file)
+        if (file && !entry->isDecoded()) {
             entry->loadPixels(*file);
+            if (entry->isDecoded())
+                changed();
+        }
         return entry->dataOffset == gbitmapEntry::noPixels ? defaultImage.get() : entry;
     }
     return defaultImage.get();
@@ -416,6 +423,7 @@ void gbitmapHashtable::adoptStationImages()
         return;
     defaultImage = gbitmapEntry::makeBuiltIn();
     stationImages = 1;
+    changed();
 }
 
 int32_t gbitmapHashtable::countLoadedImages() const
@@ -472,6 +480,7 @@ void gbitmapHashtable::receiveItems(gbyteStream& stream, gremoteStation* station
     }
     if (!defaultImage)
         defaultImage = gbitmapEntry::makeBuiltIn();
+    changed();
 }
 
 // ---- the stored path ----

@@ -22,6 +22,7 @@
 // Threads: the contents change under stationLock (reload, the station's close) or on the thread
 // that reads the station, and are read by the user-interface thread that draws.
 #include <array>
+#include <atomic>
 #include <cstdint>
 #include <memory>
 #include <vector>
@@ -133,6 +134,10 @@ public:
     bool holdsStationImages() const { return stationImages != 0; }
 
     void transmitState(gbyteStream& stream) const;
+    // Changes with whatever transmitState would write differently (a picture entered, decoded
+    // or forgotten, the default replaced): a copy of the stream form made at one count holds
+    // while the count stays.
+    uint64_t changeCount() const { return changes.load(std::memory_order_relaxed); }
     // From the start byte on. Replaces everything the library held; counts each picture on
     // the station when given, which refuses a library past its bound.
     void receiveState(gbyteStream& stream, gremoteStation* station = nullptr);
@@ -157,11 +162,13 @@ private:
     // The open file's default picture and the headers of its named pictures: fault none when
     // the file is a valid library.
     invalidity readHeaders();
+    void changed() { changes.fetch_add(1, std::memory_order_relaxed); }
 
     std::array<std::vector<std::unique_ptr<gbitmapEntry>>, bucketCount> buckets;
     std::unique_ptr<gbitmapEntry> defaultImage;
     std::unique_ptr<gfile> file;
     int32_t stationImages = 0;
+    std::atomic<uint64_t> changes{0};
 };
 
 extern gbitmapHashtable imageLibrary;

@@ -1,11 +1,25 @@
 #include "screens/gscreenWindows.h"
 
+#include <utility>
 #include <vector>
 
 #include "base/jhash.h"
 #include "definition/gstationLock.h"
 #include "screens/gscreen.h"
 #include "screens/gscreenTable.h"
+
+namespace {
+gmodalScreensRunner& modalRunner()
+{
+    static gmodalScreensRunner runner;
+    return runner;
+}
+}
+
+gmodalScreensRunner installModalScreensRunner(gmodalScreensRunner runner)
+{
+    return std::exchange(modalRunner(), std::move(runner));
+}
 
 int32_t showStationScreens()
 {
@@ -18,8 +32,15 @@ int32_t showStationScreens()
             shown.push_back(screen);
     }
     // Showing runs windows, which may look at the table again: the list is taken first.
-    for (gscreen* screen : shown)
-        screen->show();
+    std::vector<gscreen*> modal;
+    for (gscreen* screen : shown) {
+        if (screen->inMenu == gyesNo::no && modalRunner())
+            modal.push_back(screen);
+        else
+            screen->show();
+    }
+    if (!modal.empty())
+        modalRunner()(std::move(modal));
     return static_cast<int32_t>(shown.size());
 }
 

@@ -15,6 +15,7 @@
 // window that has gone frees the areas, which is all a late post needs.
 #include <atomic>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -101,8 +102,15 @@ public:
 };
 
 // The station's open sequence: every screen of the open station marked SHOW is brought before
-// the user (gscreen::show). Returns how many were shown.
+// the user (gscreen::show). Returns how many were shown: the document screens now, the modal
+// ones (IN_MENU NO) through the modal screens' runner when one is installed, else now too.
 int32_t showStationScreens();
+// Shows the modal screens of an opening, in order, when nothing waits for the opening to end:
+// the console shows them once the command that opened the station is over, so that what asked
+// for the station has its outcome while the operator still has the screen before them.
+using gmodalScreensRunner = std::function<void(std::vector<gscreen*> screens)>;
+// Installs the runner (empty: none); returns the previous one. User-interface thread.
+gmodalScreensRunner installModalScreensRunner(gmodalScreensRunner runner);
 // The station's close sequence: msgCloseScreenView is sent to the window of every screen of
 // the open station. The windows are collected under stationLock and closed after it is
 // released: a window's close runs on the user-interface thread, which may itself be waiting

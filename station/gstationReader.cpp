@@ -14,6 +14,7 @@
 #include "definition/glexicon.h"
 #include "definition/gparseObject.h"
 #include "definition/gstationLock.h"
+#include "platform/errortext.h"
 #include "platform/textcodec.h"
 #include "station/gstationSequence.h"
 
@@ -25,6 +26,8 @@ enum : int {
     textDevice = 60221,
     textPipe = 60222,
     textNotARegularFile = 60223,
+    textInternalFault = 60707,
+    textReadFailed = 60708,
 };
 
 gstationReadFault lastFault;
@@ -82,6 +85,8 @@ public:
         {
             gmutexLock lock(stationLock);
             int result = guarded([this] { return readBlocks(); });
+            if (file.getReadError() != 0)
+                return refuseUnread();
             if (result)
                 return result;
             line = 0;
@@ -103,6 +108,13 @@ public:
         if (int result = checkSize(); result != stationResult::opened)
             return result;
         utf8 = isUtf8File();
+        const int result = checkLines(blocks);
+        return file.getReadError() != 0 ? refuseUnread() : result;
+    }
+
+private:
+    int checkLines(int32_t& blocks)
+    {
         blocks = 0;
         bool inBlock = false;
         bool ended = true; // the last meaningful line is an END
@@ -139,7 +151,6 @@ public:
         }
     }
 
-private:
     // A file past the bound is refused from its size, before a byte of it is read; one that grows
     // meanwhile is refused at the line where its read passes the bound, and no read goes further
     // than one byte past it, however long the line.
@@ -154,6 +165,18 @@ private:
 
     int refuseSize() { return fail(stationResult::badValue, gstr(), gstationBound::fileSize); }
 
+    // A read that failed ends the text as the file's end would (a file of the system's that
+    // lists no length and fails at its first read would be an empty station): whatever was
+    // read of it, the file is refused for the failure.
+    int refuseUnread()
+    {
+        line = 0;
+        fail(stationResult::badValue, gstr());
+        lastFault.reason = gstr("");
+        lastFault.reason.appendFormat(gstr::loaded(textReadFailed), gstr(systemErrorTextCp1252(file.getReadError()).c_str()));
+        return stationResult::badValue;
+    }
+
     int fail(int result, const gstr& text, std::optional<gstationBound> bound = std::nullopt)
     {
         lastFault.result = result;
@@ -167,10 +190,10 @@ private:
     // that nothing takes.
     int internalFault(const gstr& what)
     {
-        gstr text("station file, line ");
-        text.appendInteger(line);
-        text.append(": ");
-        text.append(what);
+        gstr number;
+        number.appendInteger(line);
+        gstr text("");
+        text.appendFormat(gstr::loaded(textInternalFault), number, what);
         writeJournalEntry(text, journalFaultKind);
         return fail(stationResult::unknownKeyword, what);
     }
@@ -433,7 +456,7 @@ int checkStationFile(const gstr& path, int32_t* blocks, unreadableFile unreadabl
 
 gstr stationFaultMeaning(const gstationReadFault& fault)
 {
-    if (fault.result == stationResult::cannotOpen && !fault.reason.isEmpty())
+    if (!fault.reason.isEmpty())
         return fault.reason;
     if (fault.kind != fileKind::regular)
         return kindText(fault.kind);

@@ -10,7 +10,8 @@
 // past it is refused at the line where the read passes it: nothing past the bound is read. A
 // path that names no regular file (a folder, a device, a named pipe, a socket) is refused for
 // what it is before it is opened or read (badValue, line 0, its kind): a device may never end,
-// and a named pipe waits for a writer.
+// and a named pipe waits for a writer. A file whose read fails is refused for that (badValue,
+// line 0, the reason), whatever was read before the failure.
 #include <cstdint>
 #include <optional>
 
@@ -48,11 +49,16 @@ struct gstationReadFault {
     std::optional<gstationBound> bound;
     fileKind kind = fileKind::regular;
     // Why a file did not open (cannotOpen), as the system said: "permission refusée", a link
-    // that leads nowhere...
+    // that leads nowhere...; or why its read failed (badValue, line 0).
     gstr reason;
 
-    // Whether the fault is the file's as a whole (what it is, or its size), not one of its lines'.
-    bool concernsTheWholeFile() const { return kind != fileKind::regular || bound == gstationBound::fileSize; }
+    // Whether the fault is the file's as a whole (what it is, its size, a failed read), not one
+    // of its lines'.
+    bool concernsTheWholeFile() const
+    {
+        return kind != fileKind::regular || bound == gstationBound::fileSize ||
+               (result != stationResult::cannotOpen && !reason.isEmpty());
+    }
 };
 const gstationReadFault& lastStationReadFault();
 

@@ -6,14 +6,20 @@
 #include <QWidget>
 
 #include <algorithm>
+#include <atomic>
+#include <chrono>
 #include <csignal>
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "app/consoleApp.h"
 #include "base/gregistryKey.h"
+#include "base/gsettings.h"
+#include "base/gsettingsStore.h"
+#include "base/gsocketStream.h"
 #include "base/gstationPath.h"
 #include "base/plog.h"
 #include "definition/gstationState.h"
@@ -23,6 +29,8 @@
 #include "network/gremoteStationTable.h"
 #include "network/gstationCache.h"
 #include "ui/qt/qtlayer.h"
+#include "platform/clock.h"
+#include "platform/socket.h"
 #include "platform/registry.h"
 #include "registers/gsoundEvents.h"
 #include "screens/gstationScreenWindow.h"
@@ -32,8 +40,10 @@
 #include "recordingWindows.h"
 #include "support/scriptedAnswers.h"
 #include "support/stepOrder.h"
+#include "support/tempdir.h"
 #include "support/testJournal.h"
 #include "support/waitUntil.h"
+#include "support/lockedSettingsStore.h"
 
 namespace {
 // The order in which the start-up's services depend on each other. A step of the lists must
@@ -43,6 +53,7 @@ const std::vector<std::string> startOrder = {
     "singleInstance",
     "removeUnfinishedFiles",
     "quitOnTerminationSignals",
+    "waitForSettingsStore",
     "registerLongFileExtensions",
     "seedRandomGenerator",
     "signalNetworkReady",
@@ -62,6 +73,7 @@ const std::vector<std::string> startOrder = {
     "loadRemoteHostAddresses",
     "createMainFrame",
     "openJournal",
+    "startJournalWriter",
     "loadImageLibrarySetting",
     "openJournalPrinterPort",
     "loadUsers",
@@ -76,9 +88,8 @@ const std::vector<std::string> startOrder = {
     "offerAdministratorPassword",
 };
 const std::vector<std::string> exitOrder = {
-    "stopShellCommands",     "stopJournalKeepAlive", "destroyMainFrame",
-    "stopBlinkThread",       "endAllStations",       "closeStation",
-    "closeAllBusPorts",      "closeJournal",         "stopWatchingTerminationSignals",
+    "stopShellCommands",     "stopJournalKeepAlive", "destroyMainFrame",    "stopBlinkThread", "endAllStations",
+    "closeStation",          "closeAllBusPorts",     "closeJournalPrinter", "closeJournal",    "stopWatchingTerminationSignals",
     "releaseSingleInstance",
 };
 
@@ -279,6 +290,100 @@ TEST_F(consoleApp, SettingsTakeTheirDefaultsAndRefuseValuesOfAnotherType)
     setSlowPolling(false);
 }
 
+namespace {
+// The one clock, moved a tenth of a second at each millisecond while the object lives: a
+// start-up that waits on it passes its bound without the test waiting as long. The clock
+// itself outlives the test: the console's threads (the blink's) may still hold it when the
+// system's clock comes back.
+class runningClock {
+public:
+    runningClock() : clock(kept()), previous(gclock::install(&clock))
+    {
+        mover = std::thread([this] {
+            while (!stopping.load()) {
+                clock.advance(100);
+                std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            }
+        });
+    }
+    ~runningClock()
+    {
+        stopping = true;
+        mover.join();
+        gclock::install(previous);
+    }
+
+private:
+    static gmanualClock& kept()
+    {
+        static gmanualClock* const clock = new gmanualClock;
+        return *clock;
+    }
+
+    gmanualClock& clock;
+    gclock* previous;
+    std::atomic<bool> stopping{false};
+    std::thread mover;
+};
+
+uint32_t dotted(const char* text)
+{
+    uint32_t address = 0;
+    parseAddress(text, address);
+    return address;
+}
+}
+
+// Started unattended while another program keeps its settings from every reader, the console
+// says at once on the standard error stream why it waits, waits its bound on the one clock,
+// then starts on the side of each setting that opens least, and says so: no question about a
+// journal it could not read, the loopback address alone, every action closed, the journal
+// beside the settings, a notice until it ends.
+TEST_F(consoleApp, ASettingsStoreHeldPastTheBoundStartsTheConsoleClosedAndSaysSo)
+{
+    setJournalFile();
+    registryClose();
+    lockedSettingsStore locked(registryHiveFile(registryHive::machine));
+    ASSERT_TRUE(locked.holding());
+    testing::internal::CaptureStderr();
+    {
+        runningClock clock;
+        ASSERT_TRUE(make().initInstance());
+    }
+    const std::string said = testing::internal::GetCapturedStderr();
+    const std::string held = "(un autre programme les tient)";
+    const size_t waits =
+        said.find("morvik: Les réglages de " + registryHiveFile(registryHive::machine) + " ne peuvent pas être lus " + held +
+                  "\u00a0: la console attend qu'ils le soient, au plus 30 s, avant de démarrer.\n");
+    ASSERT_NE(std::string::npos, waits) << said;
+    EXPECT_LT(waits, said.find("Le réglage ")) << "said before any setting is read: " << said;
+    EXPECT_NE(std::string::npos, said.find("n'ont pas pu être lus " + held + "\u00a0: la console fonctionne sans eux")) << said;
+    EXPECT_TRUE(answers.questions().empty()) << "nobody asked: " << answers.questions().front().text;
+
+    EXPECT_EQ(dotted("127.0.0.1"), fsocket::getLocalAddress()) << "never every address";
+    EXPECT_EQ(0, AllowConnect.load());
+    EXPECT_EQ(closedLevel, localSecurityLevels().actionLevel(actionControl));
+    EXPECT_EQ(closedLevel, localSecurityLevels().actionLevel(actionAcknowledge));
+    const std::string beside = registryConfigFolder() + "/journal.log";
+    ASSERT_TRUE(plog::isOpen());
+    gstr journalFile;
+    plog::getFileName(journalFile);
+    EXPECT_EQ(beside, journalFile.c_str());
+    const std::string written = tempDir::read(beside);
+    EXPECT_NE(std::string::npos, written.find("la console fonctionne sans eux")) << written;
+    EXPECT_NE(std::string::npos, written.find("Settings\\ListenAddress n'a pas pu être lu")) << written;
+    EXPECT_NE(std::string::npos, written.find("Settings\\LogFile n'a pas pu être lu")) << written;
+    EXPECT_FALSE(settingsStoreNotice().isEmpty());
+
+    locked.release();
+    app->exitInstance();
+    app.reset();
+    EXPECT_STREQ(journal.path().c_str(), settings.readString(gstr("LogFile"), gstr()).c_str()) << "the journal's own kept";
+    CConsoleApp::readSettings();
+    readSecurityLevels(localSecurityLevels());
+    forgetSettingsStoreWait();
+}
+
 TEST_F(consoleApp, TheStoredActionLevelsAreInForceOnceStarted)
 {
     gregistryKey security(gstr("Security"));
@@ -413,7 +518,7 @@ TEST_F(consoleApp, SoundLabelsInAnEarlierVersionsWordsTakeTheJournalsWords)
                                     "e"));
     label("MORVIK_Timeout")
         .writeString(gstr(""), gstr("D\xE9"
-                                    "faut de communication sur port s\xE9rie"));
+                                    "faut de communications sur port s\xE9rie"));
     const gstr sound("/usr/share/sounds/branche.wav");
     gregistryKey::atPath(gstr("AppEvents\\Schemes\\Apps\\morvik\\MORVIK_Connect\\.current"), registryHive::user)
         .writeString(gstr(""), sound);
@@ -428,9 +533,8 @@ TEST_F(consoleApp, SoundLabelsInAnEarlierVersionsWordsTakeTheJournalsWords)
     EXPECT_STREQ("Ma ligne est tomb\xE9"
                  "e",
                  label("MORVIK_LoseConnection").readString(gstr(""), gstr()).c_str());
-    // As the journal says it: "Défaut de communications avec …".
     EXPECT_STREQ("D\xE9"
-                 "faut de communications sur port s\xE9rie",
+                 "faut de communication sur port s\xE9rie",
                  label("MORVIK_Timeout").readString(gstr(""), gstr()).c_str());
     EXPECT_STREQ(sound.c_str(),
                  gregistryKey::atPath(gstr("AppEvents\\Schemes\\Apps\\morvik\\MORVIK_Connect\\.current"), registryHive::user)

@@ -13,6 +13,7 @@
 #include <spawn.h>
 #include <sys/ioctl.h>
 #include <sys/stat.h>
+#include <termios.h>
 #include <string>
 #include <sys/wait.h>
 #include <thread>
@@ -100,7 +101,7 @@ TEST_F(consoleProcess, ASecondStartHandsItsStationOverAndASignalEndsTheFirstInOr
 TEST_F(consoleProcess, OnTheExampleStationItPollsThePumpAndClosesTheStationBeforeTheJournal)
 {
     deviceSimulator pump;
-    pump.respond("S?\r", "ST=04\r");
+    pump.respond("S?\r", "S=04\r");
     pump.respond("N?\r", "N=95.0\r");
     pump.respond("T?\r", "T=En service\r");
     pump.respond("M?\r", "M=1\r");
@@ -122,6 +123,48 @@ TEST_F(consoleProcess, OnTheExampleStationItPollsThePumpAndClosesTheStationBefor
     first.signal(SIGTERM);
     EXPECT_EQ(0, first.waitForExit()) << first.errorText();
     std::string journal = journalText();
+    const std::string lastLine = std::string(stationClosed) + "\n";
+    ASSERT_GE(journal.size(), lastLine.size());
+    EXPECT_EQ(lastLine, journal.substr(journal.size() - lastLine.size())) << journal;
+}
+
+// The console's terminal stopped (Ctrl+S) takes no bell: the alarm rings on it at each other
+// blink and the terminal drops the rings, while the console polls on; a signal then ends it in
+// order, its station and journal closed (no time limit: an end that waits never comes).
+TEST_F(consoleProcess, ATerminalThatTakesNoBellHoldsNothing)
+{
+    registryClose();
+    gregistryKey::profileSection(gstr("Settings")).writeInt(gstr("BlinkInterval"), 100);
+    registryClose();
+    deviceSimulator terminal;
+    {
+        const int fd = ::open(terminal.terminalPath().c_str(), O_RDWR | O_NOCTTY | O_CLOEXEC);
+        ASSERT_GE(fd, 0);
+        termios t{};
+        ASSERT_EQ(0, tcgetattr(fd, &t));
+        t.c_iflag |= IXON;
+        ASSERT_EQ(0, tcsetattr(fd, TCSANOW, &t));
+        ::close(fd);
+    }
+    ASSERT_TRUE(terminal.stopOutput());
+    deviceSimulator pump;
+    pump.respond("S?\r", "ST=04\r");
+    pump.respond("N?\r", "N=50.0\r");
+    pump.respond("T?\r", "T=En service\r");
+    pump.respond("M?\r", "M=1\r");
+    std::string station = env.dir().write("pompe.stn", exampleStation(pump.devicePath()));
+    console first(env.dir(), {station}, {}, true, nullptr, terminal.terminalPath().c_str());
+    ASSERT_TRUE(first.started());
+    ASSERT_TRUE(journalSays("Alarme D\xC3\xA9"
+                            "faut pompe"))
+        << journalText() << first.errorText();
+    // Polls go on after the alarm, with its bell rung at every other blink meanwhile.
+    pump.respond("N?\r", "N=20.0\r");
+    ASSERT_TRUE(journalSays("Niveau cuve : 20,0 %")) << journalText();
+
+    first.signal(SIGTERM);
+    EXPECT_EQ(0, first.waitForExit()) << first.errorText();
+    const std::string journal = journalText();
     const std::string lastLine = std::string(stationClosed) + "\n";
     ASSERT_GE(journal.size(), lastLine.size());
     EXPECT_EQ(lastLine, journal.substr(journal.size() - lastLine.size())) << journal;
@@ -187,6 +230,7 @@ TEST_F(consoleProcess, UnattendedRequestsAreAnsweredAndJournaledWithoutABox)
         {"/dev/zero", "\u00a0: c'est un périphérique, pas un fichier"},
         {pipe, "\u00a0: c'est un tube nommé, pas un fichier"},
         {env.dir().path(), "\u00a0: c'est un dossier, pas un fichier"},
+        {"/proc/self/mem", "\u00a0: la lecture du fichier a échoué\u00a0: erreur d'entrée-sortie"},
         {dangling, "\u00a0: lien symbolique vers " + env.dir().file("partie.stn") + ", qui n'existe pas"},
         {cut, ", ligne 2\u00a0: bloc incomplet\u00a0: le fichier se termine avant son END"},
     };

@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -11,8 +13,12 @@
 #include "definition/gstationBounds.h"
 #include "definition/gstationState.h"
 #include "platform/registry.h"
+#include "platform/termination.h"
+#include "platform/uithread.h"
 #include "platform/textcodec.h"
 #include "recordingWindows.h"
+#include "screens/gscreen.h"
+#include "screens/gscreenWindows.h"
 #include "script/testTask.h"
 #include "station/gstationSequence.h"
 #include "support/scriptedAnswers.h"
@@ -22,6 +28,7 @@
 #include "ui/qt/window.h"
 #include "ui/windows/mainFrame.h"
 
+#include <csignal>
 #include <sys/stat.h>
 
 namespace {
@@ -103,6 +110,16 @@ public:
     }
     std::vector<bool> supervisedAtBox;
 };
+
+// A termination signal comes while a box shows, which the console's end then closes.
+class signalledDuringBox : public scriptedAnswers {
+public:
+    messageAnswer show(const char* text, uint32_t style) override
+    {
+        ::raise(SIGTERM);
+        return scriptedAnswers::show(text, style);
+    }
+};
 }
 
 TEST(parseShellCommand, TakesOnlyTheTwoCommandsAsTheShellWritesThem)
@@ -181,6 +198,34 @@ TEST_F(stationCommands, OpeningOverAnOpenStationAsksFirst)
                                    "es, station ferm\xC3\xA9"
                                    "e")
                       .size());
+}
+
+// The close question of a shell's [open] that a termination signal ended was answered by
+// nobody: the journal says what ended it, not that the operator kept the station.
+TEST_F(stationCommands, AQuestionThatATerminationSignalEndedIsNotTheOperatorsChoice)
+{
+    ASSERT_EQ(gstationCommands::opened, open(station("Nord.stn")));
+    const std::string sud = station("Sud.stn");
+    ASSERT_TRUE(watchTerminationSignals([](int) {}));
+    {
+        signalledDuringBox signalled;
+        signalled.answer(messageAnswer::no);
+        EXPECT_TRUE(shell("[open(\"" + sud + "\")]"));
+        EXPECT_EQ(1u, signalled.questions().size());
+    }
+    stopWatchingTerminationSignals();
+    EXPECT_STREQ("Nord.stn", gstationPath::fileName().c_str());
+    const std::string said = "Fichier de station " + sud +
+                             " non ouvert\u00a0: un signal d'arrêt de la console a interrompu la question\u00a0; la station "
+                             "Nord.stn reste ouverte jusqu'à l'arrêt";
+    EXPECT_EQ(said, cp1252ToUtf8(commands.lastOutcome().c_str()));
+    EXPECT_EQ(1u, journalLinesWith(said).size());
+    EXPECT_TRUE(journalLinesWith("comme l'opérateur l'a voulu").empty());
+
+    // Once the watching ended, a No is the operator's again.
+    answers.answer(messageAnswer::no);
+    EXPECT_TRUE(shell("[open(\"" + sud + "\")]"));
+    EXPECT_EQ(1u, journalLinesWith("comme l'opérateur l'a voulu").size());
 }
 
 // A file that is no station is refused before the running one closes; one whose fault only
@@ -289,8 +334,9 @@ TEST_F(stationCommands, AFilePastTheSizeBoundLeavesTheRunningStationAsItWas)
               refused.back().substr(refused.back().find(" - ") + 3));
 }
 
-// A path that names no file (a folder, a device, a named pipe) is refused for what it is, with
-// its reason in the box and the journal, before anything closes; with no station running too.
+// A path that names no file (a folder, a device, a named pipe), or a file whose read fails, is
+// refused for what it is, with its reason in the box and the journal, before anything closes;
+// with no station running too.
 TEST_F(stationCommands, APathThatNamesNoFileIsRefusedWithWhyAndTheStationStays)
 {
     const std::string pipe = journal.folder().file("tube.stn");
@@ -305,6 +351,7 @@ TEST_F(stationCommands, APathThatNamesNoFileIsRefusedWithWhyAndTheStationStays)
         {"a folder", folder, "c'est un dossier, pas un fichier"},
         {"a device", "/dev/null", "c'est un périphérique, pas un fichier"},
         {"a named pipe", pipe, "c'est un tube nommé, pas un fichier"},
+        {"a file whose read fails", "/proc/self/mem", "la lecture du fichier a échoué\u00a0: erreur d'entrée-sortie"},
     };
     for (bool running : {false, true}) {
         if (running) {
@@ -698,6 +745,58 @@ TEST_F(stationCommands, ACommandThatArrivesDuringAnotherWaitsForItsEnd)
     EXPECT_EQ(expected, order);
     EXPECT_STREQ("Sud.stn", gstationPath::fileName().c_str());
     EXPECT_FALSE(commands.busy());
+}
+
+namespace {
+// Notes each screen shown, by name; while a modal one shows, the hook runs once, as a command
+// served by its dialog's loop would.
+class recordingScreens : public gscreenPresenter {
+public:
+    recordingScreens() { previous = install(this); }
+    ~recordingScreens() override { install(previous); }
+    void openDocument(gscreen& screen) override { shown.emplace_back(screen.name.c_str()); }
+    gscreen* runModal(gscreen& screen) override
+    {
+        shown.emplace_back(screen.name.c_str());
+        if (std::function<void()> hook = std::exchange(whileModal, {}))
+            hook();
+        return nullptr;
+    }
+    std::vector<std::string> shown;
+    std::function<void()> whileModal;
+
+private:
+    gscreenPresenter* previous;
+};
+
+const char twoModalScreens[] = "BISTATE_REG Pompe\nEND\n"
+                               "SCREEN VUE\n    BOUNDS 0,0,99,99\n    SHOW YES\nEND\n"
+                               "SCREEN UN\n    BOUNDS 0,0,99,99\n    SHOW YES\n    IN_MENU NO\nEND\n"
+                               "SCREEN DEUX\n    BOUNDS 0,0,99,99\n    SHOW YES\n    IN_MENU NO\nEND\n";
+}
+
+// A modal screen waits for its operator: the opening's command ends without it, and it shows
+// once the thread is back to its events, while its station is still the one open.
+TEST_F(stationCommands, TheModalScreensOfAnOpeningShowAfterItsCommandWhileItsStationIsOpen)
+{
+    recordingScreens screens;
+    const std::string modal = station("Modale.stn", twoModalScreens);
+    ASSERT_EQ(gstationCommands::opened, open(modal));
+    EXPECT_EQ(std::vector<std::string>{"VUE"}, screens.shown) << "the document screen only";
+    ASSERT_TRUE(guiThread::current().waitUntil([&] { return screens.shown.size() == 3; }, 10000));
+    std::vector<std::string> modalOnes(screens.shown.begin() + 1, screens.shown.end());
+    std::sort(modalOnes.begin(), modalOnes.end());
+    EXPECT_EQ((std::vector<std::string>{"DEUX", "UN"}), modalOnes);
+
+    // A test command served while the first shows closes their station: the other one is not
+    // shown for a station that is gone.
+    screens.shown.clear();
+    const std::string sud = station("Sud.stn");
+    screens.whileModal = [&] { shell("[test(\"" + sud + "\")]"); };
+    ASSERT_TRUE(shell("[test(\"" + modal + "\")]"));
+    ASSERT_TRUE(guiThread::current().waitUntil([&] { return screens.shown.size() >= 2; }, 10000));
+    EXPECT_EQ(2u, screens.shown.size());
+    EXPECT_STREQ("Sud.stn", gstationPath::fileName().c_str());
 }
 
 TEST_F(stationCommands, TheMainFramesHooksReachTheCommands)

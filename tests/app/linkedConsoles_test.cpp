@@ -56,7 +56,7 @@ protected:
     explicit linkedConsoles(const char* addressB = "127.0.0.3", const char* addressA = "127.0.0.2")
         : b(env.dir(), "b", addressB), a(env.dir(), "a", addressA)
     {
-        pump.respond("S?\r", "ST=04\r");
+        pump.respond("S?\r", "S=04\r");
         pump.respond("N?\r", "N=95.0\r");
         pump.respond("T?\r", "T=En service\r");
         pump.respond("M?\r", "M=1\r");
@@ -179,7 +179,7 @@ TEST_F(linkedConsolesSeen, TheViewersScreenShowsThePumpsPictureFromTheStationsOw
     constexpr gcolour pumpGreen = rgbColour(0, 204, 0);
     // The pump runs: its picture is the station file's green pump (the library's default
     // picture, a red crossed box, has no green at all).
-    pump.respond("S?\r", "ST=00\r");
+    pump.respond("S?\r", "S=00\r");
     std::unique_ptr<testConsole> consoleB;
     std::unique_ptr<viewerConsole> viewer = startBoth(consoleB);
     ASSERT_TRUE(viewer->started()) << a.journalText();
@@ -211,7 +211,7 @@ TEST_F(linkedConsolesInTrouble, AViewerSeesValuesThatAreNotCurrentAndALostLink)
                             "tablissement des communications avec Pompe sur Ligne de la pompe";
     const char lost[] = "B : Le branchement \xC3\xA0 l'ordinateur B a \xC3\xA9t\xC3\xA9 rompu";
     const char* const requests[] = {"S?\r", "N?\r", "T?\r", "M?\r"};
-    const char* const replies[] = {"ST=00\r", "N=50.0\r", "T=En service\r", "M=1\r"};
+    const char* const replies[] = {"S=00\r", "N=50.0\r", "T=En service\r", "M=1\r"};
     for (int i = 0; i < 4; ++i)
         pump.respond(requests[i], replies[i]);
     std::unique_ptr<testConsole> consoleB;
@@ -271,7 +271,7 @@ TEST_F(linkedConsolesWithADisabledPump, ItsValuesReadAsUnknownOnBothConsolesAndB
     const char disabled[] = "Contr\xC3\xB4le de Pompe sur Ligne de la pompe d\xC3\xA9sactiv\xC3\xA9";
     const std::string disabledOnA = std::string("B : ") + disabled;
     const char* const requests[] = {"S?\r", "N?\r", "T?\r", "M?\r"};
-    const char* const replies[] = {"ST=00\r", "N=50.0\r", "T=En service\r", "M=1\r"};
+    const char* const replies[] = {"S=00\r", "N=50.0\r", "T=En service\r", "M=1\r"};
     for (int i = 0; i < 4; ++i)
         pump.respond(requests[i], replies[i]);
     std::unique_ptr<testConsole> consoleB;
@@ -282,7 +282,7 @@ TEST_F(linkedConsolesWithADisabledPump, ItsValuesReadAsUnknownOnBothConsolesAndB
     ASSERT_TRUE(until([&] { return !communicationsPaneShown() && pictureGrey(*doc) == 0 && valuesPurple(*doc) == 0; }))
         << a.journalText();
 
-    pump.respond("S?\r", "ST=08\r");
+    pump.respond("S?\r", "S=08\r");
     EXPECT_TRUE(journalSays(b, disabled)) << b.journalText() << consoleB->errorText();
     EXPECT_TRUE(journalSays(a, disabledOnA.c_str())) << a.journalText();
     // Unknown, never blank: the pump's grey picture, «Inconnu» in each value's box, and the

@@ -49,7 +49,7 @@ TEST(networkRegisterLinks, AFollowerGoesInAlarmWithItsRemoteRegisterAndInErrorWh
     isolatedEnvironment env;
     deviceSimulator pump;
     // No fault at first.
-    pump.respond("S?\r", "ST=00\r");
+    pump.respond("S?\r", "S=00\r");
     pump.respond("N?\r", "N=50.0\r");
     pump.respond("T?\r", "T=En service\r");
     pump.respond("M?\r", "M=1\r");
@@ -78,7 +78,7 @@ TEST(networkRegisterLinks, AFollowerGoesInAlarmWithItsRemoteRegisterAndInErrorWh
     EXPECT_EQ(0u, consoleHome::count(a.journalText(), followerAlarm)) << a.journalText();
 
     // The pump fails: B's register goes in alarm, and A's follows it.
-    pump.respond("S?\r", "ST=04\r");
+    pump.respond("S?\r", "S=04\r");
     ASSERT_TRUE(b.journalSays("Alarme D\xC3\xA9"
                               "faut pompe"))
         << b.journalText();

@@ -97,7 +97,7 @@ protected:
     std::unique_ptr<deviceSimulator> startPump(const char* state)
     {
         auto pump = std::make_unique<deviceSimulator>(pumpLink);
-        pump->respond("S?\r", std::string("ST=") + state + "\r");
+        pump->respond("S?\r", std::string("S=") + state + "\r");
         pump->respond("N?\r", "N=50.0\r");
         pump->respond("T?\r", "T=En service\r");
         pump->respond("M?\r", "M=2\r");

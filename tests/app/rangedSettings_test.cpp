@@ -54,7 +54,8 @@ const std::map<std::string_view, inForce>& probes()
          {[] { return sclMemoryAccount::consoleBound() >> 20; }, [] { return sclMemoryAccount::defaultConsoleBound() >> 20; }}},
         {"RemoteStationMemory", {[] { return stationImageLimits().memory >> 20; }}},
         {"StationThreads",
-         {[] { return int64_t{gthreadBudget::station().bound()}; }, [] { return int64_t{gthreadBudget::defaultForThisProcess()}; }}},
+         {[] { return int64_t{gthreadBudget::station().bound()}; },
+          [] { return int64_t{gthreadBudget::defaultForThisProcess()}; }}},
         {"LogFileSize", {[] { return int64_t{plog::getSizeLimit()} / 1024; }}},
         {"LogSizeWarning", {[] { return flag(plog::getSizeWarning()); }}},
         {"SlowPolling", {[] { return flag(isSlowPolling()); }}},
@@ -147,6 +148,15 @@ std::vector<storedValue> valuesFor(const gsetting& s)
     if (s.kind == gsettingKind::onOff) {
         values = {numberValue("off", 0), numberValue("on", 1), numberValue("two", 2), numberValue("all ones", -1),
                   numberValue("the smallest number", INT32_MIN)};
+    } else if (s.kind == gsettingKind::level) {
+        // Every number is a level, as stored.
+        values = {numberValue("anyone", 1),
+                  numberValue("administrator", 4),
+                  numberValue("nobody", 5),
+                  numberValue("zero", 0),
+                  numberValue("a negative number", -5),
+                  numberValue("the largest number", INT32_MAX),
+                  numberValue("the smallest number", INT32_MIN)};
     } else {
         values = {numberValue("the lowest", s.bounds.lowest),
                   numberValue("the highest", s.bounds.highest),
@@ -178,9 +188,9 @@ std::vector<storedValue> valuesFor(const gsetting& s)
 
 // Every setting of the table, read by the console's own readers, with the values at both ends
 // of its range and what it cannot take: a number outside its range, a text, bytes. A switch
-// takes any number, 0 off and every other on. What it cannot take is refused with one journal
-// line that names the setting, the value given and the value used, which is its safe side where
-// it has one, else its default.
+// takes any number, 0 off and every other on; a privilege level any number as it is. What it
+// cannot take is refused with one journal line that names the setting, the value given and the
+// value used, which is its safe side where it has one, else its default (a level's).
 TEST_F(rangedSettings, EachRefusesWhatItCannotTakeWithOneLine)
 {
     for (const gsetting& s : settingTable) {
@@ -197,7 +207,7 @@ TEST_F(rangedSettings, EachRefusesWhatItCannotTakeWithOneLine)
             const gregistryKey key = keyOf(s);
             ASSERT_EQ(0, registrySetValue(key.getRoot(), std::string(key.getPath().c_str()), v.make(name)));
             const bool taken =
-                v.isNumber && (s.kind == gsettingKind::onOff || (v.number >= s.bounds.lowest && v.number <= s.bounds.highest));
+                v.isNumber && (s.kind != gsettingKind::number || (v.number >= s.bounds.lowest && v.number <= s.bounds.highest));
             const int64_t expected = !taken ? refused : s.kind == gsettingKind::onOff ? flag(v.number != 0) : v.number;
             const size_t before = journal.lines().size();
             for (int read = 0; read < 2; ++read) {
@@ -214,13 +224,15 @@ TEST_F(rangedSettings, EachRefusesWhatItCannotTakeWithOneLine)
             const std::string& line = lines.back();
             EXPECT_EQ('R', line[0]) << "a fault entry";
             EXPECT_NE(std::string::npos, line.find("\\" + name + " vaut " + v.quoted + ",")) << line;
-            const std::string takes = s.kind == gsettingKind::onOff
-                                          ? "(0 pour non, tout autre pour oui)"
+            const std::string takes = s.kind == gsettingKind::onOff ? "(0 pour non, tout autre pour oui)"
+                                      : s.kind == gsettingKind::level
+                                          ? "qui n'est pas un niveau (un nombre\u00a0: 1 Aucune"
                                           : "(" + std::string(v.isNumber ? "" : "il en faut un de ") +
                                                 std::to_string(s.bounds.lowest) + " à " + std::to_string(s.bounds.highest) + ")";
             EXPECT_NE(std::string::npos, line.find(takes)) << line;
-            const std::string used = "la valeur " + std::to_string(refused) +
-                                     (s.safe == gsafeSide::none ? " est utilisée" : ", la plus sûre, est utilisée");
+            const bool safeSide = s.safe != gsafeSide::none && s.kind != gsettingKind::level;
+            const std::string used =
+                "la valeur " + std::to_string(refused) + (safeSide ? ", la plus sûre, est utilisée" : " est utilisée");
             EXPECT_NE(std::string::npos, line.find(used)) << line;
         }
     }

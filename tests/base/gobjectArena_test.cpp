@@ -53,39 +53,72 @@ TEST(gobjectArena, ARoomLargerThanTheNextBlockGetsABlockOfItsSize)
     EXPECT_EQ(3u, arena.blockCount());
 }
 
+// Rooms of 1,000 bytes, each written, in the order the arena gave them.
+std::vector<void*> fill(gobjectArena& arena, size_t rooms)
+{
+    std::vector<void*> made;
+    for (size_t i = 0; i < rooms; ++i) {
+        made.push_back(arena.take(1000));
+        std::memset(made.back(), static_cast<int>(i & 0xFF), 1000);
+    }
+    return made;
+}
+
 // An arena filled again (a followed station loaded anew) takes its kept blocks in their order,
 // the same rooms for the same objects, before any new one; the blocks the new objects did not
 // take go back with releaseKept, the others stay until clear.
 TEST(gobjectArena, RecycledBlocksServeTheNextObjectsAndTheRestGoBack)
 {
     gobjectArena arena;
-    auto fill = [&](size_t rooms) {
-        std::vector<void*> made;
-        for (size_t i = 0; i < rooms; ++i) {
-            made.push_back(arena.take(1000));
-            std::memset(made.back(), static_cast<int>(i & 0xFF), 1000);
-        }
-        return made;
-    };
-    const std::vector<void*> first = fill(5000);
+    const std::vector<void*> first = fill(arena, 5000);
     const size_t blocks = arena.blockCount();
     ASSERT_GE(blocks, 4u);
     arena.recycle();
-    EXPECT_EQ(blocks, arena.keptBlockCount());
-    EXPECT_EQ(first, fill(5000)) << "the same rooms, in the same order";
+    EXPECT_EQ(blocks, gobjectArena::keptBlockCount());
+    EXPECT_EQ(first, fill(arena, 5000)) << "the same rooms, in the same order";
     EXPECT_EQ(blocks, arena.blockCount());
-    EXPECT_EQ(0u, arena.keptBlockCount());
+    EXPECT_EQ(0u, gobjectArena::keptBlockCount());
 
     arena.recycle();
-    const std::vector<void*> fewer = fill(50);
+    const std::vector<void*> fewer = fill(arena, 50);
     EXPECT_EQ(std::vector<void*>(first.begin(), first.begin() + 50), fewer);
     arena.releaseKept();
-    EXPECT_EQ(1u, arena.blockCount()) << "the blocks no object took went back";
-    EXPECT_EQ(0u, arena.keptBlockCount());
-    fill(5000);
+    EXPECT_EQ(1u, arena.blockCount());
+    EXPECT_EQ(0u, gobjectArena::keptBlockCount()) << "the blocks no object took went back";
+    fill(arena, 5000);
     EXPECT_EQ(blocks, arena.blockCount());
     arena.clear();
     EXPECT_EQ(0u, arena.blockCount());
+}
+
+// What a dropped station keeps serves the next load of any station (the blocks belonged to the
+// dropped station's arena alone, and another station's first load took fresh memory that the
+// system had to fault in and zero). What arenas keep adds up: one that ends its keep gives back
+// only what the others do not keep, and taken blocks stay with their new arena.
+TEST(gobjectArena, KeptBlocksServeAnotherArenaAndWhatArenasKeepAddsUp)
+{
+    gobjectArena dropped, next, third;
+    const std::vector<void*> first = fill(dropped, 5000);
+    const size_t blocks = dropped.blockCount();
+    dropped.recycle();
+    EXPECT_EQ(0u, dropped.blockCount());
+    EXPECT_EQ(first, fill(next, 5000)) << "the dropped arena's rooms, in their order";
+    EXPECT_EQ(0u, gobjectArena::keptBlockCount());
+    next.releaseKept();
+    dropped.releaseKept();
+    EXPECT_EQ(blocks, next.blockCount()) << "taken blocks stay with the arena that took them";
+
+    next.recycle();
+    fill(third, 200);
+    third.recycle();
+    const size_t both = gobjectArena::keptBlockCount();
+    EXPECT_EQ(blocks, both) << "the one that third took came back";
+    next.releaseKept();
+    EXPECT_GE(gobjectArena::keptBlockCount(), 1u) << "third's keep stays";
+    EXPECT_LT(gobjectArena::keptBlockCount(), both);
+    third.releaseKept();
+    EXPECT_EQ(0u, gobjectArena::keptBlockCount());
+    EXPECT_EQ(0u, next.blockCount() + third.blockCount() + dropped.blockCount());
 }
 
 struct madeByTheThousand {

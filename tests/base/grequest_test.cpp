@@ -246,7 +246,9 @@ TEST_F(requestQueue, ExceptionOfARequestGoesToTheJournalAndTheWorkerGoesOn)
     auto entries = journal.snapshot();
     ASSERT_EQ(2u, entries.size());
     for (auto& e : entries) {
-        EXPECT_EQ("request failed: register table damaged", e.text);
+        EXPECT_EQ("\xC9"
+                  "chec d'une requ\xEAte\xA0: register table damaged",
+                  e.text);
         EXPECT_EQ(journalFaultKind, e.kind);
     }
     EXPECT_EQ(std::vector<std::string>({"run after", "delete after elsewhere"}), r.snapshot());
@@ -494,7 +496,7 @@ TEST(requestQueueJournal, FailedRequestReachesTheJournalFileAndTheLogWindow)
     std::vector<std::string> lines = journal.lines();
     ASSERT_EQ(1u, lines.size());
     EXPECT_EQ("R ", lines[0].substr(0, 2));
-    const std::string text = " - request failed: register table damaged";
+    const std::string text = " - Échec d'une requête\u00a0: register table damaged";
     ASSERT_GE(lines[0].size(), text.size());
     EXPECT_EQ(text, lines[0].substr(lines[0].size() - text.size()));
     std::vector<recordingDisplay::entry> shown = journal.display.entries();

@@ -18,6 +18,9 @@
 #include "support/environmentScope.h"
 #include "support/tempdir.h"
 #include "support/testJournal.h"
+#include "support/unprivileged.h"
+
+#include <sys/stat.h>
 
 namespace {
 namespace fs = std::filesystem;
@@ -88,15 +91,17 @@ TEST_F(settingsRows, EachRowRefusesWhatItCannotTakeOnceEach)
         {onOff(settings, "SwitchPlain", 1, settingRow::noSafeSide, ""), [](auto& k, auto& n) { k.writeString(n, ""); }, 1,
          "Le réglage Settings\\SwitchPlain vaut «\u00a0\u00a0», qui n'est pas un nombre (0 pour non, tout autre pour "
          "oui)\u00a0: la valeur 1 est utilisée à la place."},
-        // A privilege level: 1 to 4, else the highest.
+        // A privilege level: any number as stored, above 4 closed to everyone; a text takes the
+        // default.
         {level("LevelOne", 2, ""), [](auto& k, auto& n) { k.writeInt(n, 1); }, 1, ""},
-        {level("LevelZero", 2, ""), [](auto& k, auto& n) { k.writeInt(n, 0); }, 4,
-         "Le réglage Security\\LevelZero vaut 0, hors de ses bornes (1 à 4)\u00a0: la valeur 4, la plus sûre, est "
-         "utilisée à la place."},
-        {level("LevelFive", 2, ""), [](auto& k, auto& n) { k.writeInt(n, 5); }, 4, "vaut 5, hors de ses bornes"},
-        {level("LevelText", 3, ""), [](auto& k, auto& n) { k.writeString(n, "2"); }, 4,
-         "Le réglage Security\\LevelText vaut «\u00a02\u00a0», qui n'est pas un nombre (il en faut un de 1 à 4)\u00a0: "
-         "la valeur 4, la plus sûre, est utilisée à la place."},
+        {level("LevelZero", 2, ""), [](auto& k, auto& n) { k.writeInt(n, 0); }, 0, ""},
+        {level("LevelFive", 2, ""), [](auto& k, auto& n) { k.writeInt(n, 5); }, 5, ""},
+        {level("LevelLargest", 2, ""), [](auto& k, auto& n) { k.writeInt(n, 2147483647); }, 2147483647, ""},
+        {level("LevelText", 3, ""), [](auto& k, auto& n) { k.writeString(n, "2"); }, 3,
+         "Le réglage Security\\LevelText vaut «\u00a02\u00a0», qui n'est pas un niveau (un nombre\u00a0: 1 Aucune, "
+         "2 Opérateur, 3 Surveillant, 4 Administrateur, au-delà personne)\u00a0: la valeur 3 est utilisée à la place."},
+        {level("LevelBytes", 4, ""), [](auto& k, auto& n) { k.writeBinary(n, "\x05", 1); }, 4,
+         "Security\\LevelBytes vaut «\u00a0hex:05\u00a0», qui n'est pas un niveau"},
     };
     testJournal journal;
     for (const auto& row : rows) {
@@ -139,12 +144,34 @@ TEST_F(settingsRows, AStoreThatCannotBeReadGivesTheSafeSide)
     testJournal journal;
     EXPECT_EQ(1, readSetting(settingRow::onOff(security, "UnreadableSwitch", 0, settingRow::safeOn, "")));
     EXPECT_EQ(5, readSetting(settingRow::number(settings, "UnreadableNumber", "", 5, {1, 9}, "")));
+    // The level it could not read may have closed its action: closed it stays, to everyone.
+    EXPECT_EQ(closedLevel, readSetting(settingRow::level("UnreadableLevel", 2, "")));
     std::vector<std::string> lines = journal.lines();
-    ASSERT_EQ(2u, lines.size());
+    ASSERT_EQ(3u, lines.size());
     EXPECT_NE(std::string::npos, lines[0].find("Le réglage Security\\UnreadableSwitch n'a pas pu être lu (")) << lines[0];
     EXPECT_NE(std::string::npos, lines[0].find("la valeur 1, la plus sûre, est utilisée à la place.")) << lines[0];
     EXPECT_NE(std::string::npos, lines[1].find("la valeur 5 est utilisée à la place.")) << lines[1];
+    EXPECT_NE(std::string::npos, lines[2].find("la valeur 5, la plus sûre, est utilisée à la place\u00a0; l'action n'est "
+                                               "permise à personne"))
+        << lines[2];
     registryClose();
+
+    // The system's reason is written as the console's other words are, not encoded twice.
+    const std::string closed = env.dir().file("closed");
+    ASSERT_TRUE(fs::create_directory(closed));
+    ASSERT_EQ(0, chmod(closed.c_str(), 0));
+    environmentScope closedConfig("MORVIK_CONFIG_DIR", closed + "/config");
+    EXPECT_TRUE(runAsUnprivileged(
+        [&] {
+            EXPECT_EQ(5, readSetting(settingRow::number(settings, "DeniedNumber", "", 5, {1, 9}, "")));
+            ASSERT_EQ(3u, journal.lines().size());
+            EXPECT_NE(std::string::npos,
+                      journal.lines()[2].find("Settings\\DeniedNumber n'a pas pu être lu (permission refusée)"))
+                << journal.lines()[2];
+            registryClose();
+        },
+        {journal.folder().path()}));
+    chmod(closed.c_str(), 0700);
 }
 
 TEST_F(settingsRows, RefusedBeforeTheJournalOpensReachItWhenItOpens)
@@ -235,12 +262,13 @@ TEST(settingsTable, TheDocumentedTableIsTheCodesAndItsReadersReadIt)
             EXPECT_TRUE(cells[1].empty() || !std::isdigit(static_cast<unsigned char>(cells[1][0]))) << cells[1];
         else
             EXPECT_TRUE(says(cells[1], std::to_string(row.defaultValue))) << cells[1];
-        const std::string bounds = row.kind == gsettingKind::onOff
-                                       ? std::string("0 or 1")
+        const std::string bounds = row.kind == gsettingKind::onOff ? std::string("0 or 1")
+                                   : row.kind == gsettingKind::level
+                                       ? std::string("any number")
                                        : std::to_string(row.bounds.lowest) + " to " + std::to_string(row.bounds.highest);
         EXPECT_TRUE(says(cells[2], bounds)) << cells[2] << ", not " << bounds;
         EXPECT_EQ(row.unit, cells[3]);
-        EXPECT_EQ(row.safe == gsafeSide::none ? std::string() : std::to_string(row.fallback(0)), cells[4]);
+        EXPECT_EQ(row.safe == gsafeSide::none ? std::string() : std::to_string(row.unreadable(0)), cells[4]);
         EXPECT_EQ("`" + std::string(row.readBy) + "`", cells[5]);
         const std::string reader = readText(root / std::string(row.readBy));
         EXPECT_NE(std::string::npos, reader.find("\"" + std::string(row.name) + "\"")) << row.readBy << " names it";

@@ -1,9 +1,13 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
+#include <condition_variable>
+#include <mutex>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <future>
 #include <thread>
 
@@ -19,13 +23,16 @@
 #include "base/gjournalSink.h"
 #include "base/gregistryKey.h"
 #include "base/plog.h"
+#include "base/plogPrinter.h"
 #include "base/gbyteStream.h"
 #include "platform/clock.h"
 #include "platform/locale.h"
 #include "platform/messagebox.h"
 #include "platform/registry.h"
 #include "platform/textcodec.h"
+#include "platform/thread.h"
 #include "support/testJournal.h"
+#include "support/waitUntil.h"
 
 namespace {
 // 2001-02-03 04:05:06.789 UTC
@@ -384,6 +391,106 @@ TEST_F(plogTest, EntriesLostToAFullDiskAreCountedAndReported)
                   printed.find("le journal " + journal.path() + " ne peut pas être écrit (le disque est plein)"))
             << printed;
     }
+}
+
+// The journal's file written by its thread: an entry is in the file when its writer goes on,
+// as long as the disk takes it (what a crash keeps). A writer's thread that stops inside the
+// file's lock (its nearly-full box held: the stand-in for a disk that does not answer) holds a
+// writer within writeWaitMs of the clock, and the writers after it not at all; past the queue's
+// bound entries are counted. Once it goes on, every entry reaches the file in order, with the
+// count of those lost.
+TEST_F(plogTest, AWriterThatTheDiskHoldsHoldsOthersOnceWithinItsBound)
+{
+    // The nearly-full box, held while the gate is shut.
+    class gatedDisplay : public plogDisplay {
+    public:
+        void postLogWindowText(const gstr&, plogKind) override {}
+        void postInformationBox(const gstr&) override
+        {
+            std::unique_lock<std::mutex> l(lock);
+            opened.wait(l, [&] { return open; });
+        }
+        void setOpen(bool on)
+        {
+            std::lock_guard<std::mutex> l(lock);
+            open = on;
+            opened.notify_all();
+        }
+
+    private:
+        std::mutex lock;
+        std::condition_variable opened;
+        bool open = true;
+    } display;
+    testJournal journal(false);
+    const uint32_t limit = 1024 * 1024;
+    std::string filler;
+    while (filler.size() < limit - 520)
+        filler += "X filler\n";
+    journal.folder().write("journal.log", filler);
+    plog::setDisplay(&display);
+    plog::setSizeLimit(limit);
+    plog::setSizeWarning(true);
+    ASSERT_EQ(1, plog::open(gfileName(journal.path().c_str())));
+    ASSERT_TRUE(startJournalWriter());
+    auto entryLine = [](const std::string& text) { return "N " + knownText + " - " + text + "\n"; };
+
+    plog::write(gstr("answered"), plogKind::ordinary, plogWindow::shown, plogReach::local);
+    EXPECT_EQ(filler + entryLine("answered"), tempDir::read(journal.path())) << "in the file when the writer goes on";
+
+    display.setOpen(false);
+    plog::setSizeWarning(true); // the box comes again
+    const size_t refused = 2;
+    const size_t count = 1 + plog::writeQueueLines + refused;
+    std::atomic<size_t> returned{0};
+    struct writing {
+        std::thread thread;
+        gatedDisplay& display;
+        ~writing()
+        {
+            // A writer still held gets its box answered.
+            display.setOpen(true);
+            if (thread.joinable())
+                thread.join();
+        }
+    } model{std::thread([&] {
+                for (size_t i = 0; i < count; ++i) {
+                    plog::write(gstr(("held " + std::to_string(i)).c_str()), plogKind::ordinary, plogWindow::shown,
+                                plogReach::local);
+                    returned = i + 1;
+                }
+            }),
+            display};
+    // The first entry is in the writer's hands, which do not come back: its writer goes on once
+    // writeWaitMs of the clock passed.
+    ASSERT_TRUE(waitUntil([] { return plog::entriesBeingWritten() == 1; }));
+    ASSERT_TRUE(waitUntil([&] {
+        if (returned.load() == 0)
+            clock.advance(plog::writeWaitMs);
+        return returned.load() > 0;
+    }));
+    // The others do not wait: the clock stands still.
+    ASSERT_TRUE(waitUntil([&] { return returned.load() == count; }));
+    model.thread.join();
+    EXPECT_EQ(refused, plog::lostEntries());
+    EXPECT_EQ("Le journal ne peut pas être écrit (le disque ne répond pas)\u00a0; entrées perdues\u00a0: 2",
+              cp1252ToUtf8(journalWriteNotice().c_str()));
+
+    display.setOpen(true);
+    ASSERT_TRUE(plog::flush(gtimeout::forever.milliseconds));
+    plog::write(gstr("after"), plogKind::ordinary, plogWindow::shown, plogReach::local);
+    std::vector<std::string> expected = {"N answered"};
+    for (size_t i = 0; i < count - refused; ++i)
+        expected.push_back("N held " + std::to_string(i));
+    expected.push_back("R 2 entrées du journal n'ont pas pu être écrites dans le fichier.");
+    expected.push_back("N after");
+    // Cut meanwhile to its newest half: the filler's end, then every entry.
+    std::vector<std::string> messages = journal.messages();
+    ASSERT_GE(messages.size(), expected.size());
+    messages.erase(messages.begin(), messages.end() - static_cast<std::ptrdiff_t>(expected.size()));
+    EXPECT_EQ(expected, messages);
+    EXPECT_EQ(0u, plog::lostEntries());
+    EXPECT_EQ(0, journalWriteNotice().length);
 }
 
 TEST_F(plogTest, WhatAnotherWriterDoesToTheFileIsFollowed)
@@ -869,6 +976,8 @@ TEST_F(plogTest, ForwardingHoldsNoJournalLock)
 }
 
 namespace {
+// The printer's device as the printer's thread writes it; what it printed, under a lock of its
+// own. held: takes nothing (a printer out of paper); failing: fails every write (gone).
 class recordingPort : public plogPortDevice {
 public:
     bool open(const gstr& path, int32_t baud, int32_t bits, int32_t parity, int32_t stop, int32_t flow) override
@@ -877,19 +986,63 @@ public:
                  std::to_string(parity) + " " + std::to_string(stop) + " " + std::to_string(flow);
         return accept;
     }
-    bool write(const char* bytes, int32_t count) override
+    int32_t write(const char* bytes, int32_t count, int32_t) override
     {
-        if (failWrites)
-            return false;
-        printed.append(bytes, size_t(count));
-        return true;
+        std::unique_lock<std::mutex> l(lock);
+        if (failing)
+            return -1;
+        if (held) {
+            // A slice that passes with nothing taken, woken early by a change.
+            changed.wait_for(l, std::chrono::milliseconds(plogPrinter::sliceMs));
+            return 0;
+        }
+        printedBytes.append(bytes, size_t(count));
+        changed.notify_all();
+        return count;
     }
     void close() override { closed = true; }
+
+    void hold(bool on)
+    {
+        std::lock_guard<std::mutex> l(lock);
+        held = on;
+        changed.notify_all();
+    }
+    void fail()
+    {
+        std::lock_guard<std::mutex> l(lock);
+        failing = true;
+    }
+    std::string printed()
+    {
+        std::lock_guard<std::mutex> l(lock);
+        return printedBytes;
+    }
+    void clear()
+    {
+        std::lock_guard<std::mutex> l(lock);
+        printedBytes.clear();
+    }
+    // True once the printed bytes end with text (within a bound that only a hang reaches).
+    bool waitForEnd(const std::string& text)
+    {
+        std::unique_lock<std::mutex> l(lock);
+        return changed.wait_for(l, std::chrono::seconds(30), [&] {
+            return printedBytes.size() >= text.size() &&
+                   printedBytes.compare(printedBytes.size() - text.size(), text.size(), text) == 0;
+        });
+    }
+
     bool accept = true;
-    bool failWrites = false;
     bool closed = false;
     std::string opened;
-    std::string printed;
+
+private:
+    std::mutex lock;
+    std::condition_variable changed;
+    bool held = false;
+    bool failing = false;
+    std::string printedBytes;
 };
 }
 
@@ -906,28 +1059,110 @@ TEST_F(plogTest, LogPortPrintsAlarmKindsAfterItsGate)
         plog::write(gstr(("k" + std::to_string(kind)).c_str()), static_cast<plogKind>(kind), plogWindow::shown,
                     plogReach::forwarded);
     plog::write(gstr("not forwarded"), plogKind::alarmEntered, plogWindow::shown, plogReach::local);
+    plog::write(gstr("last"), plogKind::acknowledged, plogWindow::shown, plogReach::forwarded);
     const std::string p = knownText + " - ";
-    EXPECT_EQ(p + "k1\r\n" + p + "k2\r\n" + p + "k3\r\n" + p + "k4\r\n", port.printed);
+    ASSERT_TRUE(port.waitForEnd("last\r\n"));
+    EXPECT_EQ(p + "k1\r\n" + p + "k2\r\n" + p + "k3\r\n" + p + "k4\r\n" + p + "last\r\n", port.printed());
 
-    port.printed.clear();
+    port.clear();
     armLogPortGate(); // the gate is whole seconds: 04:06:06.000
     plog::write(gstr("held"), plogKind::alarmEntered, plogWindow::shown, plogReach::forwarded);
     clock.advance(59000);
     plog::write(gstr("held"), plogKind::alarmEntered, plogWindow::shown, plogReach::forwarded);
-    EXPECT_EQ("", port.printed);
     clock.advance(1000);
     plog::write(gstr("printed"), plogKind::alarmEntered, plogWindow::shown, plogReach::forwarded);
-    EXPECT_NE(std::string::npos, port.printed.find(" - printed\r\n"));
-    EXPECT_EQ(std::string::npos, port.printed.find("held"));
+    ASSERT_TRUE(port.waitForEnd(" - printed\r\n"));
+    EXPECT_EQ(std::string::npos, port.printed().find("held"));
 
-    port.printed.clear();
+    port.clear();
+    ASSERT_TRUE(waitUntil([] { return plogPrinter::waiting() == 0; })); // a printer busy with a line gets no keep-alive
     writeLogPortKeepAlive();
-    EXPECT_EQ("2001/02/03 04:06:06.789\r\n", port.printed);
+    ASSERT_TRUE(port.waitForEnd("\r\n"));
+    EXPECT_EQ("2001/02/03 04:06:06.789\r\n", port.printed());
+}
 
-    // A printer that stops taking data: the journal goes on.
-    port.failWrites = true;
-    plog::write(gstr("paper out"), plogKind::alarmLeft, plogWindow::shown, plogReach::forwarded);
-    EXPECT_NE(std::string::npos, journal.lines().back().find("paper out"));
+// The printer's lines wait in a queue of their own: a printer that takes nothing holds no
+// writer. Past the bound they are counted, and once the printer takes lines again it prints
+// what waited, in order, then how many it did not print; the journal says when it stopped
+// taking them and when it came back. A printer that fails loses its lines the same way.
+TEST_F(plogTest, APrinterThatTakesNothingHoldsNoWriterAndCountsWhatItMissed)
+{
+    testJournal journal;
+    auto owned = std::make_unique<recordingPort>();
+    recordingPort& port = *owned;
+    plog::setLogPortDevice(std::move(owned));
+    ASSERT_EQ(1, openLogPort(gstr("/dev/ttyS1"), 9600, 8, 0, 1, 2, 2, 0));
+    port.hold(true);
+    const size_t count = plogPrinter::lineBound + 2;
+    for (size_t i = 0; i < count; ++i)
+        plog::write(gstr(("alarme " + std::to_string(i)).c_str()), plogKind::alarmEntered, plogWindow::shown,
+                    plogReach::forwarded);
+    writeLogPortKeepAlive(); // the printer is busy: no keep-alive
+    EXPECT_EQ(plogPrinter::lineBound, plogPrinter::waiting());
+    ASSERT_TRUE(journal.waitForLine("L'imprimante du journal ne prend plus les lignes"));
+    EXPECT_EQ("", port.printed());
+
+    port.hold(false);
+    const std::string p = knownText + " - ";
+    std::string expected;
+    for (size_t i = 0; i < plogPrinter::lineBound; ++i)
+        expected += p + "alarme " + std::to_string(i) + "\n";
+    expected += p + "L'imprimante du journal reprend\xA0; 2 lignes n'ont pas \xE9t\xE9 imprim\xE9"
+                    "es.\n";
+    ASSERT_TRUE(port.waitForEnd("es.\n"));
+    EXPECT_EQ(expected, port.printed());
+    ASSERT_TRUE(journal.waitForLine("L'imprimante du journal reprend\u00a0; 2 lignes n'ont pas été imprimées."));
+    // Every entry is in the file, in order, with the printer's two lines.
+    std::vector<std::string> messages = journal.messages();
+    size_t next = 0;
+    for (const std::string& m : messages)
+        if (m == "R alarme " + std::to_string(next))
+            ++next;
+    EXPECT_EQ(count, next);
+    EXPECT_EQ(count + 2, messages.size());
+
+    // A printer that fails: its lines are lost, the journal says so once more, and the close
+    // counts them, printed or still waiting.
+    port.fail();
+    plog::write(gstr("perdue 1"), plogKind::alarmLeft, plogWindow::shown, plogReach::forwarded);
+    plog::write(gstr("perdue 2"), plogKind::alarmLeft, plogWindow::shown, plogReach::forwarded);
+    closeLogPort();
+    EXPECT_TRUE(port.closed);
+    EXPECT_TRUE(journal.waitForLine("L'imprimante du journal est fermée\u00a0; 2 lignes n'ont pas été imprimées."))
+        << journal.text().substr(journal.text().size() - 600);
+    messages = journal.messages();
+    EXPECT_EQ(2, std::count(messages.begin(), messages.end(),
+                            cp1252ToUtf8("R L'imprimante du journal ne prend plus les lignes\xA0; celles qui suivent ne "
+                                         "sont pas imprim\xE9"
+                                         "es jusqu'\xE0 ce qu'elle les reprenne.")));
+}
+
+// Without the system's threads the journal goes on: each writer writes the file itself, and
+// the printer prints nothing; both are journaled.
+TEST_F(plogTest, ARefusedWriterOrPrinterThreadIsJournaledAndTheJournalGoesOn)
+{
+    testJournal journal;
+    failNextThreadStarts(1);
+    EXPECT_FALSE(startJournalWriter());
+    plog::write(gstr("written all the same"), plogKind::ordinary, plogWindow::shown, plogReach::local);
+    EXPECT_EQ("N written all the same", journal.messages().back()) << "in the file when write returns";
+
+    auto owned = std::make_unique<recordingPort>();
+    recordingPort& port = *owned;
+    plog::setLogPortDevice(std::move(owned));
+    failNextThreadStarts(1);
+    EXPECT_EQ(0, openLogPort(gstr("/dev/ttyS1"), 9600, 8, 0, 1, 0, 1, 0));
+    EXPECT_TRUE(port.closed);
+    plog::write(gstr("not printed"), plogKind::alarmEntered, plogWindow::shown, plogReach::forwarded);
+    EXPECT_EQ(0u, plogPrinter::waiting());
+    EXPECT_EQ((std::vector<std::string>{
+                  "R Le syst\u00e8me refuse un nouveau fil d'ex\u00e9cution\u00a0: chaque entr\u00e9e du journal est "
+                  "\u00e9crite par le fil qui la donne\u00a0: un disque qui ne r\u00e9pond plus arr\u00eate ce fil.",
+                  "N written all the same",
+                  "R Le syst\u00e8me refuse un nouveau fil d'ex\u00e9cution\u00a0: l'imprimante du journal n'imprime rien.",
+                  "R not printed",
+              }),
+              journal.messages());
 }
 
 TEST_F(plogTest, LogPortThatCannotOpenShowsItsMessage)
@@ -947,7 +1182,8 @@ TEST_F(plogTest, LogPortThatCannotOpenShowsItsMessage)
 
     plog::write(gstr("goes on"), plogKind::alarmEntered, plogWindow::shown, plogReach::forwarded);
     writeLogPortKeepAlive();
-    EXPECT_EQ("", port.printed);
+    EXPECT_EQ(0u, plogPrinter::waiting());
+    EXPECT_EQ("", port.printed());
     EXPECT_EQ(1u, journal.lines().size());
 }
 

@@ -8,6 +8,7 @@
 #include "base/grequest.h"
 #include "definition/gstationAlarms.h"
 #include "definition/gstationState.h"
+#include "examples/pumpReplies.h"
 #include "drivers/gportTable.h"
 #include "drivers/gserialDevice.h"
 #include "drivers/jserialPortTable.h"
@@ -80,14 +81,14 @@ protected:
         });
     }
 
-    // The example station on the pump, which answers its four polls with status (no fault by
+    // The example station on the pump, which answers its four polls with its state (no fault by
     // default), a level of 50 %, its message "En service" and mode 2.
-    int openExampleStation(const char* status = "ST=00\r")
+    int openExampleStation(bool fault = false)
     {
-        pump.respond("S?\r", status);
-        pump.respond("N?\r", "N=50.0\r");
-        pump.respond("T?\r", "T=En service\r");
-        pump.respond("M?\r", "M=2\r");
+        pump.respond("S?\r", pumpReplies::state(fault));
+        pump.respond("N?\r", pumpReplies::level(50));
+        pump.respond("T?\r", pumpReplies::message(false));
+        pump.respond("M?\r", pumpReplies::mode(2));
         const std::string path = journal.folder().write("pompe.stn", exampleStation(pump.devicePath()));
         return openStationFile(gstr(path.c_str()));
     }
@@ -114,7 +115,7 @@ protected:
 
 TEST_F(exampleStationTest, PollsRaisesAcknowledgesAndClearsTheAlarmThenClosesWhole)
 {
-    ASSERT_EQ(stationResult::opened, openExampleStation("ST=04\r"));
+    ASSERT_EQ(stationResult::opened, openExampleStation(true));
 
     ASSERT_TRUE(journaled("Alarme Défaut pompe")) << testing::PrintToString(texts());
     drainRequests();
@@ -137,7 +138,7 @@ TEST_F(exampleStationTest, PollsRaisesAcknowledgesAndClearsTheAlarmThenClosesWho
     ASSERT_EQ(grequestResult::ran, (new acknowledgeRequest(*reg))->queue(true));
     ASSERT_TRUE(journaled("Alarme Défaut pompe acquittée"));
 
-    pump.respond("S?\r", "ST=00\r");
+    pump.respond("S?\r", pumpReplies::state(false));
     ASSERT_TRUE(journaled("Alarme Défaut pompe normale"));
     drainRequests();
     EXPECT_EQ(0, gstationAlarmCount);
@@ -174,7 +175,7 @@ TEST_F(exampleStationTest, PollsTheTankLevelJournalsItAndRaisesItsLimitAlarm)
     EXPECT_EQ(0, state);
     EXPECT_NE(nullptr, shownOnPumpScreen<gindAnalogValue>(reg->getAnalogSupplement())) << "the level on the pump's screen";
 
-    pump.respond("N?\r", "N=95.0\r");
+    pump.respond("N?\r", pumpReplies::level(95));
     ASSERT_TRUE(journaled("Alarme Niveau cuve")) << testing::PrintToString(texts());
     ASSERT_TRUE(journaled("Niveau cuve : 95,0 %"));
     int32_t alarms = -1;
@@ -185,9 +186,9 @@ TEST_F(exampleStationTest, PollsTheTankLevelJournalsItAndRaisesItsLimitAlarm)
     EXPECT_EQ(1, state);
     EXPECT_EQ(1, alarms);
 
-    pump.respond("N?\r", "N=05.0\r");
+    pump.respond("N?\r", pumpReplies::level(5));
     ASSERT_TRUE(journaled("Niveau cuve : 5,0 %")) << "below MINIMUM, still in alarm";
-    pump.respond("N?\r", "N=50.0\r");
+    pump.respond("N?\r", pumpReplies::level(50));
     ASSERT_TRUE(journaled("Alarme Niveau cuve normale"));
     closeStation();
     EXPECT_EQ(0, gregisterTable.countEntries());
@@ -212,7 +213,7 @@ TEST_F(exampleStationTest, PollsThePumpsMessageJournalsItsTextsAndRaisesTheAlarm
     EXPECT_NE(nullptr, shownOnPumpScreen<gindStringValue>(reg->getStringSupplement())) << "the message on the pump's screen";
 
     // The simulator's «t».
-    pump.respond("T?\r", "T=Maintenance requise\r");
+    pump.respond("T?\r", pumpReplies::message(true));
     ASSERT_TRUE(journaled("Message pompe : Maintenance requise")) << testing::PrintToString(texts());
     ASSERT_TRUE(journaled("Alarme Message pompe")) << testing::PrintToString(texts());
     int32_t alarms = -1;
@@ -227,7 +228,7 @@ TEST_F(exampleStationTest, PollsThePumpsMessageJournalsItsTextsAndRaisesTheAlarm
         lines += t == "Message pompe : Maintenance requise" ? 1 : 0;
     EXPECT_EQ(1u, lines) << "a text journaled once, however often it is polled";
 
-    pump.respond("T?\r", "T=En service\r");
+    pump.respond("T?\r", pumpReplies::message(false));
     ASSERT_TRUE(journaled("Alarme Message pompe normale")) << testing::PrintToString(texts());
     closeStation();
     EXPECT_EQ(0, gregisterTable.countEntries());
@@ -253,10 +254,10 @@ TEST_F(exampleStationTest, PollsTheModeJournalsEachNewModeByItsNameAndShowsIt)
     // Stopped is the status value (ALARM_VALUES 0): the line after each mode says whether the
     // status signal came or went, in words a night operator cannot take for the pump's mode.
     EXPECT_EQ("Signalisation Mode disparue", textAfter("Mode : Automatique"));
-    pump.respond("M?\r", "M=0\r");
+    pump.respond("M?\r", pumpReplies::mode(0));
     ASSERT_TRUE(journaled("Mode : Arrêt")) << testing::PrintToString(texts());
     EXPECT_EQ("Signalisation Mode apparue", textAfter("Mode : Arrêt"));
-    pump.respond("M?\r", "M=1\r");
+    pump.respond("M?\r", pumpReplies::mode(1));
     ASSERT_TRUE(journaled("Mode : Manuel")) << testing::PrintToString(texts());
     EXPECT_EQ("Signalisation Mode disparue", textAfter("Mode : Manuel"));
     onRequestQueue([&] {
@@ -280,12 +281,59 @@ TEST_F(exampleStationTest, PollsTheModeJournalsEachNewModeByItsNameAndShowsIt)
     EXPECT_EQ(0, gregisterTable.countEntries());
 }
 
+// A pump that stalled answers the requests that waited meanwhile all at once, once it is back:
+// the reply that the console awaits comes after late replies to other requests. Each is
+// recognised by its own mask only, so that no register takes another's value.
+TEST_F(exampleStationTest, ALateReplyToAnotherRequestIsNeverTakenForTheOneAwaited)
+{
+    const struct {
+        const char* request;
+        std::string reply;
+    } polls[] = {{"S?\r", pumpReplies::state(false)},
+                 {"N?\r", pumpReplies::level(50)},
+                 {"T?\r", pumpReplies::message(false)},
+                 {"M?\r", pumpReplies::mode(2)}};
+    for (const auto& awaited : polls) {
+        std::string burst;
+        for (const auto& late : polls)
+            if (late.request != awaited.request)
+                burst += late.reply;
+        pump.respond(awaited.request, burst + awaited.reply);
+    }
+    const std::string path = journal.folder().write("pompe.stn", exampleStation(pump.devicePath()));
+    ASSERT_EQ(stationResult::opened, openStationFile(gstr(path.c_str())));
+    // Each reply whole, so that nothing is left over for the next request: two rounds of polls.
+    ASSERT_TRUE(pump.waitForText("S?\rN?\rT?\rM?\rS?\rN?\rT?\rM?\rS?\r", 20000)) << pump.received();
+    drainRequests();
+
+    std::string message;
+    double level = -1;
+    int32_t mode = -1, fault = -1;
+    onRequestQueue([&] {
+        const gstr t = gregisterTable.findElement(gstr("MESSAGE"))->getStringSupplement()->getText();
+        message.assign(t.c_str(), static_cast<size_t>(t.length));
+        std::vector<double> values;
+        std::vector<int8_t> statuses;
+        gregisterTable.findElement(gstr("NIVEAU"))->getAnalogSupplement()->copyValues(values, statuses);
+        level = values.empty() ? -1 : values.front();
+        mode = static_cast<int32_t>(gregisterTable.findElement(gstr("MODE"))->getDigitalSupplement()->value.load());
+        fault = gregisterTable.findElement(gstr("DEFAUT_POMPE"))->state;
+    });
+    EXPECT_EQ("En service", message);
+    EXPECT_EQ(50.0, level);
+    EXPECT_EQ(2, mode);
+    EXPECT_EQ(0, fault);
+    for (const std::string& t : texts())
+        EXPECT_TRUE(t.rfind("Message pompe : ", 0) != 0 || t == "Message pompe : En service") << t;
+    closeStation();
+}
+
 TEST(examplePump, ARequestTypedKeyByKeyIsKeptUntilItIsWholeAndAnswered)
 {
     // The pump forgets what it answered as it goes; a request typed in a terminal comes a key
     // at a time and must survive that.
     deviceSimulator pump;
-    pump.respond("N?\r", "N=45.5\r");
+    pump.respond("N?\r", pumpReplies::level(45.5));
     gserialDevice line;
     ASSERT_EQ(1, line.open(gstr(pump.devicePath().c_str()), 9600, 8, 0, 1, 0));
     const auto reply = [&] {
@@ -299,13 +347,13 @@ TEST(examplePump, ARequestTypedKeyByKeyIsKeptUntilItIsWholeAndAnswered)
         return got;
     };
     ASSERT_TRUE(line.write("N?\r", 3));
-    EXPECT_EQ("N=45.5\r", reply());
+    EXPECT_EQ(pumpReplies::level(45.5), reply());
     pump.forgetAnswered();
     ASSERT_TRUE(line.write("N", 1));
     ASSERT_TRUE(pump.waitForReceived(1, 2000));
     pump.forgetAnswered();
     ASSERT_TRUE(line.write("?\r", 2));
-    EXPECT_EQ("N=45.5\r", reply()) << "the N typed first is kept";
+    EXPECT_EQ(pumpReplies::level(45.5), reply()) << "the N typed first is kept";
 
     // Bytes that nothing answers do not pile up without end.
     ASSERT_TRUE(line.write(std::string(1000, 'x').c_str(), 1000));
@@ -313,5 +361,5 @@ TEST(examplePump, ARequestTypedKeyByKeyIsKeptUntilItIsWholeAndAnswered)
     pump.forgetAnswered();
     EXPECT_EQ(deviceSimulator::keptUnread, pump.received().size());
     ASSERT_TRUE(line.write("N?\r", 3));
-    EXPECT_EQ("N=45.5\r", reply());
+    EXPECT_EQ(pumpReplies::level(45.5), reply());
 }

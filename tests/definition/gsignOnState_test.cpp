@@ -5,15 +5,16 @@
 #include "base/fsocketError.h"
 #include "base/gbyteStream.h"
 #include "base/gregistryKey.h"
+#include "base/gsettings.h"
 #include "definition/gsignOnState.h"
 #include "platform/registry.h"
 #include "screens/guserLevel.h"
 #include "support/tempdir.h"
 #include "support/testJournal.h"
 
-// A level the settings cannot hold (outside 1 to 4, a text, bytes) requires the highest level,
-// never a lower one: a mistyped AcknowledgeLevel of 0 does not open acknowledging to anyone.
-TEST(gsignOnState, SettingsWithTheirDefaults)
+// A stored level is the level in force, whatever its number: 5 and above close the action to
+// everyone, the built-in administrator included; only what is no number takes the default.
+TEST(gsignOnState, SettingsAsStored)
 {
     isolatedEnvironment env;
     registryClose();
@@ -23,25 +24,30 @@ TEST(gsignOnState, SettingsWithTheirDefaults)
     ASSERT_TRUE(security.writeInt(gstr("MaskLevel"), 1));
     ASSERT_TRUE(security.writeString(gstr("CalibrateLevel"), gstr("2"))); // not a number
     ASSERT_TRUE(security.writeInt(gstr("UplinkPortLevel"), 7));
-    ASSERT_TRUE(security.writeInt(gstr("AcknowledgeLevel"), 0));
+    ASSERT_TRUE(security.writeInt(gstr("AcknowledgeLevel"), 5));
     ASSERT_TRUE(security.writeInt(gstr("ControlLevel"), -5));
     ASSERT_TRUE(security.writeBinary(gstr("SetLimitsLevel"), "\x01", 1));
     readSecurityLevels(record);
     EXPECT_EQ(1, record.actionLevel(actionMask));
-    EXPECT_EQ(4, record.actionLevel(actionCalibrate));
-    EXPECT_EQ(4, record.actionLevel(actionUplinkPort));
-    EXPECT_EQ(4, record.actionLevel(actionAcknowledge));
-    EXPECT_EQ(4, record.actionLevel(actionControl));
-    EXPECT_EQ(4, record.actionLevel(actionSetLimits));
+    EXPECT_EQ(3, record.actionLevel(actionCalibrate));
+    EXPECT_EQ(7, record.actionLevel(actionUplinkPort));
+    EXPECT_EQ(5, record.actionLevel(actionAcknowledge));
+    EXPECT_EQ(-5, record.actionLevel(actionControl));
+    EXPECT_EQ(3, record.actionLevel(actionSetLimits));
     EXPECT_EQ(2, record.actionLevel(actionDiagnostics));
     EXPECT_EQ(4, record.actionLevel(actionSetName));
-    EXPECT_EQ(5u, journal.lines().size()) << "each refused level named once";
+    EXPECT_EQ(2u, journal.lines().size()) << "each level that is no number named once";
     readSecurityLevels(record);
-    EXPECT_EQ(5u, journal.lines().size()) << "and not again";
+    EXPECT_EQ(2u, journal.lines().size()) << "and not again";
     EXPECT_TRUE(record.allows(actionMask)) << "level 1 with nobody signed on";
-    EXPECT_FALSE(record.allows(actionAcknowledge));
-    record.userLevel = userLevelAdministrator;
-    EXPECT_TRUE(record.allows(actionAcknowledge)) << "an administrator still may";
+    EXPECT_TRUE(record.allows(actionControl)) << "below 1: as 1";
+    for (int32_t user : {int32_t{userLevelAdministrator}, closedLevel, 99}) {
+        record.userLevel = user;
+        EXPECT_FALSE(record.allows(actionAcknowledge)) << "level " << user;
+        EXPECT_FALSE(record.allows(actionUplinkPort)) << "level " << user;
+        EXPECT_FALSE(levelReaches(user, record.actionLevel(actionUplinkPort))) << "a bus port's level " << user;
+        EXPECT_TRUE(record.allows(actionSetName)) << "level " << user;
+    }
     record.userLevel = 1;
 
     record.levels[actionSetLimits] = 1;
@@ -49,7 +55,8 @@ TEST(gsignOnState, SettingsWithTheirDefaults)
     gsignOnState again;
     readSecurityLevels(again);
     EXPECT_EQ(1, again.actionLevel(actionSetLimits));
-    EXPECT_EQ(4, again.actionLevel(actionCalibrate)) << "written back as it was in force";
+    EXPECT_EQ(3, again.actionLevel(actionCalibrate)) << "written back as it was in force";
+    EXPECT_EQ(7, again.actionLevel(actionUplinkPort));
     EXPECT_EQ(0, again.userLevel.load()) << "a remote station's record starts with nobody";
     registryClose();
 }
@@ -159,6 +166,26 @@ TEST(signOnRecord, LinkFormCarriesThePlaceFrom517AndTwoLevels)
         EXPECT_EQ(got.signOffTime, endsAt());
         EXPECT_DOUBLE_EQ(got.signOffSeconds, endsAt().toSeconds());
     }
+}
+
+// A level outside what the link's byte carries goes as its nearest: one that closes the action
+// stays closed at the peer, which refuses a record with a level past the first closed one.
+TEST(signOnRecord, LinkFormCarriesAClosedLevelAsClosed)
+{
+    gsignOnState sent(1);
+    sent.levels[actionAcknowledge] = 300;
+    sent.levels[actionControl] = -1;
+    gmemoryStream link;
+    link.version = 601;
+    sent.writeTo(link);
+    link.flush();
+    gsignOnState got(0);
+    ASSERT_NO_THROW(got.readFrom(link));
+    EXPECT_EQ(closedLevel, got.levels[actionAcknowledge].load());
+    EXPECT_EQ(0, got.levels[actionControl].load());
+    got.userLevel = userLevelAdministrator;
+    EXPECT_FALSE(got.allows(actionAcknowledge));
+    EXPECT_TRUE(got.allows(actionControl));
 }
 
 TEST(signOnRecord, ClearAndSigningOff)

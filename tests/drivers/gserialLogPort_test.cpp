@@ -1,13 +1,17 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "base/gregistryKey.h"
 #include "base/plog.h"
+#include "base/plogPrinter.h"
 #include "drivers/gserialLogPort.h"
 #include "platform/clock.h"
 #include "platform/messagebox.h"
 #include "platform/registry.h"
 #include "support/deviceSimulator.h"
 #include "support/testJournal.h"
+#include "support/waitUntil.h"
 
 namespace {
 // 2001-02-03 04:05:06.789 UTC
@@ -64,6 +68,7 @@ TEST_F(journalPrinter, HoldsEntriesDuringTheLoadDelayAndKeepsTheLineAlive)
     plog::write(gstr("during the load"), plogKind::alarmEntered, plogWindow::shown, plogReach::forwarded);
     clock.advance(5000);
     plog::write(gstr("after the load"), plogKind::alarmEntered, plogWindow::shown, plogReach::forwarded);
+    ASSERT_TRUE(waitUntil([] { return plogPrinter::waiting() == 0; })); // a printer busy with a line gets no keep-alive
     writeLogPortKeepAlive();
     const std::string expected = "2001/02/03 04:05:11.789 - after the load\n2001/02/03 04:05:11.789\n";
     ASSERT_TRUE(printer.waitForReceived(expected.size(), 2000));
@@ -93,7 +98,46 @@ TEST_F(journalPrinter, APrinterThatVanishesDoesNotStopTheJournal)
     printer.hangUp();
     plog::write(gstr("printer gone"), plogKind::acknowledged, plogWindow::shown, plogReach::forwarded);
     plog::write(gstr("next"), plogKind::acknowledged, plogWindow::shown, plogReach::forwarded);
-    EXPECT_EQ(2u, journal.lines().size());
+    // The loss is journaled once, by the printer's thread.
+    ASSERT_TRUE(journal.waitForLine("L'imprimante du journal ne prend plus les lignes"));
+    std::vector<std::string> messages = journal.messages();
+    EXPECT_EQ(3u, messages.size());
+    EXPECT_NE(messages.end(), std::find(messages.begin(), messages.end(), "Y printer gone"));
+    EXPECT_NE(messages.end(), std::find(messages.begin(), messages.end(), "Y next"));
+}
+
+// A printer out of paper sends XOFF: every entry returns while it holds the line, each in the
+// file; the printer's lines wait for it, within their bound, and once it sends XON it prints
+// them in order, then how many it did not print.
+TEST_F(journalPrinter, APrinterThatSendsXoffHoldsNoWriter)
+{
+    deviceSimulator printer;
+    ASSERT_EQ(1, openLogPort(gstr(printer.devicePath().c_str()), 9600, 8, 0, 1, 2, 2, 0));
+    ASSERT_TRUE(printer.lineSettings().xonXoff);
+    ASSERT_TRUE(printer.stopOutput());
+    const size_t notPrinted = 3;
+    const size_t count = plogPrinter::lineBound + notPrinted;
+    for (size_t i = 0; i < count; ++i)
+        plog::write(gstr(("alarme " + std::to_string(i)).c_str()), plogKind::alarmEntered, plogWindow::shown,
+                    plogReach::forwarded);
+    EXPECT_EQ("", printer.received()) << "the entries returned while the printer held the line";
+    std::vector<std::string> messages = journal.messages();
+    ASSERT_GE(messages.size(), count);
+    size_t next = 0;
+    for (const std::string& m : messages)
+        if (m == "R alarme " + std::to_string(next))
+            ++next;
+    EXPECT_EQ(count, next) << "every entry in the file, in order";
+
+    printer.resumeOutput();
+    std::string expected;
+    for (size_t i = 0; i < plogPrinter::lineBound; ++i)
+        expected += knownText + " - alarme " + std::to_string(i) + "\n";
+    expected += knownText + " - L'imprimante du journal reprend\xA0; 3 lignes n'ont pas \xE9t\xE9 imprim\xE9"
+                            "es.\n";
+    ASSERT_TRUE(printer.waitForReceived(expected.size(), 30000)) << printer.received().size();
+    EXPECT_EQ(expected, printer.received());
+    EXPECT_TRUE(journal.waitForLine("L'imprimante du journal reprend\u00a0; 3 lignes n'ont pas été imprimées."));
 }
 
 TEST_F(journalPrinter, OpensFromItsSettingsOnlyWhenEnabled)

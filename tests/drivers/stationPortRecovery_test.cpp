@@ -108,12 +108,12 @@ const char pumpRecovery[] = "Rétablissement des communications avec Pompe sur L
 TEST_F(stationPortRecovery, APumpThatGoesAwayIsAFailureUntilItIsBackWhileTheOtherPortPollsOn)
 {
     auto pump = std::make_unique<deviceSimulator>(pumpLink);
-    pump->respond("S?\r", "ST=04\r");
+    pump->respond("S?\r", "S=04\r");
     pump->respond("N?\r", "N=50.0\r");
     pump->respond("T?\r", "T=En service\r");
     pump->respond("M?\r", "M=2\r");
     deviceSimulator spare;
-    spare.respond("S?\r", "ST=00\r");
+    spare.respond("S?\r", "S=00\r");
     const std::string path = journal.folder().write("pompes.stn", twoPumpStation(pumpLink, spare.devicePath()));
     ASSERT_EQ(stationResult::opened, openStationFile(gstr(path.c_str()))) << lastStationReadFault().line;
     ASSERT_TRUE(reaches("DEFAUT_POMPE", 1, 0));
@@ -129,7 +129,7 @@ TEST_F(stationPortRecovery, APumpThatGoesAwayIsAFailureUntilItIsBackWhileTheOthe
         EXPECT_EQ(0, registerState("DEFAUT_RESERVE").second);
 
         pump = std::make_unique<deviceSimulator>(pumpLink);
-        pump->respond("S?\r", "ST=00\r");
+        pump->respond("S?\r", "S=00\r");
         pump->respond("N?\r", "N=50.0\r");
         pump->respond("T?\r", "T=En service\r");
         pump->respond("M?\r", "M=2\r");
@@ -147,12 +147,12 @@ TEST_F(stationPortRecovery, APumpThatGoesAwayIsAFailureUntilItIsBackWhileTheOthe
 TEST_F(stationPortRecovery, ADisabledPumpsValuesReadAsUnknownUntilItIsEnabledAndAnswersAgain)
 {
     auto pump = std::make_unique<deviceSimulator>(pumpLink);
-    pump->respond("S?\r", "ST=04\r");
+    pump->respond("S?\r", "S=04\r");
     pump->respond("N?\r", "N=50.0\r");
     pump->respond("T?\r", "T=En service\r");
     pump->respond("M?\r", "M=2\r");
     deviceSimulator spare;
-    spare.respond("S?\r", "ST=00\r");
+    spare.respond("S?\r", "S=00\r");
     const std::string path = journal.folder().write("pompes.stn", twoPumpStation(pumpLink, spare.devicePath()));
     ASSERT_EQ(stationResult::opened, openStationFile(gstr(path.c_str()))) << lastStationReadFault().line;
     const char* const pumpRegisters[] = {"DEFAUT_POMPE", "NIVEAU", "MESSAGE", "MODE"};

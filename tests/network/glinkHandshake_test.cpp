@@ -526,10 +526,11 @@ TEST_F(linkHandshake, FiveRefusalsCloseTheConnection)
     for (int i = 0; i < 5; ++i)
         add(expected, cat({words(), {27}}));
     EXPECT_EQ(expected, client.heard());
+    // Journaled at the pace of the peer's address: the first, the others counted.
     size_t refusals = 0;
     for (const std::string& line : journal.lines())
         refusals += line.find("Refus d'entrée de «\u00a0Admin\u00a0» à partir de 127.0.0.2") != std::string::npos;
-    EXPECT_EQ(5u, refusals);
+    EXPECT_EQ(1u, refusals);
 }
 
 TEST_F(linkHandshake, TheServerNeverWaitsWithoutBound)

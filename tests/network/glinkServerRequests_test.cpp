@@ -358,6 +358,27 @@ TEST_F(linkServerRequests, AScreenProgramRunsOnlyForASignedOnPeerAndMarkZeroAtTh
     EXPECT_EQ((bytes{programEnded, 0, 0, 0, 12}), read(5));
 }
 
+// A ControlLevel of 5 in the settings closes screen programs to everyone: an administrator
+// signed on from a viewer is refused, and the viewer is told the level that closes them.
+TEST_F(linkServerRequests, AControlLevelAboveTheAdministratorsClosesScreenProgramsToEveryone)
+{
+    addUser("Admin", userLevelAdministrator);
+    gregistryKey(gstr("Security")).writeInt(gstr("ControlLevel"), 5);
+    readSecurityLevels(localSecurityLevels());
+    startSession(gbyteStream::ownVersion);
+    ASSERT_EQ(linkCode::signOnAccepted, signOn("Admin", "secret"));
+    ASSERT_EQ(linkCode::yourSignOn, peer.readByte());
+    gsignOnState viewer(0);
+    viewer.readFrom(peer);
+    EXPECT_EQ(5, viewer.levels[actionControl].load());
+    EXPECT_FALSE(viewer.allows(actionControl));
+
+    runRequest(1, entryOf(0));
+    EXPECT_EQ((bytes{programRefused, 0, 0, 0, 1}), read(5));
+    runRequest(2, entryOf(1));
+    EXPECT_EQ((bytes{programEnded, 0, 0, 0, 2}), read(5)) << "SHOW_ALWAYS still opens its program to all";
+}
+
 TEST_F(linkServerRequests, AHandshakeSignOnLetsOnlySHOW_ALWAYSProgramsRun)
 {
     startSession(gbyteStream::ownVersion);

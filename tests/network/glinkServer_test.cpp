@@ -18,6 +18,7 @@
 #include "definition/gdatabaseTableType.h"
 #include "network/glinkSession.h"
 #include "network/gnetworkSecurity.h"
+#include "network/gpeerLinePace.h"
 #include "network/gsignOn.h"
 #include "network/guser.h"
 #include "platform/clock.h"
@@ -28,6 +29,7 @@
 #include "script/sclRemoteCommands.h"
 #include "script/sclThreadTask.h"
 #include "station/gstationReader.h"
+#include "support/manualClockScope.h"
 #include "support/recordingLinkSession.h"
 #include "support/scriptedLinkServer.h"
 #include "support/tempdir.h"
@@ -110,10 +112,10 @@ protected:
             "anonymousSessionsAreFewerPerAddressAndAConfiguredFollowerAlwaysGetsAPlace",
             "aRemoteValuePeerSignsOnWhereAViewerMust",
             "aPeerThatDoesNotGiveItsOpeningWholeInTimeIsClosedWhateverItSends",
-            "aPeerPastTheAnonymousShareThatWillNotSignOnIsClosedBeforeItsOpeningAndJournaledOnce",
+            "aPeerPastTheAnonymousShareThatWillNotSignOnIsClosedBeforeItsOpeningAndJournaledOncePerPace",
             "peersThatNeverSignOnCannotKeepTheLastPlacesFromOneThatDoes",
             "aLargeStationsStatesGoAsTheViewerTakesThemAndLeaveSmallBuffers",
-            "aViewerCutAgainAndAgainIsJournaledOnceWithWhyUntilOneEndsByItself",
+            "aViewerCutAgainAndAgainIsJournaledWithWhyOncePerPaceWhateverItDoesBetween",
         };
         constexpr int known = static_cast<int>(std::size(names));
         const std::string name = ::testing::UnitTest::GetInstance()->current_test_info()->name();
@@ -131,6 +133,8 @@ protected:
         AllowConnect = 1;
         AllowRtsRequests = 0;
         AuthenticateAllKinds = 0;
+        // The lines about peers are paced by address: each test starts from a console that wrote none.
+        linkSessions().forgetPacedLines();
         startLinkServer();
         std::unique_ptr<scriptedPeer> probe;
         ASSERT_TRUE(waitUntil([&] { return (probe = connectFrom(peerAddressA)) != nullptr; }));
@@ -210,10 +214,10 @@ TEST_F(linkServer, remoteRequestsAreServedWithoutAllowConnectButNotGrantedWithou
     EXPECT_TRUE(several->closedByClient());
     sclThreadTask::endTasks();
 
+    // The second refusal of that address is counted, within the pace of the first's line.
     std::vector<std::string> lines = journal.lines();
-    ASSERT_EQ(2u, lines.size());
-    for (const std::string& line : lines)
-        EXPECT_NE(std::string::npos, line.find("Télécommande «\u00a0LIRE\u00a0» demandée par 127.0.70.72 refusée")) << line;
+    ASSERT_EQ(1u, lines.size());
+    EXPECT_NE(std::string::npos, lines[0].find("Télécommande «\u00a0LIRE\u00a0» demandée par 127.0.70.72 refusée")) << lines[0];
 }
 
 TEST_F(linkServer, requestsAreNotGrantedWhereEveryConnectionMustSignOn)
@@ -419,9 +423,6 @@ bool viewersListed(int32_t count)
 TEST_F(linkServer, aViewerThatNeverReadsHoldsNoWriterAndIsCutOnceWhileTheOthersGetEverything)
 {
     linkServerLimits().outbox = {size_t{256} << 10, 2000};
-    // A cut of the same address and reason by an earlier test of the process would be told once
-    // already: a viewer from there ended by itself since.
-    linkSessions().viewerEndedFrom(peerAddressA);
     std::unique_ptr<scriptedPeer> reader = connectFrom(peerAddressB);
     ASSERT_TRUE(reader);
     reader->send(viewerOpening());
@@ -531,36 +532,45 @@ TEST_F(linkServer, aSilentViewerIsClosedAfterTheIdleBoundWhileAnIdleOneHearsTheH
     EXPECT_FALSE(alive->closedByClient(300));
 }
 
-// A follower that this console cuts comes back and may be cut again, every few seconds: the
-// next shift reads why once, for each reason, until a viewer from there ends by itself.
-TEST_F(linkServer, aViewerCutAgainAndAgainIsJournaledOnceWithWhyUntilOneEndsByItself)
+// A follower that this console cuts comes back and may be cut again, every few seconds. Its cuts
+// used to be told once until a viewer from its address closed by itself, so that a peer that
+// closed between two cuts had each told (527 lines a minute from one address), while a follower
+// cut after hours of good service was never told again. They follow the clock alone now.
+TEST_F(linkServer, aViewerCutAgainAndAgainIsJournaledWithWhyOncePerPaceWhateverItDoesBetween)
 {
+    manualClockScope time;
     linkServerLimits().idleMs = 300;
     const uint32_t from = testLinkAddress(143);
-    // What an earlier run of this test in the process left: a viewer from there that ended by
-    // itself.
-    linkSessions().viewerEndedFrom(from);
     auto cuts = [&](const std::string& why) {
-        size_t count = 0;
+        std::vector<std::string> found;
         for (const std::string& line : journal.lines())
-            count += line.find("Branchement de l'ordinateur 127.0.70.143 coupé\u00a0: " + why) != std::string::npos;
-        return count;
+            if (line.find("Branchement de l'ordinateur 127.0.70.143 coupé\u00a0: " + why) != std::string::npos)
+                found.push_back(line.substr(line.find(" - ") + 3));
+        return found;
     };
     const std::string silent = "il n'a rien envoyé depuis 1\u00a0s, pas même son signe de vie";
     const std::string malformed = "il a envoyé un message que cette console ne comprend pas";
+    constexpr uint32_t hour = 3600000;
     // Served, then: silent (nothing), malformed (a code no viewer sends), or closed by itself.
     const struct {
+        const char* what;
+        uint32_t after; // ms the clock moves before it connects
         linkBytes sends;
         bool closesItself;
         size_t silentLines;
         size_t malformedLines;
     } visits[] = {
-        {{}, false, 1, 0}, {{}, false, 1, 0}, {{99}, false, 1, 1}, {{}, false, 1, 1},
-        {{}, true, 1, 1},  {{}, false, 2, 1}, {{99}, false, 2, 2},
+        {"cut for its silence", 0, {}, false, 1, 0},
+        {"cut again at once", 1000, {}, false, 1, 0},
+        {"cut for another reason", 0, {99}, false, 1, 1},
+        {"closed by itself", 0, {}, true, 1, 1},
+        {"cut again after its own close", 0, {}, false, 1, 1},
+        {"cut once the pace passed", gpeerLinePace::paceMs, {}, false, 2, 1},
+        {"cut after hours of good service", 3 * hour, {}, false, 3, 1},
     };
-    int n = 0;
     for (const auto& visit : visits) {
-        SCOPED_TRACE(n++);
+        SCOPED_TRACE(visit.what);
+        time.clock.advance(visit.after);
         std::unique_ptr<scriptedPeer> viewer = connectFrom(from);
         ASSERT_TRUE(viewer);
         viewer->send(viewerOpening());
@@ -573,9 +583,14 @@ TEST_F(linkServer, aViewerCutAgainAndAgainIsJournaledOnceWithWhyUntilOneEndsByIt
         else
             EXPECT_TRUE(waitUntil([&] { return viewer->closedByClient(100); }, 5000));
         ASSERT_TRUE(waitUntil([] { return linkSessionThreads() == 0; }));
-        EXPECT_EQ(visit.silentLines, cuts(silent)) << testing::PrintToString(journal.lines());
-        EXPECT_EQ(visit.malformedLines, cuts(malformed));
+        EXPECT_EQ(visit.silentLines, cuts(silent).size()) << testing::PrintToString(journal.lines());
+        EXPECT_EQ(visit.malformedLines, cuts(malformed).size());
     }
+    const std::string prefix = "Branchement de l'ordinateur 127.0.70.143 coupé\u00a0: ";
+    EXPECT_EQ((std::vector<std::string>{prefix + silent, prefix + silent + " (et 2 fois de plus en 5 min, sans ligne au journal)",
+                                        prefix + silent}),
+              cuts(silent))
+        << "a line tells those not written since the one before";
 }
 
 TEST_F(linkServer, anonymousSessionsAreFewerPerAddressAndAConfiguredFollowerAlwaysGetsAPlace)
@@ -598,8 +613,6 @@ TEST_F(linkServer, anonymousSessionsAreFewerPerAddressAndAConfiguredFollowerAlwa
     std::unique_ptr<scriptedPeer> fromElsewhere = connectFrom(testLinkAddress(140));
     ASSERT_TRUE(fromElsewhere);
     ASSERT_TRUE(waitUntil([] { return linkSessionThreads() == 3; }));
-    // A refusal of that address by an earlier test of the process would be told once already.
-    linkSessions().placeKept(testLinkAddress(141));
     std::unique_ptr<scriptedPeer> probation = connectFrom(testLinkAddress(141));
     ASSERT_TRUE(probation);
     probation->send(viewerOpening());
@@ -624,17 +637,6 @@ TEST_F(linkServer, anonymousSessionsAreFewerPerAddressAndAConfiguredFollowerAlwa
     EXPECT_EQ(openingAnswer, follower->read(openingAnswer).size());
     EXPECT_FALSE(second->closedByClient(50));
 }
-
-// The server's deadlines run on a manual clock: the test moves it past them.
-class manualClockScope {
-public:
-    manualClockScope() : previous(gclock::install(&clock)) {}
-    ~manualClockScope() { gclock::install(previous); }
-    gmanualClock clock;
-
-private:
-    gclock* previous;
-};
 
 // A remote request peer that said nothing after its kind byte, or stopped in its request, used
 // to hold its place and two threads for ever; a peer that sent a byte now and then, each within
@@ -680,42 +682,57 @@ TEST_F(linkServer, aPeerThatDoesNotGiveItsOpeningWholeInTimeIsClosedWhateverItSe
 
 // With the anonymous places held, a follower that does not sign on used to go through its whole
 // opening, station and all, and be cut at its end, journaled each time it tried again (every
-// second).
-TEST_F(linkServer, aPeerPastTheAnonymousShareThatWillNotSignOnIsClosedBeforeItsOpeningAndJournaledOnce)
+// second). Then it was told once until it kept a place, so that a peer that kept one between
+// two refusals had each told (183 lines in 30 s); it is told once per pace now.
+TEST_F(linkServer, aPeerPastTheAnonymousShareThatWillNotSignOnIsClosedBeforeItsOpeningAndJournaledOncePerPace)
 {
     manualClockScope time;
     linkServerLimits().anonymousSessions = 2;
     const uint32_t idle = testLinkAddress(150);
-    std::unique_ptr<scriptedPeer> silent[2] = {connectFrom(idle), connectFrom(idle)};
-    ASSERT_TRUE(silent[0] && silent[1]);
-    for (auto& peer : silent)
-        peer->send({4});
-    ASSERT_TRUE(waitUntil([] { return linkSessionThreads() == 2; }));
-
-    auto refusals = [&] {
-        size_t count = 0;
-        for (const std::string& line : journal.lines())
-            count += line.find("Connexion de 127.0.70.151 fermée\u00a0: les places sans identification sont prises") !=
-                     std::string::npos;
-        return count;
+    // Two peers that hold the anonymous share until their opening's deadline.
+    auto holdTheShare = [&] {
+        std::vector<std::unique_ptr<scriptedPeer>> silent;
+        for (int i = 0; i < 2; ++i) {
+            silent.push_back(connectFrom(idle));
+            EXPECT_TRUE(silent.back());
+            if (silent.back())
+                silent.back()->send({4});
+        }
+        EXPECT_TRUE(waitUntil([] { return linkSessionThreads() == 2; }));
+        return silent;
     };
-    for (int attempt = 0; attempt < 3; ++attempt) {
-        SCOPED_TRACE(attempt);
+    auto letTheShareGo = [&](std::vector<std::unique_ptr<scriptedPeer>>& silent) {
+        time.clock.advance(static_cast<uint32_t>(linkServerLimits().openingMs));
+        for (auto& peer : silent)
+            EXPECT_TRUE(peer && peer->closedByClient(5000));
+        EXPECT_TRUE(waitUntil([] { return linkSessionThreads() == 0; }));
+    };
+    auto refusals = [&] {
+        std::vector<std::string> found;
+        for (const std::string& line : journal.lines())
+            if (line.find("Connexion de 127.0.70.151 fermée\u00a0: les places sans identification sont prises") !=
+                std::string::npos)
+                found.push_back(line.substr(line.find(" - ") + 3));
+        return found;
+    };
+    auto refused = [&](size_t lines) {
         std::unique_ptr<scriptedPeer> follower = connectFrom(testLinkAddress(151));
         ASSERT_TRUE(follower);
         follower->send(viewerOpening());
         EXPECT_TRUE(follower->read(openingAnswer, 5000).empty()) << "not a byte of the opening";
         EXPECT_TRUE(follower->closedByClient(5000));
-        EXPECT_TRUE(waitUntil([&] { return refusals() == 1; }));
+        EXPECT_TRUE(waitUntil([] { return linkSessionThreads() == 2; }));
+        EXPECT_EQ(lines, refusals().size()) << testing::PrintToString(journal.lines());
+    };
+
+    std::vector<std::unique_ptr<scriptedPeer>> silent = holdTheShare();
+    for (int attempt = 0; attempt < 3; ++attempt) {
+        SCOPED_TRACE(attempt);
+        refused(1);
     }
-    ASSERT_TRUE(waitUntil([] { return linkSessionThreads() == 2; }));
-    EXPECT_EQ(1u, refusals()) << "once, however often it tries";
 
     // The silent ones go at their deadline, and the follower is served.
-    time.clock.advance(static_cast<uint32_t>(linkServerLimits().openingMs));
-    for (auto& peer : silent)
-        EXPECT_TRUE(peer->closedByClient(5000));
-    ASSERT_TRUE(waitUntil([] { return linkSessionThreads() == 0; }));
+    letTheShareGo(silent);
     std::unique_ptr<scriptedPeer> follower = connectFrom(testLinkAddress(151));
     ASSERT_TRUE(follower);
     follower->send(viewerOpening());
@@ -723,6 +740,20 @@ TEST_F(linkServer, aPeerPastTheAnonymousShareThatWillNotSignOnIsClosedBeforeItsO
     // The session reads the manual clock: it ends before the clock goes.
     follower.reset();
     EXPECT_TRUE(waitUntil([] { return linkSessionThreads() == 0; }));
+
+    // Refused again: the place it kept between does not make it news.
+    silent = holdTheShare();
+    refused(1);
+    letTheShareGo(silent);
+
+    // Once the pace passed, told again with those not written.
+    time.clock.advance(gpeerLinePace::paceMs);
+    silent = holdTheShare();
+    refused(2);
+    EXPECT_EQ("Connexion de 127.0.70.151 fermée\u00a0: les places sans identification sont prises (et 3 fois de plus en "
+              "5 min, sans ligne au journal)",
+              refusals().back());
+    letTheShareGo(silent);
 }
 
 // Under ConnectAuthentication, viewers that send their kind and version and never their sign-on

@@ -9,13 +9,16 @@
 #include <vector>
 
 #include "base/gsocketStream.h"
+#include "base/plog.h"
 #include "definition/gsignOnState.h"
 #include "network/gremoteCommandConnections.h"
+#include "network/gpeerLinePace.h"
 #include "network/gremoteStation.h"
 #include "network/gsignOn.h"
 #include "network/guser.h"
 #include "script/sclRemoteCommandTask.h"
 #include "script/sclThreadTask.h"
+#include "support/manualClockScope.h"
 #include "support/recordingLinkSession.h"
 #include "support/scriptedCaller.h"
 #include "support/scriptedLinkServer.h"
@@ -335,6 +338,80 @@ TEST_F(remoteCommandServer, WithoutAllowRtsRequestsARequestIsNotGrantedAndTheCon
                   numbered(linkCode::requestDone, 13),
               readToEnd(*peer));
     EXPECT_TRUE(journal.waitForLine("Télécommande «\u00a0ECHO\u00a0» demandée par 127.0.70.92 refusée"));
+}
+
+// The journal lines that match, without their date and time.
+std::vector<std::string> linesWith(const testJournal& journal, const std::string& text)
+{
+    std::vector<std::string> found;
+    for (const std::string& line : journal.lines())
+        if (line.find(text) != std::string::npos)
+            found.push_back(line.substr(line.find(" - ") + 3));
+    return found;
+}
+
+// A peer that asks for a program the station has not, again and again, on one connection or on
+// many, of one kind or another: each refusal used to be a line (9,360 in 30 s from one
+// connection on a Release build). They are paced by the address and the reason.
+TEST_F(remoteCommandServer, RefusalsOfOnePeerAreJournaledOncePerPaceWhateverItsConnections)
+{
+    manualClockScope time;
+    const std::string refused = "Télécommande «\u00a0RIEN\u00a0» demandée par 127.0.70.92 refusée\u00a0: elle n'existe pas";
+    const linkBytes unknown = reply(0, rtsReplyStatus::unknownProgram,
+                                    "La t\xe9t\xe9"
+                                    "commande RIEN n'\xe9xiste pas.");
+    connect(uint8_t(linkKind::persistentRequests));
+    for (int32_t number = 1; number <= 20; ++number) {
+        send((number > 1 ? linkBytes{0} : linkBytes{}) + request(number, "RIEN", {}));
+        linkBytes expected = unknown;
+        expected[4] = static_cast<uint8_t>(number);
+        expectNext(expected + numbered(linkCode::requestDone, number));
+    }
+    // A remote command from the same address, for an unknown program too.
+    connectCommand();
+    send(commandCall(21, "RIEN", {}, gstr(), 0));
+    EXPECT_EQ(linkBytes{0}, readToEnd(*peer));
+    EXPECT_EQ(std::vector<std::string>{refused}, linesWith(journal, "refusée"));
+
+    // Once the pace passed, told again with those not written.
+    time.clock.advance(gpeerLinePace::paceMs);
+    connect(uint8_t(linkKind::singleRequest));
+    send(request(22, "RIEN", {}));
+    readToEnd(*peer);
+    EXPECT_TRUE(journal.waitForLine(refused + " (et 20 fois de plus en 5 min, sans ligne au journal)"));
+    EXPECT_EQ(2u, linesWith(journal, "refusée").size());
+    // The sessions read the manual clock: they end before it goes.
+    EXPECT_TRUE(waitUntil([] { return linkSessionThreads() == 0; }));
+}
+
+// A peer whose granted requests come without end (a program there in a loop): each used to be a
+// line (3,719 in 30 s from one connection on a Release build). They are written within the
+// address's budget, and the count of the others is told as a connection of that peer ends.
+TEST_F(remoteCommandServer, GrantedRequestsOfOnePeerAreWrittenWithinItsBudgetThenCounted)
+{
+    manualClockScope time;
+    // A peer's budget of 2 KiB at once and 4 KiB an hour: some twenty lines.
+    plog::setSizeLimit(256 * 1024);
+    constexpr int32_t requests = 40;
+    const std::string started = "Télécommande «\u00a0FINI\u00a0» demandée par 127.0.70.92";
+    connect(uint8_t(linkKind::persistentRequests));
+    for (int32_t number = 1; number <= requests; ++number) {
+        send((number > 1 ? linkBytes{0} : linkBytes{}) + request(number, "FINI", {}));
+        expectNext(numbered(linkCode::requestDone, number));
+    }
+    const size_t written = linesWith(journal, started).size();
+    EXPECT_GE(written, 10u);
+    EXPECT_LT(written, size_t{requests});
+    EXPECT_TRUE(linesWith(journal, "non écrites").empty()) << "the count not yet";
+
+    // The connection ends once the budget pays for the count's line.
+    time.clock.advance(gpeerLinePace::paceMs);
+    peer->socket.close();
+    peer.reset();
+    EXPECT_TRUE(journal.waitForLine("Ordinateur 127.0.70.92\u00a0: " + std::to_string(requests - written) +
+                                    " lignes de ses demandes non écrites au journal\u00a0; il en fait plus que ce poste "
+                                    "n'en écrit pour un ordinateur (4\u00a0Kio par heure, 2\u00a0Kio d'un coup)"));
+    EXPECT_TRUE(waitUntil([] { return linkSessionThreads() == 0; }));
 }
 
 // Once the command or the requests it asked for ended, the peer used to keep its connection,

@@ -30,6 +30,7 @@
 #include "script/testTask.h"
 #include "station/gstationReader.h"
 #include "support/loopbackLink.h"
+#include "support/manualClockScope.h"
 #include "support/recordingJournal.h"
 #include "support/recordingPoster.h"
 #include "support/scriptedAnswers.h"
@@ -510,14 +511,13 @@ TEST_F(remoteStationMessages, ASignOnFromHereIsJournaledWithItsEndAndWhy)
     };
     for (const row& r : rows) {
         SCOPED_TRACE(r.what);
-        testJournal file;
         scriptedLink link;
         link.receiveAll(r.before);
         if (r.asksSignOff) {
             EXPECT_TRUE(sendStationSignOff(link.station));
         }
         link.receiveAll(r.after);
-        EXPECT_EQ(r.lines, file.messages());
+        EXPECT_EQ(r.lines, journaled(link.journal));
     }
 }
 
@@ -634,6 +634,39 @@ TEST_F(remoteStationMessages, ACommandThatFailsAtEveryCallIsJournaledOncePerSpel
     const std::string failed = "R La télécommande «\u00a0Arrosage\u00a0» sur l'ordinateur à l'adresse 127.0.0.3 s'est arrêtée "
                                "sur une erreur à la ligne 3\u00a0: Division by zero";
     EXPECT_EQ((std::vector<std::string>{failed, failed}), lines);
+}
+
+// A computer that sends refusals, failures or sign-ons put out without end: each used to be a
+// line of this console's own, past the budget that bounds the lines it forwards. They are
+// written within that budget, and the count of those beyond is told once it pays for its line.
+TEST_F(remoteStationMessages, WhatTheComputerSendsWithoutEndIsJournaledWithinTheLinksBudget)
+{
+    manualClockScope time;
+    const uint32_t limit = plog::getSizeLimit();
+    plog::setSizeLimit(57600); // 1,800 bytes at once, then 3,600 an hour
+    constexpr size_t sent = 3 * 50;
+    message flood;
+    for (int32_t i = 0; i < 50; ++i) {
+        flood.code(33).int32(i);                                  // a screen program refused
+        flood.code(32).int32(i).int32(4).text("Cycle").byte(130); // one that failed
+        flood.code(17);                                           // the sign-on put out
+    }
+    receiveAll(flood.done());
+    const std::vector<std::string> first = journaled(journal);
+    EXPECT_GE(first.size(), 5u);
+    EXPECT_LT(first.size(), 30u);
+
+    // An hour later: the count first, then the line.
+    time.clock.advance(60 * 60 * 1000);
+    receiveAll(message().code(33).int32(99).done());
+    const std::vector<std::string> lines = journaled(journal);
+    ASSERT_EQ(first.size() + 2, lines.size());
+    EXPECT_EQ("R NORD : " + std::to_string(sent - first.size()) +
+                  " lignes du journal de la station non écrites ici\u00a0: elle en envoie plus que ce poste n'en prend "
+                  "(3\u00a0Kio par heure, 1\u00a0Kio d'un coup)",
+              lines[first.size()]);
+    EXPECT_EQ(lines[0], lines.back());
+    plog::setSizeLimit(limit);
 }
 
 namespace {

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cmath>
 #include <cstring>
@@ -9,6 +10,7 @@
 #include "base/gstr.h"
 #include "network/glinkSessionRegistry.h"
 #include "network/gnetworkSecurity.h"
+#include "network/gpeerLinePace.h"
 #include "network/gsessionTimer.h"
 #include "network/gsignOn.h"
 #include "network/gsignOnGuard.h"
@@ -77,6 +79,8 @@ protected:
         add("Admin", 4, 0);
         add("Admin2", 4, 60000);
         AllowSignOn = 1;
+        // The lines about peers are paced by address: each test starts from a console that wrote none.
+        linkSessions().forgetPacedLines();
     }
     void TearDown() override
     {
@@ -293,6 +297,81 @@ TEST_F(signOnTest, TakeOverRules)
     // Someone not owning it cannot sign it off.
     EXPECT_FALSE(signOff(&holder, nullptr));
     EXPECT_TRUE(isSignedOn());
+}
+
+namespace {
+// Something happens while the local operator reads the take-over question, which is asked with
+// the sign-on lock released: at most `times` questions.
+class changeDuringQuestion : public scriptedAnswers {
+public:
+    messageAnswer show(const char* text, uint32_t style) override
+    {
+        if ((style & messageStyle::buttonsMask) == messageStyle::okCancel && times > 0) {
+            --times;
+            change();
+        }
+        return scriptedAnswers::show(text, style);
+    }
+    std::function<void()> change;
+    int times = 0;
+};
+}
+
+// The operator's consent is for the user the question was about: when another signed on from
+// elsewhere meanwhile, the question is asked again, about that one.
+TEST_F(signOnTest, ARemoteUserWhoChangedDuringTheQuestionIsAskedAboutAgain)
+{
+    for (bool secondOk : {false, true}) {
+        SCOPED_TRACE(secondOk ? "the second question answered OK" : "the second question cancelled");
+        recordingSession first("127.0.0.30"), second("127.0.0.31");
+        ASSERT_TRUE(remote(first, "Superviseur"));
+        changeDuringQuestion during;
+        during.times = 1;
+        size_t from = 0; // what the second session was sent once signed on
+        during.change = [&] {
+            ASSERT_TRUE(remote(second, "Admin2", true));
+            from = second.out.size();
+        };
+        during.answer(messageAnswer::ok);
+        during.answer(secondOk ? messageAnswer::ok : messageAnswer::cancel);
+        EXPECT_EQ(signOnLocal(name("Admin"), gstr("secret")),
+                  secondOk ? localSignOnResult::signedOn : localSignOnResult::cancelled);
+        const std::vector<scriptedAnswers::question> asked = during.questions();
+        ASSERT_EQ(2u, asked.size());
+        EXPECT_NE(cp1252ToUtf8(asked[0].text).find("autorisation inférieure"), std::string::npos);
+        EXPECT_NE(cp1252ToUtf8(asked[1].text).find("égale ou supérieure"), std::string::npos) << "about Admin2";
+        EXPECT_STREQ(signedOnName().c_str(), name(secondOk ? "Admin" : "Admin2").c_str());
+        EXPECT_EQ(codeAt(second, from), secondOk ? linkCode::localSignOnTookOver : 0);
+        resetSignOn();
+    }
+}
+
+// A remote user who changes at every question does not keep the local operator asking: after
+// the third, the sign-on gives up, says so, and forces nobody out.
+TEST_F(signOnTest, TheTakeOverQuestionIsAskedThreeTimesAtMost)
+{
+    recordingSession one("127.0.0.32"), other("127.0.0.33");
+    recordingSession* const links[2] = {&one, &other};
+    const char* const users[2] = {"Superviseur", "Admin2"};
+    int holder = 0;
+    ASSERT_TRUE(remote(*links[holder], users[holder]));
+    changeDuringQuestion during;
+    during.times = 100;
+    during.change = [&] {
+        ASSERT_TRUE(signOff(links[holder], nullptr));
+        holder = 1 - holder;
+        ASSERT_TRUE(remote(*links[holder], users[holder]));
+    };
+    for (int i = 0; i < 3; ++i)
+        during.answer(messageAnswer::ok);
+    during.answer(messageAnswer::ok); // the box that says why
+    EXPECT_EQ(signOnLocal(name("Admin"), gstr("secret")), localSignOnResult::cancelled);
+    const std::vector<scriptedAnswers::question> asked = during.questions();
+    ASSERT_EQ(4u, asked.size());
+    EXPECT_EQ(cp1252ToUtf8(asked[3].text), "Un autre usager est entré à partir d'un ordinateur à distance pendant chaque "
+                                           "question\u00a0: personne n'a été forcé de sortir. Entrez de nouveau pour "
+                                           "forcer la sortie de l'usager présent.");
+    EXPECT_STREQ(signedOnName().c_str(), name(users[holder]).c_str()) << "nobody forced out";
 }
 
 // Who holds the sign-on (and at which level), who asks, with or without force: each row from
@@ -576,6 +655,9 @@ TEST_F(signOnTest, GuessesWaitLongerWithoutHoldingTheLock)
     recordingSession guesser("127.0.0.12"), other("127.0.0.13");
     for (int i = 0; i < 3; ++i)
         EXPECT_FALSE(remote(guesser, "Admin", false, "faux")) << "the first three are answered at once";
+    // The refusals of an address are journaled once a pace (below): the fourth is, once it passed,
+    // within the ten minutes that keep the guesses counted.
+    clock.advance(gpeerLinePace::paceMs);
 
     std::atomic<bool> answered{false};
     std::thread fourth([&] {
@@ -589,7 +671,7 @@ TEST_F(signOnTest, GuessesWaitLongerWithoutHoldingTheLock)
             n += line.find("Refus d'entrée de «\u00a0Admin\u00a0» à partir de 127.0.0.12") != std::string::npos;
         return n;
     };
-    EXPECT_TRUE(waitUntil([&] { return refusals() == 4; })) << "every refusal is journaled with its origin";
+    EXPECT_TRUE(waitUntil([&] { return refusals() == 2; })) << "the refusals are journaled with their origin";
     EXPECT_TRUE(remote(other, "Admin"));
     EXPECT_FALSE(answered.load());
     clock.advance(999);
@@ -598,6 +680,60 @@ TEST_F(signOnTest, GuessesWaitLongerWithoutHoldingTheLock)
     EXPECT_TRUE(waitUntil([&] { return answered.load(); }));
     fourth.join();
     EXPECT_EQ(journalTail(1), std::vector<std::string>{"Admin entré à partir d'un ordinateur à distance"});
+}
+
+// A peer that guesses passwords from many sessions at once, or asks again and again while someone
+// above it is signed on: each refusal used to be a line. They are paced by the address and the
+// reason, the guesses still counted and delayed for the address as before.
+TEST_F(signOnTest, APeersRefusedSignOnsAreJournaledOncePerPaceAndReason)
+{
+    recordingSession guesser("127.0.0.12"), holder("127.0.0.13");
+    for (int i = 0; i < 3; ++i)
+        EXPECT_FALSE(remote(guesser, "Admin", false, "faux"));
+    ASSERT_TRUE(remote(holder, "Admin"));
+    for (int i = 0; i < 3; ++i)
+        EXPECT_FALSE(remote(guesser, "Opérateur")) << "outranked";
+    const std::string wrong = "Refus d'entrée de «\u00a0Admin\u00a0» à partir de 127.0.0.12";
+    const std::string outranked = "Refus d'entrée de «\u00a0Opérateur\u00a0» à partir de 127.0.0.12\u00a0: «\u00a0Admin\u00a0» "
+                                  "est entré avec une autorisation égale ou supérieure";
+    EXPECT_EQ(journalTail(3), (std::vector<std::string>{wrong, "Admin entré à partir d'un ordinateur à distance", outranked}));
+
+    // Ten quiet minutes: the guesser is answered at once again, and its line tells the others.
+    ASSERT_TRUE(signOff(&holder, nullptr));
+    clock.advance(10 * 60 * 1000);
+    EXPECT_FALSE(remote(guesser, "Admin", false, "faux"));
+    EXPECT_EQ(journalTail(1), std::vector<std::string>{wrong + " (et 2 fois de plus en 10 min, sans ligne au journal)"});
+}
+
+// A peer's sign-ons and sign-offs say who did what here: written within its address's budget,
+// the count of those beyond told before its next line; the local operator's are never counted.
+TEST_F(signOnTest, APeersSignOnsAreWrittenWithinItsBudgetAndTheLocalOperatorsAlways)
+{
+    // A peer's budget of 2 KiB at once and 4 KiB an hour: some twenty lines.
+    plog::setSizeLimit(256 * 1024);
+    recordingSession peer("127.0.0.12");
+    constexpr int rounds = 40;
+    for (int i = 0; i < rounds; ++i) {
+        ASSERT_TRUE(remote(peer, "Admin"));
+        ASSERT_TRUE(signOff(&peer, nullptr));
+    }
+    const std::vector<std::string> lines = journalTail(2 * rounds);
+    const auto written = static_cast<size_t>(std::count_if(lines.begin(), lines.end(), [](const std::string& line) {
+        return line == "Admin entré à partir d'un ordinateur à distance" || line == "Admin sorti";
+    }));
+    EXPECT_GE(written, 10u);
+    EXPECT_LT(written, size_t{2 * rounds});
+    ASSERT_EQ(signOnLocal(name("Opérateur"), gstr("secret")), localSignOnResult::signedOn);
+    ASSERT_TRUE(signOff(nullptr, nullptr));
+    EXPECT_EQ(journalTail(2), (std::vector<std::string>{"Opérateur entré", "Opérateur sorti"}));
+
+    clock.advance(60 * 60 * 1000);
+    ASSERT_TRUE(remote(peer, "Admin"));
+    EXPECT_EQ(journalTail(2), (std::vector<std::string>{"Ordinateur 127.0.0.12\u00a0: " + std::to_string(2 * rounds - written) +
+                                                            " lignes de ses demandes non écrites au journal\u00a0; il en "
+                                                            "fait plus que ce poste n'en écrit pour un ordinateur "
+                                                            "(4\u00a0Kio par heure, 2\u00a0Kio d'un coup)",
+                                                        "Admin entré à partir d'un ordinateur à distance"}));
 }
 
 // A bus port's thread answers each frame at once: past its third refusal the port is refused

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <arpa/inet.h>
+#include <atomic>
 #include <functional>
 #include <string>
 #include <thread>
@@ -13,6 +14,7 @@
 #include "base/gregistryKey.h"
 #include "base/gsocketStream.h"
 #include "definition/gdatabaseTableType.h"
+#include "definition/gstationLock.h"
 #include "network/gremoteStation.h"
 #include "network/gstationImage.h"
 #include "platform/clock.h"
@@ -37,6 +39,7 @@
 #include "support/stationTablesDoor.h"
 #include "support/tempdir.h"
 #include "support/testJournal.h"
+#include "support/waitUntil.h"
 
 namespace {
 
@@ -87,6 +90,19 @@ bytes writtenAgain(gremoteStation& station)
     transmitStationRecords(out, stationTables(station).screens, stationTables(station).registers);
     out.flush();
     return bytes(out.bytes(), out.bytes() + out.size());
+}
+
+// A picture whose every pixel differs from the one before it: two coded bytes a pixel.
+std::unique_ptr<gbitmapEntry> stripedPicture(const char* name, int32_t side)
+{
+    auto picture = std::make_unique<gbitmapEntry>(gstr(name));
+    picture->bounds = grectangle(0, 0, side, side);
+    std::vector<uint8_t> runs;
+    for (int64_t i = 0; i < int64_t{side} * side; ++i)
+        runs.insert(runs.end(), {static_cast<uint8_t>(1 + i % 2), 0});
+    EXPECT_EQ(1, picture->setPixels(runs.data(), static_cast<uint32_t>(runs.size())));
+    picture->dataOffset = gbitmapEntry::decoded;
+    return picture;
 }
 
 class stationImageTest : public ::testing::Test {
@@ -327,6 +343,55 @@ TEST_F(stationImageTest, ASplineCrossesWithItsScreen)
     EXPECT_EQ(10, curve->start.x2);
     EXPECT_EQ(20, curve->end.x1);
     EXPECT_EQ(screenTable.findElement(gstr("Vue"))->indicators[0]->bounds, curve->bounds);
+}
+
+// A viewer that takes the library slowly, or not at all, holds its own session and nothing else:
+// the library is copied under stationLock, which is free while the write waits for the peer. It
+// used to be held for the whole write, and every other viewer's opening (whose digest takes it)
+// and the calibration dialog waited for the slowest reader. A picture entered meanwhile goes to
+// the next viewer; the slow one gets the library as it was when its write began.
+TEST_F(stationImageTest, APeerThatDoesNotReadTheLibraryHoldsNoLock)
+{
+    open(stationText);
+    {
+        gmutexLock hold(stationLock);
+        ASSERT_TRUE(imageLibrary.enter(stripedPicture("Plan", 1500)));
+    }
+    const bytes asItWas = imageOf(1);
+    ASSERT_GT(asItWas.size(), size_t{4} << 20) << "more than the sockets and the outbox hold";
+    streamPair pair;
+    ASSERT_TRUE(pair.server);
+    gsocketOutbox::bounds limits;
+    limits.sendDeadlineMs = 600000; // the test ends the write, not the deadline
+    ASSERT_TRUE(pair.server->startOutbox(limits, nullptr));
+    std::atomic<bool> writing{true};
+    std::thread session([&] {
+        pair.server->outbox()->makePatient(std::this_thread::get_id());
+        try {
+            transmitStationData(*pair.server, true);
+            pair.server->flush();
+        } catch (fsocketError) {
+        }
+        writing = false;
+    });
+    // The library's write has begun, and cannot end while the peer reads nothing.
+    ASSERT_TRUE(waitUntil([&] { return pair.server->outbox()->postedBytes() > 0; }));
+    const bool lockFree = stationLock.try_lock();
+    EXPECT_TRUE(writing.load());
+    if (!lockFree) {
+        pair.server->closeOutbox();
+        session.join();
+        FAIL() << "stationLock is held while the peer is written to";
+    }
+    EXPECT_TRUE(imageLibrary.enter(stripedPicture("Vanne", 4)));
+    stationLock.unlock();
+
+    ASSERT_EQ(0, read(imageOf(1), 1)) << "another viewer's opening";
+    EXPECT_NE(nullptr, remote.images().find(gstr("Vanne")));
+    bytes received(asItWas.size());
+    pair.viewer.readRaw(received.data(), static_cast<int32_t>(received.size()));
+    session.join();
+    EXPECT_EQ(asItWas, received);
 }
 
 TEST_F(stationImageTest, ALargeImageCrossesWhileItIsWritten)

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <clocale>
 #include <cstring>
+#include <filesystem>
 #include <sys/stat.h>
 
 #include <string>
@@ -11,6 +13,7 @@
 #include "network/guser.h"
 #include "platform/registry.h"
 #include "platform/textcodec.h"
+#include "support/environmentScope.h"
 #include "support/scriptedAnswers.h"
 #include "support/tempdir.h"
 #include "support/testJournal.h"
@@ -180,6 +183,37 @@ TEST_F(userStore, FilesHoldingUsersAreNarrowedToTheirOwnerAndJournaledOnce)
         }
         EXPECT_EQ(narrowedLines(), files.size()) << "once for each file";
     }
+}
+
+// A file that cannot be kept to its owner is named, and the system's reason given, in the
+// console's own French, whatever the machine's language, with neither encoded twice.
+TEST_F(userStore, AFileThatCannotBeKeptToItsOwnerIsJournaledWithItsReasonInFrench)
+{
+    const std::string config = env.dir().file("réglages");
+    environmentScope folder("MORVIK_CONFIG_DIR", config);
+    registryClose();
+    std::filesystem::create_directories(userStorePath()); // no file: it cannot be narrowed
+    const std::string expected = "Le fichier " + config +
+                                 "/users.dat, qui garde les informations d'usagers, n'a pas pu être "
+                                 "réservé à son propriétaire (opération non permise).";
+    // The system's own texts are English in the first, French in UTF-8 in the second.
+    const std::string previous = std::setlocale(LC_MESSAGES, nullptr);
+    for (const char* language : {"C", "fr_FR.UTF-8"}) {
+        if (!std::setlocale(LC_MESSAGES, language))
+            continue; // not installed here
+        SCOPED_TRACE(language);
+        const size_t before = journal.lines().size();
+        userTable().clearAll();
+        answers.answer(messageAnswer::ok); // nor read: the accounts are refused
+        EXPECT_EQ(loadUsers(bindingOf(3)), guserStoreOutcome::unreadable);
+        const std::vector<std::string> lines = journal.lines();
+        bool found = false;
+        for (size_t i = before; i < lines.size(); ++i)
+            found = found || lines[i].find(expected) != std::string::npos;
+        EXPECT_TRUE(found) << testing::PrintToString(lines);
+    }
+    std::setlocale(LC_MESSAGES, previous.c_str());
+    registryClose();
 }
 
 TEST_F(userStore, AnEntryIsNameWordDigestLevelDuration)

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstdio>
 #include <functional>
 #include <mutex>
 #include <optional>
@@ -9,8 +10,11 @@
 #include <vector>
 
 #include "base/glinkCode.h"
+#include "base/grankedMutex.h"
 #include "base/gregistryKey.h"
+#include "base/plog.h"
 #include "definition/gdatabaseTableType.h"
+#include "network/glinkJournalBudget.h"
 #include "network/gmainWindowMessages.h"
 #include "network/gremoteStation.h"
 #include "network/gremoteStationRef.h"
@@ -66,19 +70,21 @@ std::vector<int32_t> entriesTried()
     return entries;
 }
 
-// The sounds played: the files chosen for the events name them.
+// The sounds played: the files chosen for the events name them. One played while the link
+// thread holds a lock of the order (its station's) is marked: whoever waits for that lock would
+// wait for the sound.
 class recordingSounds : public gsoundOutput {
 public:
     bool playFile(const std::string& path) override
     {
         std::lock_guard<std::mutex> hold(lock);
-        played.push_back(path);
+        played.push_back(path + underLock());
         return true;
     }
     void ringBell() override
     {
         std::lock_guard<std::mutex> hold(lock);
-        played.push_back("bell");
+        played.push_back("bell" + underLock());
     }
     void beep(uint32_t, uint32_t) override {}
     void pause(uint32_t) override {}
@@ -89,6 +95,15 @@ public:
     }
 
 private:
+    static std::string underLock()
+    {
+#if defined(MORVIK_LOCK_RANKS)
+        if (glockRanks::heldCount() > 0)
+            return " under a lock";
+#endif
+        return "";
+    }
+
     std::mutex lock;
     std::vector<std::string> played;
 };
@@ -1299,4 +1314,69 @@ TEST_F(linkClient, EachEndOfTheLinkIsJournaledWithTheStationLockReleased)
         {cp1252("Usine : Débranchée de l'ordinateur Poste0"), true},
     };
     EXPECT_EQ(expected, probe.entries());
+}
+
+namespace {
+// A journal entry as a server of version 510 forwards it: an ordinary line, shown, dated.
+std::vector<uint8_t> forwardedEntry(const std::string& text)
+{
+    return cat({{linkCode::journalEntry, 0, 0}, int32(1), int32(2), int32(2030), int32(3), int32(4), int32(5), wire(text)});
+}
+
+// A message the follower answers at once (its station shows nothing more to the operator), so
+// that the server knows all it sent before was read.
+std::vector<uint8_t> answeredAtOnce(int32_t number)
+{
+    return cat({{linkCode::stationClosing, linkCode::informationMessage}, int32(number), wire("Prog"), wire("Info")});
+}
+}
+
+// A server that forwards journal lines without end used to fill its follower's journal as fast
+// as it sent them (two million lines in 15 s), and the follower's own lines were cut out of the
+// file within a second. What one computer writes there is now a share of the journal's bound,
+// and every line it sent is either written or counted in a line that says so.
+TEST_F(linkClient, AServerThatFloodsTheJournalCannotPushTheFollowersOwnLinesOut)
+{
+    // A journal of 64 KB: its cut keeps the newest 32 KB.
+    plog::setSizeLimit(64 * 1024);
+    glinkJournalBudget budget;
+    budget.fitTo(64 * 1024);
+    scriptedServer server(testLinkAddress(41));
+    ASSERT_TRUE(server.bound);
+    start({testLinkAddress(41)});
+    auto peer = server.acceptViewer();
+    ASSERT_TRUE(peer);
+    ASSERT_TRUE(waitUntil([&] { return station.link().connectedEntry() == 0; }));
+
+    constexpr int flood = 3000;
+    std::vector<uint8_t> lines;
+    char text[32];
+    for (int i = 0; i < flood; ++i) {
+        std::snprintf(text, sizeof text, "ligne %04d", i);
+        const std::vector<uint8_t> entry = forwardedEntry(text);
+        lines.insert(lines.end(), entry.begin(), entry.end());
+    }
+    peer->send(cat({lines, answeredAtOnce(1)}));
+    EXPECT_EQ(cat({{linkCode::informationMessage}, int32(1)}), peer->read(5));
+
+    // The burst passed, each line charged its text and its frame; the rest was dropped.
+    const auto written = static_cast<int>(budget.burstBytes() / (10 + 5 + glinkJournalBudget::lineFrameBytes));
+    std::vector<std::string> expected = {"Usine : Branchée à l'ordinateur Poste0"};
+    for (int i = 0; i < written; ++i) {
+        std::snprintf(text, sizeof text, "ligne %04d", i);
+        expected.push_back(std::string("Usine : ") + text);
+    }
+    EXPECT_EQ(expected, journalTexts()) << "the follower's own line stays";
+
+    // The flood paused for a heartbeat, once the pace paid for it: the count told, once.
+    clock.advance(3600000);
+    const std::vector<uint8_t> heartbeat = {linkCode::programEnded, 0xFF, 0xFF, 0xFF, 0xFF};
+    peer->send(cat({heartbeat, heartbeat, forwardedEntry("fin"), answeredAtOnce(2)}));
+    EXPECT_EQ(cat({{linkCode::informationMessage}, int32(2)}), peer->read(5));
+    expected.push_back("Usine : " + std::to_string(flood - written) +
+                       " lignes du journal de la station non écrites ici\u00a0: elle en envoie plus que ce poste n'en prend "
+                       "(4\u00a0Kio par heure, 2\u00a0Kio d'un coup)");
+    expected.push_back("Usine : fin");
+    EXPECT_EQ(expected, journalTexts());
+    EXPECT_EQ('R', journal.lines()[expected.size() - 2][0]) << "a loss, in the fault's colour";
 }

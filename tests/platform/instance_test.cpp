@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <functional>
 #include <mutex>
+#include <poll.h>
 #include <string>
 #include <sys/socket.h>
 #include <sys/file.h>
@@ -16,6 +17,7 @@
 #include <fcntl.h>
 #include <vector>
 
+#include "platform/clock.h"
 #include "platform/instance.h"
 #include "support/taskLimit.h"
 #include "support/tempdir.h"
@@ -163,12 +165,144 @@ TEST(ginstance, ALinesOutcomeFollowsItsOkWhileTheNextIsServed)
     }));
     {
         std::lock_guard<std::mutex> guard(lock);
+        pending[0].second.note("Attente\nde l'opérateur");
+        pending[0].second.note("une seconde fois");
         pending[0].second.send("Fichier refusé\u00a0:\nsur deux lignes");
         pending[0].second.send("une seconde fois");
+        pending[0].second.note("après");
         pending[1].second = ginstance::answer();
     }
-    EXPECT_EQ("ok\nFichier refusé\u00a0: sur deux lignes\n", first.readAll());
+    EXPECT_EQ("ok\nAttente de l'opérateur\nFichier refusé\u00a0: sur deux lignes\n", first.readAll());
     EXPECT_EQ("ok\n", second.readAll());
+}
+
+namespace {
+// Why each connection was refused; each is answered with why's name.
+class refusedConnections {
+public:
+    ginstance::refusalHandler handler()
+    {
+        return [this](ginstance::refusal why, ginstance::answer reply) {
+            static const char* const names[] = {"tooManyConnections", "lineTooLong", "lineTooSlow"};
+            {
+                std::lock_guard<std::mutex> guard(lock);
+                reasons.push_back(why);
+            }
+            reply.send(names[static_cast<int>(why)]);
+        };
+    }
+    size_t count()
+    {
+        std::lock_guard<std::mutex> guard(lock);
+        return reasons.size();
+    }
+
+private:
+    std::mutex lock;
+    std::vector<ginstance::refusal> reasons;
+};
+
+// What the console sends until it closes the connection (bounded, for a broken test).
+std::string readUntilClosed(int fd)
+{
+    timeval bound{30, 0};
+    setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &bound, sizeof bound);
+    std::string all;
+    char buffer[256];
+    for (ssize_t n; (n = read(fd, buffer, sizeof buffer)) > 0;)
+        all.append(buffer, static_cast<size_t>(n));
+    return all;
+}
+
+// Nothing came on the connection, and it is still open, now.
+bool quietNow(int fd)
+{
+    pollfd p{fd, POLLIN, 0};
+    return poll(&p, 1, 0) == 0;
+}
+}
+
+// Connections are read side by side: one that says nothing, or half a line, holds up no other
+// line, and each is refused at its own bound, with its answer. The bound is on the one clock.
+TEST(ginstance, ConnectionsAreReadSideBySideEachWithinItsOwnBound)
+{
+    isolatedEnvironment env;
+    gmanualClock clock;
+    gclock* previous = gclock::install(&clock);
+    {
+        ginstance console;
+        ASSERT_EQ(ginstance::claim::first, console.acquire());
+        receivedLines received;
+        refusedConnections refused;
+        ASSERT_TRUE(console.serve(received.handler(), refused.handler()));
+        const int silent = connectedSocket();
+        const int slow = connectedSocket();
+        ASSERT_LE(0, silent);
+        ASSERT_LE(0, slow);
+        ASSERT_EQ(10, write(slow, "[open(\"/st", 10));
+        shellClient served("[test(\"/st/b.stn\")]");
+        ASSERT_TRUE(waitUntil([&] { return received.get().size() == 1; }));
+        EXPECT_EQ("ok\n", served.readAll());
+        EXPECT_TRUE(quietNow(silent));
+        EXPECT_TRUE(quietNow(slow));
+
+        clock.advance(ginstance::lineDeadlineMs);
+        EXPECT_EQ("lineTooSlow\n", readUntilClosed(silent));
+        EXPECT_EQ("lineTooSlow\n", readUntilClosed(slow));
+        close(silent);
+        close(slow);
+    }
+    gclock::install(previous);
+}
+
+// A line too long is refused; so is a connection beyond the bound, which counts those that
+// wait for their outcome, until an outcome frees a place.
+TEST(ginstance, ConnectionsBeyondTheBoundsAreRefusedWithWhy)
+{
+    isolatedEnvironment env;
+    // Still: the idle connections stay within their bound.
+    gmanualClock clock;
+    gclock* previous = gclock::install(&clock);
+    ginstance console;
+    ASSERT_EQ(ginstance::claim::first, console.acquire());
+    std::mutex lock;
+    std::vector<ginstance::answer> waiting;
+    refusedConnections refused;
+    ASSERT_TRUE(console.serve(
+        [&](const std::string&, ginstance::answer reply) {
+            std::lock_guard<std::mutex> guard(lock);
+            waiting.push_back(std::move(reply));
+        },
+        refused.handler()));
+    auto waitingCount = [&] {
+        std::lock_guard<std::mutex> guard(lock);
+        return waiting.size();
+    };
+
+    shellClient overlong(std::string(ginstance::lineLimit + 1, 'x'));
+    EXPECT_EQ("lineTooLong\n", overlong.readAll());
+
+    shellClient outcomeDue("[test(\"/st/a.stn\")]");
+    ASSERT_TRUE(waitUntil([&] { return waitingCount() == 1; }));
+    std::vector<int> idle;
+    for (int i = 1; i < ginstance::connectionLimit; ++i)
+        idle.push_back(connectedSocket());
+    shellClient beyond("[test(\"/st/b.stn\")]");
+    EXPECT_EQ("tooManyConnections\n", beyond.readAll());
+    EXPECT_EQ(2u, refused.count());
+
+    {
+        std::lock_guard<std::mutex> guard(lock);
+        waiting[0].send("Fichier de station /st/a.stn ouvert");
+    }
+    EXPECT_EQ("ok\nFichier de station /st/a.stn ouvert\n", outcomeDue.readAll());
+    shellClient next("[test(\"/st/c.stn\")]");
+    ASSERT_TRUE(waitUntil([&] { return waitingCount() == 2; }));
+    EXPECT_EQ(2u, refused.count());
+    for (int fd : idle)
+        close(fd);
+    console.stop();
+    gclock::install(previous);
 }
 
 // Without a thread the socket serves nothing: serve says so, and the console runs without it.

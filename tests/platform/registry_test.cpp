@@ -384,28 +384,47 @@ TEST_F(registryStore, ManyChangesOfOthersAreCaughtUp)
 }
 
 // A key of two hundred thousand values, as a station's registers may give, is read in one
-// pass (each line looked through the values before it: minutes); a name repeated in another
-// letter case, also after another key, still replaces the value in its place.
-TEST(registryText, AKeyOfManyValuesIsReadOnceAndARepeatedNameHoldsItsPlace)
+// pass (each line looked through the values before it: minutes). A key or a value name given
+// twice, in another letter case or after another key too, is refused at its line, which names
+// the first: two lines for one setting leave its value to chance, and the text's count to lie.
+TEST(registryText, AKeyOfManyValuesIsReadOnceAndANameGivenTwiceIsRefusedWithItsLine)
 {
     const int32_t count = 200000;
     std::string text = "M.O.R.V.I.K. Registry Version 1\n[HKEY_LOCAL_MACHINE\\Big]\n";
     for (int32_t i = 0; i < count; ++i)
         text += "\"v" + std::to_string(i) + "\"=dword:" + std::to_string(i % 10) + "\n";
-    text += "[HKEY_LOCAL_MACHINE\\Other]\n\"v1\"=dword:7\n[hkey_local_machine\\BIG]\n\"V1\"=dword:9\n";
+    text += "[HKEY_LOCAL_MACHINE\\Other]\n\"v1\"=dword:7\n";
     registryNode root;
     registryParseError error;
     ASSERT_TRUE(parseRegistryText(text, registryRootName(registryHive::machine), root, error)) << error.reason;
     const registryNode* big = root.child("Big");
     ASSERT_NE(nullptr, big);
     ASSERT_EQ(static_cast<size_t>(count), big->values.size());
-    EXPECT_EQ("V1", big->values[1].name);
-    uint32_t n = 0;
-    EXPECT_TRUE(big->values[1].asDword(n));
-    EXPECT_EQ(9u, n);
     EXPECT_EQ("v199999", big->values.back().name);
     ASSERT_NE(nullptr, root.child("Other"));
     EXPECT_EQ(1u, root.child("Other")->values.size());
+
+    const int other = count + 3; // the line of [...\Other]
+    const struct {
+        const char* what;
+        std::string added;
+        int line;
+        const char* says; // UTF-8
+    } twice[] = {
+        {"a value name", "\"V1\"=dword:9\n", other + 2, "valeur «\u00a0V1\u00a0» déjà donnée ligne "},
+        {"a key", "[hkey_local_machine\\BIG]\n\"w\"=dword:9\n", other + 2, "clé déjà donnée ligne 2"},
+        {"the root", "[HKEY_LOCAL_MACHINE]\n@=\"a\"\n[hkey_local_machine]\n", other + 4, "clé déjà donnée ligne "},
+    };
+    for (const auto& t : twice) {
+        SCOPED_TRACE(t.what);
+        registryNode untouched;
+        EXPECT_FALSE(parseRegistryText(text + t.added, registryRootName(registryHive::machine), untouched, error));
+        EXPECT_EQ(t.line, error.line);
+        EXPECT_NE(std::string::npos, error.reason.find(t.says)) << error.reason;
+    }
+    EXPECT_NE(std::string::npos, error.reason.find("ligne " + std::to_string(other + 2))) << error.reason;
+    parseRegistryText(text + twice[0].added, registryRootName(registryHive::machine), root, error);
+    EXPECT_NE(std::string::npos, error.reason.find("ligne " + std::to_string(other + 1))) << error.reason;
 }
 
 TEST_F(registryStore, ImportReadsHandWrittenText)
@@ -419,7 +438,7 @@ TEST_F(registryStore, ImportReadsHandWrittenText)
                                     "\"Latin1\"=\"caf\xE9\"\n"
                                     "\"Escapes\"=\"a\\tb\\x41\\n\"\n"
                                     "\"Count\"=dword:2A\n"
-                                    "\"Count\"=DWORD:0000002b\n"
+                                    "\"Upper\"=DWORD:0000002b\n"
                                     "\"Data\"=hex:01,02,\\\n"
                                     "   03 , 04\n"
                                     "\"Empty\"=hex:\n"
@@ -432,7 +451,8 @@ TEST_F(registryStore, ImportReadsHandWrittenText)
     EXPECT_EQ("/var/log/caf\xE9.log", text(machine, "Settings", "LogFile"));
     EXPECT_EQ("caf\xE9", text(machine, "Settings", "Latin1"));
     EXPECT_EQ("a\tbA\n", text(machine, "Settings", "Escapes"));
-    EXPECT_EQ(43, number(machine, "Settings", "Count"));
+    EXPECT_EQ(42, number(machine, "Settings", "Count"));
+    EXPECT_EQ(43, number(machine, "Settings", "Upper"));
     EXPECT_EQ(16, number(user, "Profile", "Left"));
     registryValue v;
     ASSERT_EQ(0, registryQueryValue(machine, "Settings", "Data", v));
@@ -440,7 +460,7 @@ TEST_F(registryStore, ImportReadsHandWrittenText)
     ASSERT_EQ(0, registryQueryValue(machine, "Settings", "Empty", v));
     EXPECT_EQ("", v.data);
     EXPECT_TRUE(registryKeyExists(machine, "Settings\\Sub"));
-    EXPECT_EQ((std::vector<std::string>{"LogFile", "Latin1", "Escapes", "Count", "Data", "Empty"}),
+    EXPECT_EQ((std::vector<std::string>{"LogFile", "Latin1", "Escapes", "Count", "Upper", "Data", "Empty"}),
               valueNames(machine, "Settings"));
 }
 
@@ -511,6 +531,11 @@ TEST_F(registryStore, ABadImportLineChangesNothing)
          head + "[HKEY_LOCAL_MACHINE\\K]\n\"" + std::string(registryValueNameLimit + 1, 'n') + "\"=dword:1\n", 3},
         {"a value too long", head + "[HKEY_LOCAL_MACHINE\\K]\n\"A\"=\"" + std::string(registryValueSizeLimit + 1, 'v') + "\"\n",
          3},
+        {"a value name given twice", head + "[HKEY_LOCAL_MACHINE\\K]\n\"A\"=dword:1\n\"a\"=dword:2\n", 4},
+        {"a key given twice",
+         head + "[HKEY_LOCAL_MACHINE\\K]\n\"A\"=dword:1\n[HKEY_LOCAL_MACHINE\\K\\L]\n[hkey_local_machine\\k]\n", 5},
+        {"a key given twice in joined texts",
+         head + "[HKEY_CURRENT_USER\\K]\n\"A\"=dword:1\n" + head + "[HKEY_CURRENT_USER\\K]\n", 5},
     };
     ASSERT_EQ(0, registrySetValue(machine, "Kept", registryValue::dword("A", 1)));
     std::string before = exported();
@@ -541,6 +566,14 @@ TEST_F(registryStore, AnExportCutAnywhereIsRefusedAndChangesNothing)
         const size_t at = whole.find("\n" + text) + 1;
         return whole.substr(0, at) + whole.substr(whole.find('\n', at) + 1);
     };
+    // The same settings as two exports, one of each hive, to be joined: joined texts give each
+    // key once, as one export does.
+    registryNode machineRoot, userRoot;
+    registryParseError parsed;
+    ASSERT_TRUE(parseRegistryExport(whole, machineRoot, userRoot, parsed)) << parsed.reason;
+    const std::string machinePart = formatRegistryExport(machineRoot, registryNode{});
+    const std::string userPart = formatRegistryExport(registryNode{}, userRoot);
+    const int machineLines = static_cast<int>(std::count(machinePart.begin(), machinePart.end(), '\n'));
     struct cut {
         const char* what;
         std::string text;
@@ -570,7 +603,9 @@ TEST_F(registryStore, AnExportCutAnywhereIsRefusedAndChangesNothing)
          "ligne après la dernière ligne de l'export (ligne " + std::to_string(lines) + ")"},
         {"a key after its last line", whole + "\n[HKEY_LOCAL_MACHINE\\After]\n", lines + 2, "ligne après la dernière ligne"},
         {"a cut export joined to a whole one", whole.substr(0, lastLine) + whole, lines, "export coupé avant cette ligne"},
-        {"a whole export joined to a cut one", whole + upTo("Settings]\n"), lines + 5, "export coupé"},
+        {"a whole export joined to a cut one", machinePart + userPart.substr(0, userPart.find("Profile]\n") + 9),
+         machineLines + 5, "export coupé"},
+        {"an export joined to itself", whole + whole, lines + 4, "clé déjà donnée ligne 4"},
     };
     for (const cut& c : cuts) {
         SCOPED_TRACE(c.what);
@@ -590,11 +625,19 @@ TEST_F(registryStore, AnExportCutAnywhereIsRefusedAndChangesNothing)
     std::string crlf;
     for (char ch : whole)
         crlf += ch == '\n' ? std::string("\r\n") : std::string(1, ch);
-    const std::string older = whole.substr(whole.find('\n') + 1, lastLine - whole.find('\n') - 1);
+    // An export without its first and last lines, as an earlier version wrote it.
+    const auto olderOf = [](const std::string& text) {
+        const size_t last = text.rfind('\n', text.size() - 2) + 1;
+        return text.substr(text.find('\n') + 1, last - text.find('\n') - 1);
+    };
+    const std::string older = olderOf(whole);
     // An earlier version's export: its first line did not promise a count, its last had none.
-    const std::string olderWhole = "; Réglages de M.O.R.V.I.K. exportés par morvik --export-settings, jusqu'à la ligne "
-                                   "«\u00a0; fin de l'export\u00a0»\n" +
-                                   older + "; fin de l'export\n";
+    const auto olderWholeOf = [&](const std::string& text) {
+        return "; Réglages de M.O.R.V.I.K. exportés par morvik --export-settings, jusqu'à la ligne "
+               "«\u00a0; fin de l'export\u00a0»\n" +
+               olderOf(text) + "; fin de l'export\n";
+    };
+    const std::string olderWhole = olderWholeOf(whole);
     struct taken {
         const char* what;
         std::string text;
@@ -603,11 +646,11 @@ TEST_F(registryStore, AnExportCutAnywhereIsRefusedAndChangesNothing)
         {"whole", whole, true},
         {"without the last line's end", whole.substr(0, whole.size() - 1), true},
         {"with CR LF line ends", crlf, true},
-        {"two exports joined", whole + whole, true},
+        {"two exports joined", machinePart + userPart, true},
         {"an earlier version's export without its first and last lines", older, false},
         {"an earlier version's export", olderWhole, false},
-        {"an export joined to an earlier version's", whole + older, false},
-        {"an export joined to an earlier version's whole one", olderWhole + whole, false},
+        {"an export joined to an earlier version's", machinePart + olderOf(userPart), false},
+        {"an export joined to an earlier version's whole one", olderWholeOf(machinePart) + userPart, false},
     };
     for (const taken& t : texts) {
         SCOPED_TRACE(t.what);

@@ -1,13 +1,19 @@
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <condition_variable>
 #include <cstdlib>
 #include <filesystem>
 #include <mutex>
 #include <string>
+#include <fcntl.h>
+#include <termios.h>
+#include <thread>
+#include <unistd.h>
 #include <vector>
 
 #include "platform/sound.h"
+#include "support/deviceSimulator.h"
 #include "support/environmentScope.h"
 #include "support/tempdir.h"
 #include "support/waitUntil.h"
@@ -136,4 +142,39 @@ TEST(sound, OneSpeakerBurstAtATime)
     ASSERT_TRUE(waitUntil([] { return !speakerBurstPlaying(); }));
     EXPECT_EQ("beep 440 50", output.snapshot().back());
     gsoundOutput::install(previous);
+}
+
+// A terminal whose output is stopped (Ctrl+S) takes no bell: the ring is dropped at once, never
+// waited for; the bell rings again once the terminal takes bytes.
+TEST(sound, TheBellNeverWaitsForItsTerminal)
+{
+    deviceSimulator terminal;
+    {
+        // Ctrl+S stops a terminal's output where IXON is on, as on a terminal of a shell.
+        const int fd = ::open(terminal.terminalPath().c_str(), O_RDWR | O_NOCTTY | O_CLOEXEC);
+        ASSERT_GE(fd, 0);
+        termios t{};
+        ASSERT_EQ(0, tcgetattr(fd, &t));
+        t.c_iflag |= IXON;
+        ASSERT_EQ(0, tcsetattr(fd, TCSANOW, &t));
+        ::close(fd);
+    }
+    ASSERT_TRUE(terminal.stopOutput());
+    gsystemSoundOutput output(terminal.terminalPath());
+    std::atomic<bool> rung{false};
+    std::thread ringer([&] {
+        output.ringBell();
+        output.ringBell();
+        rung = true;
+    });
+    const bool returned = waitUntil([&] { return rung.load(); });
+    terminal.resumeOutput(); // a ring that waited goes now, and its thread ends
+    ringer.join();
+    EXPECT_TRUE(returned) << "the bell waited for a stopped terminal";
+
+    // The XON reaches the line a moment later: rings until one goes.
+    EXPECT_TRUE(waitUntil([&] {
+        output.ringBell();
+        return terminal.waitForText("\a", 10);
+    }));
 }

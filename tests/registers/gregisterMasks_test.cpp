@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <csignal>
+#include <thread>
 
 #include <sys/wait.h>
 #include <unistd.h>
@@ -14,6 +16,7 @@
 #include "stationobjects/gprogramDefinition.h"
 #include "stationobjects/gprogramTable.h"
 #include "support/heldSettingsStore.h"
+#include "support/waitUntil.h"
 
 namespace {
 using strings = std::vector<std::string>;
@@ -77,39 +80,115 @@ void killAtWriteStep(const char* step)
     if (std::string(step) == killedAt)
         kill(getpid(), SIGKILL);
 }
+
+// Whether the journal's last line on X says it is masked.
+bool journalSaysMasked(const std::vector<std::string>& lines)
+{
+    for (auto line = lines.rbegin(); line != lines.rend(); ++line) {
+        if (line->ends_with(" - X masqué"))
+            return true;
+        if (line->ends_with(" - X démasqué"))
+            return false;
+    }
+    return false;
 }
 
-TEST_F(gregisterMasks, AMaskIsJournaledOnlyOnceStoredSoTheJournalAgreesWithARestart)
+void lingerAfterCommits(const char* step)
 {
-    // The console is killed at each step of the mask's write. Whatever it held then, its
-    // journal's last word on the register must be what it holds when it starts again.
+    if (std::string(step) == "committed")
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+}
+}
+
+TEST_F(gregisterMasks, TheJournalsLastWordOnAMaskIsWhatARestartHoldsWhereverTheKillLands)
+{
+    // The console is killed at each step of the change's write, masking and unmasking.
+    // Whatever it held then, its journal's last word on the register, once it started again,
+    // must be what it holds; and no mask is said before it is stored.
     struct step {
+        maskState to;
         const char* name;
         bool stored;
-    } steps[] = {{"began", false}, {"written", false}, {"committed", true}};
+    } steps[] = {
+        {maskState::masked, "began", false},   {maskState::masked, "written", false},   {maskState::masked, "committed", true},
+        {maskState::unmasked, "began", false}, {maskState::unmasked, "written", false}, {maskState::unmasked, "committed", true},
+    };
     for (const step& s : steps) {
-        SCOPED_TRACE(s.name);
+        const bool masking = s.to == maskState::masked;
+        SCOPED_TRACE(std::string(masking ? "masking, " : "unmasking, ") + s.name);
         deleteRegisterDataValue("X", "Masked");
         gregister& reg = on("X", "LEVEL ALARM\n");
+        if (!masking)
+            reg.setOperatorMask(maskState::masked, registerNews::told);
+        const size_t before = journal.lines().size();
         pid_t child = fork();
         ASSERT_GE(child, 0);
         if (child == 0) {
             killedAt = s.name;
             setRegistryWriteStepHook(killAtWriteStep);
-            reg.setOperatorMask(maskState::masked, registerNews::told);
+            reg.setOperatorMask(s.to, registerNews::told);
             _exit(0);
         }
         int status = 0;
         waitpid(child, &status, 0);
         ASSERT_TRUE(WIFSIGNALED(status));
-        EXPECT_EQ(std::string::npos, journal.text().find("X masqué")) << "said before it was stored";
-        EXPECT_EQ(s.stored, hasSetting("X", "Masked"));
+        const bool masked = masking == s.stored;
+        EXPECT_EQ(masked, hasSetting("X", "Masked"));
+        if (masking) {
+            EXPECT_EQ(before, journal.lines().size()) << "said before it was stored";
+        }
 
         emptyStationTables();
         gregister& restarted = on("X", "LEVEL ALARM\n");
         runQueuedRequests();
-        EXPECT_EQ(s.stored, restarted.isMasked());
-        EXPECT_EQ(s.stored, journal.lines().back().ends_with(" - X masqué"));
+        EXPECT_EQ(masked, restarted.isMasked());
+        EXPECT_EQ(masked, journalSaysMasked(journal.lines())) << journal.text();
+        emptyStationTables();
+    }
+}
+
+// A program masks and unmasks in a loop; the console is killed as soon as a mask is journaled,
+// at whatever point of its next change it then is. A mask that is the journal's last word is in
+// the store read back, and the console started again agrees with its journal every time. The
+// child lingers after each commit, as the console does with its windows and links, so that the
+// kill often lands between a change's commit and what follows it.
+
+TEST_F(gregisterMasks, AMaskLoopKilledAfterAMaskIsJournaledAgreesWithItsJournal)
+{
+    for (int round = 0; round < 20; ++round) {
+        SCOPED_TRACE(round);
+        deleteRegisterDataValue("X", "Masked");
+        gregister& reg = on("X", "LEVEL ALARM\n");
+        const size_t before = journal.text().size();
+        pid_t child = fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            setRegistryWriteStepHook(lingerAfterCommits);
+            for (;;) {
+                reg.setOperatorMask(maskState::masked, registerNews::told);
+                reg.setOperatorMask(maskState::unmasked, registerNews::told);
+            }
+        }
+        // Each round waits for a few more masks, so that the kill lands at another point.
+        const size_t masks = 1 + static_cast<size_t>(round % 5);
+        ASSERT_TRUE(waitUntil([&] {
+            const std::string added = journal.text().substr(before);
+            size_t found = 0;
+            for (size_t at = added.find("X masqué"); at != std::string::npos; at = added.find("X masqué", at + 1))
+                ++found;
+            return found >= masks;
+        }));
+        kill(child, SIGKILL);
+        int status = 0;
+        waitpid(child, &status, 0);
+        if (journalSaysMasked(journal.lines())) {
+            EXPECT_TRUE(hasSetting("X", "Masked")) << "a mask journaled is held";
+        }
+
+        emptyStationTables();
+        gregister& restarted = on("X", "LEVEL ALARM\n");
+        runQueuedRequests();
+        EXPECT_EQ(restarted.isMasked(), journalSaysMasked(journal.lines())) << "after the restart";
         emptyStationTables();
     }
 }

@@ -134,8 +134,9 @@ TEST_F(gregisterBlock, StoredMaskSetBeforeTheStationRuns)
         int masked;
         bool journaled;
     } rows[] = {
-        // Journaled as the consoles that follow the station journal it when they link.
-        {"SET_TITLE YES: absent counts as masked", "SET_TITLE YES\n", -1, false, 1, true},
+        // A register that starts masked by its own default says nothing: it was never unmasked.
+        {"SET_TITLE YES: absent counts as masked", "SET_TITLE YES\n", -1, false, 1, false},
+        {"SET_TITLE YES, stored 1", "SET_TITLE YES\n", 1, false, 1, false},
         {"with a stored name", "SET_TITLE YES\n", -1, true, 1, true},
         {"SET_TITLE YES, stored 0", "SET_TITLE YES\n", 0, false, 0, false},
         {"SET_TITLE NO: absent is unmasked", "SET_TITLE NO\nASK_MASK YES\n", -1, false, 0, false},

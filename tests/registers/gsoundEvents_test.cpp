@@ -40,7 +40,7 @@ TEST_F(gsoundEvents, SixEventsWithTheirNamesAndLabels)
                             "Station à distance branchée",
                             "Station à distance débranchée",
                             "Branchement à distance rompu",
-                            "Défaut de communications sur port série",
+                            "Défaut de communication sur port série",
                             "Rétablissement des communications sur port série"};
     for (int32_t e = 0; e < soundEventCount; ++e) {
         SCOPED_TRACE(e);

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -276,6 +277,84 @@ TEST_F(remoteAnswers, ReferencesOfOneRegisterEachGetTheValue)
     EXPECT_TRUE(answer(linkCode::registerValue, "X", [](gbyteStream& o) { o.writeByte(1); }));
     EXPECT_EQ(1, b->state);
     EXPECT_EQ(1, twin.state);
+}
+
+// A server that flooded values grew the console's memory without end: each answer queued its
+// own requests, and the connection reads faster than the request-queue thread serves them. Here
+// the thread serves nothing while the answers come: each register has one request waiting at
+// most, and it applies the state that the answers one by one would have left.
+TEST_F(remoteAnswers, AFloodWaitsAsOneRequestPerRegisterThatAppliesTheLatestState)
+{
+    stopRequestQueue();
+    flushRequestQueue();
+    auto send = [&](int32_t code, const char* name, const std::function<void(gbyteStream&)>& fill) {
+        gmemoryStream out;
+        fill(out);
+        out.flush();
+        gmemoryStream in;
+        in.setBytes(out.bytes(), out.size());
+        receiveRemoteValueUpdate(*connection, code, gstr(name), in);
+    };
+    auto nothing = [](gbyteStream&) {};
+    constexpr uint32_t flood = 1000;
+    for (uint32_t i = 1; i <= flood; ++i) {
+        send(linkCode::registerValue, "X", [&](gbyteStream& o) { o.writeByte(static_cast<uint8_t>(i % 2)); });
+        send(linkCode::operatorMask, "Y", nothing);
+        send(linkCode::registerValue, "Y", [&](gbyteStream& o) { o.writeUInt32(i); });
+        send(linkCode::registerValue, "Z", [&](gbyteStream& o) {
+            o.writeDouble(i);
+            o.writeByte(0);
+            o.writeDouble(-1.0 * i);
+            o.writeByte(0);
+        });
+        send(linkCode::registerError, "W", nothing);
+        send(linkCode::registerValue, "W", [&](gbyteStream& o) { gstr(std::to_string(i).c_str()).writeTo(o); });
+        ASSERT_EQ(4, countQueuedRequests()) << "after answer " << i;
+    }
+    ASSERT_TRUE(startRequestQueue());
+    drainRequests();
+    EXPECT_EQ(0, b->state) << "the last value of X was 0";
+    EXPECT_EQ(flood, d->getDigitalSupplement()->value);
+    EXPECT_EQ(0, d->autoMasked) << "a value after the mask unmasks";
+    EXPECT_EQ((std::vector<double>{1000.0, -1000.0}), analogValues());
+    EXPECT_EQ("1000", text(s->getStringSupplement()->getText()));
+    EXPECT_EQ(0, s->error) << "a value after the error clears it";
+
+    // What the answers leave, whatever the order: a value clears an error before it, an error or
+    // a value clears the automatic mask, and the register keeps its last value through both.
+    const struct {
+        const char* name;
+        std::vector<std::pair<int32_t, uint32_t>> answers;
+        uint32_t value;
+        int32_t error;
+        int32_t masked;
+    } rows[] = {
+        {"values", {{linkCode::registerValue, 1}, {linkCode::registerValue, 2}}, 2, 0, 0},
+        {"a value, then a mask", {{linkCode::registerValue, 3}, {linkCode::operatorMask, 0}}, 3, 0, 1},
+        {"a value, then an error", {{linkCode::registerValue, 4}, {linkCode::registerError, 0}}, 4, 1, 0},
+        {"an error, then a value", {{linkCode::registerError, 0}, {linkCode::registerValue, 5}}, 5, 0, 0},
+        {"an error, then a mask",
+         {{linkCode::registerValue, 6}, {linkCode::registerError, 0}, {linkCode::operatorMask, 0}},
+         6,
+         1,
+         1},
+        {"a mask, then an error", {{linkCode::operatorMask, 0}, {linkCode::registerError, 0}}, 6, 1, 0},
+    };
+    for (const auto& r : rows) {
+        stopRequestQueue();
+        flushRequestQueue();
+        for (auto [code, value] : r.answers)
+            send(code, "Y", [&](gbyteStream& o) {
+                if (code == linkCode::registerValue)
+                    o.writeUInt32(value);
+            });
+        EXPECT_EQ(1, countQueuedRequests()) << r.name;
+        ASSERT_TRUE(startRequestQueue());
+        drainRequests();
+        EXPECT_EQ(r.value, d->getDigitalSupplement()->value) << r.name;
+        EXPECT_EQ(r.error, d->error) << r.name;
+        EXPECT_EQ(r.masked, d->autoMasked) << r.name;
+    }
 }
 
 // The sources that wait for the link, through a whole station's open and close.

@@ -12,6 +12,7 @@
 #include "definition/gdatabaseTableType.h"
 #include "network/gremoteStation.h"
 #include "network/gremoteValueConnections.h"
+#include "network/gremoteValuesPace.h"
 #include "platform/clock.h"
 #include "support/scriptedLinkServer.h"
 #include "support/streamBytes.h"
@@ -32,6 +33,15 @@ std::vector<int32_t> entriesTried()
 {
     std::lock_guard<std::mutex> hold(attemptsLock);
     return attempts;
+}
+
+// A journal line's kind letter and text, without its date.
+std::vector<std::string> textsOf(const std::vector<std::string>& lines)
+{
+    std::vector<std::string> texts;
+    for (const std::string& line : lines)
+        texts.push_back(line.substr(0, 1) + " " + line.substr(line.find(" - ") + 3));
+    return texts;
 }
 
 // A bistate register that reads X of another computer, whose connection the test points at the
@@ -112,6 +122,18 @@ protected:
         peer.send(bytesOf(message));
     }
     int32_t seen(std::atomic<int32_t> gregister::*field) { return (b->*field).load(); }
+    // Sends the value and waits until the register has it: the connection's thread has then
+    // handed on, and noted, every answer before it.
+    void answerAndWait(scriptedPeer& peer, int value)
+    {
+        sendState(peer, linkCode::registerValue, value);
+        ASSERT_TRUE(waitUntil([&] { return seen(&gregister::state) == value && seen(&gregister::error) == 0; }));
+    }
+    std::vector<std::string> linesSince(size_t before)
+    {
+        const std::vector<std::string> lines = journal.lines();
+        return textsOf(std::vector<std::string>(lines.begin() + static_cast<std::ptrdiff_t>(before), lines.end()));
+    }
 
     gmanualClock clock;
     gclock* previousClock = nullptr;
@@ -195,16 +217,6 @@ TEST_F(remoteValueConnection, AQuietServerThatAnswersKeepsItsValuesAndOneThatHan
     EXPECT_TRUE(waitUntil([&] { return seen(&gregister::error) == 0 && seen(&gregister::state) == 1; }));
 }
 
-namespace {
-std::vector<std::string> textsOf(const std::vector<std::string>& lines)
-{
-    std::vector<std::string> texts;
-    for (const std::string& line : lines)
-        texts.push_back(line.substr(0, 1) + " " + line.substr(line.find(" - ") + 3));
-    return texts;
-}
-}
-
 // A value whose server went silent was in error on the screen only: the next shift could not
 // tell from the journal that it had been blind. It is journaled once as it goes and once as it
 // comes back, as a device's communications are, and the consoles that follow this one hear it.
@@ -225,19 +237,19 @@ TEST_F(remoteValueConnection, AServerThatGoesSilentIsJournaledOnceAsItGoesAndOnc
     ASSERT_TRUE(waitUntil([&] { return seen(&gregister::error) == 1; }));
     ASSERT_TRUE(waitUntil([&] { return connection->link().isPausing(); }));
     const std::string blind = "R Défaut de communications avec l'ordinateur 127.0.70.47\u00a0: valeurs de B (registre X)";
-    const std::vector<std::string> afterLoss = journal.lines();
-    EXPECT_EQ((std::vector<std::string>{blind}),
-              textsOf(std::vector<std::string>(afterLoss.begin() + static_cast<std::ptrdiff_t>(linesBefore), afterLoss.end())));
+    EXPECT_EQ((std::vector<std::string>{blind}), linesSince(linesBefore));
 
-    // It speaks again: the first answer says so.
+    // It speaks again, and holds: the answers after the hold say so.
     clock.advance(gremoteStation::linkPassPause);
     peer = subscribedToOne(server);
     ASSERT_TRUE(peer);
+    answerAndWait(*peer, 0);
+    clock.advance(gremoteValuesPace::backAfterMs);
+    sendState(*peer, linkCode::registerValue, 1);
     ASSERT_TRUE(waitUntil([&] { return journal.lines().size() == linesBefore + 2; }));
-    const std::vector<std::string> lines = journal.lines();
     EXPECT_EQ((std::vector<std::string>{
                   blind, "G Rétablissement des communications avec l'ordinateur 127.0.70.47\u00a0: valeurs de B (registre X)"}),
-              textsOf(std::vector<std::string>(lines.begin() + static_cast<std::ptrdiff_t>(linesBefore), lines.end())));
+              linesSince(linesBefore));
     // The line is forwarded once it is written.
     EXPECT_TRUE(waitUntil([&] { return journal.links.entries().size() == 2u; }))
         << journal.links.entries().size() << ": the consoles that follow this one hear both";
@@ -266,11 +278,70 @@ TEST_F(remoteValueConnection, AServerNeverReachedIsJournaledOnceAWholePassFailed
     }
     auto peer = subscribedToOne(*server);
     ASSERT_TRUE(peer);
+    answerAndWait(*peer, 0);
+    clock.advance(gremoteValuesPace::backAfterMs);
+    sendState(*peer, linkCode::registerValue, 1);
     ASSERT_TRUE(waitUntil([&] { return journal.lines().size() == 2; }));
     EXPECT_EQ((std::vector<std::string>{
                   "R Défaut de communications avec l'ordinateur 127.0.70.49 ou 127.0.70.50\u00a0: valeurs de B (registre X)",
                   "G Rétablissement des communications avec l'ordinateur 127.0.70.49\u00a0: valeurs de B (registre X)"}),
               textsOf(journal.lines()));
+}
+
+// A server that answered one value and sent its end, over and over, had the journal take a pair
+// of lines each time (945 in 30 s), and the consoles that follow this one too. The values are
+// back only once they held: one line as they go, one as they hold, counting the links that broke
+// meanwhile; and a server that goes again soon after must hold for minutes to be back.
+TEST_F(remoteValueConnection, AServerThatAnswersAndEndsOverAndOverIsJournaledOnceUntilItHolds)
+{
+    auto served = serveAt(51);
+    scriptedServer& server = *served;
+    const std::string blind = "R Défaut de communications avec l'ordinateur 127.0.70.51\u00a0: valeurs de B (registre X)";
+    const std::string back = "G Rétablissement des communications avec l'ordinateur 127.0.70.51\u00a0: valeurs de B (registre X)";
+    // Each connection answers and ends; the next is accepted once the client took the end.
+    auto bounce = [&](int times) {
+        for (int i = 0; i < times; ++i) {
+            auto peer = subscribedToOne(server);
+            ASSERT_TRUE(peer) << i;
+            peer->send({81});
+        }
+    };
+    // The connection that holds: its first answer, then one after the hold.
+    auto holdFor = [&](uint32_t ms) {
+        auto peer = subscribedToOne(server);
+        EXPECT_TRUE(peer);
+        if (!peer)
+            return peer;
+        answerAndWait(*peer, 0);
+        clock.advance(ms);
+        answerAndWait(*peer, 1);
+        answerAndWait(*peer, 0);
+        return peer;
+    };
+
+    bounce(30);
+    auto peer = holdFor(gremoteValuesPace::backAfterMs - 1);
+    ASSERT_TRUE(peer);
+    EXPECT_EQ((std::vector<std::string>{blind}), textsOf(journal.lines())) << "not back until it held";
+    peer->send({81});
+    peer = holdFor(gremoteValuesPace::backAfterMs);
+    ASSERT_TRUE(peer);
+    ASSERT_TRUE(waitUntil([&] { return journal.lines().size() == 2; }));
+    EXPECT_EQ((std::vector<std::string>{blind, back + "\u00a0; entre-temps, le branchement s'est rétabli puis rompu 30 fois"}),
+              textsOf(journal.lines()));
+
+    // Gone again soon after: said at once, but back only after minutes.
+    peer->send({81});
+    bounce(1);
+    peer = holdFor(gremoteValuesPace::backAfterMs);
+    ASSERT_TRUE(peer);
+    EXPECT_EQ(3u, journal.lines().size());
+    clock.advance(gremoteValuesPace::relapseMs - gremoteValuesPace::backAfterMs);
+    answerAndWait(*peer, 1);
+    ASSERT_TRUE(waitUntil([&] { return journal.lines().size() == 4; }));
+    EXPECT_EQ((std::vector<std::string>{blind, back + "\u00a0; entre-temps, le branchement s'est rétabli puis rompu une fois"}),
+              linesSince(2));
+    EXPECT_TRUE(waitUntil([&] { return journal.links.entries().size() == 4u; })) << "the followers hear the same four";
 }
 
 // A connection may feed many registers: its line names the first eight, then counts the others.

@@ -207,8 +207,9 @@ TEST_F(stationReader, EveryResultWithItsLineAndTheFirstFaultWinning)
     // The two internal faults, and only they, were journaled, with their line.
     auto entries = journal.snapshot();
     ASSERT_EQ(2u, entries.size());
-    EXPECT_EQ("station file, line 2: keyword CODE of P answered the unknown setter code 42", entries[0].text);
-    EXPECT_EQ("station file, line 4: threshold table damaged", entries[1].text);
+    EXPECT_EQ("Fichier de station, ligne 2\xA0: erreur interne\xA0: keyword CODE of P answered the unknown setter code 42",
+              entries[0].text);
+    EXPECT_EQ("Fichier de station, ligne 4\xA0: erreur interne\xA0: threshold table damaged", entries[1].text);
 }
 
 TEST_F(stationReader, FaultsNameWhatTheyConcern)
@@ -398,7 +399,8 @@ TEST_F(stationReader, AFileThatGrowsWhileItIsReadIsReadNoFurtherThanTheBound)
 }
 
 // A path that names no file is refused for what it is, before a byte of it is read: a device
-// may never end, and a named pipe waits for a writer or ends at once. Each read runs in a child
+// may never end, and a named pipe waits for a writer or ends at once. A file whose read fails
+// is refused for that, whatever was read of it. Each read runs in a child
 // process whose processor time is bounded, so that a read that never ends fails its row rather
 // than holding the tests.
 TEST_F(stationReader, APathThatNamesNoFileIsRefusedForWhatItIs)
@@ -414,6 +416,8 @@ TEST_F(stationReader, APathThatNamesNoFileIsRefusedForWhatItIs)
         {"a device that never ends", "/dev/zero", "c'est un périphérique, pas un fichier"},
         {"a device that ends at once", "/dev/null", "c'est un périphérique, pas un fichier"},
         {"a named pipe", pipe, "c'est un tube nommé, pas un fichier"},
+        // Listed as a file of no length, it fails at its first read: no empty station.
+        {"a file that cannot be read", "/proc/self/mem", "la lecture du fichier a échoué\u00a0: erreur d'entrée-sortie"},
     };
     const std::function<int(const gstr&)> readers[] = {[](const gstr& path) { return checkStationFile(path); },
                                                        [](const gstr& path) { return readStationFile(path); }};

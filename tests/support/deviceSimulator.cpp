@@ -195,6 +195,43 @@ void deviceSimulator::sendNow(const std::string& bytes)
         wake();
 }
 
+bool deviceSimulator::stopOutput(int timeoutMs)
+{
+    send("\x13");
+    // The XOFF is taken by the line a moment after it is sent; a byte of the device's side goes
+    // out only while the line is not held. This descriptor is the simulator's own: it may fail
+    // rather than wait.
+    fcntl(slave, F_SETFL, fcntl(slave, F_GETFL) | O_NONBLOCK);
+    const auto deadline = clock::now() + std::chrono::milliseconds(timeoutMs);
+    const char probe = '\0';
+    for (;;) {
+        size_t before;
+        {
+            std::lock_guard<std::mutex> l(lock);
+            before = input.size();
+        }
+        const ssize_t n = ::write(slave, &probe, 1);
+        if (n < 0 && errno == EAGAIN)
+            return true;
+        if (n < 0 && errno != EINTR)
+            return false;
+        std::unique_lock<std::mutex> l(lock);
+        if (n == 1) {
+            if (!changed.wait_until(l, deadline, [&] { return input.find(probe, before) != std::string::npos; }))
+                return false;
+            input.erase(input.find(probe, before), 1);
+            for (auto a = log.rbegin(); a != log.rend(); ++a)
+                if (const size_t at = a->bytes.rfind(probe); at != std::string::npos) {
+                    a->bytes.erase(at, 1);
+                    break;
+                }
+            std::erase_if(log, [](const arrival& a) { return a.bytes.empty(); });
+        }
+        if (clock::now() >= deadline)
+            return false;
+    }
+}
+
 bool deviceSimulator::waitForReceived(size_t count, int timeoutMs)
 {
     std::unique_lock<std::mutex> l(lock);

@@ -102,6 +102,14 @@ public:
     simulatedLine lineSettings() const;
     void hangUp();
 
+    // XOFF, as a printer out of paper sends it: returns true once the console's side of the line
+    // (with XON/XOFF on) holds its output, false when it did not within timeoutMs. Tried with a
+    // byte written on the device's side of the line, which is taken from what was received
+    // while it still goes through: the console's side writes nothing meanwhile.
+    bool stopOutput(int timeoutMs = 10000);
+    // XON: the held output goes on.
+    void resumeOutput() { send("\x11"); }
+
 private:
     enum class stepKind { expect, expectAny, expectUntil, answer, pause };
     struct step {

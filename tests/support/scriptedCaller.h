@@ -41,6 +41,8 @@ protected:
         AllowConnect = 1;
         AllowRtsRequests = 1;
         AuthenticateAllKinds = 0;
+        // The lines about peers are paced by address: each test starts from a console that wrote none.
+        linkSessions().forgetPacedLines();
     }
     void TearDown() override
     {

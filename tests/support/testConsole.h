@@ -12,6 +12,7 @@
 // Only test programs that define MORVIK_PROGRAM (the program's path) include it.
 #include <fcntl.h>
 #include <signal.h>
+#include <sys/ioctl.h>
 #include <sys/prctl.h>
 #include <sys/ptrace.h>
 #include <sys/socket.h>
@@ -19,6 +20,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -148,13 +150,93 @@ private:
     static void writeSetting(const char* name, const std::string& value);
 };
 
+// One connection to a running console's command socket, as a shell script makes it: the bytes
+// are sent as given (a line ends with its "\n"), and what comes back is read a line at a time,
+// each read within a bound that only keeps a broken test from hanging.
+class shellRequest {
+public:
+    shellRequest(const consoleHome& home, const std::string& bytes)
+    {
+        const std::string path = home.root + "/runtime/morvik/morvik.socket";
+        fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        sockaddr_un a{};
+        a.sun_family = AF_UNIX;
+        std::strncpy(a.sun_path, path.c_str(), sizeof a.sun_path - 1);
+        if (fd >= 0 && ::connect(fd, reinterpret_cast<sockaddr*>(&a), sizeof a) != 0) {
+            ::close(fd);
+            fd = -1;
+        }
+        for (size_t sent = 0; fd >= 0 && sent < bytes.size();) {
+            const ssize_t n = ::send(fd, bytes.data() + sent, bytes.size() - sent, MSG_NOSIGNAL);
+            if (n <= 0)
+                break;
+            sent += static_cast<size_t>(n);
+        }
+    }
+    ~shellRequest()
+    {
+        if (fd >= 0)
+            ::close(fd);
+    }
+    shellRequest(const shellRequest&) = delete;
+    shellRequest& operator=(const shellRequest&) = delete;
+
+    // The next line the console sent, without its line feed; "(closed)" once it closed the
+    // connection, "(nothing)" when nothing came within the bound.
+    std::string nextLine(int boundMs = 30000)
+    {
+        waitUntil(
+            [&] {
+                if (received.find('\n') != std::string::npos || ended)
+                    return true;
+                readWhatCame();
+                return received.find('\n') != std::string::npos || ended;
+            },
+            boundMs);
+        const size_t end = received.find('\n');
+        if (end == std::string::npos)
+            return ended ? "(closed)" : "(nothing)";
+        std::string line = received.substr(0, end);
+        received.erase(0, end + 1);
+        return line;
+    }
+    // Nothing came, and the connection is still open, now.
+    bool quietNow()
+    {
+        readWhatCame();
+        return received.empty() && !ended;
+    }
+
+private:
+    void readWhatCame()
+    {
+        char buffer[4096];
+        for (;;) {
+            const ssize_t n = ::recv(fd, buffer, sizeof buffer, MSG_DONTWAIT);
+            if (n > 0) {
+                received.append(buffer, static_cast<size_t>(n));
+                continue;
+            }
+            if (n == 0 || (errno != EAGAIN && errno != EWOULDBLOCK && errno != EINTR))
+                ended = true;
+            return;
+        }
+    }
+
+    int fd = -1;
+    std::string received;
+    bool ended = false;
+};
+
 // A morvik process with the given settings and folders, Qt offscreen unless told otherwise,
 // its standard error kept in a file of the folder. Killed when it is destroyed still running.
 class testConsole {
 public:
-    // limit: a task limit of the console's own (support/taskLimit.h), or none.
+    // limit: a task limit of the console's own (support/taskLimit.h), or none. terminal: the
+    // path of a terminal that becomes the console's controlling one (in a session of its own, as
+    // a shell's would be), where its bell rings; none when null.
     testConsole(const tempDir& dir, std::vector<std::string> arguments, const std::vector<std::string>& extraEnvironment,
-                bool withDisplay = true, const taskLimitEntry* limit = nullptr)
+                bool withDisplay = true, const taskLimitEntry* limit = nullptr, const char* terminal = nullptr)
         : errors(dir.file("stderr-" + std::to_string(++count)))
     {
         std::vector<std::string> env;
@@ -194,6 +276,12 @@ public:
                 _exit(126);
             if (prctl(PR_SET_PDEATHSIG, SIGKILL) != 0 || getppid() != parent)
                 _exit(127);
+            if (terminal) {
+                setsid();
+                const int t = ::open(terminal, O_RDWR | O_CLOEXEC);
+                if (t < 0 || ioctl(t, TIOCSCTTY, 0) != 0)
+                    _exit(127);
+            }
             int err = ::open(errors.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
             int in = ::open("/dev/null", O_RDONLY | O_CLOEXEC);
             if (err < 0 || in < 0 || dup2(err, 2) < 0 || dup2(in, 0) < 0)

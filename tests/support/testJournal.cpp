@@ -57,7 +57,12 @@ testJournal::~testJournal()
     useGMT.store(wasUseGMT);
 }
 
-std::string testJournal::text() const { return tempDir::read(file); }
+std::string testJournal::text() const
+{
+    // What a writer's thread still holds is written first (at once without one).
+    plog::flush(60000);
+    return tempDir::read(file);
+}
 
 std::vector<std::string> testJournal::lines() const
 {

@@ -42,13 +42,19 @@ CPrivilegesDialog::~CPrivilegesDialog() = default;
 
 bool CPrivilegesDialog::OnInitDialog()
 {
-    for (uint32_t id : levelLists)
-        for (int i = 0; i < levelCount; ++i)
-            comboAdd(item(id), gstr::loaded(textFirstLevel + i));
     std::array<int32_t, gsignOnState::actionCount> levels{};
     const gsignOnState& record = localSecurityLevels();
-    for (int32_t action = 0; action < gsignOnState::actionCount; ++action)
-        levels[static_cast<size_t>(action)] = record.actionLevel(action);
+    for (size_t i = 0; i < levelLists.size(); ++i) {
+        const int32_t level = record.actionLevel(static_cast<int32_t>(i));
+        levels[i] = level;
+        QWidget* list = item(levelLists[i]);
+        for (int k = 0; k < levelCount; ++k)
+            comboAdd(list, gstr::loaded(textFirstLevel + k));
+        // A level above the administrator's closes the action to everyone: the list says so,
+        // and keeps it while nobody chooses another.
+        if (level > userLevelAdministrator)
+            comboAdd(list, userLevelName(level));
+    }
     showLevels(levels);
     return true;
 }
@@ -57,7 +63,13 @@ void CPrivilegesDialog::showLevels(const std::array<int32_t, gsignOnState::actio
 {
     for (size_t i = 0; i < levels.size(); ++i) {
         const int32_t level = levels[i];
-        comboSetCurrent(item(levelLists[i]), level >= userLevelNone && level <= userLevelAdministrator ? level - 1 : -1);
+        QWidget* list = item(levelLists[i]);
+        int32_t at = -1;
+        if (level >= userLevelNone && level <= userLevelAdministrator)
+            at = level - 1;
+        else if (level > userLevelAdministrator && comboCount(list) > levelCount)
+            at = levelCount;
+        comboSetCurrent(list, at);
     }
 }
 

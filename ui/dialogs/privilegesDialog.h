@@ -3,8 +3,9 @@
 // needs, one list of the four levels a row. "&Défauts" shows the default levels without
 // storing them; OK sets every level of this computer's record and writes the eleven to the
 // settings, both under the sign-on lock, so that an action check never sees half of them.
-// A stored level outside 1 to 4 shows no choice and is kept unless one is made. Cancel changes
-// nothing. User-interface thread.
+// A stored level above 4, which closes its action to everyone, is a fifth choice of its list
+// ("Personne (niveau 5)"); one below 1 shows no choice. Either is kept unless another is
+// chosen. Cancel changes nothing. User-interface thread.
 #include <array>
 #include <cstdint>
 

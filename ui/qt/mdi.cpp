@@ -348,10 +348,15 @@ bool gmdiChildWnd::create(gmdiFrameWindow& frame, const gstr& title, uint32_t st
         return false;
     style = params.style;
     auto* sub = new mdiSubWindow();
-    // No icon of the toolkit's own in the window's corner.
-    QPixmap blank(16, 16);
-    blank.fill(Qt::transparent);
-    sub->setWindowIcon(QIcon(blank));
+    // No icon of the toolkit's own in the window's corner. One icon for every window: the
+    // toolkit caches what it draws of an icon, and an icon per window filled that cache with
+    // an entry for each screen ever opened.
+    static const QIcon blank = [] {
+        QPixmap none(16, 16);
+        none.fill(Qt::transparent);
+        return QIcon(none);
+    }();
+    sub->setWindowIcon(blank);
     sub->windowStyle = style & ~(wsVisible | wsMaximize | wsMinimize);
     sub->setWindowTitle(toQString(params.text));
     content = new mdiContent(sub);

@@ -48,6 +48,13 @@ public:
         return true;
     }
 
+    bool post(std::function<void()> work) override
+    {
+        queuedItem item;
+        item.work = std::move(work);
+        return enqueue(item);
+    }
+
     bool waitUntil(const std::function<bool()>& done, int32_t timeoutMs) override
     {
         if (onUiThread()) {

@@ -30,6 +30,8 @@ enum : int {
     textSignOnAtStationNow = 60334,
     textStationHeldAtTop = 60404,
     textStationHeldAgainstName = 60405,
+    textClosedHere = 60663,
+    textClosedAtStation = 60664,
 };
 
 // The followed station whose record is levels, held while the reference lives; null for this
@@ -59,7 +61,8 @@ gremoteStationRef stationNamed(const gstr& name)
 struct stationRefusal {
     uint32_t commandId = 0;
     gstr text;
-    gstr stationName; // null: this computer's record
+    gstr stationName;    // null: this computer's record
+    bool closed = false; // a level above the administrator's: no sign-on gives it
 };
 stationRefusal& lastStationRefusal()
 {
@@ -146,6 +149,10 @@ void tellStationRefusal(gwindow& from, uint32_t commandId, const gstr& why, grem
 void tellRefusal(gwindow& from, uint32_t commandId, const gstr& why)
 {
     stationRefusal& told = lastStationRefusal();
+    if (told.closed && told.commandId == commandId && told.text == why) {
+        showMessage(why.c_str(), messageStyle::ok | messageStyle::iconExclamation);
+        return;
+    }
     if (!told.stationName.isNull() && told.commandId == commandId && told.text == why) {
         const gremoteStationRef station = stationNamed(told.stationName);
         told.stationName = gstr();
@@ -182,6 +189,8 @@ void enableForLevel(gcommandUi& ui, bool possible, gsignOnState& levels, int32_t
     told.commandId = ui.id;
     told.text = ui.refusal;
     told.stationName = station.station ? gremoteStationView(*station.station).name() : gstr();
+    // A followed station's level is its word only with a sign-on from here.
+    told.closed = required > userLevelAdministrator && (!station.station || levels.userLevel.load() > 0);
 }
 
 void enableForAction(gcommandUi& ui, bool possible, gsignOnState& levels, int32_t action)
@@ -201,6 +210,10 @@ gstr levelRefusalText(gsignOnState& levels, int32_t required, uint32_t commandId
         signedOnLevel = levels.signedOnLevel;
     }
     gstr text;
+    // No sign-on gives a level above the administrator's: the refusal names the level alone.
+    const bool closed = required > userLevelAdministrator;
+    gstr closedLevelText;
+    closedLevelText.appendInteger(required);
     if (const gremoteStationRef station = stationOfLevels(levels); station.station) {
         // A followed station's record: its user level is this console's sign-on there (0 for
         // none), its name whoever is signed on there, from here or not. The station tells its
@@ -208,6 +221,10 @@ gstr levelRefusalText(gsignOnState& levels, int32_t required, uint32_t commandId
         // word, and no level is named.
         const gstr stationName = gremoteStationView(*station.station).name();
         const int32_t here = levels.userLevel.load();
+        if (closed && here > 0) {
+            text.appendFormat(gstr::loaded(textClosedAtStation), command, stationName, closedLevelText);
+            return text;
+        }
         if (name.isNull())
             text.appendFormat(gstr::loaded(textStationNobodyFromHere), command, stationName);
         else if (here <= 0)
@@ -217,7 +234,9 @@ gstr levelRefusalText(gsignOnState& levels, int32_t required, uint32_t commandId
                               userLevelName(signedOnLevel > 0 ? signedOnLevel : here));
         return text;
     }
-    if (name.isNull())
+    if (closed)
+        text.appendFormat(gstr::loaded(textClosedHere), command, closedLevelText);
+    else if (name.isNull())
         text.appendFormat(gstr::loaded(textNeedsLevelNobody), command, userLevelName(required));
     else if (&levels == &localSecurityLevels() && levels.userLevel.load() < userLevelNone)
         text.appendFormat(gstr::loaded(place.isEmpty() ? textNeedsLevelElsewhere : textNeedsLevelAtPort), command,

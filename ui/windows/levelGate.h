@@ -3,7 +3,9 @@
 // shows enabled, and running it tells the operator which level it needs and who is signed on,
 // and offers to sign on (the built-in administrator's first password comes first while nobody
 // has given it); a sign-on that gives the level runs the command. A command that cannot run for
-// another reason (no station, nothing to act on) stays grey. User-interface thread.
+// another reason (no station, nothing to act on) stays grey. A level above the administrator's
+// closes the command to everyone: running it says so, and offers no sign-on. User-interface
+// thread.
 #include <cstdint>
 
 #include "base/gstr.h"

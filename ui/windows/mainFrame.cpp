@@ -8,6 +8,7 @@
 
 #include "base/gdateTime.h"
 #include "base/gregistryKey.h"
+#include "base/gsettingsStore.h"
 #include "base/gstationPath.h"
 #include "base/plog.h"
 #include "definition/gsignOnState.h"
@@ -440,6 +441,9 @@ void CMainFrame::showMessageLine()
 void CMainFrame::showJournalNotice()
 {
     gstr notice = journalWriteNotice();
+    // A console that runs without the settings it could not read says so until it ends.
+    if (notice.isEmpty())
+        notice = settingsStoreNotice();
     if (notice == journalNotice)
         return;
     journalNotice = notice;

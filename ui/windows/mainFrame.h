@@ -186,7 +186,7 @@ private:
     CStationCommands stationHooks;
     gstr recentPlaceholder; // what the recent stations' first item reads while there are none
     gstr messageLineText;   // the message line's own text, shown when no notice stands in
-    gstr journalNotice;     // shown while the journal file takes no entries
+    gstr journalNotice;     // shown while the journal file takes no entries, or the settings could not be read
     int datePaneIndex = 3;
     int timePaneIndex = 4;
     bool paletteOn = false;

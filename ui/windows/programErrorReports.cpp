@@ -23,7 +23,21 @@ class windowReports : public programErrorPresenter {
 public:
     void show(const gprogramErrorReport& report) override
     {
-        guiThread::current().call([&report] { makeReport(report)->doModal(); }, nullptr);
+        // The caller is let go once its report is no longer wanted (what waits for it is being
+        // ended), not only once the report's loop returns: a command served inside that loop
+        // (a station closed from the command socket) waits for the caller to end, and the loop
+        // returns only after it. The report then belongs to the work alone.
+        auto released = std::make_shared<gcallCancel>();
+        gprogramErrorReport shown = report;
+        if (report.stay)
+            shown.stay = [stay = report.stay, released] {
+                if (released->isCancelled() || !stay()) {
+                    released->cancel();
+                    return false;
+                }
+                return true;
+            };
+        guiThread::current().call([shown = std::move(shown), released] { makeReport(shown)->doModal(); }, released.get());
     }
 
     reportHandOver post(const gprogramErrorReport& report) override

@@ -37,7 +37,7 @@ protected:
     remoteCommandConsolePair(std::string address, const char* programs, gwindowHandle mainWindow)
         : address(std::move(address)), programs(programs), mainWindow(mainWindow), b(env.dir(), "b", this->address)
     {
-        pump.respond("S?\r", "ST=04\r");
+        pump.respond("S?\r", "S=04\r");
         pump.respond("N?\r", "N=95.0\r");
         pump.respond("T?\r", "T=En service\r");
         pump.respond("M?\r", "M=1\r");

@@ -200,7 +200,7 @@ struct stationPerformance : registerDialogFixture {
 // station's close ends the dialog before its ports go.
 TEST_F(stationPerformance, TheOpenStationsPortsAreListedUntilItCloses)
 {
-    pump.respond("S?\r", "ST=00\r");
+    pump.respond("S?\r", "S=00\r");
     pump.respond("N?\r", "N=45.5\r");
     pump.respond("T?\r", "T=En service\r");
     pump.respond("M?\r", "M=1\r");

@@ -90,6 +90,28 @@ TEST_F(privilegesDialog, DefaultsThenCancelChangesNothing)
     EXPECT_EQ(none, storedLevels());
 }
 
+// A level above the administrator's closes its action to everyone: its list says so as a choice
+// of its own, which OK keeps; choosing a level reopens the action.
+TEST_F(privilegesDialog, AClosedLevelShowsAsNobodyAndIsKeptUntilAnotherIsChosen)
+{
+    setLevels({5, 9, 3, 4, 1, 2, 3, 4, 1, 2, 3});
+    CPrivilegesDialog dialog;
+    runModal(dialog, [&](gdialog& d) {
+        QComboBox* acknowledge = combo(d, CPrivilegesDialog::levelLists[actionAcknowledge]);
+        QComboBox* control = combo(d, CPrivilegesDialog::levelLists[actionControl]);
+        EXPECT_EQ(5, acknowledge->count());
+        EXPECT_EQ("Personne (niveau 5)", acknowledge->currentText().toStdString());
+        EXPECT_EQ("Personne (niveau 9)", control->currentText().toStdString());
+        EXPECT_EQ(4, combo(d, CPrivilegesDialog::levelLists[actionDiagnostics])->count()) << "an open level: the four";
+        control->setCurrentIndex(1);
+        d.runCommand(1);
+    });
+    EXPECT_EQ(5, localSecurityLevels().actionLevel(actionAcknowledge));
+    EXPECT_EQ(2, localSecurityLevels().actionLevel(actionControl));
+    EXPECT_EQ(5, storedLevels()[actionAcknowledge]);
+    EXPECT_EQ(2, storedLevels()[actionControl]);
+}
+
 TEST_F(privilegesDialog, OkSetsAndWritesEveryLevel)
 {
     const levelArray chosen = {4, 3, 2, 1, 4, 3, 2, 1, 4, 3, 2};

@@ -631,20 +631,29 @@ TEST_F(signOnDialogs, AtAFollowerSignOnAndAStationsCommandLeadToThatStation)
         int32_t required; // B's acknowledge level, as the record holds it
         const char* refusal;
         bool offersSignOn;
+        bool closed; // no sign-on reaches the level: the box is the refusal alone
     } rows[] = {
         {"nobody at B", nullptr, 0, userLevelOperator,
          "«\u00a0Acquitter alarmes\u00a0» demande à la station B le niveau qu'elle a fixé, que ce poste n'apprend qu'en y "
          "entrant\u00a0; personne n'y est entré à partir de ce poste.",
-         true},
+         true, false},
         {"B's own administrator, at B", "Administrateur du système", 0, userLevelOperator,
          "«\u00a0Acquitter alarmes\u00a0» demande à la station B le niveau qu'elle a fixé, que ce poste n'apprend qu'en y "
          "entrant\u00a0; «\u00a0Administrateur du système\u00a0» y est entré, mais pas à partir de ce poste\u00a0: cela ne "
          "donne aucun droit ici.",
-         false},
+         false, false},
         {"signed on from here below the level", "Jean", userLevelOperator, userLevelSupervisor,
          "«\u00a0Acquitter alarmes\u00a0» demande le niveau «\u00a0Surveillant\u00a0» à la station B\u00a0; vous y êtes entré "
          "comme «\u00a0Jean\u00a0» avec le niveau «\u00a0Opérateur\u00a0».",
-         true},
+         true, false},
+        {"a level 5 an earlier sign-on left, nobody at B from here now", nullptr, 0, 5,
+         "«\u00a0Acquitter alarmes\u00a0» demande à la station B le niveau qu'elle a fixé, que ce poste n'apprend qu'en y "
+         "entrant\u00a0; personne n'y est entré à partir de ce poste.",
+         true, false},
+        {"B closes it to everyone", "Jean", userLevelAdministrator, 5,
+         "«\u00a0Acquitter alarmes\u00a0» n'est permis à personne à la station B\u00a0: il y demande le niveau 5, au-delà "
+         "de celui d'un administrateur (4).",
+         false, true},
     };
     for (const rowCase& r : rows) {
         SCOPED_TRACE(r.what);
@@ -664,7 +673,8 @@ TEST_F(signOnDialogs, AtAFollowerSignOnAndAStationsCommandLeadToThatStation)
         answers.answer(r.offersSignOn ? messageAnswer::yes : messageAnswer::ok);
         EXPECT_TRUE(frame->runCommand(idAcknowledge));
         ASSERT_FALSE(answers.questions().empty());
-        EXPECT_EQ(r.refusal + (r.offersSignOn ? route : heldAtTop), cp1252ToUtf8(answers.questions().back().text));
+        const std::string after = r.closed ? "" : r.offersSignOn ? route : heldAtTop;
+        EXPECT_EQ(r.refusal + after, cp1252ToUtf8(answers.questions().back().text));
         EXPECT_EQ(r.offersSignOn ? messageStyle::yesNo | messageStyle::iconExclamation
                                  : messageStyle::ok | messageStyle::iconExclamation,
                   answers.questions().back().style);

@@ -53,6 +53,18 @@ struct mdiFixture : ::testing::Test {
 };
 }
 
+// Every document window shows the same blank icon: the toolkit keeps the pixmaps it draws of
+// an icon in a cache of its own, which icons of their own filled by one entry for every screen
+// a station ever opened (1.6 KB a station switch, up to some 17 MB).
+TEST_F(mdiFixture, EveryDocumentWindowSharesOneBlankIcon)
+{
+    const qint64 first = open("Un").subWindow()->windowIcon().cacheKey();
+    children.clear();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(first, open("Deux").subWindow()->windowIcon().cacheKey());
+    EXPECT_EQ(first, open("Trois").subWindow()->windowIcon().cacheKey());
+}
+
 TEST_F(mdiFixture, TilingSharesTheAreaTheActiveWindowFirst)
 {
     struct row {

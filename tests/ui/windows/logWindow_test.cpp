@@ -272,7 +272,7 @@ TEST_F(logWindowFixture, ThePollingOfTheExampleStationShowsLiveInTheLogBar)
 {
     testJournal journal;
     deviceSimulator pump;
-    pump.respond("S?\r", "ST=04\r");
+    pump.respond("S?\r", "S=04\r");
     pump.respond("N?\r", "N=50.0\r");
     pump.respond("T?\r", "T=En service\r");
     pump.respond("M?\r", "M=2\r");

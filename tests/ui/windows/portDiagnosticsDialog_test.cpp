@@ -77,7 +77,7 @@ struct portDiagnosticsDialog : registerDialogFixture {
     void SetUp() override
     {
         registerDialogFixture::SetUp();
-        pump.respond("S?\r", "ST=00\r");
+        pump.respond("S?\r", "S=00\r");
         pump.respond("N?\r", "N=45.5\r");
         pump.respond("T?\r", "T=En service\r");
         pump.respond("M?\r", "M=1\r");

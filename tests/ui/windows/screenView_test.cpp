@@ -109,8 +109,8 @@ struct screenViewFixture : ::testing::Test {
         ASSERT_TRUE(openStationText(journal, stationText));
         QCoreApplication::processEvents();
     }
-    // The example station on a simulated pump that answers with its state (ST=00 running,
-    // ST=04 in fault), a level of 50 %, its message and the automatic mode.
+    // The example station on a simulated pump that answers with its state (S=00 running,
+    // S=04 in fault), a level of 50 %, its message and the automatic mode.
     void openExample(deviceSimulator& pump, const char* state)
     {
         pump.respond("S?\r", state);
@@ -672,12 +672,12 @@ TEST_F(screenViewFixture, TheExampleStationsIndicatorBlinksUntilF4AcknowledgesIt
     constexpr gcolour pumpGreen = rgbColour(0, 204, 0);
     // The pump simulator's «n» and «a»: its answer to the state request.
     deviceSimulator pump;
-    openExample(pump, "ST=00\r");
+    openExample(pump, "S=00\r");
     CScreenView* view = &viewOf("POMPE");
     gregister& fault = *gregisterTable.findElement(gstr("DEFAUT_POMPE"));
     ASSERT_TRUE(until([&] { return pixelAt(renderWindow(*view), 40, 40) == pumpGreen; }));
 
-    pump.respond("S?\r", "ST=04\r");
+    pump.respond("S?\r", "S=04\r");
     ASSERT_TRUE(until([&] { return fault.isUnacknowledgedAlarm(); }));
     // The indicator learns it from a request of its own, queued after the register's change.
     EXPECT_TRUE(until([] { return hasBlinkingIndicators(); }));
@@ -711,12 +711,31 @@ TEST_F(screenViewFixture, TheExampleStationsIndicatorBlinksUntilF4AcknowledgesIt
     }
     processEventsFor(50);
     EXPECT_TRUE(fault.isUnacknowledgedAlarm()) << "declined: still to acknowledge";
+    // A level above the administrator's closes F4 to everyone: the box says so, and offers no
+    // sign-on that could not give it.
+    localSecurityLevels().userLevel = userLevelAdministrator;
+    localSecurityLevels().levels[actionAcknowledge] = 5;
+    {
+        scriptedAnswers answers;
+        answers.answer(messageAnswer::ok);
+        EXPECT_TRUE(frame->queryCommand(idAcknowledgeAlarms).enabled);
+        EXPECT_TRUE(frame->runCommand(idAcknowledgeAlarms));
+        ASSERT_EQ(1u, answers.questions().size());
+        EXPECT_EQ("«\u00a0Acquitter alarmes\u00a0» n'est permis à personne ici\u00a0: il demande le niveau 5, au-delà de "
+                  "celui d'un administrateur (4). Un administrateur peut le rouvrir dans «\u00a0Options/Sécurité/"
+                  "Privilèges...\u00a0».",
+                  cp1252ToUtf8(answers.questions()[0].text));
+        EXPECT_EQ(messageStyle::ok | messageStyle::iconExclamation, answers.questions()[0].style);
+    }
+    processEventsFor(50);
+    EXPECT_TRUE(fault.isUnacknowledgedAlarm()) << "closed to the administrator too";
+    localSecurityLevels().levels[actionAcknowledge] = gsignOnState::defaultLevels[actionAcknowledge];
     localSecurityLevels().userLevel = userLevelOperator;
     EXPECT_TRUE(frame->runCommand(idAcknowledgeAlarms));
     ASSERT_TRUE(until([&] { return !fault.isUnacknowledgedAlarm(); }));
     EXPECT_TRUE(until([] { return !hasBlinkingIndicators(); }));
     EXPECT_TRUE(until([&] { return pixelAt(renderWindow(*view), 40, 40) == red; })) << "settled on its alarm look";
-    pump.respond("S?\r", "ST=00\r");
+    pump.respond("S?\r", "S=00\r");
     EXPECT_TRUE(until([&] { return pixelAt(renderWindow(*view), 40, 40) == pumpGreen; }));
 }
 
@@ -725,7 +744,7 @@ TEST_F(screenViewFixture, TheExampleStationsIndicatorBlinksUntilF4AcknowledgesIt
 TEST_F(screenViewFixture, TheNetworkWindowOfTheLastRunLeavesF4ToTheStation)
 {
     deviceSimulator pump;
-    openExample(pump, "ST=04\r");
+    openExample(pump, "S=04\r");
     CScreenView& view = viewOf("POMPE");
     gregister& fault = *gregisterTable.findElement(gstr("DEFAUT_POMPE"));
     ASSERT_TRUE(until([&] { return fault.isUnacknowledgedAlarm() && screenNamed("POMPE").hasIndicatorInAlarm(); }));
@@ -958,7 +977,7 @@ TEST_F(screenViewFixture, TheExampleScreenShowsThePumpsPictureTheLabelAndTheLeve
     constexpr gcolour pumpGreen = rgbColour(0, 204, 0);
     constexpr gcolour pumpRed = rgbColour(255, 0, 0);
     deviceSimulator pump;
-    pump.respond("S?\r", "ST=00\r");
+    pump.respond("S?\r", "S=00\r");
     pump.respond("N?\r", "N=45.5\r");
     open(exampleStation(pump.devicePath()));
     CScreenView* view = &viewOf("POMPE");
@@ -970,7 +989,7 @@ TEST_F(screenViewFixture, TheExampleScreenShowsThePumpsPictureTheLabelAndTheLeve
     processEventsFor(50);
     const QImage running = shot(*view, "screenView-example-running.png");
     EXPECT_NE(pumpGreen, pixelAt(running, 21, 21)) << "the picture's corner is transparent";
-    pump.respond("S?\r", "ST=04\r");
+    pump.respond("S?\r", "S=04\r");
     // Until it is acknowledged, the fault blinks between the red picture and the yellow one.
     EXPECT_TRUE(until([&] { return pixelAt(renderWindow(*view), 40, 40) == pumpRed; }));
     shot(*view, "screenView-example-fault.png");

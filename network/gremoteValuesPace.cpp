@@ -1,0 +1,30 @@
+#include "network/gremoteValuesPace.h"
+
+bool gremoteValuesPace::lost(uint32_t now, bool linkWasUp)
+{
+    backSince.reset();
+    if (blind) {
+        if (linkWasUp)
+            ++brokenLinks;
+        return false;
+    }
+    blind = true;
+    brokenLinks = 0;
+    const bool relapse = lastBack && now - *lastBack < relapseMs;
+    holdMs = relapse ? relapseMs : backAfterMs;
+    return true;
+}
+
+std::optional<int32_t> gremoteValuesPace::heard(uint32_t now)
+{
+    if (!blind)
+        return std::nullopt;
+    if (!backSince)
+        backSince = now;
+    if (now - *backSince < holdMs)
+        return std::nullopt;
+    blind = false;
+    backSince.reset();
+    lastBack = now;
+    return brokenLinks;
+}
