@@ -240,6 +240,11 @@ std::vector<gscreen*> gremoteStation::screensShownAtConnect()
         if (screen->showAtOpen == gyesNo::yes)
             shown.push_back(screen);
     }
+    // A screen the new image no longer has is not shown; one named twice, once.
+    for (const gstr& name : screensToShowAgain)
+        if (gscreen* again = screens().findElement(name); again && std::find(shown.begin(), shown.end(), again) == shown.end())
+            shown.push_back(again);
+    screensToShowAgain.clear();
     return shown;
 }
 

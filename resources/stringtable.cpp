@@ -568,9 +568,11 @@ constexpr entry entries[] = {
     {60327, "^1 (acquittement par ^2)"},
     {60328, "^1 (à partir de l'ordinateur ^2)"},
     {60329, "^1 (à partir du port série ^2)"},
-    {60330, "^1 demande le niveau «\u00a0^2\u00a0» à la station ^3, où personne n'est entré à partir de ce poste."},
-    {60331, "^1 demande le niveau «\u00a0^2\u00a0» à la station ^3\u00a0; «\u00a0^4\u00a0» y est entré, mais pas à partir "
-            "de ce poste\u00a0: cela ne donne aucun droit ici."},
+    // The level a station asks is told to this console only with a sign-on from here.
+    {60330, "^1 demande à la station ^2 le niveau qu'elle a fixé, que ce poste n'apprend qu'en y entrant\u00a0; personne "
+            "n'y est entré à partir de ce poste."},
+    {60331, "^1 demande à la station ^2 le niveau qu'elle a fixé, que ce poste n'apprend qu'en y entrant\u00a0; «\u00a0^3\u00a0» "
+            "y est entré, mais pas à partir de ce poste\u00a0: cela ne donne aucun droit ici."},
     {60332, "^1 demande le niveau «\u00a0^2\u00a0» à la station ^3\u00a0; vous y êtes entré comme «\u00a0^4\u00a0» avec le "
             "niveau «\u00a0^5\u00a0»."},
     {60333, "Il faut entrer à la station ^1 elle-même, sous un nom qu'elle connaît\u00a0: le compte de ce poste n'y sert pas."},
@@ -645,6 +647,13 @@ constexpr entry entries[] = {
             "comptes des usagers. Les stations suivies n'en dépendent pas\u00a0: on y entre et on y acquitte les alarmes "
             "avec leurs propres comptes. Donnez-lui un mot de passe d'au moins cinq caractères\u00a0; il entre ensuite sous "
             "le nom «\u00a0Administrateur du système\u00a0»."},
+    // This console's own sign-on at a followed station: who, the station, its computer and
+    // why it ended.
+    {60430, "^1 : ^2 entré à partir de ce poste (ordinateur ^3)"},
+    {60431, "^1 : ^2 sorti à partir de ce poste (ordinateur ^3)"},
+    {60432, "^1 : ^2 a été sorti automatiquement\u00a0: son poste à l'ordinateur ^3 s'est terminé"},
+    {60433, "^1 : ^2 a été sorti par l'ordinateur ^3"},
+    {60434, "^1 : ^2 est sorti avec la fin du branchement à l'ordinateur ^3"},
     // A follower's station that does not load from one of its computers, and why.
     {60450, "^1 : L'ordinateur ^2 envoie l'image de la station trop lentement (moins de ^3\u00a0Kio en ^4\u00a0s)\u00a0; "
             "branchement abandonné, les essais continuent"},
