@@ -8,6 +8,7 @@
 #include <arpa/inet.h>
 
 #include <functional>
+#include <ostream>
 #include <string>
 
 #include "base/glockOrder.h"
@@ -45,6 +46,9 @@ struct guardedEntry {
     std::function<void()> run;
     const char* message;
 };
+
+// A failed row names its entry, not its bytes.
+void PrintTo(const guardedEntry& entry, std::ostream* os) { *os << entry.name; }
 
 gprinter& pdfPrinter()
 {
