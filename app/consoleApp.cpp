@@ -152,6 +152,8 @@ std::span<const CConsoleApp::startStep> CConsoleApp::startSteps()
              // Before the journal opens: said on the standard error stream.
              if (!app.watchingSignals)
                  journalRefusedThread(threadUse::signalWatch);
+             else
+                 threadStarted(threadUse::signalWatch);
              return true;
          }},
         // Before the first setting is read: a store that another program holds, or that a full

@@ -13,11 +13,13 @@
 #include "ui/qt/application.h"
 #include "ui/qt/qtlayer.h"
 #include "ui/qt/translation.h"
+#include "platform/memory.h"
 #include "platform/registry.h"
 #include "platform/termination.h"
 
 int main(int argc, char** argv)
 {
+    fitHeapToAddressSpace();
     for (int i = 1; i < argc; ++i) {
         if (std::strcmp(argv[i], "--version") == 0) {
             std::printf("morvik %s\n", MORVIK_VERSION_TEXT);

@@ -138,8 +138,10 @@ int startTimerService()
     s.stopped.reset();
     s.running = true;
     gthread thread;
-    if (thread.start(serve, nullptr))
+    if (thread.start(serve, nullptr)) {
+        threadStarted(threadUse::timerService);
         return 1;
+    }
     journalRefusedThread(threadUse::timerService);
     detachAll(s);
     s.running = false;

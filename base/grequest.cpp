@@ -238,6 +238,7 @@ bool startRequestQueue()
     // What the last stop left queued belongs to the closed station: never run it in the next.
     if (unflushed)
         flushRequestQueue();
+    bool started = false;
     {
         gmutexLock lock(s.queue.mutex);
         if (s.workerRunning)
@@ -246,14 +247,18 @@ bool startRequestQueue()
         s.stopped.reset();
         s.workerRunning = true;
         gthread starter;
-        if (starter.start(&grequestQueueState::runWorker, nullptr))
-            return true;
-        s.workerRunning = false;
-        s.stopped.set();
+        started = starter.start(&grequestQueueState::runWorker, nullptr);
+        if (!started) {
+            s.workerRunning = false;
+            s.stopped.set();
+        }
     }
     // Written without the queue's lock: the journal must never wait behind it.
-    journalRefusedThread(threadUse::requestQueue);
-    return false;
+    if (started)
+        threadStarted(threadUse::requestQueue);
+    else
+        journalRefusedThread(threadUse::requestQueue);
+    return started;
 }
 
 bool stopRequestQueue()

@@ -1,7 +1,9 @@
 #include "base/gthread.h"
 
+#include <map>
 #include <mutex>
 #include <set>
+#include <string>
 
 #include "base/gexception.h"
 #include "base/gjournalSink.h"
@@ -10,6 +12,8 @@
 namespace {
 constexpr int refusedThreadPattern = 60500; // "Le système refuse un nouveau fil d'exécution : ^1."
 constexpr int threadEndedText = 60700;
+constexpr int othersUnnamedPattern = 60728;
+constexpr int othersCountedText = 60729;
 
 // What each use goes without, a text of the string table whose ^1 is the subject.
 int lostText(threadUse use)
@@ -42,9 +46,16 @@ int lostText(threadUse use)
     return 60501;
 }
 
+// The spells of one use: the subjects refused and named, and past them those left unnamed.
+struct useSpells {
+    std::set<std::string> named;
+    bool othersUnnamed = false;
+    int32_t unnamed = 0;
+};
+
 struct refusalSpells {
     std::mutex lock;
-    std::set<threadUse> refusing;
+    std::map<threadUse, useSpells> byUse;
 };
 
 refusalSpells& spells()
@@ -184,19 +195,60 @@ gstr refusedThreadText(threadUse use, const gstr& subject)
 
 void journalRefusedThread(threadUse use, const gstr& subject)
 {
+    const std::string key = subject.isNull() ? std::string() : std::string(subject.c_str());
+    bool named = false;
     {
         std::lock_guard<std::mutex> hold(spells().lock);
-        if (!spells().refusing.insert(use).second)
+        useSpells& of = spells().byUse[use];
+        if (of.named.contains(key))
             return;
+        if (of.named.size() < namedRefusalsPerUse) {
+            of.named.insert(key);
+            named = true;
+        } else if (of.othersUnnamed) {
+            ++of.unnamed;
+            return;
+        } else {
+            of.othersUnnamed = true;
+        }
     }
     // Written without the spells' lock, which the journal never waits behind.
-    writeJournalEntry(refusedThreadText(use, subject), plogKind::fault);
+    if (named) {
+        writeJournalEntry(refusedThreadText(use, subject), plogKind::fault);
+        return;
+    }
+    gstr lost("");
+    lost.appendFormat(gstr::loaded(lostText(use)), subject);
+    gstr text("");
+    text.appendFormat(gstr::loaded(othersUnnamedPattern), lost);
+    writeJournalEntry(text, plogKind::fault);
 }
 
-void threadStarted(threadUse use)
+void threadStarted(threadUse use, const gstr& subject)
 {
-    std::lock_guard<std::mutex> hold(spells().lock);
-    spells().refusing.erase(use);
+    const std::string key = subject.isNull() ? std::string() : std::string(subject.c_str());
+    int32_t unnamed = 0;
+    {
+        std::lock_guard<std::mutex> hold(spells().lock);
+        auto it = spells().byUse.find(use);
+        if (it == spells().byUse.end())
+            return;
+        useSpells& of = it->second;
+        of.named.erase(key);
+        // Room to name refusals again: those left unnamed are counted, once.
+        if (!of.othersUnnamed || of.named.size() >= namedRefusalsPerUse)
+            return;
+        unnamed = of.unnamed;
+        of.othersUnnamed = false;
+        of.unnamed = 0;
+    }
+    if (unnamed == 0)
+        return;
+    gstr count("");
+    count.appendInteger(unnamed);
+    gstr text("");
+    text.appendFormat(gstr::loaded(othersCountedText), count);
+    writeJournalEntry(text, plogKind::recovered);
 }
 
 gfileTime getCurrentFileTime() { return getSystemFileTime(); }

@@ -69,11 +69,15 @@ enum class threadUse {
 };
 
 // Journals in French that the system refused a thread, with what the console goes without
-// (subject: what that use names, if anything): once for a spell of refusals of one use, since
-// a use that asks again and again (a probe at each expiry, a connection at each attempt) would
-// otherwise fill the journal; the spell ends when a thread of that use starts (threadStarted).
+// (subject: what that use names, if anything): once for a spell of refusals of one use and
+// subject, since a use that asks again and again for it (a probe at each expiry, a connection
+// at each attempt) would otherwise fill the journal; the spell ends when a thread of that use
+// and subject starts (threadStarted). Each subject is news of its own (two connections refused
+// are two lines), up to namedRefusalsPerUse at once for one use: past them the next line says
+// that the others go unnamed, and the next thread of the use that starts counts them.
 void journalRefusedThread(threadUse use, const gstr& subject = gstr());
-void threadStarted(threadUse use);
+void threadStarted(threadUse use, const gstr& subject = gstr());
+inline constexpr size_t namedRefusalsPerUse = 10;
 // The line journalRefusedThread writes, for tests and for the standard error stream before the
 // journal opens.
 gstr refusedThreadText(threadUse use, const gstr& subject = gstr());

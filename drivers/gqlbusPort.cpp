@@ -124,8 +124,10 @@ bool gqlbusPort::startThread()
     clearAbort();
     running = true;
     gthread thread;
-    if (thread.start(&gqlbusPort::threadMain, this))
+    if (thread.start(&gqlbusPort::threadMain, this)) {
+        threadStarted(threadUse::busPort, name);
         return true;
+    }
     running = false;
     threadEnded.set();
     --busPortThreads();

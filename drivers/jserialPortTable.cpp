@@ -16,6 +16,7 @@
 
 namespace {
 constexpr int portBeyondBoundText = 60525;
+constexpr int portBeyondSharedText = 60535;
 constexpr int otherPortsUnpolledText = 60534;
 // The ports a station's opening names as unpolled; past them, one line counts the others.
 constexpr int32_t namedUnpolledPorts = 10;
@@ -48,23 +49,29 @@ void portThreadMain(void* argument)
         writeJournalEntry(describeCurrentException(), journalFaultKind);
     }
     gportHold::workerEnded(*port);
-    gthreadBudget::station().giveBack();
+    gthreadBudget::station().giveBack(threadHolder::port);
     // The port may be destroyed as soon as the count reaches 0: nothing of it is used after.
     --portThreadCounter();
 }
 
-// A port left without a thread at the opening, for the bound or the system's refusal.
-void journalUnpolledPort(const jserialPort& port, bool refused, int32_t unpolledSoFar)
+// A port left without a thread at the opening: for the bound, for the places the programs keep,
+// or for the system's refusal (shortage none).
+void journalUnpolledPort(const jserialPort& port, gthreadBudget::shortage why, int32_t unpolledSoFar)
 {
     if (unpolledSoFar > namedUnpolledPorts)
         return;
     gstr text("");
-    if (refused) {
+    const gthreadBudget& budget = gthreadBudget::station();
+    gstr held("");
+    held.appendInteger(budget.held());
+    if (why == gthreadBudget::shortage::none) {
         text = refusedThreadText(threadUse::stationPort, port.name);
-    } else {
-        gstr held("");
-        held.appendInteger(gthreadBudget::station().held());
+    } else if (why == gthreadBudget::shortage::bound) {
         text.appendFormat(gstr::loaded(portBeyondBoundText), port.name, held);
+    } else {
+        gstr bound("");
+        bound.appendInteger(budget.bound());
+        text.appendFormat(gstr::loaded(portBeyondSharedText), port.name, held, bound);
     }
     plog::write(text, plogKind::fault, plogWindow::shown, plogReach::forwarded);
 }
@@ -129,8 +136,9 @@ int32_t startPortThreads()
     forEachPort([&](jserialPort& port) {
         port.setStopRequested(false);
         // The ports come before the programs, which wait for a place where a port cannot.
-        if (!gthreadBudget::station().take()) {
-            journalUnpolledPort(port, false, ++failed);
+        const gthreadBudget::shortage shortOf = gthreadBudget::station().take(threadHolder::port);
+        if (shortOf != gthreadBudget::shortage::none) {
+            journalUnpolledPort(port, shortOf, ++failed);
             return;
         }
         // Counted before the thread runs, so that a close right after the open waits for it, and
@@ -141,8 +149,8 @@ int32_t startPortThreads()
         if (!starter.start(portThreadMain, &port)) {
             gportHold::workerEnded(port);
             --portThreadCounter();
-            gthreadBudget::station().giveBack();
-            journalUnpolledPort(port, true, ++failed);
+            gthreadBudget::station().giveBack(threadHolder::port);
+            journalUnpolledPort(port, gthreadBudget::shortage::none, ++failed);
         }
     });
     if (failed > namedUnpolledPorts) {

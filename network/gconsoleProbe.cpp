@@ -236,6 +236,7 @@ bool gprobeResponder::start(uint32_t address, bool fromSetting)
         journalRefusedThread(threadUse::probeResponder);
         return false;
     }
+    threadStarted(threadUse::probeResponder);
     return true;
 }
 

@@ -79,8 +79,9 @@ void handLinkAnswer(const gremoteStationRef& question, std::unique_ptr<glinkAnsw
         ++linkAnswerWriters();
     }
     auto* reference = new gremoteStationRef(station);
+    const gstr stationName = station->name;
     if (gthread().start(runWriter, reference)) {
-        threadStarted(threadUse::linkAnswers);
+        threadStarted(threadUse::linkAnswers, stationName);
         return;
     }
     delete reference;
@@ -91,5 +92,5 @@ void handLinkAnswer(const gremoteStationRef& question, std::unique_ptr<glinkAnsw
     --linkAnswerWriters();
     // The peer may wait for what will never come: the link goes, as after a failed write.
     station->shutLink();
-    journalRefusedThread(threadUse::linkAnswers, station->name);
+    journalRefusedThread(threadUse::linkAnswers, stationName);
 }

@@ -111,6 +111,8 @@ void takeStampedOffer(gremoteStation& station, gbyteStream& link)
     // The offer is whole: what follows is the cache file's read here, then the image, which
     // takes as long as it must while it moves.
     station.link().owes(gremoteLink::serverOwes::stream);
+    // A computer that offers its station is there: what a lost link left shown makes way.
+    station.clearLostObjects();
     const bool useCache = station.settings().useCachedStation != 0;
     const bool fromCache = useCache && digestOffered && station.loadCacheFile(stamp);
     link.writeByte(fromCache ? 0 : 1);
@@ -160,6 +162,7 @@ void takeOlderOffer(gremoteStation& station, gbyteStream& link, uint8_t byte)
     } else {
         link.version = linkVersion::withoutOffer;
     }
+    station.clearLostObjects();
     station.link().owes(gremoteLink::serverOwes::image);
     station.receiveStationData(link, withLibrary, byte);
     station.link().owes(gremoteLink::serverOwes::stream);

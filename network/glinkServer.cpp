@@ -195,15 +195,15 @@ bool glinkSession::start(std::unique_ptr<fsocketStream> link)
         return false;
     }
     session->onProbation = admitted.onProbation;
+    const gstr peer = session->peerAddress();
     gthread starter;
     if (!starter.start(sessionThread, session)) {
-        const gstr peer = session->peerAddress();
         delete session;
         --linkSessionThreads();
         journalRefusedThread(threadUse::linkSession, peer);
         return false;
     }
-    threadStarted(threadUse::linkSession);
+    threadStarted(threadUse::linkSession, peer);
     return true;
 }
 
@@ -218,8 +218,10 @@ void startLinkServer()
         s.stop = 0;
         s.stopped.reset();
         gthread starter;
-        if (starter.start(runLinkServer, nullptr))
+        if (starter.start(runLinkServer, nullptr)) {
+            threadStarted(threadUse::linkServer);
             return;
+        }
         s.stopped.set();
     }
     journalRefusedThread(threadUse::linkServer);

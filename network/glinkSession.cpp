@@ -533,7 +533,7 @@ void glinkSession::serveRemoteRequests(bool several)
         journalRefusedThread(threadUse::rtsRequests, peerAddress());
         return;
     }
-    threadStarted(threadUse::rtsRequests);
+    threadStarted(threadUse::rtsRequests, peerAddress());
     stream().version = severalRtsRequestsMark;
     const glinkServerLimits& limits = linkServerLimits();
     try {

@@ -96,7 +96,7 @@ sclRemoteCommands::startAnswer runRemoteCommand(uint32_t address, const gstr& co
         journalRefusedThread(threadUse::remoteCommand, command);
         return sclRemoteCommands::failed;
     }
-    threadStarted(threadUse::remoteCommand);
+    threadStarted(threadUse::remoteCommand, command);
     return sclRemoteCommands::started;
 }
 

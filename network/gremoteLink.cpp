@@ -502,8 +502,22 @@ void gremoteLink::handleLinkFailure(fsocketError failure)
                     station.entryName(was), plogKind::fault);
             else
                 station.journalLink("^1 : Le branchement à l'ordinateur ^2 a été rompu", station.entryName(was), plogKind::fault);
+            // The computer ends the session of a link that goes, and a sign-on from here with it.
+            journalOwnSignOn(ownSignOnNews::linkEnded);
         }
-        station.closeScreenWindows();
+        // A station that was shown stays shown, in error, until its next image: the operator
+        // sees what it was and that it is no longer true; an attempt that fails before its
+        // image leaves it so. What the operator ended, or a load that failed, goes at once with
+        // its windows.
+        const bool keptShown = !operatorRequest && (was != -1 || station.showsLostLink());
+        if (was != -1) {
+            // No longer current: no window takes the objects up while those that show them close.
+            gmutexLock hold(station.lock());
+            station.markLinkDown();
+            station.advanceObjectGeneration();
+        }
+        if (!keptShown)
+            station.closeScreenWindows();
         {
             gmutexLock hold(station.lock());
             // Before the registers go: they let their links go first.
@@ -511,19 +525,22 @@ void gremoteLink::handleLinkFailure(fsocketError failure)
                 station.releaseNetworkObjects(gremoteStation::releaseCause::disconnectRequested);
             else
                 station.markLinkLost();
-            station.dropLinkedObjects();
-            if (was != -1) {
+            if (!keptShown)
+                station.dropLinkedObjects();
+            if (was != -1)
                 failureJournaled = true;
-                station.markLinkDown();
-                station.advanceObjectGeneration();
-            }
             station.resetAlarmCounts();
             advanceLinkChangeCounts();
             {
                 gmutexLock signOn(station.levels().signOnLock);
                 station.levels().clear();
             }
+            // Once the record is cleared: the views look at their controls again.
+            if (keptShown && was != -1)
+                station.showLinkLost();
         }
+        if (keptShown && was != -1)
+            station.postChangedAreas();
         // Out of the station's lock: whoever waits for it (the window thread) never waits for a sound.
         if (was != -1)
             playEventSound(requested ? soundDisconnect : soundLoseConnection, operatorRequest ? 0 : 1);

@@ -301,6 +301,13 @@ private:
     // box says it, and the journal too, for the next shift.
     void journalOutranked();
     void journalForcedOut(bool byLocalSignOn);
+    // This console's own sign-on there, told to the journal once: when it is made, and when it
+    // ends, with who, the computer and why. The record names the sign-on from here or not (its
+    // end comes before its cause: the station says who is signed on, then, for a session that
+    // ran out, that it did); the cause came (ran out, or taken over, whose line is its own), or
+    // any other message, with no cause, after the end; or the link went.
+    enum class ownSignOnNews { record, ranOut, takenOver, otherMessage, linkEnded };
+    void journalOwnSignOn(ownSignOnNews news);
     // Reads the event; posts it while the station shows what the computer asks, else answers
     // at once as not shown.
     void forwardEvent(std::unique_ptr<glinkEvent> event);

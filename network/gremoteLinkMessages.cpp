@@ -2,6 +2,7 @@
 // what this console does with each message. Windows are not driven from here: boxes, events and
 // the sign-on dialog's answers are posted to the main window, changed areas to the screens' views.
 #include <memory>
+#include <vector>
 
 #include "base/fsocketError.h"
 #include "base/gqueue.h"
@@ -174,6 +175,11 @@ gstr dottedAddress(uint32_t address)
 constexpr int outrankedText = 60407;
 constexpr int forcedOutText = 60408;
 constexpr int forcedOutLocallyText = 60409;
+constexpr int signedOnHereText = 60430;
+constexpr int signedOffHereText = 60431;
+constexpr int ranOutText = 60432;
+constexpr int signedOffThereText = 60433;
+constexpr int endedWithLinkText = 60434;
 constexpr int refusedText = 60263;
 constexpr int refusedUnsignedText = 60264;
 constexpr int failureText = 60265;
@@ -231,6 +237,8 @@ void gremoteLink::receiveMessages(receiveMode mode)
         const messageRow& row = rowOf(code);
         if (row.kind == messageKind::none)
             throw fsocketError::badData;
+        if (station.ownEndUntold.load() && code != linkCode::signOnExpired)
+            journalOwnSignOn(ownSignOnNews::otherMessage);
         if (remoteCommandMode && row.refusedOnCommandLink)
             throw fsocketError::badData;
         switch (row.kind) {
@@ -255,8 +263,12 @@ void gremoteLink::receiveMessages(receiveMode mode)
         case messageKind::input: forwardEvent(std::make_unique<glinkInputEvent>(&station)); break;
         case messageKind::warning:
             warn(row.text);
-            if (code == linkCode::signOnTakenOver || code == linkCode::localSignOnTookOver)
+            if (code == linkCode::signOnTakenOver || code == linkCode::localSignOnTookOver) {
                 journalForcedOut(code == linkCode::localSignOnTookOver);
+                journalOwnSignOn(ownSignOnNews::takenOver);
+            } else if (code == linkCode::signOnExpired) {
+                journalOwnSignOn(ownSignOnNews::ranOut);
+            }
             break;
         case messageKind::signedOnElsewhere:
         case messageKind::signedOnHere:
@@ -465,6 +477,63 @@ void gremoteLink::journalForcedOut(bool byLocalSignOn)
     journalWithinBudget(line, plogKind::ordinary);
 }
 
+void gremoteLink::journalOwnSignOn(ownSignOnNews news)
+{
+    struct told {
+        int text;
+        gstr name;
+    };
+    std::vector<told> lines;
+    {
+        gsignOnState& record = station.levels();
+        gremoteStation::ownSignOn& own = station.fromHere;
+        gmutexLock hold(record.signOnLock);
+        // An end whose cause came (or will never come) is told with it.
+        auto tellEnd = [&](int text) {
+            gstr& name = own.endUntold.isNull() ? own.name : own.endUntold;
+            if (!name.isNull() && text != 0)
+                lines.push_back({text, name});
+            own = {};
+            station.ownEndUntold = false;
+        };
+        switch (news) {
+        case ownSignOnNews::record: {
+            // An end still untold was told as this message came (receiveMessages).
+            const bool here = record.userLevel.load() > 0;
+            if (here && own.name == record.userName)
+                break;
+            if (!own.name.isNull()) {
+                // Asked from here, the end is the operator's; else its cause may follow.
+                if (own.signOffAsked || here) {
+                    lines.push_back({signedOffHereText, own.name});
+                    own = {};
+                } else {
+                    own.endUntold = own.name;
+                    own.name = gstr();
+                    station.ownEndUntold = true;
+                }
+            }
+            if (here) {
+                own.name = record.userName;
+                lines.push_back({signedOnHereText, own.name});
+            }
+            break;
+        }
+        case ownSignOnNews::ranOut: tellEnd(ranOutText); break;
+        case ownSignOnNews::takenOver: tellEnd(0); break;
+        case ownSignOnNews::otherMessage: tellEnd(signedOffThereText); break;
+        case ownSignOnNews::linkEnded: tellEnd(own.endUntold.isNull() ? endedWithLinkText : signedOffThereText); break;
+        }
+    }
+    // What the computer says of a sign-on may come without end: within the link's budget.
+    const int32_t entry = connectedEntry() >= 0 ? connectedEntry() : tryEntry();
+    for (const told& t : lines) {
+        gstr line("");
+        line.appendFormat(gstr::loaded(t.text), station.name, quotedUser(t.name), station.entryName(entry));
+        journalWithinBudget(line, plogKind::ordinary);
+    }
+}
+
 void gremoteLink::warn(const char* utf8Text)
 {
     gstr text;
@@ -509,6 +578,7 @@ void gremoteLink::receiveSignedOnUser(gbyteStream& stream, signedOnUser who)
         if (who != signedOnElsewhere || !(station.outrankedBy == station.levels().userName))
             station.outrankedBy = gstr();
     }
+    journalOwnSignOn(ownSignOnNews::record);
     // The acceptance that came first is told now that the record holds the level.
     if (who == signedOnHere && station.signOnRecordCame(signedOnHereAs))
         postToMainWindow(msgSignOnAnswer, 1);

@@ -175,6 +175,45 @@ void gremoteStation::closeScreenWindows()
         sendWindowMessage(h, msgCloseScreenView);
 }
 
+void gremoteStation::showLinkLost()
+{
+    gmutexLock hold(stationLock);
+    lostLinkShown = true;
+    jhashIterator registerIt(registers());
+    gobject* element = nullptr;
+    while (registerIt.get(element))
+        jhashTypedTable<gregister>::elementOf(element)->loseMirror();
+    jhashIterator screenIt(screens());
+    while (screenIt.get(element))
+        if (gwindowHandle view = jhashTypedTable<gscreen>::elementOf(element)->window.handle.load(); view != noWindow)
+            postWindowMessage(view, msgCheckControls);
+}
+
+void gremoteStation::clearLostObjects()
+{
+    std::vector<gwindowHandle> views;
+    {
+        gmutexLock hold(stationLock);
+        if (!lostLinkShown)
+            return;
+        jhashIterator it(screens());
+        gobject* element = nullptr;
+        while (it.get(element)) {
+            const gscreen* screen = jhashTypedTable<gscreen>::elementOf(element);
+            const gwindowHandle view = screen->window.handle.load();
+            if (view == noWindow)
+                continue;
+            views.push_back(view);
+            if (std::find(screensToShowAgain.begin(), screensToShowAgain.end(), screen->name) == screensToShowAgain.end())
+                screensToShowAgain.push_back(screen->name);
+        }
+    }
+    // No window can take up these objects meanwhile: they are not current.
+    for (gwindowHandle view : views)
+        sendWindowMessage(view, msgCloseScreenView);
+    dropLinkedObjects();
+}
+
 void gremoteStation::disconnect(bool connectNow)
 {
     if (remembered)
@@ -363,6 +402,12 @@ bool gremoteStation::signOnHeldAgainstHere(gstr& holder, gstr& refused)
     return true;
 }
 
+void gremoteStation::noteSignOffAsked()
+{
+    gmutexLock hold(actionLevels.signOnLock);
+    fromHere.signOffAsked = !fromHere.name.isNull();
+}
+
 bool gremoteStation::takeSessionKey(gstr& key)
 {
     gmutexLock hold(sessionKeyLock);
@@ -437,4 +482,5 @@ void gremoteStation::dropLinkedObjects()
     imageObjects.recycle();
     forwardReferenceCount = 0;
     stationLink.forgetReceivedItems();
+    lostLinkShown = false;
 }

@@ -247,6 +247,9 @@ public:
     // built-in administrator (no level is above it; refused empty), or the user whose sign-on
     // refused the last one from here (refused: that name). Any thread.
     bool signOnHeldAgainstHere(gstr& holder, gstr& refused);
+    // The operator asked from here to sign off there: the end of the sign-on from here that
+    // the computer tells next is journaled as theirs. Any thread.
+    void noteSignOffAsked();
 
     // ---- the station image and its cache (gremoteStation.cpp, gstationCache.cpp) ----
     // The computer's pictures, as its station image or this computer's library file gave them.
@@ -265,6 +268,7 @@ public:
     // Every screen, register and picture of the station deleted (the tables stay, empty) and
     // the received items back to 0: the next connect loads the station again. Under the
     // station lock: the user-interface thread walks the tables under it while the link is down.
+    // Their windows are closed before.
     void dropLinkedObjects();
     // What the records being read of the image count against its bounds, the names they refer
     // to, the indicators they bind (network/gstationImage.h).
@@ -344,13 +348,28 @@ public:
     // The caller holds remoteLinksMutex.
     void collectLinkState(std::vector<std::unique_ptr<grequest>>& requests);
 
-    // The screens marked SHOW, collected under the station lock, for the user-interface thread
-    // to show once the link is up.
+    // The screens to show once the link is up, collected under the station lock for the
+    // user-interface thread: those marked SHOW, and once those whose windows stood when the
+    // objects of a lost link were replaced (clearLostObjects), so that each is shown again.
     std::vector<gscreen*> screensShownAtConnect();
     // Closes every screen window of the station: the windows are collected under the station
     // lock and sent their close after it is released, because a window's close runs on the
     // user-interface thread, which may itself be waiting for that lock.
     void closeScreenWindows();
+    // A link that nobody asked to end went while the station was shown: its objects stay until
+    // the next image, so that its windows stay open, but what they showed is no longer true.
+    // Every register goes in error (their indicators take their error look and stop blinking)
+    // and the views look again at their controls, which the cleared sign-on record closes. The
+    // objects are no longer current (gremoteStationRef::linkedObjectsCurrent): no new window
+    // shows them. Link thread, under the station lock; it then posts the changed areas.
+    void showLinkLost();
+    // Before an image or the cache file fills the tables: the objects a lost link left shown
+    // go, their windows closed first; the screens that had one are shown again at the link.
+    // Link thread, no lock held.
+    void clearLostObjects();
+    // The tables hold what a lost link left shown: an attempt that fails before its image
+    // leaves them as they are.
+    bool showsLostLink() const { return lostLinkShown.load(); }
     // The time between two passes over every computer entry (ms, on the one clock).
     static constexpr uint32_t linkPassPause = 1000;
     // The keep-alive's period.
@@ -433,9 +452,14 @@ private:
     gremoteCall remoteCall;
     std::vector<gremoteRegisterLink*> registerFollowers;
     std::vector<gremoteRegisterLink*> stationFollowers;
-    // The station's registers were loaded and stay until the link goes: from the connect's
-    // attach to the loss, when the link thread alone changes the register table. Other threads
-    // look the registers up only while it is set. Under remoteLinksMutex.
+    // The screens whose windows stood when a lost link's objects were replaced, by name, shown
+    // again at the next link (under the station lock).
+    std::vector<gstr> screensToShowAgain;
+    std::atomic<bool> lostLinkShown{false};
+    // The station's registers were loaded and are current: from the connect's attach to the
+    // loss; after it the link thread alone may change the register table (the registers a
+    // lost link left shown go with the next image). Other threads look the registers up only
+    // while it is set. Under remoteLinksMutex.
     bool registersLoaded = false;
     std::atomic<int32_t> alarmCounts[2]{0, 0};
     mutable gmutex rememberedUserLock{glockRank::rememberedUser};
@@ -456,6 +480,16 @@ private:
     // name refused; null once someone else holds it (under the levels' sign-on lock).
     gstr outrankedBy;
     gstr outrankedName;
+    // This console's own sign-on there as the journal told it (under the levels' sign-on
+    // lock): the user signed on from here (null: none), whether the operator asked here to
+    // sign off, and an end the record told whose cause may still come (with its flag, read
+    // without the lock at every message).
+    struct ownSignOn {
+        gstr name;
+        bool signOffAsked = false;
+        gstr endUntold;
+    } fromHere;
+    std::atomic<bool> ownEndUntold{false};
 };
 
 // The stations remembered in the user's settings, one per key of "Remote Stations", as the

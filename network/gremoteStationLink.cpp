@@ -240,6 +240,11 @@ std::vector<gscreen*> gremoteStation::screensShownAtConnect()
         if (screen->showAtOpen == gyesNo::yes)
             shown.push_back(screen);
     }
+    // A screen the new image no longer has is not shown; one named twice, once.
+    for (const gstr& name : screensToShowAgain)
+        if (gscreen* again = screens().findElement(name); again && std::find(shown.begin(), shown.end(), again) == shown.end())
+            shown.push_back(again);
+    screensToShowAgain.clear();
     return shown;
 }
 
@@ -283,7 +288,7 @@ bool startLinkThreads(gremoteStation& station)
         journalRefusedThread(threadUse::followedStation, station.name);
         return false;
     }
-    threadStarted(threadUse::followedStation);
+    threadStarted(threadUse::followedStation, station.name);
     return true;
 }
 
@@ -295,19 +300,21 @@ int32_t startRemoteValueConnections()
             continue;
         auto* forThread = new gremoteStationRef(connection);
         auto* forWatchdog = new gremoteStationRef(connection);
+        const gstr name = connection->name;
         ++remoteValueThreadCount();
         if (!gthread().start(runRemoteValueThread, forThread)) {
             --remoteValueThreadCount();
             delete forThread;
             delete forWatchdog;
-            journalRefusedThread(threadUse::remoteValues, connection->name);
+            journalRefusedThread(threadUse::remoteValues, name);
             continue;
         }
+        threadStarted(threadUse::remoteValues, name);
         ++started;
         // Without its watchdog the connection still reads; a silent server is noticed later.
         if (!gthread().start(runWatchdogThread, forWatchdog)) {
             delete forWatchdog;
-            journalRefusedThread(threadUse::remoteValues, connection->name);
+            journalRefusedThread(threadUse::remoteValues, name);
         }
     }
     return started;

@@ -60,12 +60,16 @@ void gremoteStation::releaseNetworkObjects(releaseCause cause)
 {
     const bool withRequest = cause == releaseCause::disconnectRequested;
     gmutexLock hold(remoteLinksMutex);
+    // Registers that are not loaded let their links go when their link went, and the link
+    // thread alone may be replacing them now.
+    const bool loaded = registersLoaded;
     // On request the link goes, and its registers with it; at the open station's close they stay.
     if (withRequest)
         registersLoaded = false;
     if (!registerLinksResolved)
         return;
-    clearRegisterLinks(registers());
+    if (loaded)
+        clearRegisterLinks(registers());
     if (!withRequest) {
         stationFollowers.clear();
         registerFollowers.clear();

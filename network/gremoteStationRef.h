@@ -20,9 +20,11 @@ public:
     void refresh();
 
     bool isRemote() const;
-    // A linked station drops its screens and registers when its link goes (under its lock):
-    // what was read from it at the last refresh is still there while this holds. This
-    // computer's station drops them when it closes, and a new opening brings others.
+    // A linked station's screens and registers are current while the link that brought them
+    // is up: what was read from it at the last refresh is still there while this holds. Once
+    // the link goes they may stay shown, in error, until the next image replaces them (under
+    // the station lock), and no new use may be made of them. This computer's station drops
+    // them when it closes, and a new opening brings others.
     bool linkedObjectsCurrent() const;
 
     gremoteStation* station = nullptr;

@@ -63,5 +63,7 @@ gremoteStationView::signOnSent sendStationSignOn(gremoteStation& station, const 
 
 bool sendStationSignOff(gremoteStation& station)
 {
+    // Noted first: the computer's answer may come before the post returns.
+    station.noteSignOffAsked();
     return station.post([](gbyteStream& out) { out.writeByte(linkCode::signOff); });
 }

@@ -99,6 +99,19 @@ void unmapBuffer(void* memory, size_t bytes)
 }
 #endif
 
+void fitHeapToAddressSpace()
+{
+#ifndef MORVIK_ASAN
+    const uint64_t limit = addressSpaceLimitBytes();
+    if (limit == 0)
+        return;
+    // An eighth of the space for the arenas' reservations, one arena at least.
+    constexpr uint64_t arenaReserve = uint64_t{64} << 20;
+    const uint64_t arenas = limit / 8 / arenaReserve;
+    mallopt(M_ARENA_MAX, static_cast<int>(arenas < 1 ? 1 : arenas > 64 ? 64 : arenas));
+#endif
+}
+
 uint64_t physicalMemoryBytes()
 {
     const long pages = sysconf(_SC_PHYS_PAGES);

@@ -23,6 +23,15 @@ void unmapLargeBlock(void* block);
 // belongs in a systemBuffer.
 void returnFreeHeapMemory();
 
+// Under a bound on the address space (a service's limit), bounds the allocator's arenas so that
+// a thread costs the space of its stack and little more, as systemThreadLimit (platform/thread.h)
+// counts it: the C library gives each new thread an arena of its own, up to eight a processor,
+// and reserves 64 MB of address space for each, so that some forty threads of 3 GB took the
+// whole space and the next allocation failed, in any thread. Before any thread starts; nothing
+// without a bound, nor under AddressSanitizer (its allocator has no arenas, and its shadow
+// memory allows no bound on the address space anyway).
+void fitHeapToAddressSpace();
+
 // The machine's physical memory in bytes; 0 when the system does not say.
 uint64_t physicalMemoryBytes();
 // The process's bound on its address space in bytes; 0 when it has none.

@@ -127,13 +127,14 @@ void gthreadHostProber::probeDue(gpingSource& source)
         // Counted before the thread exists, so that a close that comes before it runs waits.
         ++state.running;
     }
+    const gstr probed = source.supplement().owner.name;
     gthread thread;
     if (thread.start(&probe, &source)) {
-        threadStarted(threadUse::hostProbe);
+        threadStarted(threadUse::hostProbe, probed);
         return;
     }
     --state.running;
-    journalRefusedThread(threadUse::hostProbe, source.supplement().owner.name);
+    journalRefusedThread(threadUse::hostProbe, probed);
 }
 
 void enableHostProbes()

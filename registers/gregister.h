@@ -243,6 +243,10 @@ public:
     void readState(gbyteStream& stream);
     void readFullState(gbyteStream& stream);
     void readStateBytes(gbyteStream& stream);
+    // The mirror's computer is no longer linked: what it last said is no value any more, so
+    // the mirror is in error and its indicators take their error look (they stop blinking and
+    // leave the screens' alarm lists). Its station's counts are reset by whoever calls this.
+    void loseMirror();
     // The subscriber message to each session that follows the register: 9 while masked, else
     // 8 while in error, else 6 with the value.
     void notifySubscribers();

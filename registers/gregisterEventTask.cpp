@@ -7,7 +7,9 @@
 
 gregisterEventTask::gregisterEventTask(const gargumentList& call, gregister& owner)
     : sclInteractiveTask(*call.program, &call.arguments, 0), owner(owner)
-{}
+{
+    setHolder(threadHolder::eventProgram);
+}
 
 int gregisterEventTask::allows(int32_t category)
 {

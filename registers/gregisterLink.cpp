@@ -441,6 +441,12 @@ void gregister::readFullState(gbyteStream& stream)
     applyStateBytes(bytes, oldActive, oldUnacknowledged);
 }
 
+void gregister::loseMirror()
+{
+    error = 1;
+    refreshMirrorIndicators();
+}
+
 void gregister::receiveChange(gbyteStream& stream, int32_t code)
 {
     const int32_t oldActive = isActive() ? 1 : 0;

@@ -568,9 +568,11 @@ constexpr entry entries[] = {
     {60327, "^1 (acquittement par ^2)"},
     {60328, "^1 (à partir de l'ordinateur ^2)"},
     {60329, "^1 (à partir du port série ^2)"},
-    {60330, "^1 demande le niveau «\u00a0^2\u00a0» à la station ^3, où personne n'est entré à partir de ce poste."},
-    {60331, "^1 demande le niveau «\u00a0^2\u00a0» à la station ^3\u00a0; «\u00a0^4\u00a0» y est entré, mais pas à partir "
-            "de ce poste\u00a0: cela ne donne aucun droit ici."},
+    // The level a station asks is told to this console only with a sign-on from here.
+    {60330, "^1 demande à la station ^2 le niveau qu'elle a fixé, que ce poste n'apprend qu'en y entrant\u00a0; personne "
+            "n'y est entré à partir de ce poste."},
+    {60331, "^1 demande à la station ^2 le niveau qu'elle a fixé, que ce poste n'apprend qu'en y entrant\u00a0; «\u00a0^3\u00a0» "
+            "y est entré, mais pas à partir de ce poste\u00a0: cela ne donne aucun droit ici."},
     {60332, "^1 demande le niveau «\u00a0^2\u00a0» à la station ^3\u00a0; vous y êtes entré comme «\u00a0^4\u00a0» avec le "
             "niveau «\u00a0^5\u00a0»."},
     {60333, "Il faut entrer à la station ^1 elle-même, sous un nom qu'elle connaît\u00a0: le compte de ce poste n'y sert pas."},
@@ -645,6 +647,13 @@ constexpr entry entries[] = {
             "comptes des usagers. Les stations suivies n'en dépendent pas\u00a0: on y entre et on y acquitte les alarmes "
             "avec leurs propres comptes. Donnez-lui un mot de passe d'au moins cinq caractères\u00a0; il entre ensuite sous "
             "le nom «\u00a0Administrateur du système\u00a0»."},
+    // This console's own sign-on at a followed station: who, the station, its computer and
+    // why it ended.
+    {60430, "^1 : ^2 entré à partir de ce poste (ordinateur ^3)"},
+    {60431, "^1 : ^2 sorti à partir de ce poste (ordinateur ^3)"},
+    {60432, "^1 : ^2 a été sorti automatiquement\u00a0: son poste à l'ordinateur ^3 s'est terminé"},
+    {60433, "^1 : ^2 a été sorti par l'ordinateur ^3"},
+    {60434, "^1 : ^2 est sorti avec la fin du branchement à l'ordinateur ^3"},
     // A follower's station that does not load from one of its computers, and why.
     {60450, "^1 : L'ordinateur ^2 envoie l'image de la station trop lentement (moins de ^3\u00a0Kio en ^4\u00a0s)\u00a0; "
             "branchement abandonné, les essais continuent"},
@@ -751,8 +760,8 @@ constexpr entry entries[] = {
             "programme finisse."},
     {60522, "Le programme SCL «\u00a0^1\u00a0» attend un fil d'exécution\u00a0: les programmes et les ports de la station "
             "en ont déjà ^2, autant que permet le réglage Settings\\StationThreads."},
-    {60523, "D'autres programmes SCL attendent aussi un fil d'exécution\u00a0; ils ne sont plus nommés jusqu'à ce "
-            "qu'aucun n'attende plus."},
+    {60523, "D'autres programmes SCL attendent aussi un fil d'exécution\u00a0: ^1 en plus de ceux-là\u00a0; ils ne sont "
+            "plus nommés jusqu'à ce qu'aucun n'attende plus."},
     {60524, "Plus aucun programme SCL n'attend de fil d'exécution\u00a0: ^1 ont attendu."},
     {60525, "Le port ^1 n'est pas interrogé\u00a0: les programmes et les ports de la station ont déjà les ^2 fils "
             "d'exécution que permet le réglage Settings\\StationThreads."},
@@ -771,6 +780,28 @@ constexpr entry entries[] = {
     {60532, "^1 (masquage par ^2)"},
     {60533, "^1 (démasquage par ^2)"},
     {60534, "Ports de la station non interrogés en plus de ceux-là, faute de fil d'exécution\u00a0: ^1."},
+    {60535, "Le port ^1 n'est pas interrogé\u00a0: les programmes et les ports de la station ont déjà ^2 des ^3 fils "
+            "d'exécution que permet le réglage Settings\\StationThreads, et le reste est gardé pour les programmes SCL."},
+    // Programs that wait for a thread while each kind keeps places of its own, and those that
+    // find too many of their kind waiting already (^3 of 60721, ^1 of 60722: 60723 to 60726).
+    {60720, "Le programme SCL «\u00a0^1\u00a0» attend un fil d'exécution\u00a0: les programmes et les ports de la station "
+            "en ont déjà ^2 des ^3 que permet le réglage Settings\\StationThreads, et le reste est gardé pour les "
+            "programmes d'autres sortes."},
+    {60721, "Le programme SCL «\u00a0^1\u00a0» n'est pas lancé\u00a0: ^2 programmes SCL ^3 attendent déjà un fil "
+            "d'exécution, autant que la console en laisse attendre\u00a0; les suivants de cette sorte ne sont pas lancés "
+            "non plus tant qu'il en reste à attendre."},
+    {60722, "Les programmes SCL ^1 ont de nouveau la place d'attendre un fil d'exécution\u00a0: ^2 n'ont pas été lancés "
+            "faute de place."},
+    {60723, "lancés par d'autres programmes"},
+    {60724, "d'événement de registre ou d'appareil"},
+    {60725, "demandés par un autre ordinateur ou par le bus série"},
+    {60726, "des commandes de l'opérateur"},
+    // Refusals of one use past the ten it names (^1 of 60728: one of 60501 to 60527).
+    {60728, "Le système refuse un nouveau fil d'exécution\u00a0: ^1\u00a0; les refus suivants du même genre ne sont plus "
+            "nommés jusqu'à ce qu'il en donne un de nouveau."},
+    {60729, "Le système donne de nouveau des fils d'exécution\u00a0: ^1 refus de plus n'ont pas été nommés."},
+    {60727, "Le programme SCL «\u00a0^1\u00a0» attend encore le fil d'exécution de son dernier lancement\u00a0: son "
+            "intervalle ne le relance pas tant qu'il n'a pas tourné."},
     // The command socket: a connection refused before its line was read, the line before the
     // outcome of a command that waits for the operator, a command left when the console ends.
     {60560, "Commande du socket de commandes refusée\u00a0: ^1 connexions y sont déjà ouvertes, autant qu'il en "

@@ -422,7 +422,7 @@ void gscreen::acknowledgeAlarms()
     }
     (new gscreenAcknowledgeRequest(*this, std::move(who)))->queue(false);
     if (acknowledgeProgram)
-        startProgramTask(*acknowledgeProgram, 0);
+        startProgramTask(*acknowledgeProgram, 0, threadHolder::operatorProgram);
 }
 
 void gscreen::sendRemoteAcknowledge()

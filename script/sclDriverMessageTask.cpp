@@ -10,6 +10,7 @@
 sclDriverMessageTask::sclDriverMessageTask(const gargumentList& call, gdevice& device, const gstr& text, const gobject* message)
     : sclInteractiveTask(*call.program, &call.arguments, 0), device(device), text(text), message(message)
 {
+    setHolder(threadHolder::eventProgram);
     // A driver's own program works on its device alone.
     if (call.localPrograms)
         setDriver(dynamic_cast<g2device*>(&device));

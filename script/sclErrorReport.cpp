@@ -117,6 +117,11 @@ void postProgramErrorReport(const sclSource& erring, const sclError& error)
             journalRefusedThread(threadUse::errorReports);
             return;
         }
+        r.reports.push_back(std::move(report));
+        r.queued.notify_one();
+        hold.unlock();
+        threadStarted(threadUse::errorReports);
+        return;
     }
     r.reports.push_back(std::move(report));
     r.queued.notify_one();

@@ -6,6 +6,7 @@ sclIndicatorProgramTask::sclIndicatorProgramTask(sclSource& program, const gptrA
                                                  gwindowDefinition& control)
     : sclInteractiveTask(program, arguments, 0), control(control)
 {
+    setHolder(threadHolder::operatorProgram);
     control.running = 1;
     control.redrawButton();
 }

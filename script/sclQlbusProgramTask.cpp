@@ -14,6 +14,7 @@ sclQlbusProgramTask::sclQlbusProgramTask(const gargumentList& call, sclQlbusRepl
                                          gevent& completion)
     : sclThreadTask(*call.program, &call.arguments, 0), port(port), command(command), completion(completion)
 {
+    setHolder(threadHolder::remoteProgram);
     completion.reset();
 }
 

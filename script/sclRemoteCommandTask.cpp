@@ -35,7 +35,9 @@ void sendRtsRequestDone(sclLinkSession& session, int32_t number)
 sclRemoteCommandTask::sclRemoteCommandTask(sclSource& program, sclLinkSession& session, int32_t commandNumber,
                                            std::vector<gstr> parameters)
     : sclInteractiveTask(program, nullptr, 0), session(session), commandNumber(commandNumber), parameters(std::move(parameters))
-{}
+{
+    setHolder(threadHolder::remoteProgram);
+}
 
 sclRemoteCommandTask::~sclRemoteCommandTask()
 {

@@ -104,7 +104,9 @@ sclRemoteProgramTask::sclRemoteProgramTask(sclSource& program, const gptrArray<g
                                            int32_t callNumber, const gstr& callerName, int32_t userInteraction)
     : sclThreadTask(program, arguments, 0), session(session), callNumber(callNumber), callerName(callerName),
       userInteraction(userInteraction)
-{}
+{
+    setHolder(threadHolder::remoteProgram);
+}
 
 sclRemoteProgramTask::~sclRemoteProgramTask()
 {

@@ -1,9 +1,12 @@
 #include "script/sclThreadTask.h"
 
+#include <algorithm>
+#include <array>
+#include <compare>
 #include <deque>
+#include <set>
 #include <vector>
 
-#include "base/gthreadBudget.h"
 #include "base/plog.h"
 #include "platform/messagebox.h"
 #include "platform/thread.h"
@@ -20,16 +23,41 @@ constexpr int waitsAfterRefusalText = 60521;
 constexpr int waitsForAPlaceText = 60522;
 constexpr int othersWaitText = 60523;
 constexpr int noneWaitsText = 60524;
+constexpr int waitsForKeptPlacesText = 60720;
+constexpr int tooManyWaitText = 60721;
+constexpr int roomToWaitAgainText = 60722;
 
-// The waits a spell names one by one; past them the journal says only that others wait too,
-// since a station of thousands of programs would otherwise fill it.
+// The waits a spell names one by one; past them the journal counts the others, at most once a
+// minute, since a station of thousands of programs would otherwise fill it.
 constexpr int32_t namedWaitsPerSpell = 10;
+constexpr uint32_t othersCountPace = 60000;
 
 enum class waitCause {
-    held,    // the console is still starting: its own threads come first
-    noPlace, // the station's programs and ports hold every place of the account
-    refused, // the system refused the thread; another program's end frees one
+    held,     // the console is still starting: its own threads come first
+    noPlace,  // the station's programs and ports hold every place of the account
+    keptKind, // the places left are kept for other kinds of program
+    refused,  // the system refused a thread; another program's end frees one
 };
+
+// The same call, which a call that may join it finds waiting.
+struct callKey {
+    const sclSource* program;
+    const g2device* device;
+    threadHolder holder;
+    int32_t startDelay;
+    auto operator<=>(const callKey&) const = default;
+};
+
+callKey keyOf(sclThreadTask* task) { return {&task->program(), task->driver(), task->holder(), task->startDelay}; }
+
+size_t kindOf(const sclThreadTask* task) { return static_cast<size_t>(task->holder()); }
+
+// The start-up and timer programs wait once per program at most (an INTERVAL tick that finds its
+// run waiting starts none, a SCHEDULE minute joins it): the station file bounds how many wait.
+bool waitsAreBounded(threadHolder holder)
+{
+    return holder != threadHolder::startUpProgram && holder != threadHolder::timerProgram;
+}
 
 struct bookkeeping {
     gqueue runningTasks; // oldest first; changed only under the counter's lock
@@ -39,12 +67,26 @@ struct bookkeeping {
     gmutex cpuTimeMutex;
     uint64_t totalTaskCpuTime = 0;
     gfileTime cpuAccountingStart = 0;
-    // Under the counter's lock: the tasks listed and counted that have no thread yet, oldest
-    // first, and what lets them have one.
-    std::deque<sclThreadTask*> waiting;
+    // Under the counter's lock: the tasks listed and counted that have no thread yet, a queue
+    // for each kind in the order they are served (waitOrder), and what lets them have one.
+    std::array<std::deque<sclThreadTask*>, threadHolderKinds> waiting;
+    size_t waitingTasks = 0;
+    int64_t lastBackOrder = 0;
+    int64_t lastFrontOrder = 0;
+    std::multiset<callKey> joinable; // of the tasks that wait and may be joined
     int32_t holds = 0;
     int32_t withThread = 0; // tasks whose thread started and is not wholly gone
+    // From a refusal of the system to the next thread that starts, or until none waits: new
+    // tasks wait behind those it refused, which another program's end serves first.
+    bool systemRefuses = false;
+    // The spell of waits: how many, how many went unnamed, and the pace of their count.
     int32_t waitedInSpell = 0;
+    int32_t unnamedInSpell = 0;
+    int32_t unnamedCounted = 0;
+    bool othersCountedOnce = false;
+    uint32_t othersCountedAt = 0;
+    // The spells of tasks refused, by kind, for too many of that kind waiting.
+    std::array<int32_t, threadHolderKinds> refusedInSpell{};
 };
 
 bookkeeping& books()
@@ -70,62 +112,192 @@ void writeLines(const journalLines& lines)
         plog::write(text, kind, plogWindow::shown, plogReach::forwarded);
 }
 
+gstr numberText(int64_t n)
+{
+    gstr text("");
+    text.appendInteger(n);
+    return text;
+}
+
+// What the kind's programs are called where the journal names them as a group.
+int kindText(threadHolder holder)
+{
+    switch (holder) {
+    case threadHolder::startedProgram: return 60723;
+    case threadHolder::eventProgram: return 60724;
+    case threadHolder::remoteProgram: return 60725;
+    case threadHolder::operatorProgram: return 60726;
+    case threadHolder::port:
+    case threadHolder::startUpProgram:
+    case threadHolder::timerProgram: break;
+    }
+    return 60723;
+}
+
+// With the counter's lock held: why a task that cannot start now waits.
+waitCause causeOfWait(const bookkeeping& b, threadHolder holder)
+{
+    if (b.holds > 0)
+        return waitCause::held;
+    if (b.systemRefuses)
+        return waitCause::refused;
+    return gthreadBudget::station().wouldTake(holder) == gthreadBudget::shortage::keptKind ? waitCause::keptKind
+                                                                                           : waitCause::noPlace;
+}
+
 // With the counter's lock held: the wait of a task journaled as the spell allows (a task that
-// waits only for the start-up to end is no news).
+// waits only for the start-up to end is no news). Past the named ones, the others are counted.
 void noteWait(bookkeeping& b, sclThreadTask* task, waitCause cause, journalLines& lines)
 {
     if (cause == waitCause::held || task->waitJournaled)
         return;
     task->waitJournaled = true;
     ++b.waitedInSpell;
-    if (b.waitedInSpell > namedWaitsPerSpell + 1)
-        return;
-    gstr text("");
     if (b.waitedInSpell > namedWaitsPerSpell) {
-        text.loadString(othersWaitText);
-    } else if (cause == waitCause::refused) {
-        text.appendFormat(gstr::loaded(waitsAfterRefusalText), task->getProgramName());
-    } else {
-        gstr held("");
-        held.appendInteger(gthreadBudget::station().held());
-        text.appendFormat(gstr::loaded(waitsForAPlaceText), task->getProgramName(), held);
+        ++b.unnamedInSpell;
+        return;
+    }
+    const gthreadBudget& budget = gthreadBudget::station();
+    gstr text("");
+    switch (cause) {
+    case waitCause::refused: text.appendFormat(gstr::loaded(waitsAfterRefusalText), task->getProgramName()); break;
+    case waitCause::keptKind:
+        text.appendFormat(gstr::loaded(waitsForKeptPlacesText), task->getProgramName(), numberText(budget.held()),
+                          numberText(budget.bound()));
+        break;
+    case waitCause::noPlace:
+    case waitCause::held:
+        text.appendFormat(gstr::loaded(waitsForAPlaceText), task->getProgramName(), numberText(budget.held()));
+        break;
     }
     lines.emplace_back(text, plogKind::fault);
+}
+
+// With the counter's lock held, at the end of what made tasks wait: how many wait unnamed,
+// once a minute at most.
+void countUnnamedWaits(bookkeeping& b, journalLines& lines)
+{
+    if (b.unnamedInSpell == b.unnamedCounted)
+        return;
+    const uint32_t now = getTickCount();
+    if (b.othersCountedOnce && now - b.othersCountedAt < othersCountPace)
+        return;
+    b.othersCountedOnce = true;
+    b.othersCountedAt = now;
+    b.unnamedCounted = b.unnamedInSpell;
+    gstr text("");
+    text.appendFormat(gstr::loaded(othersWaitText), numberText(b.unnamedInSpell));
+    lines.emplace_back(text, plogKind::fault);
+}
+
+// With the counter's lock held: the task joins its kind's queue, at the back, or at the front
+// when its thread was refused (it was next).
+void enqueue(bookkeeping& b, sclThreadTask* task, bool atFront)
+{
+    std::deque<sclThreadTask*>& queue = b.waiting[kindOf(task)];
+    if (atFront) {
+        task->waitOrder = --b.lastFrontOrder;
+        queue.push_front(task);
+    } else {
+        task->waitOrder = ++b.lastBackOrder;
+        queue.push_back(task);
+    }
+    ++b.waitingTasks;
+    if (task->joinable)
+        b.joinable.insert(keyOf(task));
 }
 
 // With the counter's lock held: the task waits for a thread.
 void park(bookkeeping& b, sclThreadTask* task, waitCause cause, bool atFront, journalLines& lines)
 {
-    if (atFront)
-        b.waiting.push_front(task);
-    else
-        b.waiting.push_back(task);
+    enqueue(b, task, atFront);
     noteWait(b, task, cause, lines);
 }
 
-// With the counter's lock held: the oldest waiting task, which now holds a place and is
-// counted with a thread, when the console has started, no close has begun and a place is free.
-sclThreadTask* nextToRun(bookkeeping& b)
+// With the counter's lock held: the task leaves its kind's queue, which it heads.
+void unqueueFront(bookkeeping& b, sclThreadTask* task)
 {
-    if (b.waiting.empty() || b.holds > 0 || b.quitEvent.wait(gtimeout(0)) || !gthreadBudget::station().take())
-        return nullptr;
-    sclThreadTask* task = b.waiting.front();
-    b.waiting.pop_front();
-    ++b.withThread;
-    return task;
+    b.waiting[kindOf(task)].pop_front();
+    if (--b.waitingTasks == 0)
+        b.systemRefuses = false; // nothing waits behind a refusal any more
+    if (task->joinable)
+        b.joinable.erase(b.joinable.find(keyOf(task)));
 }
 
-// With the counter's lock held: the end of a spell of waits, once none waits any more.
-void noteSpellEnd(bookkeeping& b, journalLines& lines)
+// With the counter's lock held: the end of the spells of refusals of the kinds that no longer
+// wait, and of the spell of waits once none waits any more.
+void noteSpellEnds(bookkeeping& b, journalLines& lines)
 {
-    if (!b.waiting.empty() || b.waitedInSpell == 0)
+    for (size_t k = 0; k < threadHolderKinds; ++k) {
+        if (b.refusedInSpell[k] == 0 || !b.waiting[k].empty())
+            continue;
+        gstr text("");
+        text.appendFormat(gstr::loaded(roomToWaitAgainText), gstr::loaded(kindText(static_cast<threadHolder>(k))),
+                          numberText(b.refusedInSpell[k]));
+        lines.emplace_back(text, plogKind::recovered);
+        b.refusedInSpell[k] = 0;
+    }
+    if (b.waitingTasks != 0 || b.waitedInSpell == 0)
         return;
-    gstr count("");
-    count.appendInteger(b.waitedInSpell);
     gstr text("");
-    text.appendFormat(gstr::loaded(noneWaitsText), count);
+    text.appendFormat(gstr::loaded(noneWaitsText), numberText(b.waitedInSpell));
     lines.emplace_back(text, plogKind::recovered);
     b.waitedInSpell = 0;
+    b.unnamedInSpell = 0;
+    b.unnamedCounted = 0;
+    b.othersCountedOnce = false;
+}
+
+// With the counter's lock held: the task that a free place goes to, which now holds it and is
+// counted with a thread, when the console has started and no close has begun. A kind below the
+// places it keeps comes first (they are its own), the one that holds fewest first, so that after
+// the system refused a thread the kinds share what it gives; then the oldest that waits.
+sclThreadTask* nextToRun(bookkeeping& b)
+{
+    if (b.waitingTasks == 0 || b.holds > 0 || b.quitEvent.wait(gtimeout(0)))
+        return nullptr;
+    gthreadBudget& budget = gthreadBudget::station();
+    for (bool owedOnly : {true, false}) {
+        sclThreadTask* best = nullptr;
+        int32_t bestHeld = 0;
+        for (const auto& queue : b.waiting) {
+            if (queue.empty())
+                continue;
+            sclThreadTask* front = queue.front();
+            const threadHolder kind = front->holder();
+            if (owedOnly && !budget.isBelowItsKeep(kind))
+                continue;
+            if (budget.wouldTake(kind) != gthreadBudget::shortage::none)
+                continue;
+            const int32_t held = owedOnly ? budget.heldBy(kind) : 0;
+            if (!best || held < bestHeld || (held == bestHeld && front->waitOrder < best->waitOrder)) {
+                best = front;
+                bestHeld = held;
+            }
+        }
+        if (best && budget.take(best->holder()) == gthreadBudget::shortage::none) {
+            unqueueFront(b, best);
+            ++b.withThread;
+            return best;
+        }
+    }
+    return nullptr;
+}
+
+// With the counter's lock held: a task whose kind has as many waiting as the console lets
+// wait is refused, journaled once for the spell of its kind.
+bool roomToWait(bookkeeping& b, sclThreadTask* task, journalLines& lines)
+{
+    const size_t kind = kindOf(task);
+    if (!waitsAreBounded(task->holder()) || b.waiting[kind].size() < sclThreadTask::waitingPerKind)
+        return true;
+    if (b.refusedInSpell[kind]++ == 0) {
+        gstr text("");
+        text.appendFormat(gstr::loaded(tooManyWaitText), task->getProgramName(),
+                          numberText(static_cast<int64_t>(b.waiting[kind].size())), gstr::loaded(kindText(task->holder())));
+        lines.emplace_back(text, plogKind::fault);
+    }
+    return false;
 }
 
 // A task that will not run: unlisted, deleted outside the lock (its destructor may take other
@@ -145,11 +317,21 @@ void drop(bookkeeping& b, sclThreadTask* task)
 // Every task that waits for a thread goes unrun: the tasks are being ended.
 void dropWaiting(bookkeeping& b)
 {
-    std::deque<sclThreadTask*> dropped;
+    std::vector<sclThreadTask*> dropped;
     {
         gmutexLock lock(b.runningTaskCount.mutex);
-        dropped.swap(b.waiting);
+        for (auto& queue : b.waiting) {
+            dropped.insert(dropped.end(), queue.begin(), queue.end());
+            queue.clear();
+        }
+        b.waitingTasks = 0;
+        b.joinable.clear();
         b.waitedInSpell = 0;
+        b.unnamedInSpell = 0;
+        b.unnamedCounted = 0;
+        b.othersCountedOnce = false;
+        b.refusedInSpell.fill(0);
+        b.systemRefuses = false;
     }
     for (sclThreadTask* task : dropped)
         drop(b, task);
@@ -161,7 +343,7 @@ gtimeout sclThreadTask::endTasksBound{10000};
 gtimeout sclThreadTask::forceBound{30000};
 
 sclThreadTask::sclThreadTask(sclSource& program, const gptrArray<gargument>* arguments, int32_t startDelay)
-    : sclTask(program, arguments), startDelay(startDelay)
+    : sclTask(program, arguments), startDelay(startDelay), withArguments(arguments && arguments->count > 0)
 {
     books();
 }
@@ -207,58 +389,72 @@ gthreadSynchCounter& sclThreadTask::runningTaskCount() { return books().runningT
 
 int sclThreadTask::mayStart() { return books().quitEvent.wait(gtimeout(0)) ? 0 : 1; }
 
-void sclThreadTask::start(sclThreadTask* task)
+sclThreadTask::startOutcome sclThreadTask::start(sclThreadTask* task, ifTheSameCallWaits policy)
 {
     bookkeeping& b = books();
-    bool closing = false;
-    bool holdsAPlace = false;
+    startOutcome outcome = startOutcome::waits;
     journalLines lines;
     {
         // A task is either counted before a close sets the quit event, and so waited for, or
         // dropped here: one that slipped in after the close's wait could run a program of a
         // station that is gone.
         gmutexLock lock(b.runningTaskCount.mutex);
-        closing = b.quitEvent.wait(gtimeout(0));
-        if (!closing) {
+        task->joinable = policy == ifTheSameCallWaits::joinIt && !task->withArguments;
+        const auto& queue = b.waiting[kindOf(task)];
+        if (b.quitEvent.wait(gtimeout(0))) {
+            outcome = startOutcome::closed;
+        } else if (task->joinable && b.joinable.contains(keyOf(task))) {
+            outcome = startOutcome::joined;
+        } else if (b.holds == 0 && !(b.systemRefuses && b.waitingTasks > 0) && queue.empty() &&
+                   gthreadBudget::station().take(task->holder()) == gthreadBudget::shortage::none) {
+            // Those of its kind that wait already go first, as do all after a refusal.
+            outcome = startOutcome::runs;
+            ++b.withThread;
+        } else if (!roomToWait(b, task, lines)) {
+            outcome = startOutcome::refused;
+        }
+        if (outcome == startOutcome::runs || outcome == startOutcome::waits) {
             ++b.runningTaskCount;
             task->link.queue(b.runningTasks);
-            // Those that wait already go first.
-            if (b.holds > 0)
-                park(b, task, waitCause::held, false, lines);
-            else if (b.waiting.empty() && gthreadBudget::station().take())
-                holdsAPlace = true;
-            else
-                park(b, task, waitCause::noPlace, false, lines);
-            if (holdsAPlace)
-                ++b.withThread;
+        }
+        if (outcome == startOutcome::waits) {
+            park(b, task, causeOfWait(b, task->holder()), false, lines);
+            countUnnamedWaits(b, lines);
         }
     }
     writeLines(lines);
-    if (closing) {
+    if (outcome == startOutcome::runs)
+        return launch(task);
+    if (outcome != startOutcome::waits) {
         task->endsUnrun();
         delete task;
-        return;
     }
-    if (holdsAPlace)
-        launch(task);
+    return outcome;
 }
 
 bool sclThreadTask::startThreadOf(sclThreadTask* task)
 {
+    const threadHolder holder = task->holder();
     gthread thread;
     thread.useMessageLoop = 1;
-    if (thread.start(run, task))
-        return true;
     bookkeeping& b = books();
+    if (thread.start(run, task)) {
+        gmutexLock lock(b.runningTaskCount.mutex);
+        b.systemRefuses = false;
+        return true;
+    }
     gmutexLock lock(b.runningTaskCount.mutex);
-    gthreadBudget::station().giveBack();
+    gthreadBudget::station().giveBack(holder);
     --b.withThread;
+    b.systemRefuses = true;
     return false;
 }
 
-void sclThreadTask::launch(sclThreadTask* task)
+sclThreadTask::startOutcome sclThreadTask::launch(sclThreadTask* task)
 {
     bookkeeping& b = books();
+    sclThreadTask* const given = task;
+    startOutcome outcome = startOutcome::runs;
     while (task && !startThreadOf(task)) {
         // The system refused: while another program runs, its end frees a thread for this one.
         // With none running nothing would: the task is dropped (left listed, it would keep
@@ -271,14 +467,19 @@ void sclThreadTask::launch(sclThreadTask* task)
             closing = b.quitEvent.wait(gtimeout(0));
             if (b.withThread > 0 && !closing) {
                 park(b, task, waitCause::refused, true, lines);
+                countUnnamedWaits(b, lines);
+                if (task == given)
+                    outcome = startOutcome::waits;
                 task = nullptr;
             } else {
                 dropped = task;
                 task = nextToRun(b);
-                noteSpellEnd(b, lines);
+                noteSpellEnds(b, lines);
             }
         }
         writeLines(lines);
+        if (dropped && dropped == given)
+            outcome = closing ? startOutcome::closed : startOutcome::refused;
         if (dropped && closing) {
             // The close began while its thread was asked for: it goes unrun as those that wait
             // do, and the refusal lost nothing that the close would not have ended.
@@ -290,12 +491,29 @@ void sclThreadTask::launch(sclThreadTask* task)
             plog::write(message, plogKind::fault, plogWindow::shown, plogReach::forwarded);
         }
     }
+    return outcome;
 }
 
 void sclThreadTask::holdStarts()
 {
     gmutexLock lock(books().runningTaskCount.mutex);
     ++books().holds;
+}
+
+namespace {
+
+// With the counter's lock held: every task that waits, in the order they are served (across
+// the kinds), for the journal's names.
+std::vector<sclThreadTask*> waitingInOrder(const bookkeeping& b)
+{
+    std::vector<sclThreadTask*> all;
+    all.reserve(b.waitingTasks);
+    for (const auto& queue : b.waiting)
+        all.insert(all.end(), queue.begin(), queue.end());
+    std::sort(all.begin(), all.end(), [](const sclThreadTask* x, const sclThreadTask* y) { return x->waitOrder < y->waitOrder; });
+    return all;
+}
+
 }
 
 void sclThreadTask::releaseStarts()
@@ -310,10 +528,9 @@ void sclThreadTask::releaseStarts()
         while (sclThreadTask* task = nextToRun(b))
             ready.push_back(task);
         // Those left wait for a place from now on: news.
-        std::deque<sclThreadTask*> left;
-        left.swap(b.waiting);
-        for (sclThreadTask* task : left)
-            park(b, task, b.holds > 0 ? waitCause::held : waitCause::noPlace, false, lines);
+        for (sclThreadTask* task : waitingInOrder(b))
+            noteWait(b, task, causeOfWait(b, task->holder()), lines);
+        countUnnamedWaits(b, lines);
     }
     writeLines(lines);
     lines.clear();
@@ -331,15 +548,16 @@ void sclThreadTask::releaseStarts()
             closing = b.quitEvent.wait(gtimeout(0));
             for (size_t j = ready.size(); j-- > i;) {
                 if (j > i) {
-                    gthreadBudget::station().giveBack();
+                    gthreadBudget::station().giveBack(ready[j]->holder());
                     --b.withThread;
                 }
                 if (!closing)
-                    b.waiting.push_front(ready[j]);
+                    enqueue(b, ready[j], true);
             }
             if (!closing) {
                 for (size_t j = i; j < ready.size(); ++j)
                     noteWait(b, ready[j], waitCause::refused, lines);
+                countUnnamedWaits(b, lines);
                 if (b.withThread == 0)
                     first = nextToRun(b);
             }
@@ -357,6 +575,8 @@ void sclThreadTask::run(void* argument)
 {
     auto* task = static_cast<sclThreadTask*>(argument);
     bookkeeping& b = books();
+    const threadHolder holder = task->holder();
+    task->hasItsThread();
     if (!endOrForceWithin(b, gtimeout(static_cast<uint32_t>(task->startDelay < 0 ? 0 : task->startDelay))))
         task->sclTask::run();
     else
@@ -370,16 +590,16 @@ void sclThreadTask::run(void* argument)
     task->accountCpuTime();
     delete task;
     // Counted until the thread is wholly gone, its message queue freed: a close that waited
-    // for the count leaves no thread behind. Its place goes to the oldest task that waits.
-    auto ended = [&b] {
+    // for the count leaves no thread behind. Its place goes to the task that waits next.
+    auto ended = [&b, holder] {
         sclThreadTask* next = nullptr;
         journalLines lines;
         {
             gmutexLock lock(b.runningTaskCount.mutex);
-            gthreadBudget::station().giveBack();
+            gthreadBudget::station().giveBack(holder);
             --b.withThread;
             next = nextToRun(b);
-            noteSpellEnd(b, lines);
+            noteSpellEnds(b, lines);
             --b.runningTaskCount;
         }
         writeLines(lines);
@@ -477,6 +697,11 @@ void sclThreadTask::resetBookkeeping()
     {
         gmutexLock lock(b.cpuTimeMutex);
         b.totalTaskCpuTime = 0;
+    }
+    {
+        // A refusal of the last station's time says nothing of this one's.
+        gmutexLock lock(b.runningTaskCount.mutex);
+        b.systemRefuses = false;
     }
     b.forceEvent.reset();
     b.quitEvent.reset();

@@ -53,8 +53,11 @@ uint32_t delayOf(const sclValue& seconds, const char* start)
 
 // RUN's named arguments and its delay (a number where a name would stand, the last argument),
 // then the start of the program on a thread task of its own with the device given. While the
-// tasks are being ended nothing starts, and that is no fault of the program.
-int32_t startProgramTask(sclTask& task, sclSource& started, sclKeyword* end, g2device* device)
+// tasks are being ended nothing starts, and that is no fault of the program. A run that the
+// console refuses (too many programs started by others wait for a thread, or the system
+// refuses one) is out of memory at the program's name, as any refusal of the machine; a run
+// without arguments that finds the same one waiting joins it.
+int32_t startProgramTask(sclTask& task, sclSource& started, const char* nameStart, sclKeyword* end, g2device* device)
 {
     gargumentList arguments;
     uint32_t delay = 0;
@@ -76,7 +79,9 @@ int32_t startProgramTask(sclTask& task, sclSource& started, sclKeyword* end, g2d
     int32_t state = end->isStatementEnd();
     if (!sclThreadTask::mayStart())
         return state;
-    sclThreadTask::start(new sclInteractiveTask(started, &arguments.arguments, static_cast<int32_t>(delay), device));
+    auto* run = new sclInteractiveTask(started, &arguments.arguments, static_cast<int32_t>(delay), device);
+    if (sclThreadTask::start(run, sclThreadTask::ifTheSameCallWaits::joinIt) == sclThreadTask::startOutcome::refused)
+        sclTask::raiseAt(nameStart, sclError::outOfMemory);
     return state;
 }
 
@@ -175,7 +180,7 @@ int32_t statementRun(sclTask& task)
     const char* nameStart = nullptr;
     sclKeyword* end = nullptr;
     sclSource* started = findProgramArgument(task, nameStart, end);
-    return startProgramTask(task, *started, end, task.driver());
+    return startProgramTask(task, *started, nameStart, end, task.driver());
 }
 
 int32_t statementDriverCall(sclTask& task)
@@ -199,7 +204,7 @@ int32_t statementDriverRun(sclTask& task)
     sclKeyword* end = nullptr;
     g2device* device = nullptr;
     gdriverProgram* started = findDriverProgram(task, device, nameStart, end);
-    return startProgramTask(task, *started, end, device);
+    return startProgramTask(task, *started, nameStart, end, device);
 }
 
 int32_t statementDelay(sclTask& task)

@@ -12,6 +12,7 @@
 namespace {
 constexpr int intervalOverrunText = 59296;
 constexpr int awaitingReportText = 60262;
+constexpr int awaitingThreadText = 60727;
 }
 
 gdatabaseTableType* gprogramDefinition::getClass() const { return &programType; }
@@ -35,6 +36,17 @@ void gprogramTimer::fire()
         }
         return;
     }
+    if (program.waitsForItsThread()) {
+        // Not an overrun: the run has not begun. The wait itself is journaled where it began.
+        if (!threadWaitJournaled) {
+            threadWaitJournaled = true;
+            gstr message("");
+            message.appendFormat(gstr::loaded(awaitingThreadText), program.getName());
+            plog::write(message, plogKind::fault, plogWindow::shown, plogReach::forwarded);
+        }
+        return;
+    }
+    threadWaitJournaled = false;
     if (program.isRunningOnItsOwn()) {
         ++skippedInRun;
         if (!overrunJournaled) {
@@ -51,7 +63,7 @@ void gprogramTimer::fire()
     skippedInRun = 0;
     if (!program.isInErrorSpell())
         reportWaitJournaled = false;
-    program.start();
+    program.start(threadHolder::timerProgram);
 }
 
 gprogramDefinition::~gprogramDefinition()
@@ -110,8 +122,13 @@ int gdriverProgram::setAttribute(int32_t token, const gstr& value)
 // when the task goes, whether its program ran or the task was dropped unrun.
 class gprogramDefinition::ownRun : public sclInteractiveTask {
 public:
-    explicit ownRun(gprogramDefinition& program) : sclInteractiveTask(program, nullptr, 0), owner(program) {}
+    ownRun(gprogramDefinition& program, threadHolder holder) : sclInteractiveTask(program, nullptr, 0), owner(program)
+    {
+        setHolder(holder);
+    }
     ~ownRun() override { owner.ownRunState.store(ownRunIdle); }
+
+    void hasItsThread() override { owner.ownRunState.store(ownRunGoing); }
 
     // The report ends the run; from here until the task goes, a tick is no overrun. A program
     // that fails at every tick is reported once for the spell, as it is journaled: a box back
@@ -128,12 +145,12 @@ private:
     gprogramDefinition& owner;
 };
 
-void gprogramDefinition::start()
+void gprogramDefinition::start(threadHolder holder)
 {
     if (!defined || !sclThreadTask::mayStart())
         return;
-    ownRunState.store(ownRunGoing);
-    sclThreadTask::start(new ownRun(*this));
+    ownRunState.store(ownRunWaiting);
+    sclThreadTask::start(new ownRun(*this, holder));
 }
 
 void gdriverProgram::setDefaults()

@@ -5,6 +5,7 @@
 #include <cstdint>
 
 #include "base/gintervalTimer.h"
+#include "base/gthreadBudget.h"
 #include "base/gobject.h"
 #include "base/gyesNo.h"
 #include "definition/gdefinitionObject.h"
@@ -19,9 +20,11 @@ class gscheduleEntry;
 // started on its own (at a firing, or at the station open) still goes. A firing that finds it
 // running is skipped: a program slower than its interval runs back to back rather than piling
 // up a thread per tick. The first skip of a spell of overruns is journaled; the spell ends once
-// a run ended before the next firing. A run that ended on a script error whose report is still
-// open is no overrun: the first firing that finds one is journaled as such, once per spell of
-// the program's errors (sclSource::errorSpellBegins), and none of them counts as a skip.
+// a run ended before the next firing. A run that still waits for its thread has not run at
+// all: the first firing that finds it so says that it waits, never that it runs long, once
+// until a run began. A run that ended on a script error whose report is still open is no
+// overrun: the first firing that finds one is journaled as such, once per spell of the
+// program's errors (sclSource::errorSpellBegins), and none of them counts as a skip.
 class gprogramTimer : public gintervalTimer {
 public:
     explicit gprogramTimer(gprogramDefinition& program) : program(program) {}
@@ -34,6 +37,7 @@ private:
     int32_t skippedInRun = 0;
     bool overrunJournaled = false;
     bool reportWaitJournaled = false;
+    bool threadWaitJournaled = false;
 };
 
 class gprogramDefinition : public gdefinitionObject, public sclSource {
@@ -56,19 +60,22 @@ public:
     sclSource* findLocalProgram(const gstr& programName) override;
     int isInternal() const override { return 0; }
 
-    // Starts the program, without arguments, as a task of its own; the caller goes on at once.
-    // Nothing while script tasks may not start.
-    void start();
+    // Starts the program, without arguments, as a task of its own, of the kind given (at the
+    // station open, or at its interval); the caller goes on at once. Nothing while script tasks
+    // may not start.
+    void start(threadHolder holder);
     // True from a start until the task of that run is gone (its program ended, or it never
     // ran).
     bool isRunningOnItsOwn() const { return ownRunState.load() != ownRunIdle; }
+    // True from a start until the run has its thread.
+    bool waitsForItsThread() const { return ownRunState.load() == ownRunWaiting; }
     // True while the run that the program started on its own ended on a script error whose
     // report the task waits for.
     bool waitsForItsErrorReport() const { return ownRunState.load() == ownRunAwaitingReport; }
 
 private:
     class ownRun;
-    enum ownRunState_t : int32_t { ownRunIdle, ownRunGoing, ownRunAwaitingReport };
+    enum ownRunState_t : int32_t { ownRunIdle, ownRunWaiting, ownRunGoing, ownRunAwaitingReport };
     std::atomic<ownRunState_t> ownRunState{ownRunIdle};
 };
 

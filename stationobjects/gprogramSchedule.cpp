@@ -98,7 +98,7 @@ void startProgram(sclSource& program)
 {
     gargumentList call;
     call.program = &program;
-    startProgramTask(call, 0);
+    startProgramTask(call, 0, threadHolder::timerProgram);
 }
 
 }
@@ -133,7 +133,7 @@ int32_t startPrograms()
         if (!program->defined)
             continue;
         if (isYes(program->execAtStartup)) {
-            program->start();
+            program->start(threadHolder::startUpProgram);
             ++count;
         }
         if (program->intervalTimer.add(0))
@@ -156,8 +156,10 @@ int startScheduler()
     s.stop.reset();
     s.ended.reset();
     gthread thread;
-    if (thread.start(runScheduler, nullptr))
+    if (thread.start(runScheduler, nullptr)) {
+        threadStarted(threadUse::scheduler);
         return 1;
+    }
     journalRefusedThread(threadUse::scheduler);
     s.entries.clear();
     s.stop.set();

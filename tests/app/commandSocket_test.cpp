@@ -66,7 +66,10 @@ TEST_F(commandSocket, TheRequestsThatWaitForAQuestionSaySoAndTheOthersAreTakenAt
     EXPECT_NE(std::string::npos, second.errorText().find("elle a été priée d'ouvrir " + sud)) << second.errorText();
 
     running.signal(SIGTERM);
-    EXPECT_EQ("Fichier de station " + sud + " non ouvert\u00a0: la station Nord.stn reste ouverte, comme l'opérateur l'a voulu",
+    // The signal, not the operator, ended the question.
+    EXPECT_EQ("Fichier de station " + sud +
+                  " non ouvert\u00a0: un signal d'arrêt de la console a interrompu la question\u00a0; la station Nord.stn "
+                  "reste ouverte jusqu'à l'arrêt",
               asking.nextLine());
     const std::string notRun = "Commande du socket de commandes non exécutée\u00a0: la console s'arrête («\u00a0" +
                                test(sud).substr(0, test(sud).size() - 1) + "\u00a0»)";

@@ -148,7 +148,7 @@ TEST_F(consoleProcess, ATerminalThatTakesNoBellHoldsNothing)
     }
     ASSERT_TRUE(terminal.stopOutput());
     deviceSimulator pump;
-    pump.respond("S?\r", "ST=04\r");
+    pump.respond("S?\r", "S=04\r");
     pump.respond("N?\r", "N=50.0\r");
     pump.respond("T?\r", "T=En service\r");
     pump.respond("M?\r", "M=1\r");

@@ -9,6 +9,7 @@
 #include <thread>
 
 #include "base/gregistryKey.h"
+#include "base/gthreadBudget.h"
 #include "support/taskLimit.h"
 #include "support/tempdir.h"
 #include "support/testConsole.h"
@@ -87,32 +88,80 @@ TEST_F(consoleUnderTaskLimit, AThreadTheSystemRefusesEndsNothing)
 
 // Unless set, the programs and ports hold half of what the system allows. The other half is the
 // console's own threads and Qt's painting threads, one a processor: the limit grows with the
-// processors so that the system never refuses a thread here. The others wait, the first ten
-// named, then the spell's end; every program runs in its turn. How many run at once depends on
-// how fast they start and end: never more than the bound.
-TEST_F(consoleUnderTaskLimit, ProgramsBeyondTheirBoundWaitTheirTurn)
+// processors so that the system never refuses a thread here.
+int tasksForTheProcessors()
 {
     const int processors = static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
-    const int tasks = 60 + 2 * processors;
+    return 60 + 2 * processors;
+}
+
+// The start-up programs take their bound less the places the five other kinds of program keep.
+// The others wait, the first ten named, then how many others, then the spell's end; every
+// program runs in its turn. How many run at once depends on how fast they start and end: never
+// more than their places.
+TEST_F(consoleUnderTaskLimit, ProgramsBeyondTheirBoundWaitTheirTurn)
+{
+    const int tasks = tasksForTheProcessors();
     const int bound = tasks / 2;
+    const int places = bound - 5 * gthreadBudget::keptPerKind(bound);
     const int programs = bound + 20;
+    const int waiting = programs - places;
     const std::string station = env.dir().write("Courts.stn", programsStation(programs, "DELAY 0.2"));
     const taskLimitEntry limit(tasks, {env.dir().path()});
     testConsole console(env.dir(), home, {station}, limit);
     ASSERT_TRUE(console.started());
     ASSERT_TRUE(home.journalSays("Plus aucun programme SCL n'attend de fil d'ex\xC3\xA9"
-                                 "cution\xC2\xA0: 20 ont attendu."))
+                                 "cution\xC2\xA0: " +
+                                 std::to_string(waiting) + " ont attendu."))
         << home.journalText() << console.errorText();
     ASSERT_TRUE(home.journalSays(" - fin P", static_cast<size_t>(programs))) << home.journalText();
     const std::string journal = home.journalText();
-    EXPECT_LE(mostRunningAtOnce(journal), bound) << journal;
+    EXPECT_LE(mostRunningAtOnce(journal), places) << journal;
     EXPECT_EQ(10u, consoleHome::count(journal, "\xC2\xBB attend un fil d'ex\xC3\xA9"
                                                "cution\xC2\xA0: les programmes et les ports de la station en ont d\xC3\xA9"
                                                "j\xC3\xA0 " +
-                                                   std::to_string(bound) + ","))
+                                                   std::to_string(places) + " des " + std::to_string(bound) + " "))
         << journal;
-    EXPECT_EQ(1u, consoleHome::count(journal, "D'autres programmes SCL attendent aussi")) << journal;
+    EXPECT_EQ(1u, consoleHome::count(journal, "D'autres programmes SCL attendent aussi un fil d'ex\xC3\xA9"
+                                              "cution\xC2\xA0: " +
+                                                  std::to_string(waiting - 10) + " en plus de ceux-l\xC3\xA0"))
+        << journal;
     EXPECT_EQ(std::string::npos, journal.find("n'a pas pu d\xC3\xA9marrer")) << journal;
     EXPECT_EQ(0, console.stop()) << console.errorText();
+}
+
+// A program on a timer runs at its interval whatever holds the other places: start-up programs
+// asleep in a DELAY beyond their bound, or ports beyond it. Each once kept it from ever running,
+// and the journal said that it ran longer than its interval.
+TEST_F(consoleUnderTaskLimit, AProgramOnATimerRunsWhateverHoldsTheOtherPlaces)
+{
+    const int tasks = tasksForTheProcessors();
+    const int bound = tasks / 2;
+    const std::string tick = "PROGRAM TICK\n    INTERVAL 0.2\n    CODE \"10 LOG \\\"tick\\\"\"\nEND\n";
+    // Ports of devices that are not there: each keeps its thread, trying to open them.
+    std::string ports = "DRIVER POMPE\n    COMMAND ETAT, \"S?\\r\", ETAT\n    RESPONSE ETAT, ETAT\nEND\n"
+                        "MASK ETAT\n    PREFIX \"ST=\"\n    PATTERN \"$$\"\n    TIMEOUT 1\n    BUFFER_SIZE 32\nEND\n";
+    for (int i = 1; i <= bound + 10; ++i)
+        ports += "PORT L" + std::to_string(i) + "\n    DEVICE_PATH \"" + env.dir().file("absent" + std::to_string(i)) +
+                 "\"\n    SETTINGS 9600,8,NONE,1\n    LINE_TERM CR\n    DEVICE POMPE\n    END\n    POLLING_SEQUENCE\n"
+                 "        POLL POMPE, ETAT\n    END\nEND\n";
+    struct row {
+        const char* what; // also the console's folder
+        std::string station;
+    } rows[] = {
+        {"programs", programsStation(bound + 20, "DELAY 3600") + tick},
+        {"ports", ports + tick},
+    };
+    for (const row& r : rows) {
+        SCOPED_TRACE(r.what);
+        consoleHome own{env.dir(), r.what, "127.0.0.61"};
+        const std::string station = env.dir().write("Minuterie.stn", r.station);
+        const taskLimitEntry limit(tasks, {env.dir().path()});
+        testConsole console(env.dir(), own, {station}, limit);
+        ASSERT_TRUE(console.started());
+        EXPECT_TRUE(own.journalSays(" - tick", 3)) << own.journalText() << console.errorText();
+        EXPECT_EQ(std::string::npos, own.journalText().find("dure plus longtemps")) << own.journalText();
+        EXPECT_EQ(0, console.stop()) << console.errorText();
+    }
 }
 #endif

@@ -164,10 +164,10 @@ TEST_F(settingsRows, AStoreThatCannotBeReadGivesTheSafeSide)
     EXPECT_TRUE(runAsUnprivileged(
         [&] {
             EXPECT_EQ(5, readSetting(settingRow::number(settings, "DeniedNumber", "", 5, {1, 9}, "")));
-            ASSERT_EQ(3u, journal.lines().size());
+            ASSERT_EQ(4u, journal.lines().size());
             EXPECT_NE(std::string::npos,
-                      journal.lines()[2].find("Settings\\DeniedNumber n'a pas pu être lu (permission refusée)"))
-                << journal.lines()[2];
+                      journal.lines()[3].find("Settings\\DeniedNumber n'a pas pu être lu (permission refusée)"))
+                << journal.lines()[3];
             registryClose();
         },
         {journal.folder().path()}));

@@ -13,6 +13,7 @@
 #include "platform/messagequeue.h"
 #include "platform/thread.h"
 #include "support/recordingJournal.h"
+#include "support/testJournal.h"
 #include "support/freeForOthers.h"
 #include "support/waitUntil.h"
 
@@ -148,6 +149,71 @@ TEST(gthread, ExceptionThatEndsAThreadGoesToTheJournal)
                                         "Fil d'ex\xE9"
                                         "cution termin\xE9 par une exception\xA0: out of order"}),
               texts);
+}
+
+// A refusal is news once per use and subject until a thread of that use and subject starts:
+// two connections refused are two lines; the same one refused again is not; a thread that
+// starts for it ends its spell, and for it alone.
+TEST(refusedThreads, AreJournaledOncePerSubjectUntilAThreadOfItStarts)
+{
+    testJournal journal;
+    const gstr first("127.0.17.5"), second("127.0.17.6");
+    auto line = [](const gstr& subject) {
+        return "R Le syst\u00e8me refuse un nouveau fil d'ex\u00e9cution\u00a0: les valeurs de la station " +
+               std::string(subject.c_str()) + " (SOURCE NETWORK2) ne sont pas re\u00e7ues.";
+    };
+    struct step {
+        const char* what;
+        bool started; // a thread of the subject starts, else it is refused
+        const gstr& subject;
+        std::vector<std::string> journaled; // the lines so far
+    } steps[] = {
+        {"the first refused", false, first, {line(first)}},
+        {"the second refused", false, second, {line(first), line(second)}},
+        {"the first refused again", false, first, {line(first), line(second)}},
+        {"a thread of the first starts", true, first, {line(first), line(second)}},
+        {"the second refused again", false, second, {line(first), line(second)}},
+        {"the first refused once more", false, first, {line(first), line(second), line(first)}},
+    };
+    for (const step& s : steps) {
+        if (s.started)
+            threadStarted(threadUse::remoteValues, s.subject);
+        else
+            journalRefusedThread(threadUse::remoteValues, s.subject);
+        EXPECT_EQ(s.journaled, journal.messages()) << s.what;
+    }
+    threadStarted(threadUse::remoteValues, first);
+    threadStarted(threadUse::remoteValues, second);
+}
+
+// Past the subjects that one use names at once, the next line says that the others go unnamed;
+// the next thread of the use that starts, leaving room to name again, counts their refusals.
+TEST(refusedThreads, PastTheNamedSubjectsTheOthersAreCounted)
+{
+    testJournal journal;
+    std::vector<gstr> peers;
+    for (size_t i = 0; i < namedRefusalsPerUse + 3; ++i)
+        peers.emplace_back(("127.0.17." + std::to_string(10 + i)).c_str());
+    for (const gstr& peer : peers)
+        journalRefusedThread(threadUse::linkSession, peer);
+    journalRefusedThread(threadUse::linkSession, peers.back());
+    std::vector<std::string> lines = journal.messages();
+    ASSERT_EQ(namedRefusalsPerUse + 1, lines.size());
+    EXPECT_EQ("R Le syst\u00e8me refuse un nouveau fil d'ex\u00e9cution\u00a0: le branchement de l'ordinateur 127.0.17.20 "
+              "est refus\u00e9, comme les suivants tant que le syst\u00e8me refuse\u00a0; les refus suivants du m\u00eame "
+              "genre ne sont plus nomm\u00e9s jusqu'\u00e0 ce qu'il en donne un de nouveau.",
+              lines.back());
+
+    threadStarted(threadUse::linkSession, peers[0]);
+    lines = journal.messages();
+    ASSERT_EQ(namedRefusalsPerUse + 2, lines.size());
+    EXPECT_EQ("G Le syst\u00e8me donne de nouveau des fils d'ex\u00e9cution\u00a0: 3 refus de plus n'ont pas \u00e9t\u00e9 "
+              "nomm\u00e9s.",
+              lines.back());
+    journalRefusedThread(threadUse::linkSession, peers.back());
+    EXPECT_EQ(namedRefusalsPerUse + 3, journal.messages().size()) << "named again: there is room";
+    for (const gstr& peer : peers)
+        threadStarted(threadUse::linkSession, peer);
 }
 
 TEST(threadTimes, CpuTimeGrowsAndUsageIsAPercentage)

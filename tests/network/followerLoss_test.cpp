@@ -1,18 +1,33 @@
-// A follower that loses its link tells the next shift at once, whatever its windows are doing:
-// the station's windows are closed through the user-interface thread, which may be busy, and the
-// journal line does not wait for them.
+// A follower that loses its link tells the next shift at once, whatever its windows are doing,
+// and shows what it lost as lost: the station's screens stay, every indicator in its error look,
+// until the next image replaces them, their windows closed first and the screens named to be
+// shown again. The windows are reached through the user-interface thread, which may be busy.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <condition_variable>
 #include <mutex>
 #include <string>
 #include <thread>
+#include <vector>
 
+#include "base/glinkCode.h"
+#include "definition/gdatabaseTableType.h"
+#include "definition/gsignOnState.h"
 #include "network/gmainWindowMessages.h"
 #include "network/gremoteStation.h"
+#include "network/gstationImage.h"
 #include "platform/clock.h"
 #include "platform/registry.h"
+#include "registers/gregister.h"
+#include "registers/gregisterBistateSupplement.h"
+#include "registers/gregisterTable.h"
+#include "screens/gblinkThread.h"
+#include "screens/gdrawContext.h"
+#include "screens/gindObject.h"
 #include "screens/gscreen.h"
+#include "station/gstationReader.h"
+#include "support/recordingContext.h"
 #include "support/recordingPoster.h"
 #include "support/recordingSounds.h"
 #include "support/scriptedLinkServer.h"
@@ -22,6 +37,8 @@
 #include "support/waitUntil.h"
 
 namespace {
+using bytes = std::vector<uint8_t>;
+
 // Windows whose thread is busy: a message sent to one waits until the test lets it through.
 class busyWindows : public recordingPoster {
 public:
@@ -52,32 +69,141 @@ private:
     int waiting = 0;
     bool released = false;
 };
+
+// Windows that answer at once: the messages sent, in order.
+class answeringWindows : public recordingPoster {
+public:
+    int64_t send(gwindowHandle window, gwindowMessage message) override
+    {
+        std::lock_guard<std::mutex> hold(lock);
+        sent.push_back({window, message.message});
+        return 1;
+    }
+    std::vector<std::pair<gwindowHandle, uint32_t>> sentSoFar()
+    {
+        std::lock_guard<std::mutex> hold(lock);
+        return sent;
+    }
+
+private:
+    std::mutex lock;
+    std::vector<std::pair<gwindowHandle, uint32_t>> sent;
+};
+
+constexpr gwindowHandle mainWindowHandle = 77;
+constexpr gwindowHandle viewHandle = 78;
+
+// A pump shown by a text that says its state, with the error look of a value that is not known;
+// its running is an alarm.
+const char pumpStation[] = "BISTATE_REG MARCHE\nTITLE \"Pompe\"\nLEVEL ALARM\nEND\n"
+                           "SCREEN VUE\nBOUNDS 0,0,200,100\n"
+                           "BISTATE_IND TEXT\nBOUNDS 10,10,60,20\nREGISTER MARCHE\n"
+                           "ON_STATE\nTEXT \"Marche\"\nSTYLE COURIER, NORMAL, 10, LEFT, 00-00-00\nEND\n"
+                           "OFF_STATE\nTEXT \"Arret\"\nSTYLE COURIER, NORMAL, 10, LEFT, 00-00-00\nEND\n"
+                           "ERROR_STATE\nTEXT \"Inconnu\"\nSTYLE COURIER, NORMAL, 10, LEFT, 00-00-00\nEND\nEND\nEND\n";
+
+// What a server of version 510 (no offer) sends a viewer of that station: its image and nobody
+// signed on; then, once linked, the pump running.
+struct pumpServer {
+    bytes image;
+    bytes running;
+};
+
+pumpServer pumpServerBytes(const tempDir& dir)
+{
+    pumpServer made;
+    EXPECT_EQ(stationResult::opened, readStationFile(gstr(dir.write("Pompe.stn", pumpStation).c_str())));
+    gmemoryStream image;
+    image.version = 510;
+    transmitStationData(image, false);
+    image.writeByte(linkCode::nobodySignedOn);
+    image.flush();
+    made.image.assign(image.bytes(), image.bytes() + image.size());
+    gregister& pump = *gregisterTable.findElement(gstr("MARCHE"));
+    pump.getBistateSupplement()->setState(1, 0, 1);
+    gmemoryStream running;
+    running.version = 510;
+    pump.writeChange(running, linkCode::registerValue);
+    running.flush();
+    made.running.assign(running.bytes(), running.bytes() + running.size());
+    emptyStationTables();
+    return made;
 }
 
-TEST(followerLoss, TheLossIsJournaledBeforeTheStationsWindowsAnswerTheirClose)
+// The texts the station's first indicator draws now; no screen, nothing.
+std::vector<std::string> pumpDrawn(gremoteStation& station)
 {
-    constexpr gwindowHandle mainWindowHandle = 77;
-    constexpr gwindowHandle viewHandle = 78;
-    registryClose();
+    recordingContext dc;
+    {
+        gmutexLock hold(stationLockOf(station));
+        gscreen* screen = stationTables(station).screens.findElement(gstr("VUE"));
+        if (!screen)
+            return {};
+        gdrawContext context(dc);
+        screen->indicators.at(0)->draw(context);
+    }
+    std::vector<std::string> texts;
+    for (const std::string& call : dc.calls)
+        if (call.rfind("drawText \"", 0) == 0)
+            texts.push_back(call.substr(10, call.find('"', 10) - 10));
+    return texts;
+}
+
+// The one window of a screen of the station, as a view attaches it.
+void showInView(gremoteStation& station, const char* screenName, gwindowHandle view)
+{
+    gmutexLock hold(stationLockOf(station));
+    gscreen* screen = stationTables(station).screens.findElement(gstr(screenName));
+    ASSERT_NE(nullptr, screen);
+    screen->window.handle = view;
+}
+
+struct followerLoss : ::testing::Test {
+    void SetUp() override
+    {
+        registryClose();
+        previousClock = gclock::install(&clock);
+        station.name = gstr("Usine");
+        station.setComputerCount(1);
+        station.setComputerName(0, gstr("Poste0"));
+    }
+    void TearDown() override
+    {
+        if (link.joinable()) {
+            station.remove();
+            link.join();
+        }
+        registerMainWindow(noWindow);
+        station.dropLinkedObjects();
+        gclock::install(previousClock);
+        registryClose();
+    }
+    void start(uint32_t address)
+    {
+        station.setAddresses({address});
+        station.link().setTryEntry(0);
+        link = std::thread([this] { station.link().run(); });
+    }
+
     isolatedEnvironment env;
     testJournal journal;
     gmanualClock clock;
-    gclock* previousClock = gclock::install(&clock);
+    gclock* previousClock = nullptr;
     recordingSounds sounds;
+    gremoteStation station;
+    std::thread link;
+};
+}
+
+TEST_F(followerLoss, TheLossIsJournaledBeforeTheStationsWindowsAnswerTheirClose)
+{
     busyWindows windows;
     windows.addWindow(mainWindowHandle);
     windows.addWindow(viewHandle);
     registerMainWindow(mainWindowHandle);
-
     scriptedServer server(testLinkAddress(138));
     ASSERT_TRUE(server.bound);
-    gremoteStation station;
-    station.name = gstr("Usine");
-    station.setComputerCount(1);
-    station.setComputerName(0, gstr("Poste0"));
-    station.setAddresses({testLinkAddress(138)});
-    station.link().setTryEntry(0);
-    std::thread link([&] { station.link().run(); });
+    start(testLinkAddress(138));
     auto peer = server.acceptViewer();
     ASSERT_TRUE(peer);
     ASSERT_TRUE(waitUntil([&] { return station.link().connectedEntry() == 0; }));
@@ -90,17 +216,109 @@ TEST(followerLoss, TheLossIsJournaledBeforeTheStationsWindowsAnswerTheirClose)
         shown->window.handle = viewHandle;
     }
 
-    peer->close();
-    const std::string lost = "Usine : Le branchement \u00e0 l'ordinateur Poste0 a \u00e9t\u00e9 rompu";
-    EXPECT_TRUE(journal.waitForLine(lost)) << "journaled while the window's close waits";
+    // The operator ends the link: its windows close, through a thread that is busy.
+    station.link().setStayDisconnected(true);
+    station.link().raiseRequest();
+    EXPECT_TRUE(journal.waitForLine("Usine : Débranchée de l'ordinateur Poste0")) << "journaled while the close waits";
     EXPECT_TRUE(waitUntil([&] { return windows.sendWaits(); })) << "the close was sent";
     windows.release();
-    EXPECT_TRUE(waitUntil([&] { return station.link().isPausing(); }));
-
-    station.remove();
-    link.join();
+    EXPECT_TRUE(waitUntil([&] { return station.link().tryEntry() == -1; }));
     windows.take();
-    registerMainWindow(noWindow);
-    gclock::install(previousClock);
-    registryClose();
+}
+
+// The lost station's pump reads as not known, not as running; the next image takes its place,
+// the window of the lost screen closed first and the screen shown again at the link.
+TEST_F(followerLoss, AStationShownWhenItsLinkIsLostShowsItsErrorLookUntilTheNextImage)
+{
+    const pumpServer pump = pumpServerBytes(env.dir());
+    answeringWindows windows;
+    windows.addWindow(mainWindowHandle);
+    windows.addWindow(viewHandle);
+    registerMainWindow(mainWindowHandle);
+    scriptedServer server(testLinkAddress(139));
+    ASSERT_TRUE(server.bound);
+    start(testLinkAddress(139));
+
+    auto peer = server.accept();
+    ASSERT_TRUE(peer);
+    EXPECT_EQ(5u, peer->read(5).size());
+    peer->send(pump.image);
+    ASSERT_TRUE(waitUntil([&] { return station.link().connectedEntry() == 0; }));
+    showInView(station, "VUE", viewHandle);
+    peer->send(pump.running);
+    ASSERT_TRUE(waitUntil([&] { return pumpDrawn(station) == std::vector<std::string>{"Marche"}; }));
+    EXPECT_TRUE(hasBlinkingIndicators()) << "an alarm to acknowledge";
+
+    peer->close();
+    ASSERT_TRUE(journal.waitForLine("Usine : Le branchement à l'ordinateur Poste0 a été rompu"));
+    ASSERT_TRUE(waitUntil([&] { return station.link().isPausing(); }));
+    EXPECT_EQ(std::vector<std::string>{"Inconnu"}, pumpDrawn(station)) << "the screen stays, its pump not known";
+    EXPECT_FALSE(hasBlinkingIndicators()) << "nothing to acknowledge there now";
+    EXPECT_TRUE(windows.sentSoFar().empty()) << "its window stays open";
+    bool checksControls = false;
+    for (const recordingPoster::posted& p : windows.take())
+        checksControls = checksControls || (p.window == viewHandle && p.message.message == msgCheckControls);
+    EXPECT_TRUE(checksControls) << "the view looks at its controls, which nobody signed on from here may use";
+
+    // A computer that answers without offering its station leaves the screen as it stands.
+    clock.advance(gremoteStation::linkPassPause);
+    auto silent = server.accept();
+    ASSERT_TRUE(silent);
+    EXPECT_EQ(5u, silent->read(5).size());
+    silent->close();
+    ASSERT_TRUE(waitUntil([&] { return station.link().isPausing(); }));
+    EXPECT_EQ(std::vector<std::string>{"Inconnu"}, pumpDrawn(station));
+
+    // The next image: the lost screen's window is closed before it goes, and the new one is
+    // shown in its place once linked.
+    clock.advance(gremoteStation::linkPassPause);
+    auto again = server.accept();
+    ASSERT_TRUE(again);
+    EXPECT_EQ(5u, again->read(5).size());
+    again->send(pump.image);
+    ASSERT_TRUE(waitUntil([&] { return station.link().connectedEntry() == 0; }));
+    EXPECT_EQ((std::vector<std::pair<gwindowHandle, uint32_t>>{{viewHandle, msgCloseScreenView}}), windows.sentSoFar());
+    const std::vector<gscreen*> shown = station.screensShownAtConnect();
+    ASSERT_EQ(1u, shown.size()) << "the screen that had a window";
+    EXPECT_EQ("VUE", std::string(shown[0]->name.c_str()));
+    EXPECT_TRUE(station.screensShownAtConnect().empty()) << "shown again once";
+    again->send(pump.running);
+    EXPECT_TRUE(waitUntil([&] { return pumpDrawn(station) == std::vector<std::string>{"Marche"}; }));
+    windows.take();
+}
+
+// The computer ends the session of a link that goes, and this console's sign-on there with it:
+// the journal says so after the loss.
+TEST_F(followerLoss, ASignOnFromHereEndsWithItsLink)
+{
+    recordingPoster windows;
+    windows.addWindow(mainWindowHandle);
+    registerMainWindow(mainWindowHandle);
+    scriptedServer server(testLinkAddress(140));
+    ASSERT_TRUE(server.bound);
+    start(testLinkAddress(140));
+    auto peer = server.acceptViewer();
+    ASSERT_TRUE(peer);
+    ASSERT_TRUE(waitUntil([&] { return station.link().connectedEntry() == 0; }));
+    gsignOnState mine;
+    mine.userName = gstr("Moi");
+    mine.signedOnLevel = userLevelOperator;
+    gmemoryStream record;
+    record.version = 510;
+    record.writeByte(linkCode::yourSignOn);
+    mine.writeTo(record);
+    record.flush();
+    peer->send(bytes(record.bytes(), record.bytes() + record.size()));
+    const std::string signedOn = "Usine : «\u00a0Moi\u00a0» entré à partir de ce poste (ordinateur Poste0)";
+    ASSERT_TRUE(journal.waitForLine(signedOn));
+
+    peer->close();
+    const std::string ended = "Usine : «\u00a0Moi\u00a0» est sorti avec la fin du branchement à l'ordinateur Poste0";
+    ASSERT_TRUE(journal.waitForLine(ended));
+    std::vector<std::string> texts;
+    for (const std::string& line : journal.lines())
+        texts.push_back(line.substr(line.find(" - ") + 3));
+    EXPECT_EQ((std::vector<std::string>{"Usine : Le branchement à l'ordinateur Poste0 a été rompu", ended}),
+              std::vector<std::string>(texts.end() - 2, texts.end()));
+    windows.take();
 }

@@ -15,6 +15,7 @@
 #include "network/gremoteStation.h"
 #include "network/gremoteStationRef.h"
 #include "network/gremoteStationTable.h"
+#include "network/gremoteStationView.h"
 #include "network/gstationImage.h"
 #include "network/guser.h"
 #include "platform/messagebox.h"
@@ -451,6 +452,73 @@ TEST_F(remoteStationMessages, TheSignedOnUserFillsTheRecordAndTheScreensCheckThe
     EXPECT_EQ(userLevelSupervisor, here.station.levels().userLevel.load());
     EXPECT_TRUE(here.station.levels().allows(actionControl));
     EXPECT_EQ(6u, here.checked().size()) << "each view checks after each message";
+}
+
+// This console's own sign-on at the station, as the computer tells it, is journaled when it is
+// made and when it ends, with who, the computer and why; someone else's is the computer's own.
+TEST_F(remoteStationMessages, ASignOnFromHereIsJournaledWithItsEndAndWhy)
+{
+    const bytes mine = [] {
+        gsignOnState record;
+        record.userName = gstr("Moi");
+        record.signedOnLevel = userLevelOperator;
+        gmemoryStream out;
+        record.writeTo(out);
+        out.flush();
+        bytes code{linkCode::yourSignOn};
+        code.insert(code.end(), out.bytes(), out.bytes() + out.size());
+        return code;
+    }();
+    auto then = [](bytes first, const bytes& more) {
+        first.insert(first.end(), more.begin(), more.end());
+        return first;
+    };
+    const bytes nobody{linkCode::nobodySignedOn};
+    const bytes heartbeat = message().code(linkCode::programEnded).int32(gremoteStation::heartbeatNumber).done();
+    const bytes someoneElse = message().code(linkCode::otherSignedOn).text("Autre").text(nullptr).done();
+    const std::string signedOn = "N NORD : «\u00a0Moi\u00a0» entré à partir de ce poste (ordinateur 127.0.0.3)";
+    struct row {
+        const char* what;
+        bytes before; // said before the operator asks, if at all, to sign off from here
+        bool asksSignOff;
+        bytes after;
+        std::vector<std::string> lines;
+    } rows[] = {
+        {"signed off from here",
+         mine,
+         true,
+         nobody,
+         {signedOn, "N NORD : «\u00a0Moi\u00a0» sorti à partir de ce poste (ordinateur 127.0.0.3)"}},
+        {"its time there ran out: the end, then why",
+         mine,
+         false,
+         then(nobody, {linkCode::signOnExpired}),
+         {signedOn, "N NORD : «\u00a0Moi\u00a0» a été sorti automatiquement\u00a0: son poste à l'ordinateur 127.0.0.3 s'est "
+                    "terminé"}},
+        {"taken over there: told once, by its own line",
+         mine,
+         false,
+         then({linkCode::signOnTakenOver}, someoneElse),
+         {signedOn, "N NORD : «\u00a0Moi\u00a0» a été forcé de sortir\u00a0: quelqu'un avec une autorisation supérieure y "
+                    "est entré à partir d'un autre ordinateur"}},
+        {"ended there with no cause told",
+         mine,
+         false,
+         then(nobody, heartbeat),
+         {signedOn, "N NORD : «\u00a0Moi\u00a0» a été sorti par l'ordinateur 127.0.0.3"}},
+        {"signed on again, as the same user", mine, false, mine, {signedOn}},
+        {"someone else's sign-on and end", someoneElse, false, nobody, {}},
+    };
+    for (const row& r : rows) {
+        SCOPED_TRACE(r.what);
+        scriptedLink link;
+        link.receiveAll(r.before);
+        if (r.asksSignOff) {
+            EXPECT_TRUE(sendStationSignOff(link.station));
+        }
+        link.receiveAll(r.after);
+        EXPECT_EQ(r.lines, journaled(link.journal));
+    }
 }
 
 TEST_F(remoteStationMessages, AChallengeIsAnsweredOncePerSignOnRequest)

@@ -617,11 +617,11 @@ TEST_F(screenPrograms, AStationProgramStartsWithoutArgumentsAndWithoutWaiting)
 {
     program("Seul", "10 PRINT \"lancé\"");
     user.answer(messageAnswer::ok);
-    programTable.findElement(gstr("Seul"))->start();
+    programTable.findElement(gstr("Seul"))->start(threadHolder::startUpProgram);
     ASSERT_TRUE(settled());
     ASSERT_EQ(1u, user.questions().size());
     EXPECT_EQ(0u, user.questions()[0].text.find("lanc"));
 
-    programTable.crossReferenceElement(gstr("Jamais"), undefinedReferenceCount)->start();
+    programTable.crossReferenceElement(gstr("Jamais"), undefinedReferenceCount)->start(threadHolder::startUpProgram);
     EXPECT_EQ(0, sclThreadTask::runningTaskCount()) << "a program only named starts nothing";
 }

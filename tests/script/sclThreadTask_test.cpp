@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cstring>
 #include <memory>
@@ -64,6 +65,7 @@ protected:
     }
     void TearDown() override
     {
+        door.set();
         sclThreadTask::endTasksBound = gtimeout(10000);
         sclThreadTask::endTasks();
         sclThreadTask::queryQuit(1);
@@ -84,6 +86,10 @@ protected:
     testProgram sleeper{"10 DELAY 60\n20 A = 1"};
     std::atomic<int> loopRuns{0};
     std::atomic<int> loop2Runs{0};
+    // What held tasks wait for, and their program; the fixture's, so that a test that fails
+    // half-way leaves no task waiting on what went with it.
+    gevent door{true, false};
+    testProgram longOne{"10 DELAY 600", "LONG"};
 };
 
 TEST(threadTaskBookkeeping, ClosedUntilAStationOpens)
@@ -244,7 +250,11 @@ std::vector<std::string> ranInOrder;
 // A program that runs until its gate opens (or the tasks are told to end), then notes it ran.
 class gatedTask : public sclThreadTask {
 public:
-    gatedTask(sclSource& program, gevent& gate) : sclThreadTask(program, nullptr, 0), gate(gate) {}
+    gatedTask(sclSource& program, gevent& gate, threadHolder holder = threadHolder::startedProgram)
+        : sclThreadTask(program, nullptr, 0), gate(gate)
+    {
+        setHolder(holder);
+    }
     int isStopRequested(gtimeout timeout) override
     {
         const uint32_t start = getTickCount();
@@ -263,12 +273,15 @@ public:
     gevent& gate;
 };
 
-// The station's account of threads, bounded for one test.
+// The station's account of threads, bounded for one test so that one kind of program (the
+// tasks' own: started by other programs) has that many places. The five other kinds keep one
+// each beside them, below a bound of 64.
 class boundedThreads {
 public:
-    explicit boundedThreads(int32_t bound) : before(gthreadBudget::station().bound())
+    explicit boundedThreads(int32_t forOneKind) : before(gthreadBudget::station().bound())
     {
-        gthreadBudget::station().setBound(bound);
+        gthreadBudget::station().setBound(forOneKind + 5);
+        EXPECT_EQ(1, gthreadBudget::station().keptFor(threadHolder::timerProgram));
     }
     ~boundedThreads() { gthreadBudget::station().setBound(before); }
 
@@ -348,7 +361,8 @@ TEST_F(threadTasks, ProgramsBeyondTheBoundWaitTheirTurnInOrder)
     for (const char* name : {"C1", "C2", "C3"})
         waits.push_back(std::string("R Le programme SCL \u00ab\u00a0") + name +
                         "\u00a0\u00bb attend un fil d'ex\u00e9cution\u00a0: les programmes et les ports de la station en "
-                        "ont d\u00e9j\u00e0 2, autant que permet le r\u00e9glage Settings\\StationThreads.");
+                        "ont d\u00e9j\u00e0 2 des 7 que permet le r\u00e9glage Settings\\StationThreads, et le reste est "
+                        "gard\u00e9 pour les programmes d'autres sortes.");
     EXPECT_EQ(waits, journal.messages());
 
     // Each end gives its place to the oldest that waits, and no more than two run at once.
@@ -409,6 +423,204 @@ TEST_F(threadTasks, HeldStartsRunAtTheReleaseAndWaitingOnesGoUnrunAtTheEnd)
     EXPECT_EQ(0, ranTheProgram) << "the one that waited goes unrun";
     EXPECT_EQ((std::vector<std::string>{"LONG"}), ran());
     EXPECT_EQ(0, gthreadBudget::station().held());
+}
+
+// A program that RUNs itself while its run still waits for a thread: the repeated call joins the
+// one that waits, so that a loop of RUNs cannot fill the memory with runs of itself. A call told
+// to queue another, or one with arguments, is never joined.
+TEST_F(threadTasks, TheSameCallRepeatedWhileItWaitsRunsOnce)
+{
+    boundedThreads places(1);
+    ASSERT_EQ(sclThreadTask::startOutcome::runs, sclThreadTask::start(new gatedTask(longOne, door)));
+    using policy = sclThreadTask::ifTheSameCallWaits;
+    EXPECT_EQ(sclThreadTask::startOutcome::waits, sclThreadTask::start(new noteTask(setA, 0), policy::joinIt));
+    int joined = 0;
+    for (int i = 0; i < 1000; ++i)
+        joined += sclThreadTask::start(new noteTask(setA, 0), policy::joinIt) == sclThreadTask::startOutcome::joined;
+    EXPECT_EQ(1000, joined);
+    EXPECT_EQ(1000, destroyed);
+    EXPECT_EQ(sclThreadTask::startOutcome::waits, sclThreadTask::start(new noteTask(setA, 0), policy::queueAnother));
+    EXPECT_EQ(sclThreadTask::startOutcome::waits, sclThreadTask::start(new noteTask(setA, 500), policy::joinIt))
+        << "another delay is another call";
+    EXPECT_EQ(4, sclThreadTask::runningTaskCount());
+
+    door.set();
+    ASSERT_TRUE(allSettled());
+    EXPECT_EQ(3, ranTheProgram);
+}
+
+// Past waitingPerKind programs of one kind waiting, a RUN is refused as the machine's refusals
+// are: the statement fails with out of memory at the program's name, journaled once for the
+// spell; the programs of other kinds still run. When none of the kind waits any more, the spell
+// ends and counts the refused.
+TEST_F(threadTasks, PastTheWaitingBoundARunFailsOutOfMemory)
+{
+    testJournal journal;
+    boundedThreads places(1);
+    sclThreadTask::start(new gatedTask(longOne, door));
+    // Static: the runs it starts may outlive a test that failed half-way.
+    static testProgram worker("10 A = B", "W");
+    testProgram runs("FOR I = 1 TO 2000\nRUN \"W\", \"B\", I\nNEXT I", "LANCEUR");
+    runs.library = {&worker};
+    testTask task(runs);
+    EXPECT_EQ(0, task.run());
+    EXPECT_EQ(1u, task.reports.size());
+    for (const testTask::report& r : task.reports) {
+        EXPECT_EQ(sclError::outOfMemory, r.number);
+        EXPECT_EQ(static_cast<long>(std::strlen("FOR I = 1 TO 2000\nRUN ")), r.offset);
+    }
+    EXPECT_EQ(static_cast<int32_t>(1 + sclThreadTask::waitingPerKind), sclThreadTask::runningTaskCount());
+    EXPECT_EQ(sclThreadTask::startOutcome::runs, sclThreadTask::start(new gatedTask(longOne, door, threadHolder::timerProgram)));
+    EXPECT_EQ(sclThreadTask::startOutcome::runs, sclThreadTask::start(new gatedTask(longOne, door, threadHolder::eventProgram)));
+    const std::string refused = "R Le programme SCL \u00ab\u00a0W\u00a0\u00bb n'est pas lanc\u00e9\u00a0: 1024 programmes SCL "
+                                "lanc\u00e9s par d'autres programmes attendent d\u00e9j\u00e0 un fil d'ex\u00e9cution, autant "
+                                "que la console en laisse attendre\u00a0; les suivants de cette sorte ne sont pas lanc\u00e9s "
+                                "non plus tant qu'il en reste \u00e0 attendre.";
+    auto said = [&](const std::string& line) {
+        const std::vector<std::string> lines = journal.messages();
+        return std::count(lines.begin(), lines.end(), line);
+    };
+    EXPECT_EQ(1, said(refused)) << journal.text();
+
+    door.set();
+    ASSERT_TRUE(allSettled());
+    EXPECT_EQ(1, said("G Les programmes SCL lanc\u00e9s par d'autres programmes ont de nouveau la place d'attendre un fil "
+                      "d'ex\u00e9cution\u00a0: 1 n'ont pas \u00e9t\u00e9 lanc\u00e9s faute de place."))
+        << journal.text();
+    EXPECT_EQ(1, said("G Plus aucun programme SCL n'attend de fil d'ex\u00e9cution\u00a0: 1024 ont attendu.")) << journal.text();
+}
+
+// A kind of program that finds every place its kind may take held by another kind's programs
+// still runs at once: each kind keeps places of its own. Three hundred start-up programs asleep
+// in a DELAY once kept a program on a timer from ever running.
+TEST_F(threadTasks, NoKindOfProgramWaitsForAnotherKindsPlaces)
+{
+    const threadHolder kinds[] = {threadHolder::startedProgram, threadHolder::timerProgram, threadHolder::eventProgram,
+                                  threadHolder::remoteProgram, threadHolder::operatorProgram};
+    for (threadHolder kind : kinds) {
+        SCOPED_TRACE(static_cast<int>(kind));
+        boundedThreads places(3);
+        for (int i = 0; i < 10; ++i)
+            sclThreadTask::start(new gatedTask(longOne, door, threadHolder::startUpProgram));
+        EXPECT_EQ(3, gthreadBudget::station().held());
+        std::atomic<int> running{0};
+        auto* task = new noteTask(setA, 0, &running, true);
+        task->setHolder(kind);
+        EXPECT_EQ(sclThreadTask::startOutcome::runs, sclThreadTask::start(task));
+        EXPECT_TRUE(waitUntil([&] { return running > 0; }));
+        sclThreadTask::queryQuit(1);
+        sclThreadTask::resetBookkeeping();
+    }
+}
+
+// After the system refused a thread, a place that an end frees goes first to a kind below the
+// places it keeps, the one that holds fewest first, then to the oldest that waits: under a
+// system that gives few threads, the start-up programs that wait do not keep a program on a
+// timer waiting behind them.
+TEST_F(threadTasks, AFreedPlaceGoesFirstToTheKindThatHoldsFewest)
+{
+    ranInOrder.clear();
+    testProgram first("10 A = 1", "PREMIER");
+    testProgram startUp("10 A = 1", "DEMARRAGE");
+    testProgram timer("10 A = 1", "INTERVALLE");
+    gevent firstGate{true, false}, othersGate{true, false};
+    sclThreadTask::start(new gatedTask(first, firstGate, threadHolder::startUpProgram));
+    sclThreadTask::start(new gatedTask(startUp, othersGate, threadHolder::startUpProgram));
+    failNextThreadStarts(1);
+    EXPECT_EQ(sclThreadTask::startOutcome::waits,
+              sclThreadTask::start(new gatedTask(startUp, othersGate, threadHolder::startUpProgram)));
+    EXPECT_EQ(sclThreadTask::startOutcome::waits,
+              sclThreadTask::start(new gatedTask(timer, othersGate, threadHolder::timerProgram)))
+        << "behind those the system refused";
+    firstGate.set();
+    EXPECT_TRUE(waitUntil([] { return gthreadBudget::station().heldBy(threadHolder::timerProgram) == 1; }));
+    EXPECT_EQ(1, gthreadBudget::station().heldBy(threadHolder::startUpProgram)) << "the older start-up program waits";
+    EXPECT_EQ((std::vector<std::string>{"PREMIER"}), ran());
+    othersGate.set();
+    ASSERT_TRUE(allSettled());
+    EXPECT_EQ(4u, ran().size());
+}
+
+// A wait line says what holds the program back: every place of the setting, the places kept
+// for other kinds, or the system, also for a program that waits behind one it refused.
+TEST_F(threadTasks, TheWaitLinesSayWhatHoldsTheProgramBack)
+{
+    const std::string waitsFor = "R Le programme SCL \u00ab\u00a0TEST\u00a0\u00bb attend un fil d'ex\u00e9cution\u00a0: ";
+    const std::string system = "R Le syst\u00e8me refuse un nouveau fil d'ex\u00e9cution\u00a0: le programme SCL "
+                               "\u00ab\u00a0TEST\u00a0\u00bb attend qu'un autre programme finisse.";
+    struct row {
+        const char* what;
+        std::vector<threadHolder> running; // their threads start
+        int refusedStarts;                 // then the system refuses the next
+        int waiting;                       // that many wait
+        std::string line;                  // the wait of each
+    } rows[] = {
+        {"every place",
+         {threadHolder::startedProgram, threadHolder::startUpProgram, threadHolder::timerProgram, threadHolder::eventProgram,
+          threadHolder::remoteProgram, threadHolder::operatorProgram},
+         0,
+         1,
+         waitsFor + "les programmes et les ports de la station en ont d\u00e9j\u00e0 6, autant que permet le r\u00e9glage "
+                    "Settings\\StationThreads."},
+        {"the places of other kinds",
+         {threadHolder::startedProgram},
+         0,
+         1,
+         waitsFor + "les programmes et les ports de la station en ont d\u00e9j\u00e0 1 des 6 que permet le r\u00e9glage "
+                    "Settings\\StationThreads, et le reste est gard\u00e9 pour les programmes d'autres sortes."},
+        {"the system, and behind it", {threadHolder::startUpProgram}, 1, 2, system},
+    };
+    for (const row& r : rows) {
+        SCOPED_TRACE(r.what);
+        testJournal journal;
+        boundedThreads places(1);
+        door.reset();
+        for (threadHolder kind : r.running)
+            ASSERT_EQ(sclThreadTask::startOutcome::runs, sclThreadTask::start(new gatedTask(longOne, door, kind)));
+        failNextThreadStarts(r.refusedStarts);
+        for (int i = 0; i < r.waiting; ++i)
+            EXPECT_EQ(sclThreadTask::startOutcome::waits, sclThreadTask::start(new gatedTask(setA, door)));
+        EXPECT_EQ(std::vector<std::string>(static_cast<size_t>(r.waiting), r.line), journal.messages());
+        door.set();
+        ASSERT_TRUE(allSettled());
+    }
+}
+
+// Past the ten waits a spell names, the others are counted at the end of what made them wait
+// (here each start), once a minute at most; the spell's end counts them all.
+TEST_F(threadTasks, PastTenNamedWaitsTheOthersAreCountedOnceAMinute)
+{
+    gmanualClock clock;
+    gclock* previous = gclock::install(&clock);
+    testJournal journal;
+    boundedThreads places(1);
+    sclThreadTask::start(new gatedTask(longOne, door));
+    auto wait = [&](int n) {
+        for (int i = 0; i < n; ++i)
+            sclThreadTask::start(new gatedTask(setA, door));
+    };
+    auto counts = [&] {
+        std::vector<std::string> found;
+        for (const std::string& line : journal.messages())
+            if (line.find("D'autres programmes SCL attendent aussi") != std::string::npos)
+                found.push_back(line.substr(line.find(": ") + 2, line.find(" en plus") - line.find(": ") - 2));
+        return found;
+    };
+    wait(12);
+    EXPECT_EQ((std::vector<std::string>{"1"}), counts());
+    wait(3);
+    clock.advance(59999);
+    wait(1);
+    EXPECT_EQ((std::vector<std::string>{"1"}), counts()) << "within the minute";
+    clock.advance(1);
+    wait(1);
+    EXPECT_EQ((std::vector<std::string>{"1", "7"}), counts());
+    EXPECT_EQ(12u, journal.messages().size()) << journal.text();
+
+    door.set();
+    ASSERT_TRUE(allSettled());
+    EXPECT_EQ("G Plus aucun programme SCL n'attend de fil d'ex\u00e9cution\u00a0: 17 ont attendu.", journal.messages().back());
+    gclock::install(previous);
 }
 
 }

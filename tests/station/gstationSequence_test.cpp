@@ -302,11 +302,9 @@ TEST_F(stationSequence, AStepThatFailsIsJournaledAndTheStationStaysUsable)
     EXPECT_EQ("Opérations terminées, station fermée", textOf(journal.lines().back()));
 }
 
-// A port that gets no thread, for the station's bound or the system's refusal, is journaled by
-// name; the others poll, and the station stays usable.
-// A port that gets no thread, for the station's bound or the system's refusal, is journaled by
-// name, the first ten of an opening, then how many others; the others poll, and the station
-// stays usable.
+// A port that gets no thread, for the places the station's bound keeps for programs or the
+// system's refusal, is journaled by name, the first ten of an opening, then how many others; the
+// others poll, and the station stays usable.
 TEST_F(stationSequence, APortWithoutAThreadIsJournaledByName)
 {
     auto stationOfPorts = [&](int count) {
@@ -330,12 +328,13 @@ TEST_F(stationSequence, APortWithoutAThreadIsJournaledByName)
         const char* others; // the line that counts the others, if any
     };
     const shortage rows[] = {
-        {"the bound", 3, 2, false,
-         " n'est pas interrog\u00e9\u00a0: les programmes et les ports de la station ont d\u00e9j\u00e0 les 2 fils "
-         "d'ex\u00e9cution que permet le r\u00e9glage Settings\\StationThreads.",
+        {"the places kept for programs", 3, 8, false,
+         " n'est pas interrog\u00e9\u00a0: les programmes et les ports de la station ont d\u00e9j\u00e0 2 des 8 fils "
+         "d'ex\u00e9cution que permet le r\u00e9glage Settings\\StationThreads, et le reste est gard\u00e9 pour les "
+         "programmes SCL.",
          1, nullptr},
         {"the system", 3, 256, true, " n'est pas interrog\u00e9 tant que la station reste ouverte.", 1, nullptr},
-        {"the bound, many ports", 13, 1, false, " n'est pas interrog\u00e9\u00a0: les programmes et les ports", 10,
+        {"the places kept, many ports", 13, 7, false, " n'est pas interrog\u00e9\u00a0: les programmes et les ports", 10,
          "Ports de la station non interrog\u00e9s en plus de ceux-l\u00e0, faute de fil d'ex\u00e9cution\u00a0: 2."},
     };
     const int32_t before = gthreadBudget::station().bound();
@@ -349,7 +348,8 @@ TEST_F(stationSequence, APortWithoutAThreadIsJournaledByName)
             refuseThreadAfter = "resolveRegisterLinks";
         ASSERT_EQ(stationResult::opened, open());
         EXPECT_EQ(gstepResult::refused, resultOf("startPortThreads"));
-        EXPECT_EQ(r.ports - (r.refused ? 1 : r.ports - r.bound), portThreadCounter());
+        // Six kinds of program keep a place each.
+        EXPECT_EQ(r.refused ? r.ports - 1 : r.bound - 6, portThreadCounter());
         std::vector<std::string> lines = journal.lines();
         lines.erase(lines.begin(), lines.begin() + static_cast<std::ptrdiff_t>(said));
         std::vector<std::string> unpolled;

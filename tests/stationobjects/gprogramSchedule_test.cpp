@@ -213,6 +213,28 @@ TEST_F(programStarts, ATickWhileTheProgramRunsIsSkippedAndJournaledOncePerSpell)
     EXPECT_EQ(4u, held.shown().size());
 }
 
+// A tick that finds the last run still waiting for its thread (held here as at the console's
+// start) starts no other and never says the program runs long: it never ran. It says once that
+// the run waits; once the run had its thread, the next wait is news again.
+TEST_F(programStarts, ATickWhileTheRunWaitsForItsThreadIsNoOverrun)
+{
+    testJournal journal;
+    answerAll(2);
+    gprogramDefinition& lent = program("LENT", {{kwINTERVAL, "1"}});
+    const std::string waits = "R Le programme SCL \u00ab\u00a0LENT\u00a0\u00bb attend encore le fil d'ex\u00e9cution de son "
+                              "dernier lancement\u00a0: son intervalle ne le relance pas tant qu'il n'a pas tourn\u00e9.";
+    for (int spell = 1; spell <= 2; ++spell) {
+        sclThreadTask::holdStarts();
+        lent.intervalTimer.fire();
+        for (int i = 0; i < 3; ++i)
+            lent.intervalTimer.fire();
+        EXPECT_EQ(1, sclThreadTask::runningTaskCount());
+        EXPECT_EQ(std::vector<std::string>(static_cast<size_t>(spell), waits), journal.messages());
+        sclThreadTask::releaseStarts();
+        EXPECT_EQ(static_cast<size_t>(spell), ran(static_cast<size_t>(spell)).size());
+    }
+}
+
 // A program that fails at every tick journals and reports its error once for the spell: a
 // report back after every OK would take the keyboard at every interval. A tick that finds its
 // report still open is no overrun: it says once, in red, that the program waits for it. A run

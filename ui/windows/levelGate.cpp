@@ -189,7 +189,8 @@ void enableForLevel(gcommandUi& ui, bool possible, gsignOnState& levels, int32_t
     told.commandId = ui.id;
     told.text = ui.refusal;
     told.stationName = station.station ? gremoteStationView(*station.station).name() : gstr();
-    told.closed = required > userLevelAdministrator;
+    // A followed station's level is its word only with a sign-on from here.
+    told.closed = required > userLevelAdministrator && (!station.station || levels.userLevel.load() > 0);
 }
 
 void enableForAction(gcommandUi& ui, bool possible, gsignOnState& levels, int32_t action)
@@ -215,17 +216,19 @@ gstr levelRefusalText(gsignOnState& levels, int32_t required, uint32_t commandId
     closedLevelText.appendInteger(required);
     if (const gremoteStationRef station = stationOfLevels(levels); station.station) {
         // A followed station's record: its user level is this console's sign-on there (0 for
-        // none), its name whoever is signed on there, from here or not.
+        // none), its name whoever is signed on there, from here or not. The station tells its
+        // levels only with a sign-on from here: without one, what the record holds is not its
+        // word, and no level is named.
         const gstr stationName = gremoteStationView(*station.station).name();
-        if (closed) {
+        const int32_t here = levels.userLevel.load();
+        if (closed && here > 0) {
             text.appendFormat(gstr::loaded(textClosedAtStation), command, stationName, closedLevelText);
             return text;
         }
-        const int32_t here = levels.userLevel.load();
         if (name.isNull())
-            text.appendFormat(gstr::loaded(textStationNobodyFromHere), command, userLevelName(required), stationName);
+            text.appendFormat(gstr::loaded(textStationNobodyFromHere), command, stationName);
         else if (here <= 0)
-            text.appendFormat(gstr::loaded(textStationSomeoneElse), command, userLevelName(required), stationName, name);
+            text.appendFormat(gstr::loaded(textStationSomeoneElse), command, stationName, name);
         else
             text.appendFormat(gstr::loaded(textStationSignedOnBelow), command, userLevelName(required), stationName, name,
                               userLevelName(signedOnLevel > 0 ? signedOnLevel : here));

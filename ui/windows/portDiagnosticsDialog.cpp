@@ -253,7 +253,11 @@ void CPortDiagnosticsDialog::openCapture()
 
 void CPortDiagnosticsDialog::openTerminal()
 {
-    if (port && !closedByDialog && port->isDeviceOpen() && !CTerminalThread::start(*port, handle()))
+    if (!port || closedByDialog || !port->isDeviceOpen())
+        return;
+    if (CTerminalThread::start(*port, handle()))
+        threadStarted(threadUse::terminal, port->name);
+    else
         journalRefusedThread(threadUse::terminal, port->name);
 }
 

@@ -12,6 +12,8 @@ bool CStationClosingDialog::OnInitDialog()
     if (!CWaitForCloseThread::start(handle())) {
         journalRefusedThread(threadUse::closingWait);
         postWindowMessage(handle(), msgTasksEnded, 0);
+    } else {
+        threadStarted(threadUse::closingWait);
     }
     return true;
 }

@@ -622,26 +622,33 @@ TEST_F(signOnDialogs, AtAFollowerSignOnAndAStationsCommandLeadToThatStation)
     const std::string heldAtTop =
         "\n\n«\u00a0Administrateur du système\u00a0» est entré à la station B avec l'autorisation "
         "la plus haute\u00a0: il n'est pas possible d'y entrer à partir de ce poste tant qu'il y reste.";
+    // Without a sign-on from here, B has told this console none of its levels: what the record
+    // holds (a new record's, or what B said at an earlier sign-on) is not named.
     struct rowCase {
         const char* what;
         const char* name; // who is signed on at B; null: nobody
         int32_t here;     // this console's level there (0: not signed on from here)
-        int32_t required; // B's acknowledge level
+        int32_t required; // B's acknowledge level, as the record holds it
         const char* refusal;
         bool offersSignOn;
         bool closed; // no sign-on reaches the level: the box is the refusal alone
     } rows[] = {
         {"nobody at B", nullptr, 0, userLevelOperator,
-         "«\u00a0Acquitter alarmes\u00a0» demande le niveau «\u00a0Opérateur\u00a0» à la station B, où personne n'est entré "
-         "à partir de ce poste.",
+         "«\u00a0Acquitter alarmes\u00a0» demande à la station B le niveau qu'elle a fixé, que ce poste n'apprend qu'en y "
+         "entrant\u00a0; personne n'y est entré à partir de ce poste.",
          true, false},
         {"B's own administrator, at B", "Administrateur du système", 0, userLevelOperator,
-         "«\u00a0Acquitter alarmes\u00a0» demande le niveau «\u00a0Opérateur\u00a0» à la station B\u00a0; «\u00a0Administrateur "
-         "du système\u00a0» y est entré, mais pas à partir de ce poste\u00a0: cela ne donne aucun droit ici.",
+         "«\u00a0Acquitter alarmes\u00a0» demande à la station B le niveau qu'elle a fixé, que ce poste n'apprend qu'en y "
+         "entrant\u00a0; «\u00a0Administrateur du système\u00a0» y est entré, mais pas à partir de ce poste\u00a0: cela ne "
+         "donne aucun droit ici.",
          false, false},
         {"signed on from here below the level", "Jean", userLevelOperator, userLevelSupervisor,
          "«\u00a0Acquitter alarmes\u00a0» demande le niveau «\u00a0Surveillant\u00a0» à la station B\u00a0; vous y êtes entré "
          "comme «\u00a0Jean\u00a0» avec le niveau «\u00a0Opérateur\u00a0».",
+         true, false},
+        {"a level 5 an earlier sign-on left, nobody at B from here now", nullptr, 0, 5,
+         "«\u00a0Acquitter alarmes\u00a0» demande à la station B le niveau qu'elle a fixé, que ce poste n'apprend qu'en y "
+         "entrant\u00a0; personne n'y est entré à partir de ce poste.",
          true, false},
         {"B closes it to everyone", "Jean", userLevelAdministrator, 5,
          "«\u00a0Acquitter alarmes\u00a0» n'est permis à personne à la station B\u00a0: il y demande le niveau 5, au-delà "

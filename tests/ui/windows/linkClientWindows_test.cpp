@@ -4,7 +4,9 @@
 #include <QEvent>
 
 #include <algorithm>
+#include <atomic>
 #include <cstdio>
+#include <map>
 #include <memory>
 #include <string>
 #include <thread>
@@ -13,11 +15,13 @@
 #include "base/gstationPath.h"
 #include "base/plog.h"
 #include "network/glinkEvent.h"
+#include "network/glinkedScreens.h"
 #include "network/gmainWindowMessages.h"
 #include "network/gremoteStation.h"
 #include "network/gremoteStationRef.h"
 #include "network/gremoteStationTable.h"
 #include "network/gstationImage.h"
+#include "platform/clock.h"
 #include "platform/messagebox.h"
 #include "platform/registry.h"
 #include "platform/textcodec.h"
@@ -29,9 +33,11 @@
 #include "support/openStationText.h"
 #include "support/qt/uiharness.h"
 #include "support/stationLinkDoor.h"
+#include "support/scriptedLinkServer.h"
 #include "support/stationTablesDoor.h"
 #include "support/tempdir.h"
 #include "support/testJournal.h"
+#include "support/waitUntil.h"
 #include "ui/qt/dialog.h"
 #include "ui/qt/qtlayer.h"
 #include "ui/qt/screens.h"
@@ -225,10 +231,9 @@ TEST_F(linkClientAlarm, F4WithTheRemoteStationsWindowInFrontAcknowledgesAFollowe
 
     const gcommandUi refused = frame->queryCommand(idAcknowledgeAlarms);
     EXPECT_TRUE(refused.enabled);
-    EXPECT_EQ(
-        "\u00ab\u00a0Acquitter alarmes\u00a0\u00bb demande le niveau \u00ab\u00a0Op\u00e9rateur\u00a0\u00bb \u00e0 la station "
-        "Usine Nord, o\u00f9 personne n'est entr\u00e9 \u00e0 partir de ce poste.",
-        cp1252ToUtf8(refused.refusal.c_str()));
+    EXPECT_EQ("\u00ab\u00a0Acquitter alarmes\u00a0\u00bb demande \u00e0 la station Usine Nord le niveau qu'elle a fix\u00e9, "
+              "que ce poste n'apprend qu'en y entrant\u00a0; personne n'y est entr\u00e9 \u00e0 partir de ce poste.",
+              cp1252ToUtf8(refused.refusal.c_str()));
 
     followed.levels().userLevel = userLevelOperator;
     const gcommandUi allowed = frame->queryCommand(idAcknowledgeAlarms);
@@ -277,8 +282,9 @@ TEST_F(linkClientDialogs, ScreensShownAsDialogsAtLinkUpLeaveTheStationLockToTheL
         EXPECT_EQ(noWindow, remote.findScreen(gstr(name))->window.handle.load()) << name << ": let go once closed";
 }
 
-// The link goes while the first dialog shows: its thread closes the dialog through its window
-// and empties the tables; nothing of the station that went is shown or read after.
+// The station's objects go while the first dialog shows (the operator ends the link, or the
+// next image replaces what a lost link left shown): the link thread closes the dialog through
+// its window and empties the tables; nothing of the station that went is shown or read after.
 TEST_F(linkClientDialogs, ALinkLostWhileADialogShowsClosesItAndShowsNothingMore)
 {
     int shown = 0;
@@ -341,4 +347,148 @@ TEST_F(linkClientWindows, ALinkEventIsShownOnceWhileItsLinkLasts)
     ASSERT_TRUE(postToMainWindow(msgLinkEvent, 0, 0, std::make_unique<gpayload<std::unique_ptr<glinkEvent>>>(std::move(late))));
     QCoreApplication::processEvents();
     EXPECT_EQ(1, performed);
+}
+
+namespace {
+// A pump on the screen marked SHOW, and a screen of details that the operator opens.
+const char pumpStation[] = "BISTATE_REG MARCHE\n"
+                           "END\n"
+                           "SCREEN POMPE\n"
+                           "    TITLE \"Pompe\"\n"
+                           "    BOUNDS 0,0,199,99\n"
+                           "    SHOW YES\n"
+                           "    BISTATE_IND RECTANGLE\n"
+                           "        BOUNDS 10,10,29,29\n"
+                           "        REGISTER MARCHE\n"
+                           "        ON_STATE\n"
+                           "            LINE_STYLE SOLID, 1, 00-00-00\n"
+                           "            FILL_STYLE COLOR, 00-C0-00\n"
+                           "        END\n"
+                           "        ERROR_STATE\n"
+                           "            LINE_STYLE SOLID, 1, 00-00-00\n"
+                           "            FILL_STYLE COLOR, 80-80-80\n"
+                           "        END\n"
+                           "    END\n"
+                           "END\n"
+                           "SCREEN DETAIL\n"
+                           "    TITLE \"Détail\"\n"
+                           "    BOUNDS 0,0,99,99\n"
+                           "END\n";
+
+// A console that follows the pump's station through its link thread, from a scripted computer
+// of version 510 whose image says who is signed on there.
+struct followerRelink : ::testing::Test {
+    void SetUp() override
+    {
+        registryClose();
+        setScreensOverride(&screens);
+        ASSERT_TRUE(openStationText(journal, pumpStation));
+        gmemoryStream out;
+        out.version = 510;
+        transmitStationData(out, false);
+        out.writeByte(linkCode::otherSignedOn);
+        gstr("Jean").writeTo(out);
+        out.flush();
+        image.assign(out.bytes(), out.bytes() + out.size());
+        closeStation();
+        QCoreApplication::processEvents();
+        frame = std::make_unique<CMainFrame>();
+        ASSERT_TRUE(frame->LoadFrame());
+        frame->restorePlacement();
+        previousClock = gclock::install(&clock);
+        ASSERT_TRUE(server.bound);
+        auto made = std::make_unique<gremoteStation>();
+        station = made.get();
+        station->name = gstr("B");
+        station->setComputerCount(1);
+        station->setAddresses({testLinkAddress(61)});
+        ASSERT_EQ(1, remoteStationTable().enter(made));
+        link = std::thread([this] {
+            station->link().run();
+            linkEnded = true;
+        });
+    }
+    void TearDown() override
+    {
+        // Its windows' close comes through this thread's events.
+        station->remove();
+        EXPECT_TRUE(processEventsUntil([&] { return linkEnded.load(); }));
+        link.join();
+        QCoreApplication::processEvents();
+        auto gone = remoteStationTable().remove(station);
+        gclock::install(previousClock);
+        frame.reset();
+        QCoreApplication::processEvents();
+        plog::setDisplay(nullptr);
+        setScreensOverride(nullptr);
+        gstationPath::set(gstr());
+        registryClose();
+    }
+    // The computer takes the link and sends its image; the screens it shows are open.
+    std::unique_ptr<scriptedPeer> linkUp()
+    {
+        auto peer = server.accept();
+        EXPECT_TRUE(peer);
+        if (!peer)
+            return nullptr;
+        EXPECT_EQ(5u, peer->read(5).size());
+        peer->send(image);
+        EXPECT_TRUE(processEventsUntil([&] { return station->link().connectedEntry() == 0 && documents().count("POMPE") == 1; }));
+        return peer;
+    }
+    // The screens that documents show, by name, with how many show each.
+    std::map<std::string, int> documents()
+    {
+        std::map<std::string, int> shown;
+        for (CScreenDoc* doc : screenDocumentTemplate.documents())
+            ++shown[doc->screen() ? doc->screen()->name.c_str() : "(none)"];
+        return shown;
+    }
+
+    isolatedEnvironment env;
+    testJournal journal;
+    std::vector<gscreenInfo> screens{{{0, 0, 1280, 1024}, {0, 0, 1280, 1024}}};
+    std::unique_ptr<CMainFrame> frame;
+    gmanualClock clock;
+    gclock* previousClock = nullptr;
+    scriptedServer server{testLinkAddress(61)};
+    std::vector<uint8_t> image;
+    gremoteStation* station = nullptr;
+    std::thread link;
+    std::atomic<bool> linkEnded{false};
+};
+}
+
+// A lost link leaves the station's windows open, their indicators in the error look; the next
+// link leaves one window per screen, on the screens it brought, the operator's own among them,
+// and the status bar names who is signed on there.
+TEST_F(followerRelink, RelinkingLeavesOneWindowPerScreenOnTheNewScreens)
+{
+    auto peer = linkUp();
+    ASSERT_TRUE(peer);
+    const gremoteStationRef reference(station);
+    ASSERT_TRUE(showLinkedScreen(reference, station->findScreen(gstr("DETAIL"))));
+    ASSERT_EQ((std::map<std::string, int>{{"DETAIL", 1}, {"POMPE", 1}}), documents());
+
+    peer->close();
+    ASSERT_TRUE(processEventsUntil([&] { return station->link().isPausing(); }));
+    EXPECT_EQ((std::map<std::string, int>{{"DETAIL", 1}, {"POMPE", 1}}), documents()) << "still open, lost";
+    EXPECT_NE(0, station->findRegister(gstr("MARCHE"))->error.load()) << "its pump in error";
+
+    clock.advance(gremoteStation::linkPassPause);
+    auto again = linkUp();
+    ASSERT_TRUE(again);
+    processEventsFor(50);
+    EXPECT_EQ((std::map<std::string, int>{{"DETAIL", 1}, {"POMPE", 1}}), documents()) << "one window each";
+    for (CScreenDoc* doc : screenDocumentTemplate.documents()) {
+        ASSERT_NE(nullptr, doc->screen());
+        EXPECT_EQ(station->findScreen(doc->screen()->name), doc->screen()) << "the new link's screen";
+    }
+    for (CScreenDoc* doc : screenDocumentTemplate.documents()) {
+        if (doc->screen()->name == gstr("POMPE"))
+            frame->MDIActivate(*doc->frame());
+    }
+    gstatusBar& status = frame->statusBar();
+    status.updatePanes();
+    EXPECT_EQ("Jean (\xe0 distance)", std::string(status.paneText(status.commandToIndex(idIndicatorUser)).c_str()));
 }
