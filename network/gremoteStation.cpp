@@ -231,6 +231,12 @@ void gremoteStation::disconnect(bool connectNow)
     stationLink.raiseRequest();
 }
 
+void gremoteStation::removeAsConsoleEnds()
+{
+    consoleEnds = true;
+    remove();
+}
+
 void gremoteStation::remove()
 {
     closeScreenWindows();
