@@ -491,7 +491,12 @@ void gremoteLink::handleLinkFailure(fsocketError failure)
         // outside the link's lock order. This thread alone changes the entry.
         const int32_t was = connectedEntry();
         if (was != -1) {
-            if (operatorRequest)
+            if (operatorRequest && station.endsWithConsole())
+                // The follower's last word on the station: without its cause the next shift
+                // reads an operator's disconnection that nobody asked for.
+                station.journalLink("^1 : Débranchée de l'ordinateur ^2\u00a0: la console s'arrête", station.entryName(was),
+                                    plogKind::station);
+            else if (operatorRequest)
                 station.journalLink("^1 : Débranchée de l'ordinateur ^2", station.entryName(was), plogKind::station);
             else if (failure == fsocketError::linkEnded)
                 // In order, but the station is no longer supervised here: a loss the next shift

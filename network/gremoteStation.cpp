@@ -1,15 +1,20 @@
 #include "network/gremoteStation.h"
 
 #include <algorithm>
+#include <cerrno>
 
 #include "network/gnetworkChangeCounts.h"
 #include "network/gnetworkSecurity.h"
 #include "network/guser.h"
 
 #include "base/gregistryKey.h"
+#include "base/gstrBytes.h"
 #include "definition/gstationLock.h"
 #include "definition/gstationState.h"
 #include "platform/cnumber.h"
+#include "platform/errortext.h"
+#include "platform/registry.h"
+#include "platform/textcodec.h"
 #include "platform/windowpost.h"
 #include "registers/gregister.h"
 #include "screens/gscreen.h"
@@ -20,6 +25,7 @@ std::atomic<int32_t> localGeneration{0};
 std::atomic<int32_t> localOpening{0};
 
 const char remoteStationsKey[] = "Remote Stations";
+constexpr int textRememberedStationsUnread = 60680;
 
 int hexDigit(unsigned char c)
 {
@@ -223,6 +229,12 @@ void gremoteStation::disconnect(bool connectNow)
     if (connectNow)
         stationLink.setTryEntry(0);
     stationLink.raiseRequest();
+}
+
+void gremoteStation::removeAsConsoleEnds()
+{
+    consoleEnds = true;
+    remove();
 }
 
 void gremoteStation::remove()
@@ -444,7 +456,19 @@ bool gremoteStation::rememberedUser(gstr& userName, gstr& password) const
 std::vector<std::unique_ptr<gremoteStation>> loadRememberedStations()
 {
     std::vector<std::unique_ptr<gremoteStation>> stations;
-    for (const gstr& keyName : gregistryKey(gstr(remoteStationsKey), registryHive::user).subkeyNames()) {
+    const gregistryKey remembered(gstr(remoteStationsKey), registryHive::user);
+    registryKeyContents contents;
+    const int unread = registryReadKey(remembered.getRoot(), bytesOf(remembered.getPath()), contents);
+    if (unread != 0 && unread != ENOENT) {
+        // A follower started on a store it cannot read follows nothing: the next shift must
+        // know that its stations went unwatched, not find them merely absent.
+        gstr line;
+        line.appendFormat(gstr::loaded(textRememberedStationsUnread), gstr(remoteStationsKey),
+                          gstr(utf8ToCp1252(systemErrorText(unread)).c_str()));
+        journalSettingRefusal(gstr(remoteStationsKey), gstr("unread"), line);
+        return stations;
+    }
+    for (const gstr& keyName : remembered.subkeyNames()) {
         auto station = std::make_unique<gremoteStation>();
         station->name = keyName;
         gremoteStationSettings values;

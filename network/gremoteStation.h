@@ -203,6 +203,9 @@ public:
     // The station is being removed: its windows close, it is marked ended, its threads woken
     // and its link shut.
     void remove();
+    // The same at the console's end, which the link's last line names as its cause.
+    void removeAsConsoleEnds();
+    bool endsWithConsole() const { return consoleEnds.load(); }
     // Sends every waiting changed area of the station's screens to their windows.
     void postChangedAreas();
 
@@ -440,6 +443,7 @@ private:
     gqueueObject valueConnectionLink{this};
     std::vector<uint32_t> addresses;
     std::atomic<bool> ended{false};
+    std::atomic<bool> consoleEnds{false};
     std::vector<gregisterReference*> servedValues;
     std::vector<gstr> computerNames;
     gremoteStationSettings stationSettings;

@@ -127,7 +127,7 @@ void endAllStations(gremoteStationTable& table)
     advanceLinkChangeCounts();
     // All are ended before any is waited for, so that their links end together.
     for (auto at = ending.rbegin(); at != ending.rend(); ++at)
-        (*at)->remove();
+        (*at)->removeAsConsoleEnds();
     // One after the other, each without time-out: however many stations there are, none is
     // deleted while something still refers to it.
     for (const auto& station : ending) {

@@ -732,6 +732,8 @@ constexpr entry entries[] = {
     {60678, "Le réglage ^1 n'a pas pu être lu (^2), et le journal ne s'ouvre pas dans ^3\u00a0: la console fonctionne "
             "sans journal."},
     {60679, "un autre programme les tient"},
+    {60680, "Le réglage ^1 n'a pas pu être lu (^2)\u00a0: aucune des stations à distance qu'il retient n'est suivie "
+            "jusqu'au prochain démarrage de la console."},
     // A thread the system refused, and what the console goes without (the ^1 of 60500).
     {60500, "Le système refuse un nouveau fil d'exécution\u00a0: ^1."},
     {60501, "la station ouverte ne traite ni les réponses de ses appareils ni les commandes\u00a0; fermez-la, puis "

@@ -338,9 +338,12 @@ uint32_t dotted(const char* text)
 // says at once on the standard error stream why it waits, waits its bound on the one clock,
 // then starts on the side of each setting that opens least, and says so: no question about a
 // journal it could not read, the loopback address alone, every action closed, the journal
-// beside the settings, a notice until it ends.
+// beside the settings, a notice until it ends, and the remembered stations it cannot follow.
 TEST_F(consoleApp, ASettingsStoreHeldPastTheBoundStartsTheConsoleClosedAndSaysSo)
 {
+    gregistryKey remembered(gstr("Remote Stations\\Usine"), registryHive::user);
+    remembered.writeInt(gstr("n"), 1);
+    remembered.writeString(gstr("0"), gstr("0147007F: poste-usine"));
     setJournalFile();
     registryClose();
     lockedSettingsStore locked(registryHiveFile(registryHive::machine));
@@ -373,6 +376,8 @@ TEST_F(consoleApp, ASettingsStoreHeldPastTheBoundStartsTheConsoleClosedAndSaysSo
     EXPECT_NE(std::string::npos, written.find("la console fonctionne sans eux")) << written;
     EXPECT_NE(std::string::npos, written.find("Settings\\ListenAddress n'a pas pu être lu")) << written;
     EXPECT_NE(std::string::npos, written.find("Settings\\LogFile n'a pas pu être lu")) << written;
+    EXPECT_EQ(0, remoteStationTable().count());
+    EXPECT_NE(std::string::npos, written.find("Remote Stations n'a pas pu être lu")) << "a follower's loss is said: " << written;
     EXPECT_FALSE(settingsStoreNotice().isEmpty());
 
     locked.release();
@@ -382,6 +387,7 @@ TEST_F(consoleApp, ASettingsStoreHeldPastTheBoundStartsTheConsoleClosedAndSaysSo
     CConsoleApp::readSettings();
     readSecurityLevels(localSecurityLevels());
     forgetSettingsStoreWait();
+    remembered.deleteKey();
 }
 
 TEST_F(consoleApp, TheStoredActionLevelsAreInForceOnceStarted)

@@ -604,6 +604,21 @@ TEST_F(linkClient, ADropMovesToTheNextEntryAndTheServersEndBackToTheFirst)
     EXPECT_EQ((std::vector<std::string>{"son1", "son3", "son1", "son2"}), sounds.all());
 }
 
+// The console's end shuts every link as a request would: its line names the end as the cause,
+// so that the next shift does not read a disconnection an operator asked for.
+TEST_F(linkClient, TheConsolesEndSaysWhyItsStationIsDisconnected)
+{
+    scriptedServer server(testLinkAddress(211));
+    ASSERT_TRUE(server.bound);
+    start({testLinkAddress(211)});
+    auto peer = server.acceptViewer();
+    ASSERT_TRUE(peer);
+    ASSERT_TRUE(waitUntil([&] { return station.link().connectedEntry() == 0; }));
+    station.removeAsConsoleEnds();
+    thread.join();
+    EXPECT_TRUE(journal.waitForLine("Usine : Débranchée de l'ordinateur Poste0\u00a0: la console s'arrête")) << journal.text();
+}
+
 TEST_F(linkClient, ADisconnectRequestSaysSoOnceAndWaitsForAConnectRequest)
 {
     scriptedServer server(testLinkAddress(21));
