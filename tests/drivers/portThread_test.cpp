@@ -287,10 +287,13 @@ TEST_F(portThread, AWaitingPortHandsMessagesToItsDevicesAndAnAbortEndsItsRead)
     ASSERT_TRUE(waitUntil([&] { return poster.count(gwindowMessageLink::captureMessage) == 1; }));
     EXPECT_EQ((std::vector<std::string>{"Message inconnu reçu|zz"}), captured());
 
-    // Blocked in its read for the next message: an abort returns once the read has ended.
+    // Blocked in its read for the next message: an abort returns once the read has ended (it
+    // would wait for ever otherwise), and the port then listens again for the next message. Its
+    // idle state just after the abort is not looked at: the worker may be back in its next read.
     ASSERT_TRUE(waitUntil([&] { return !port.snapshot().idle; }));
     port.abort(0);
-    EXPECT_TRUE(port.snapshot().idle);
+    device.send("OK\r");
+    EXPECT_TRUE(waitUntil([&] { return ok.recognised == 2; }));
 }
 
 TEST_F(portThread, LeftOverInputAndEachExchangeAreCaptured)
