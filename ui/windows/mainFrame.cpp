@@ -599,7 +599,8 @@ int64_t CMainFrame::OnMessage(gwindowMessage& message)
         return 1;
     }
     if (message.message == msgOfferAdministratorPassword) {
-        if (builtInUserNeedsPassword()) {
+        // A console that started without its settings could not store the answer: it asks nothing.
+        if (builtInUserNeedsPassword() && settingsUnreadAtStart() == 0) {
             // The question must not hide under the picture, nor wait for it.
             CSplashWindow::hide();
             offerAdministratorPassword(this);

@@ -23,6 +23,7 @@
 
 #include "base/gsocketStream.h"
 #include "base/gregistryKey.h"
+#include "base/gsettingsStore.h"
 #include "definition/gsignOnState.h"
 #include "network/gremoteStation.h"
 #include "network/gremoteStationTable.h"
@@ -38,6 +39,7 @@
 #include "platform/textcodec.h"
 #include "resources/stringIds.h"
 #include "support/linkWire.h"
+#include "support/lockedSettingsStore.h"
 #include "support/loopbackLink.h"
 #include "support/qt/dialogItems.h"
 #include "support/qt/modalRun.h"
@@ -650,8 +652,8 @@ TEST_F(signOnDialogs, AtAFollowerSignOnAndAStationsCommandLeadToThatStation)
          "«\u00a0Acquitter alarmes\u00a0» demande à la station B le niveau qu'elle a fixé, que ce poste n'apprend qu'en y "
          "entrant\u00a0; personne n'y est entré à partir de ce poste.",
          true, false},
-        {"B closes it to everyone", "Jean", userLevelAdministrator, 5,
-         "«\u00a0Acquitter alarmes\u00a0» n'est permis à personne à la station B\u00a0: il y demande le niveau 5, au-delà "
+        {"B closes it to everyone, whatever level above 4 it set", "Jean", userLevelAdministrator, 5,
+         "«\u00a0Acquitter alarmes\u00a0» n'est permis à personne à la station B\u00a0: elle y demande un niveau au-delà "
          "de celui d'un administrateur (4).",
          false, true},
     };
@@ -866,6 +868,25 @@ TEST_F(signOnDialogs, TheFrameAsksAtTheStartOnceItsEventsAreHandled)
     gdialog::setModalHook(previous);
     EXPECT_EQ((std::vector<uint32_t>{iddAdministratorPassword}), opened);
     EXPECT_EQ(firstPasswordResult::alreadySet, setBuiltInUserFirstPassword(gstr("second")));
+}
+
+// A console that started without its settings could not keep a password: it asks for none.
+TEST_F(signOnDialogs, AConsoleWithoutItsSettingsAsksForNoPassword)
+{
+    {
+        gregistryKey(gstr("Settings"), registryHive::machine).writeInt(gstr("AllowConnect"), 0);
+        registryClose();
+        lockedSettingsStore locked(registryHiveFile(registryHive::machine));
+        ASSERT_TRUE(locked.holding());
+        ASSERT_FALSE(waitForSettingsStore([] { return false; }, 0));
+    }
+    std::vector<uint32_t> opened;
+    gdialog::modalHook previous = gdialog::setModalHook([&](gdialog& d) { opened.push_back(d.dialogTemplate().id); });
+    frame->offerAdministratorPasswordSoon();
+    QCoreApplication::processEvents();
+    gdialog::setModalHook(previous);
+    forgetSettingsStoreWait();
+    EXPECT_TRUE(opened.empty());
 }
 
 // The frame installs the dialog for the link threads: a thread that asks gets it on the
