@@ -711,7 +711,7 @@ constexpr entry entries[] = {
     // A command whose level no user has.
     {60663, "^1 n'est permis à personne ici\u00a0: il demande le niveau ^2, au-delà de celui d'un administrateur (4). "
             "Un administrateur peut le rouvrir dans «\u00a0Options/Sécurité/Privilèges...\u00a0»."},
-    {60664, "^1 n'est permis à personne à la station ^2\u00a0: il y demande le niveau ^3, au-delà de celui d'un "
+    {60664, "^1 n'est permis à personne à la station ^2\u00a0: elle y demande un niveau au-delà de celui d'un "
             "administrateur (4)."},
     // The settings store that the start-up cannot read: its wait, and the console without it.
     {60670, "Les réglages de ^1 ne peuvent pas être lus (^2)\u00a0: la console attend qu'ils le soient, au plus ^3 s, "

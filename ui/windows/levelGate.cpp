@@ -222,7 +222,8 @@ gstr levelRefusalText(gsignOnState& levels, int32_t required, uint32_t commandId
         const gstr stationName = gremoteStationView(*station.station).name();
         const int32_t here = levels.userLevel.load();
         if (closed && here > 0) {
-            text.appendFormat(gstr::loaded(textClosedAtStation), command, stationName, closedLevelText);
+            // The link carries any level above the administrator's as one value: no number.
+            text.appendFormat(gstr::loaded(textClosedAtStation), command, stationName);
             return text;
         }
         if (name.isNull())
