@@ -27,6 +27,7 @@
 #include "network/gremoteRegisterLink.h"
 #include "network/gremoteStation.h"
 #include "network/gremoteStationTable.h"
+#include "network/gsignOn.h"
 #include "network/gstationCache.h"
 #include "network/gstationImage.h"
 #include "network/guser.h"
@@ -370,6 +371,7 @@ std::span<const CConsoleApp::exitStep> CConsoleApp::exitSteps()
              endAllStations(remoteStationTable());
              uninstallRemoteStationDirectory();
          }},
+        {"journalSignOnAtEnd", [](CConsoleApp&) { journalSignOnAsConsoleEnds(); }},
         // A station still open at exit closes without a question.
         {"closeStation", [](CConsoleApp&) { closeStation(); }},
         {"closeAllBusPorts", [](CConsoleApp&) { closeAllBusPorts(); }},

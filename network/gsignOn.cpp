@@ -680,6 +680,14 @@ bool signOff(gsignOnSession* owner, gbusSignOnPort* port)
     return true;
 }
 
+void journalSignOnAsConsoleEnds()
+{
+    gmutexLock hold(localSecurityLevels().signOnLock);
+    signOnState& s = state();
+    if (s.user)
+        journalLine(nullptr, "^1 sorti\u00a0: la console s'arrête", s.user->name);
+}
+
 void autoSignOff()
 {
     signOnState& s = state();

@@ -27,6 +27,8 @@
 #include "network/gnetworkSecurity.h"
 #include "network/gremoteStation.h"
 #include "network/gremoteStationTable.h"
+#include "network/gsignOn.h"
+#include "network/guser.h"
 #include "network/gstationCache.h"
 #include "ui/qt/qtlayer.h"
 #include "platform/clock.h"
@@ -88,8 +90,17 @@ const std::vector<std::string> startOrder = {
     "offerAdministratorPassword",
 };
 const std::vector<std::string> exitOrder = {
-    "stopShellCommands",     "stopJournalKeepAlive", "destroyMainFrame",    "stopBlinkThread", "endAllStations",
-    "closeStation",          "closeAllBusPorts",     "closeJournalPrinter", "closeJournal",    "stopWatchingTerminationSignals",
+    "stopShellCommands",
+    "stopJournalKeepAlive",
+    "destroyMainFrame",
+    "stopBlinkThread",
+    "endAllStations",
+    "journalSignOnAtEnd",
+    "closeStation",
+    "closeAllBusPorts",
+    "closeJournalPrinter",
+    "closeJournal",
+    "stopWatchingTerminationSignals",
     "releaseSingleInstance",
 };
 
@@ -562,6 +573,29 @@ TEST_F(consoleApp, TheCommandLinesStationOpensAndExitClosesItBeforeTheJournal)
     EXPECT_FALSE(plog::isOpen());
     // The close was journaled: the journal was still open.
     EXPECT_NE(std::string::npos, journal.lines().back().find(stationClosedLine)) << journal.lines().back();
+}
+
+// The next shift reads whoever was signed on leave with the console, before the station closes.
+TEST_F(consoleApp, WhoeverIsSignedOnLeavesWithTheConsoleInTheJournal)
+{
+    setJournalFile();
+    ASSERT_TRUE(make({station("Nord.stn")}).initInstance());
+    guser* user = new guser(false);
+    user->name = gstr("H\xE9l\xE8ne"); // the system's bytes
+    user->level = 2;
+    userTable().enter(user);
+    {
+        gmutexLock hold(localSecurityLevels().signOnLock);
+        ASSERT_TRUE(signOn(*user, nullptr, false, user->name));
+    }
+    app->exitInstance();
+    std::vector<std::string> lines = journal.lines();
+    ASSERT_GE(lines.size(), 2u);
+    EXPECT_NE(std::string::npos, lines[lines.size() - 2].find("Hélène sorti\u00a0: la console s'arrête"))
+        << lines[lines.size() - 2];
+    EXPECT_NE(std::string::npos, lines.back().find(stationClosedLine)) << lines.back();
+    resetSignOn();
+    userTable().clearAll();
 }
 
 // A start nobody may watch: no box holds it, the journal says why (so does the standard error
