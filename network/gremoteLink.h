@@ -21,6 +21,7 @@
 #include "base/gstr.h"
 #include "base/gsyncObjects.h"
 #include "network/glinkJournalBudget.h"
+#include "network/glinkLossPace.h"
 
 class glinkEvent;
 class gremoteStation;
@@ -181,6 +182,10 @@ public:
     // The socket closed, and whatever a writer left unsent dropped with it. Takes the station
     // lock.
     void closeSocket();
+    // The connection was cut for a computer that took nothing of what it was sent (its outbox
+    // overran or stalled): told by the link's reader with the loss that follows, within the
+    // loss's pace, not by the outbox's sender. Until the socket is closed.
+    bool cutForNotReading();
 
     // ---- the link thread's steering ----
     // Any thread asks the link thread to act: the link is shut between the flag and the wake,
@@ -232,6 +237,20 @@ private:
     // or the loss of the link. Until the link comes up or a request starts anew, nothing more
     // is journaled of it. The link thread's own.
     bool failureJournaled = false;
+    // The link's losses and returns, paced as a remote-value connection's: once a loss was told,
+    // a link is back only once it held, and those that came and broke before are counted in its
+    // line; each line goes with its sound. The link thread's own.
+    glinkLossPace lossPace;
+    // Up after a loss, its line waits until the link held: each message, and a quiet server's
+    // answer, is the server heard.
+    bool backOwed = false;
+    void serverHeard();
+    // "Branchée", with the links that came and broke since the loss line; the spell ends.
+    void journalLinked(int32_t entry, int32_t brokenLinks);
+    // The spell ends: what is told once a spell may be told again.
+    void endSpell();
+    // A request starts anew, or the thread does: nothing is told yet, and nothing is set aside.
+    void startAfresh();
     // Journals, once for the entry, that its server closed the opening or hung in it.
     void journalOpeningFailure(fsocketError failure, int32_t entry);
     // What the link thread knows of each computer entry while the station loads, until the link
@@ -253,16 +272,19 @@ private:
         triedAgain = 16,
         imageLong = 32,
         imageBeyondWhole = 64,
+        notReading = 128,
     };
     struct entryState {
         refusal aside = refusal::none;
         uint32_t asideAt = 0;    // on the one clock
         bool triedAgain = false; // after every other computer failed: its image is not cut whole
-        uint8_t told = 0;        // entryNews
     };
     std::vector<entryState> entries;
     // The entry's state, the vector grown to the station's entries; null outside them.
     entryState* entryAt(int32_t entry);
+    // What was journaled of each computer (entryNews), until a link held or a request starts
+    // anew: a server whose links come and break would otherwise have each told once a link.
+    std::vector<uint8_t> toldOfEntries;
     bool isSetAside(int32_t entry) const
     {
         return entry >= 0 && static_cast<size_t>(entry) < entries.size() &&

@@ -201,13 +201,16 @@ uint8_t gremoteLink::readMessageCode(gbyteStream& in)
 {
     for (;;) {
         try {
-            return in.readByte();
+            const uint8_t code = in.readByte();
+            serverHeard();
+            return code;
         } catch (fsocketError failure) {
             // Silent between two messages for the bound: a server that sends heartbeats hangs;
             // one that never did may only be quiet, and is lost only once it does not answer.
             const int32_t entry = connectedEntry();
             if (failure != fsocketError::timedOut || heartbeatsSeen || entry < 0 || !serverAnswers(station.address(entry)))
                 throw;
+            serverHeard();
         }
     }
 }
