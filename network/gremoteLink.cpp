@@ -303,6 +303,14 @@ bool gremoteLink::firstNews(int32_t entry, entryNews news)
     return true;
 }
 
+gpeerLinePace::verdict gremoteLink::paceImageRefusal(peerLine why)
+{
+    const int32_t entry = tryEntry();
+    if (entry < 0 || entry >= station.computerCount())
+        return {gpeerLinePace::outcome::line, 0, 0};
+    return imageRefusals.offer(station.address(entry), why);
+}
+
 bool gremoteLink::cutForNotReading()
 {
     gsocketOutbox* sender = outbox();
@@ -622,6 +630,7 @@ void gremoteLink::startAfresh()
     entries.clear();
     lossPace = glinkLossPace();
     backOwed = false;
+    imageRefusals.forget();
 }
 
 void gremoteLink::refuseEntry(int32_t entry, refusal why)

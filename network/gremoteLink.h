@@ -22,6 +22,7 @@
 #include "base/gsyncObjects.h"
 #include "network/glinkJournalBudget.h"
 #include "network/glinkLossPace.h"
+#include "network/gpeerLinePace.h"
 
 class glinkEvent;
 class gremoteStation;
@@ -187,6 +188,14 @@ public:
     // loss's pace, not by the outbox's sender. Until the socket is closed.
     bool cutForNotReading();
 
+    // ---- a station image refused at one of its bounds (network/gstationImageReader.cpp) ----
+    // Whether the line of that refusal of the computer tried is written now, and how many it
+    // tells of: by the computer and the bound, the first at once and those that follow within
+    // gpeerLinePace::paceMs counted, told by the next one written (until a request starts
+    // anew). A computer set aside for it is tried again every setAsideRetryPause while every
+    // other one fails, and would write a line each time.
+    gpeerLinePace::verdict paceImageRefusal(peerLine why);
+
     // ---- the link thread's steering ----
     // Any thread asks the link thread to act: the link is shut between the flag and the wake,
     // so that a link thread woken by the request never has its next connection shut by the
@@ -251,6 +260,8 @@ private:
     void endSpell();
     // A request starts anew, or the thread does: nothing is told yet, and nothing is set aside.
     void startAfresh();
+    // The image refusals, by the computer's address and the bound.
+    gpeerLinePace imageRefusals;
     // Journals, once for the entry, that its server closed the opening or hung in it.
     void journalOpeningFailure(fsocketError failure, int32_t entry);
     // What the link thread knows of each computer entry while the station loads, until the link

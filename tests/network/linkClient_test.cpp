@@ -17,6 +17,7 @@
 #include "definition/gdatabaseTableType.h"
 #include "network/glinkJournalBudget.h"
 #include "network/glinkLossPace.h"
+#include "network/gpeerLinePace.h"
 #include "network/gmainWindowMessages.h"
 #include "network/gremoteStation.h"
 #include "network/gremoteStationRef.h"
@@ -1177,6 +1178,73 @@ TEST_F(linkClient, AComputerSetAsideIsTriedAgainOnceEveryOtherFailed)
                   "Usine : Branchée à l'ordinateur Poste0"}),
               journalTexts());
     EXPECT_TRUE(windows.shown().empty());
+}
+
+// A computer whose image passed its bound wrote its refusal each time it was tried again, twice
+// a minute while the station's other computer could not be reached. The refusal is now told
+// once for the computer and the bound, and again only after the peer lines' pace, with the
+// count of those not told.
+TEST_F(linkClient, AnImageRefusedAtItsBoundAgainAndAgainIsJournaledOnceAPace)
+{
+    const uint32_t retryPause = gremoteLink::setAsideRetryPause;
+    const gstationImageLimits saved = stationImageLimits();
+    stationImageLimits().items = 5;
+    struct restore {
+        gstationImageLimits limits;
+        ~restore() { stationImageLimits() = limits; }
+    } restored{saved};
+    uint8_t kind = 0;
+    const std::vector<uint8_t> rest = registerRecordAfterName(kind);
+    std::vector<uint8_t> beyond = {0};
+    for (int32_t i = 0; i < 10; ++i) {
+        gmemoryStream record;
+        record.writeByte(kind);
+        gstr(("R" + std::to_string(i)).c_str()).writeTo(record);
+        record.writeBytes(rest.data(), static_cast<int32_t>(rest.size()));
+        record.flush();
+        beyond.insert(beyond.end(), record.bytes(), record.bytes() + record.size());
+    }
+    scriptedServer refused(testLinkAddress(233));
+    ASSERT_TRUE(refused.bound);
+    start({testLinkAddress(233), testLinkAddress(234)});
+    // Refused, then tried again once the other failed for the pause (and then some).
+    size_t attempts = 0;
+    auto refuseOnce = [&](uint32_t then) {
+        auto peer = refused.accept();
+        ASSERT_TRUE(peer);
+        EXPECT_EQ(5u, peer->read(5).size());
+        peer->trySend(beyond);
+        ASSERT_TRUE(attemptsReach(attempts + 2));
+        ASSERT_TRUE(pausing());
+        clock.advance(retryPause - gremoteStation::linkPassPause);
+        ASSERT_TRUE(attemptsReach(attempts + 3));
+        ASSERT_TRUE(pausing());
+        clock.advance(gremoteStation::linkPassPause);
+        ASSERT_TRUE(attemptsReach(attempts + 4));
+        ASSERT_TRUE(pausing());
+        clock.advance(gremoteStation::linkPassPause + then);
+        attempts += 4;
+    };
+    const std::string refusal =
+        "Usine : L'image de la station envoyée par l'ordinateur Poste0 dépasse 5 éléments\u00a0; elle est refusée.";
+    for (int i = 0; i < 4; ++i)
+        ASSERT_NO_FATAL_FAILURE(refuseOnce(i == 3 ? gpeerLinePace::paceMs : 0));
+    EXPECT_EQ((std::vector<std::string>{
+                  refusal,
+                  "Usine : L'ordinateur Poste0 est écarté tant qu'un autre ordinateur de la station peut la servir, l'image "
+                  "qu'il a envoyée étant refusée\u00a0; les autres ordinateurs de la station sont essayés",
+                  "Usine : Le branchement à l'ordinateur Poste1 ne s'établit pas\u00a0; nouvel essai chaque seconde",
+                  "Usine : Les autres ordinateurs de la station ont échoué\u00a0: l'ordinateur Poste0, écarté, est essayé de "
+                  "nouveau"}),
+              journalTexts());
+    // Past the pace: told again, with the count of those not told and how long they took.
+    ASSERT_NO_FATAL_FAILURE(refuseOnce(0));
+    const uint32_t minutes = (4 * (retryPause + gremoteStation::linkPassPause) + gpeerLinePace::paceMs) / 60000;
+    ASSERT_EQ(5u, journal.lines().size());
+    EXPECT_EQ(refusal + " (et 3 fois de plus en " + std::to_string(minutes) + "\u00a0min, sans ligne au journal)",
+              journalTexts()[4]);
+    EXPECT_EQ('R', journal.lines()[4][0]);
+    EXPECT_TRUE(windows.shown().empty()) << "the other computer is still tried";
 }
 
 // A first computer that demanded a sign-on left a follower with no remembered user waiting on
