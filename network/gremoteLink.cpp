@@ -419,6 +419,11 @@ void gremoteLink::run()
 {
     // A thread started anew knows nothing yet of the computers.
     startAfresh();
+    // Boxes not shown are told as the station ends: nobody would tell them later.
+    struct tellBoxesAtEnd {
+        gremoteLink& link;
+        ~tellBoxesAtEnd() { link.tellUntoldBoxes(glinkBoxes::which::all); }
+    } atEnd{*this};
     for (;;) {
         if (station.hasEnded())
             return;

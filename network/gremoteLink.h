@@ -20,6 +20,7 @@
 #include "base/gsocketStream.h"
 #include "base/gstr.h"
 #include "base/gsyncObjects.h"
+#include "network/glinkBoxes.h"
 #include "network/glinkJournalBudget.h"
 #include "network/glinkLossPace.h"
 #include "network/gpeerLinePace.h"
@@ -322,8 +323,14 @@ private:
     // is waited for again while it answers for itself.
     uint8_t readMessageCode(gbyteStream& in);
     enum signedOnUser { signedOnElsewhere, signedOnHere, nobodySignedOn };
-    // A box posted to the main window with the text, ^1 the station's name.
-    void warn(const char* utf8Text);
+    // A box of that kind (the message's code) posted to the main window with the text, ^1 the
+    // station's name, unless one of its kind is up (boxes).
+    void warn(int32_t code, const char* utf8Text);
+    void postBox(int32_t code, const gstr& text, uint32_t icon);
+    // The boxes of the station's computer on the operator's screen, and the count of those
+    // that were not shown, told within the journal budget once their kind's box is gone.
+    glinkBoxes boxes;
+    void tellUntoldBoxes(glinkBoxes::which taken);
     // Beside the box of a remote program's error (where: the station's name, or an address)
     // and of a refused screen program: a fault line, so the journal holds what the box says.
     void journalProgramFailure(int32_t line, const gstr& program, const gstr& where, bool byAddress, uint8_t errorCode,

@@ -688,6 +688,11 @@ constexpr entry entries[] = {
             "ordinateur de la station ne peut la servir\u00a0: le chargement continue"},
     {60483, "^1 : Les autres ordinateurs de la station ont échoué\u00a0: l'ordinateur ^2, écarté, est essayé de "
             "nouveau"},
+    // A followed station's boxes not shown while one of their kind was up.
+    {60850, "^1 : Un message de la station n'a pas été affiché, un autre du même genre étant déjà à l'écran\u00a0: "
+            "«\u00a0^3\u00a0»"},
+    {60851, "^1 : ^2 messages de la station n'ont pas été affichés, un autre du même genre étant déjà à l'écran\u00a0; "
+            "le premier\u00a0: «\u00a0^3\u00a0»"},
     // A followed station's image refused again and again at its bound, by the computer that sent it.
     {60852, "^1 (et ^2 fois de plus en ^3\u00a0min, sans ligne au journal)"},
     // A setting with a safe side refused: the side that keeps the console shut holds.
