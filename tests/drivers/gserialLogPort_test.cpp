@@ -26,7 +26,12 @@ protected:
         gclock::install(&clock);
         plog::setLogPortDevice(std::make_unique<gserialLogPort>());
     }
-    ~journalPrinter() override { gclock::install(nullptr); }
+    // The printer's thread dates its own lines by the clock: it ends before the clock goes.
+    ~journalPrinter() override
+    {
+        closeLogPort();
+        gclock::install(nullptr);
+    }
 
     testJournal journal;
     gmanualClock clock;
