@@ -2,6 +2,7 @@
 // what this console does with each message. Windows are not driven from here: boxes, events and
 // the sign-on dialog's answers are posted to the main window, changed areas to the screens' views.
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "base/fsocketError.h"
@@ -556,10 +557,25 @@ void gremoteLink::tellUntoldBoxes(glinkBoxes::which taken)
     constexpr int untoldText = 60851;
     if (!boxes.hasUntold())
         return;
+    // The box's text on one line of the journal, cut short: a program's name may be long.
+    constexpr size_t quotedBytes = 240;
+    auto oneLine = [](const gstr& text) {
+        std::string flat;
+        for (const char* c = text.c_str(); *c && flat.size() < quotedBytes; ++c) {
+            const bool blank = static_cast<unsigned char>(*c) < 0x20 || *c == ' ';
+            if (!blank)
+                flat += *c;
+            else if (!flat.empty() && flat.back() != ' ')
+                flat += ' ';
+        }
+        if (text.length > 0 && static_cast<size_t>(text.length) > flat.size() && flat.size() >= quotedBytes)
+            flat += '\x85'; // an ellipsis in Windows-1252
+        return gstr(flat.c_str());
+    };
     for (const glinkBoxes::untold& u : boxes.takeUntold(taken)) {
         gstr line("");
         line.appendFormat(gstr::loaded(u.count == 1 ? untoldOnceText : untoldText), station.name, countText(u.count),
-                          u.firstText);
+                          oneLine(u.firstText));
         journalWithinBudget(line, journalFaultKind);
     }
 }

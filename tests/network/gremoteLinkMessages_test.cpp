@@ -709,8 +709,12 @@ TEST_F(remoteStationMessages, WhatTheComputerSendsWithoutEndShowsOneBoxOfEachKin
     EXPECT_EQ(std::vector<std::string>{first[0]}, boxesIn(again));
     const std::vector<std::string> lines = untoldLines();
     ASSERT_EQ(3u, lines.size());
+    // The first box's text, on one line.
+    const std::string failed = "Il y a eu l'erreur suivante dans la ligne 4 de la télécommande Cycle sur NORD\u00a0: ";
+    ASSERT_EQ(0u, first[1].find(failed.substr(0, failed.size() - 1))) << first[1];
+    const std::string flat[] = {first[0], failed + first[1].substr(first[1].find('\t') + 1), first[2]};
     for (size_t i = 0; i < lines.size(); ++i)
-        EXPECT_EQ("R NORD : 49 " + untold + "\u00a0; le premier\u00a0: «\u00a0" + first[i] + "\u00a0»", lines[i]);
+        EXPECT_EQ("R NORD : 49 " + untold + "\u00a0; le premier\u00a0: «\u00a0" + flat[i] + "\u00a0»", lines[i]);
 }
 
 namespace {
