@@ -713,7 +713,7 @@ void gremoteLink::journalOpeningFailure(fsocketError failure, int32_t entry)
         return;
     // Closed before its offer was whole: the server would not have this follower.
     const bool refused = closed && owing() == serverOwes::opening;
-    // Told once for the entry until the link comes up or a request starts anew.
+    // Told once for the entry until a link held or a request starts anew.
     if (!firstNews(entry, refused ? entryNews::refusedOpening : entryNews::hung))
         return;
     const glinkClientBounds& bounds = linkClientBounds();

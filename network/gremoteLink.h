@@ -244,7 +244,7 @@ private:
     // After a failed attempt or a lost link: what to say, what to drop, where to try next.
     void handleLinkFailure(fsocketError failure);
     // Whether the link's failure is told already: a whole pass over entries that none answered,
-    // or the loss of the link. Until the link comes up or a request starts anew, nothing more
+    // or the loss of the link. Until a link held or a request starts anew, nothing more
     // is journaled of it. The link thread's own.
     bool failureJournaled = false;
     // The link's losses and returns, paced as a remote-value connection's: once a loss was told,
