@@ -15,6 +15,7 @@
 #include "ui/qt/translation.h"
 #include "platform/memory.h"
 #include "platform/registry.h"
+#include "platform/termination.h"
 
 int main(int argc, char** argv)
 {
@@ -46,6 +47,9 @@ int main(int argc, char** argv)
                              "VNC de lui-même, sur l'adresse de bouclage seulement.\n");
         return 1;
     }
+    // Before the first thread: a termination signal reaches a thread of its own, whatever the
+    // others wait in (platform/termination.h).
+    holdTerminationSignalsForTheirThread();
     gapplication app(argc, argv);
     if (!installFrenchQtTexts())
         std::fprintf(stderr, "morvik: les textes français de Qt manquent (qt6-translations-l10n)\u00a0: ses boutons "

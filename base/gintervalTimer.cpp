@@ -6,6 +6,7 @@
 #include <condition_variable>
 #include <mutex>
 
+#include "base/glockOrder.h"
 #include "base/gsyncObjects.h"
 #include "base/gthread.h"
 #include "platform/clock.h"
@@ -15,7 +16,7 @@ namespace {
 // A reschedule marks the list changed under the wake lock before it notifies, so the thread,
 // which looks at the mark under that lock before it sleeps, never misses one.
 struct timerService {
-    gmutex listMutex; // recursive: a firing timer may reschedule itself
+    gmutex listMutex{glockRank::intervalTimers}; // recursive: a firing timer may reschedule itself
     gintervalTimer* head = nullptr;
     std::mutex wakeLock;
     std::condition_variable woken;

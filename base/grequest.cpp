@@ -4,11 +4,12 @@
 
 #include "base/gexception.h"
 #include "base/gjournalSink.h"
+#include "base/glockOrder.h"
 #include "base/gsocketOutbox.h"
 #include "base/gthread.h"
 
 struct grequestQueueState {
-    gqueue queue;
+    gqueue queue{glockRank::requestQueue};
     // Both guarded by the queue's mutex.
     int32_t stopping = 0;
     bool workerRunning = false;

@@ -2,11 +2,13 @@
 
 #include <algorithm>
 
+#include "base/glockOrder.h"
+
 namespace {
 gqueue& holdQueue()
 {
     // Never destroyed: port workers may still pass their check point while the program exits.
-    static gqueue& queue = *new gqueue;
+    static gqueue& queue = *new gqueue(glockRank::portHolds);
     return queue;
 }
 }

@@ -3,6 +3,7 @@
 // figures.
 #include <cstdint>
 
+#include "base/glockOrder.h"
 #include "base/gstr.h"
 #include "base/gsyncObjects.h"
 #include "platform/clock.h"
@@ -109,7 +110,7 @@ public:
     void settle();
 
     gevent event{false, false};
-    mutable gmutex mutex;
+    mutable gmutex mutex{glockRank::threadCounter};
     int32_t count = 0;
 
 private:

@@ -2,10 +2,10 @@
 
 bool gwindowMessageLink::post(std::unique_ptr<gmessagePayload> item, int32_t count)
 {
-    std::lock_guard<std::mutex> b(binding);
+    std::lock_guard b(binding);
     if (window == noWindow)
         return false;
-    std::lock_guard<std::mutex> p(pendingLock);
+    std::lock_guard p(pendingLock);
     if (pending >= pendingLimit)
         return false;
     // A refused post has already freed the item; counting it would leave a slot that no taken()
@@ -20,7 +20,7 @@ void gwindowMessageLink::close()
 {
     bool told = true;
     {
-        std::lock_guard<std::mutex> b(binding);
+        std::lock_guard b(binding);
         if (window != noWindow)
             told = postWindowMessage(frameWindow, msgClose);
     }
@@ -33,14 +33,14 @@ void gwindowMessageLink::close()
 void gwindowMessageLink::bind(gwindowHandle view, gwindowHandle frame)
 {
     unbound.reset();
-    std::lock_guard<std::mutex> b(binding);
+    std::lock_guard b(binding);
     window = view;
     frameWindow = frame;
 }
 
 void gwindowMessageLink::taken()
 {
-    std::lock_guard<std::mutex> p(pendingLock);
+    std::lock_guard p(pendingLock);
     if (pending > 0)
         --pending;
 }
@@ -49,8 +49,8 @@ void gwindowMessageLink::unbind()
 {
     gwindowHandle was;
     {
-        std::lock_guard<std::mutex> b(binding);
-        std::lock_guard<std::mutex> p(pendingLock);
+        std::lock_guard b(binding);
+        std::lock_guard p(pendingLock);
         was = window;
         window = noWindow;
         frameWindow = noWindow;
@@ -63,12 +63,12 @@ void gwindowMessageLink::unbind()
 
 bool gwindowMessageLink::isBound() const
 {
-    std::lock_guard<std::mutex> b(binding);
+    std::lock_guard b(binding);
     return window != noWindow;
 }
 
 int32_t gwindowMessageLink::pendingCount() const
 {
-    std::lock_guard<std::mutex> p(pendingLock);
+    std::lock_guard p(pendingLock);
     return pending;
 }

@@ -14,6 +14,7 @@
 #include <memory>
 #include <mutex>
 
+#include "base/glockOrder.h"
 #include "base/gsyncObjects.h"
 #include "base/gwindowMessages.h"
 #include "platform/windowpost.h"
@@ -42,8 +43,8 @@ public:
     int32_t pendingCount() const;
 
 private:
-    mutable std::mutex binding;
-    mutable std::mutex pendingLock;
+    mutable grankedMutex binding{glockRank::windowLinkBinding};
+    mutable grankedMutex pendingLock{glockRank::windowLinkPending};
     gwindowHandle window = noWindow;
     gwindowHandle frameWindow = noWindow;
     int32_t pending = 0;

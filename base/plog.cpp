@@ -20,6 +20,7 @@
 #include "base/glinkCode.h"
 #include "base/gfile.h"
 #include "base/gjournalSink.h"
+#include "base/glockOrder.h"
 #include "base/gregistryKey.h"
 #include "base/gstrBytes.h"
 #include "base/gsyncObjects.h"
@@ -79,7 +80,7 @@ enum class writerState {
 // The entries on their way to the file. Its lock is a leaf: taken with no journal lock held,
 // and nothing but the printer's is taken under it.
 struct writerQueue {
-    std::mutex lock;
+    grankedMutex lock{glockRank::journalQueue};
     // The thread waits on it for entries or its stop; writers for their entries and the stop
     // for the thread's end.
     std::condition_variable changed;
@@ -99,7 +100,7 @@ struct writerQueue {
 };
 
 struct journalState {
-    gmutex mutex;
+    gmutex mutex{glockRank::journal};
     // Opened with appending writes: each entry lands at the file's end in one write, whatever
     // another writer or a shortening did to the file meanwhile.
     std::unique_ptr<gfile> file;
@@ -794,7 +795,7 @@ void runWriter()
     journalState& s = state();
     writerQueue& q = s.queue;
     std::deque<queuedEntry> taken;
-    std::unique_lock<std::mutex> l(q.lock);
+    grankedLock l(q.lock);
     q.thread = std::this_thread::get_id();
     for (;;) {
         q.changed.wait(l, [&] { return !q.entries.empty() || q.refused > 0 || q.state != writerState::running; });
@@ -830,7 +831,7 @@ void runWriter()
 // Waits with the queue's lock until the condition holds or timeoutMs passed on the one clock
 // (gtimeout::forever: no end); true when it holds.
 template <class condition>
-bool waitOnClock(writerQueue& q, std::unique_lock<std::mutex>& l, uint32_t timeoutMs, const condition& holds)
+bool waitOnClock(writerQueue& q, grankedLock& l, uint32_t timeoutMs, const condition& holds)
 {
     const uint32_t start = getTickCount();
     while (!holds()) {
@@ -851,13 +852,13 @@ bool handOver(journalState& s, plogKind kind, const textMaker& appendText, const
 {
     writerQueue& q = s.queue;
     {
-        std::lock_guard<std::mutex> l(q.lock);
+        std::lock_guard l(q.lock);
         if (q.state == writerState::none)
             return false;
     }
     queuedEntry entry;
     appendJournalLine(entry.line, entryRoom(s), kind, appendText);
-    std::unique_lock<std::mutex> l(q.lock);
+    grankedLock l(q.lock);
     if (q.state == writerState::none)
         return false;
     const bool full =
@@ -906,7 +907,7 @@ void writeEntry(journalState& s, plogKind kind, const textMaker& appendText, con
 bool stopWriter(journalState& s, uint32_t timeoutMs)
 {
     writerQueue& q = s.queue;
-    std::unique_lock<std::mutex> l(q.lock);
+    grankedLock l(q.lock);
     if (q.state == writerState::none)
         return true;
     if (q.state == writerState::running)
@@ -1062,7 +1063,7 @@ uint32_t plog::lostEntries()
 bool plog::flush(uint32_t timeoutMs)
 {
     writerQueue& q = state().queue;
-    std::unique_lock<std::mutex> l(q.lock);
+    grankedLock l(q.lock);
     const uint64_t last = q.handedOver;
     return waitOnClock(q, l, timeoutMs, [&] { return q.written >= last || q.state == writerState::none; });
 }
@@ -1070,7 +1071,7 @@ bool plog::flush(uint32_t timeoutMs)
 size_t plog::entriesBeingWritten()
 {
     writerQueue& q = state().queue;
-    std::lock_guard<std::mutex> l(q.lock);
+    std::lock_guard l(q.lock);
     return q.inHand;
 }
 
@@ -1078,7 +1079,7 @@ bool startJournalWriter()
 {
     writerQueue& q = state().queue;
     {
-        std::lock_guard<std::mutex> l(q.lock);
+        std::lock_guard l(q.lock);
         if (q.state != writerState::none)
             return q.state == writerState::running;
         q.state = writerState::running;
@@ -1090,7 +1091,7 @@ bool startJournalWriter()
         return true;
     }
     {
-        std::lock_guard<std::mutex> l(q.lock);
+        std::lock_guard l(q.lock);
         q.state = writerState::none;
         q.threadRunning = false;
     }
@@ -1252,7 +1253,7 @@ void plog::reset()
     journalState& s = state();
     stopWriter(s, gtimeout::forever.milliseconds);
     {
-        std::lock_guard<std::mutex> l(s.queue.lock);
+        std::lock_guard l(s.queue.lock);
         s.queue.refused = 0;
     }
     s.refusedUnwritten = 0;

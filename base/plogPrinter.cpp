@@ -7,6 +7,8 @@
 #include <mutex>
 #include <string>
 
+#include "base/glockOrder.h"
+#include "base/grankedMutex.h"
 #include "base/gthread.h"
 #include "platform/clock.h"
 
@@ -26,7 +28,7 @@ struct queuedLine {
 };
 
 struct printerState {
-    std::mutex lock;
+    grankedMutex lock{glockRank::journalPrinter};
     // The thread waits on it for lines, a count line or its stop; the stop for its end.
     std::condition_variable changed;
     // The thread's alone while it runs; changed only while none runs.
@@ -62,7 +64,7 @@ printerState& state()
     return *s;
 }
 
-using guard = std::lock_guard<std::mutex>;
+using guard = std::lock_guard<grankedMutex>;
 
 gstr countText(int textId, uint32_t count)
 {
@@ -83,7 +85,7 @@ void lose(printerState& p, uint32_t lines = 1)
 }
 
 // On the thread, with the lock held: journals a spell's first loss, the lock released meanwhile.
-void journalLoss(printerState& p, std::unique_lock<std::mutex>& l)
+void journalLoss(printerState& p, grankedLock& l)
 {
     if (!p.lossToJournal)
         return;
@@ -107,7 +109,7 @@ printOutcome print(printerState& p, const std::string& bytes)
             return printOutcome::failed;
         at += static_cast<size_t>(taken);
         if (at < bytes.size()) {
-            std::unique_lock<std::mutex> l(p.lock);
+            grankedLock l(p.lock);
             if (p.stopping)
                 return printOutcome::stopped;
             journalLoss(p, l);
@@ -119,7 +121,7 @@ printOutcome print(printerState& p, const std::string& bytes)
 void run(void*)
 {
     printerState& p = state();
-    std::unique_lock<std::mutex> l(p.lock);
+    grankedLock l(p.lock);
     for (;;) {
         p.changed.wait(l, [&] { return p.stopping || p.lossToJournal || !p.lines.empty() || (p.unprinted > 0 && !p.countHeld); });
         journalLoss(p, l);
@@ -182,7 +184,7 @@ void run(void*)
 // printed (queued, carried, counted).
 uint32_t stopThread(printerState& p)
 {
-    std::unique_lock<std::mutex> l(p.lock);
+    grankedLock l(p.lock);
     p.printing = false;
     if (p.running) {
         p.stopping = true;

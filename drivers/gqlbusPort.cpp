@@ -207,11 +207,28 @@ void gqlbusPort::sendReply(int32_t kind, uint8_t valueByte, const gstr& text)
     for (int32_t i = 0; i < frame.length; ++i)
         sum ^= static_cast<uint8_t>(frame.data[i]);
     frame.appendCharacter(static_cast<char>(sum));
-    gmutexLock hold(writing);
-    write(frame);
+    std::lock_guard<std::mutex> hold(replyLock);
+    replies.push_back(std::move(frame));
+}
+
+void gqlbusPort::writeReplies()
+{
+    std::vector<gstr> taken;
+    {
+        std::lock_guard<std::mutex> hold(replyLock);
+        taken.swap(replies);
+    }
+    for (const gstr& frame : taken)
+        write(frame);
 }
 
 void gqlbusPort::dispatch(const gstr& payload)
+{
+    answer(payload);
+    writeReplies();
+}
+
+void gqlbusPort::answer(const gstr& payload)
 {
     if (payload.length == 0) {
         sendReply(refusal, noOpcode, gstr(unknownOpcode));

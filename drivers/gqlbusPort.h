@@ -11,10 +11,16 @@
 //
 // Threads: open, close and readSettings run on the caller's thread (start-up, the uplink
 // dialogs), one at a time; the port's own thread reads and answers. sendReply may be called
-// from any thread (the program that answers a request runs on a task thread of its own).
+// from any thread while a frame is answered (the program that answers a request runs on a task
+// thread of its own, and the answer waits for it): the reply is kept, and the port's thread
+// writes it once the answer is over, out of the bus mutex, so that a device that stops taking
+// bytes holds its own port alone.
 #include <atomic>
 #include <cstdint>
+#include <mutex>
+#include <vector>
 
+#include "base/glockOrder.h"
 #include "base/gstr.h"
 #include "base/gsyncObjects.h"
 #include "drivers/gbusPortSettings.h"
@@ -43,7 +49,7 @@ public:
     void close();
     // The stored settings of the port (or the defaults), else the fallback of a new record.
     void readSettings(gbusPortSettings& out) const;
-    // One reply frame, written at once.
+    // One reply frame, written once the frame being answered is answered.
     void sendReply(int32_t kind, uint8_t valueByte, const gstr& text) override;
     gbusSignOnPort& signOnRecord() override { return session; }
 
@@ -53,8 +59,8 @@ public:
     // Bytes the thread has taken from the device since the port was made (tests wait on it).
     uint32_t bytesTaken() const { return taken.load(); }
 
-    // Answers one payload as the port's thread does (the fuzzer's entry; on a closed port the
-    // reply is dropped).
+    // Answers one payload as the port's thread does, then writes the reply (the fuzzer's entry;
+    // on a closed port the reply is dropped).
     void dispatch(const gstr& payload);
 
     // For closeAllBusPorts: ends the thread without waiting for it.
@@ -76,14 +82,17 @@ private:
     // 1 a byte, 2 a byte that came after the gap allowed inside a frame, 0 the gap passed
     // without one, -1 the read ended (stop, or a device that failed).
     int nextByte(uint8_t& byte, bool insideFrame, uint32_t lastByteAt);
+    void answer(const gstr& payload);
+    void writeReplies();
     void userFunctions(const gstr& payload);
     void acknowledgeAlarms(const gstr& payload);
     void stationRequest(const gstr& payload);
 
     // Serialises open, close and the destructor.
-    mutable gmutex control;
-    // Serialises the writes of replies from several threads.
-    gmutex writing;
+    mutable gmutex control{glockRank::busPortControl};
+    // The replies made while a frame is answered, waiting for the port's thread; a leaf.
+    std::mutex replyLock;
+    std::vector<gstr> replies;
     gbusPortSettings current;
     std::atomic<uint8_t> address{'0'};
     std::atomic<int32_t> stop{0};

@@ -1,5 +1,6 @@
 #include "drivers/gqlbusPorts.h"
 
+#include "base/glockOrder.h"
 #include "base/jhash.h"
 #include "drivers/gbusPortSettings.h"
 #include "drivers/gportTable.h"
@@ -10,7 +11,7 @@ namespace {
 
 struct serviceState {
     std::vector<gqlbusPort*> ports;
-    gmutex mutex;
+    gmutex mutex{glockRank::bus};
     bool stationActive = false; // under mutex
     gthreadSynchCounter threads;
 

@@ -4,7 +4,8 @@
 //
 // The bus mutex guards the station-active flag and the answer to a station's request: the
 // station close takes it, so a request is answered wholly before the station goes, or finds it
-// gone ("OPC").
+// gone ("OPC"). The reply is written after it, by the port's own thread: a master that stops
+// reading holds its own port alone.
 #include <cstdint>
 #include <vector>
 

@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "base/gjournalSink.h"
+#include "base/glockOrder.h"
 #include "base/gsyncObjects.h"
 #include "stationobjects/g2serialObject.h"
 #include "drivers/gparameterProcessor.h"
@@ -16,7 +17,7 @@ namespace {
 
 gmutex& chainMutex()
 {
-    static gmutex mutex;
+    static gmutex mutex{glockRank::storedValueChain};
     return mutex;
 }
 

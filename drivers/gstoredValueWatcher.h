@@ -23,6 +23,7 @@
 #include <unordered_set>
 #include <vector>
 
+#include "base/glockOrder.h"
 #include "base/gregistryKey.h"
 #include "base/gsyncObjects.h"
 #include "definition/gobserver.h"
@@ -76,7 +77,7 @@ private:
     // Set once by the start walk; instances may be made on other threads meanwhile.
     std::atomic<bool> started{false};
     std::atomic<bool> loading{false}; // values being loaded (or DEFAULT imposed) are not written back
-    gmutex knownMutex;
+    gmutex knownMutex{glockRank::storedValueKnown};
     std::vector<std::unique_ptr<g2driverParameterValueHashtable>> known; // guarded by knownMutex
 };
 

@@ -38,6 +38,7 @@
 #include <vector>
 
 #include "base/gdatabaseTable.h"
+#include "base/glockOrder.h"
 #include "base/gsync.h"
 #include "base/gyesNo.h"
 #include "base/plogKind.h"
@@ -288,7 +289,7 @@ private:
     bool readingMessage = false;
     // Guards the device's open and close by the worker, closeRequested and moreWork as the loop
     // reads them, abort, the idle handshake and the aborts held on the device's reads.
-    gmutex mutex;
+    gmutex mutex{glockRank::serialPort};
     // Informational, read by the diagnostics' timer.
     std::atomic<int32_t> status{statusClosed};
     std::atomic<int32_t> moreWork{1};

@@ -1,5 +1,7 @@
 #include "network/glinkHandshake.h"
 
+#include <condition_variable>
+#include <mutex>
 #include <optional>
 #include <string>
 
@@ -68,12 +70,40 @@ bool trySignOn(gremoteLink& bounds, gbyteStream& link, const gstr& name, const g
     return false;
 }
 
-// One sign-on dialog at a time, whichever station asks.
-gmutex& verificationLock()
-{
-    static gmutex lock;
-    return lock;
-}
+// One sign-on dialog at a time, whichever station asks: a turn, not a lock of the order. The
+// station that has it waits for the person, tells a refusal in a box and writes on its link;
+// the others wait for the person too, as they would for dialogs of their own, holding nothing.
+class verificationTurn {
+public:
+    verificationTurn()
+    {
+        std::unique_lock<std::mutex> hold(turns().lock);
+        turns().freed.wait(hold, [] { return !turns().taken; });
+        turns().taken = true;
+    }
+    ~verificationTurn()
+    {
+        {
+            std::lock_guard<std::mutex> hold(turns().lock);
+            turns().taken = false;
+        }
+        turns().freed.notify_one();
+    }
+    verificationTurn(const verificationTurn&) = delete;
+    verificationTurn& operator=(const verificationTurn&) = delete;
+
+private:
+    struct state {
+        std::mutex lock;
+        std::condition_variable freed;
+        bool taken = false;
+    };
+    static state& turns()
+    {
+        static state s;
+        return s;
+    }
+};
 
 [[noreturn]] void giveUp(gremoteStation& station)
 {
@@ -233,7 +263,7 @@ void signOnAtComputer(gremoteStation& station, gbyteStream& link)
     gstr line;
     line.appendFormat(gstr::loaded(waitingText), station.name, gstr(computerShown(station).c_str()));
     plog::write(line, plogKind::station, plogWindow::shown, plogReach::local);
-    gmutexLock hold(verificationLock());
+    verificationTurn turn;
     guserVerificationRequest request;
     request.title = std::string(station.name.c_str()) + french(" - Vérification d'usager");
     request.stationName = station.name.c_str();

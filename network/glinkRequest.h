@@ -11,6 +11,7 @@
 
 #include "base/gbyteStream.h"
 #include "base/glinkCode.h"
+#include "base/glockOrder.h"
 #include "base/gqueue.h"
 #include "base/gstr.h"
 #include "base/gsyncObjects.h"
@@ -42,7 +43,7 @@ public:
     // Its place in the pending list of the link it was sent on.
     gqueueObject pending{this};
     // Held by the sender for the whole exchange, so that one request is in flight once.
-    gmutex lock;
+    gmutex lock{glockRank::linkRequest};
     // The number the answer repeats.
     int32_t id;
     int32_t code;

@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "base/garray.h"
+#include "base/glockOrder.h"
 #include "base/gstr.h"
 #include "base/gsyncObjects.h"
 #include "script/sclRemoteCommands.h"
@@ -28,7 +29,7 @@ class sclTask;
 
 struct gremoteCommandConnections {
     // Guards the list and both switches.
-    gmutex lock;
+    gmutex lock{glockRank::remoteCommands};
     // Oldest first. Owned by the list; deleted only once ended and no counted reference is left.
     std::vector<gremoteStation*> connections;
     bool mayStart = false;

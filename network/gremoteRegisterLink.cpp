@@ -2,6 +2,7 @@
 
 #include <memory>
 
+#include "base/glockOrder.h"
 #include "definition/gkeywordTokens.h"
 #include "definition/gparseObject.h"
 #include "network/glistRequest.h"
@@ -15,7 +16,7 @@ namespace {
 gqueue& networkRegisterLinks()
 {
     // Never destroyed: links leave it from the station model's destruction.
-    static gqueue& list = *new gqueue;
+    static gqueue& list = *new gqueue(glockRank::networkRegisterLinks);
     return list;
 }
 

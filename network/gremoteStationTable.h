@@ -17,6 +17,7 @@
 #include <memory>
 #include <vector>
 
+#include "base/glockOrder.h"
 #include "base/gstr.h"
 #include "base/gsyncObjects.h"
 #include "base/jhash.h"
@@ -53,7 +54,7 @@ private:
     friend void endAllStations(gremoteStationTable& table);
     // Every station, in the table's order; under the lock.
     std::vector<gremoteStation*> entered() const;
-    mutable gmutex lock;
+    mutable gmutex lock{glockRank::remoteStations};
     jhashWordTable names{17};
 };
 

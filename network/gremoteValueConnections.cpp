@@ -6,6 +6,7 @@
 #include "base/gbyteStream.h"
 #include "base/gjournalSink.h"
 #include "base/glinkCode.h"
+#include "base/glockOrder.h"
 #include "base/gqueue.h"
 #include "base/grequest.h"
 #include "network/gremoteStation.h"
@@ -16,7 +17,7 @@ namespace {
 gqueue& connections()
 {
     // Never destroyed: a connection thread may still look at it while static objects go.
-    static gqueue& list = *new gqueue;
+    static gqueue& list = *new gqueue(glockRank::remoteValueConnections);
     return list;
 }
 

@@ -2,10 +2,12 @@
 
 #include <atomic>
 
+#include "base/glockOrder.h"
+
 namespace {
 
 struct sessionTimer {
-    gmutex hostLock; // the main-window lock: the frame may go while a worker arms the timer
+    gmutex hostLock{glockRank::sessionTimerHost}; // the main-window lock: the frame may go while a worker arms the timer
     gsessionTimerHost* host = nullptr;
     std::atomic<gsessionSignOn*> signOn{nullptr};
     uint32_t armedFor = 0; // the sign-on count when the timer was armed; under the sign-on lock

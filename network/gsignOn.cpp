@@ -5,6 +5,7 @@
 #include "base/fsocketError.h"
 #include "base/gdateTime.h"
 #include "base/gdigest.h"
+#include "base/glockOrder.h"
 #include "base/gregistryKey.h"
 #include "base/plog.h"
 #include "network/glinkSessionRegistry.h"
@@ -174,7 +175,7 @@ std::string originOf(gsignOnSession* session)
 // is the same at every asking and tells nothing of which names exist.
 uint32_t unknownNameWord(const gstr& name)
 {
-    static gmutex lock;
+    static gmutex lock{glockRank::unknownNames};
     static uint8_t secret[16];
     static bool haveSecret = false;
     {

@@ -11,6 +11,7 @@
 #include <string>
 #include <unordered_map>
 
+#include "base/glockOrder.h"
 #include "base/gsyncObjects.h"
 #include "platform/clock.h"
 
@@ -40,6 +41,6 @@ private:
         uint32_t delayStart = 0;
         uint32_t delay = 0;
     };
-    gmutex lock;
+    gmutex lock{glockRank::signOnGuard};
     std::unordered_map<std::string, record> origins;
 };

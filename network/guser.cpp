@@ -9,6 +9,7 @@
 #include "base/gdigest.h"
 #include "base/gregistryKey.h"
 #include "base/plog.h"
+#include "definition/gsignOnState.h"
 #include "platform/errortext.h"
 #include "platform/machine.h"
 #include "platform/messagebox.h"
@@ -437,6 +438,13 @@ guserStoreOutcome loadUsers(const gmachineBinding& binding)
 bool saveUsers()
 {
     storeState& s = state();
+    std::string data;
+    {
+        // Link sessions read the accounts under the sign-on lock: it is held for the copy alone,
+        // never while the disk or the operator is waited for.
+        gmutexLock hold(localSecurityLevels().signOnLock);
+        data = encodeUsers(userTable(), s.binding);
+    }
     std::string path = userStorePath();
     int error = 0;
     if (!securityKey().writeInt(gstr(userSaltValueName), static_cast<int32_t>(userSalt())))
@@ -450,10 +458,8 @@ bool saveUsers()
             s.keepAside = false;
         keepUserFilesToOwner();
     }
-    if (!error) {
-        std::string data = encodeUsers(userTable(), s.binding);
+    if (!error)
         error = replaceWholeFile(path, data, 0600);
-    }
     if (error) {
         gstr text = french("Les informations d'usagers n'ont pas pu être enregistrées (");
         text.append(gstr(systemErrorTextCp1252(error).c_str()));

@@ -113,5 +113,6 @@ bool parseLegacyUserData(guserTable& table, const std::string& data, const gmach
 guserStoreOutcome loadUsers();
 guserStoreOutcome loadUsers(const gmachineBinding& binding);
 // The salt and every account. On success the legacy value is deleted; a failure is shown to
-// the operator (the accounts stay in memory). Uses the binding of the last load.
+// the operator (the accounts stay in memory). Uses the binding of the last load. Takes the
+// sign-on lock to copy the accounts: the caller holds it not, since the box waits for a person.
 bool saveUsers();

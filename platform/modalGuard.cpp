@@ -12,11 +12,9 @@
 
 namespace {
 std::atomic<gheldLockProbe> installedProbe{nullptr};
-}
 
-void installHeldLockProbe(gheldLockProbe probe) { installedProbe = probe; }
-
-void refuseModalUnderLock(const char* what)
+// what and done make the message: "a message box" " run", "a write to a socket" "".
+void refuseUnderLock(const char* what, const char* done)
 {
     const gheldLockProbe probe = installedProbe.load();
     if (!probe)
@@ -25,7 +23,7 @@ void refuseModalUnderLock(const char* what)
     probe(held, sizeof held);
     if (held[0] == '\0')
         return;
-    std::fprintf(stderr, "lock order: %s run while holding %s\n", what, held);
+    std::fprintf(stderr, "lock order: %s%s while holding %s\n", what, done, held);
     std::fflush(stderr);
 #if defined(__SANITIZE_ADDRESS__)
     // Where it was asked from: the abort alone says nothing of it.
@@ -33,5 +31,12 @@ void refuseModalUnderLock(const char* what)
 #endif
     std::abort();
 }
+}
+
+void installHeldLockProbe(gheldLockProbe probe) { installedProbe = probe; }
+
+void refuseModalUnderLock(const char* what) { refuseUnderLock(what, " run"); }
+
+void refuseWriteUnderLock(const char* what) { refuseUnderLock(what, ""); }
 
 #endif

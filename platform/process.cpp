@@ -6,6 +6,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include "platform/termination.h"
 #include "platform/textcodec.h"
 #include "platform/thread.h"
 
@@ -54,7 +55,8 @@ int spawnDetached(std::vector<char*>& argv)
         return 0;
     }
     // Its own session: a signal to the console's terminal or process group does not reach it.
-    posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSID);
+    // Nor what the console's threads hold back of the signals.
+    startWithNoSignalHeld(attributes, POSIX_SPAWN_SETSID);
     pid_t pid = 0;
     // The spawn reports a program that cannot be executed (glibc waits for the exec).
     int failed = posix_spawnp(&pid, argv[0], &actions, &attributes, argv.data(), environ);

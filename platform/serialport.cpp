@@ -1,5 +1,6 @@
 #include "platform/serialport.h"
 
+#include "platform/modalGuard.h"
 #include "platform/serialtermios.h"
 
 #include <algorithm>
@@ -294,6 +295,7 @@ void serialPort::close()
 
 serialTransfer serialPort::write(const void* bytes, int32_t count, int32_t timeLimitMs)
 {
+    refuseWriteUnderLock("a write to a serial device");
     serialTransfer result;
     const int handle = fd.load(std::memory_order_relaxed); // the owner's own value
     if (handle < 0)

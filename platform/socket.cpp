@@ -15,6 +15,7 @@
 #include <sys/time.h>
 #include <unistd.h>
 
+#include "platform/modalGuard.h"
 #include "platform/resolver.h"
 
 namespace {
@@ -287,6 +288,7 @@ void fsocket::receive(void* buffer, int32_t n)
 
 void fsocket::send(const void* bytes, int32_t n)
 {
+    refuseWriteUnderLock("a write to a socket");
     auto p = static_cast<const char*>(bytes);
     while (n > 0) {
         int fd = handle.load();

@@ -11,6 +11,8 @@
 #include <thread>
 #include <unistd.h>
 
+#include "platform/modalGuard.h"
+#include "platform/termination.h"
 #include "platform/thread.h"
 
 extern char** environ;
@@ -95,8 +97,17 @@ bool gsystemSoundOutput::playFile(const std::string& path)
     std::string endOfOptions = "--";
     std::string file = path;
     char* argv[] = {player.data(), endOfOptions.data(), file.data(), nullptr};
+    // Not with what the console's threads hold back of the signals: a player that Ctrl+C or
+    // kill could not stop.
+    posix_spawnattr_t attributes;
+    if (posix_spawnattr_init(&attributes) != 0) {
+        posix_spawn_file_actions_destroy(&actions);
+        return false;
+    }
+    startWithNoSignalHeld(attributes, 0);
     pid_t pid = 0;
-    int failed = posix_spawn(&pid, player.c_str(), &actions, nullptr, argv, environ);
+    int failed = posix_spawn(&pid, player.c_str(), &actions, &attributes, argv, environ);
+    posix_spawnattr_destroy(&attributes);
     posix_spawn_file_actions_destroy(&actions);
     if (failed)
         return false;
@@ -117,6 +128,7 @@ bool gsystemSoundOutput::playFile(const std::string& path)
 
 void gsystemSoundOutput::ringBell()
 {
+    refuseWriteUnderLock("the terminal bell");
     if (!bellTerminal.empty()) {
         ringTerminal(bellTerminal.c_str());
         return;

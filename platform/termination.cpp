@@ -7,6 +7,7 @@
 #include <csignal>
 #include <cstdint>
 #include <fcntl.h>
+#include <future>
 #include <memory>
 #include <mutex>
 #include <poll.h>
@@ -40,6 +41,35 @@ std::atomic<uint32_t> grace{0};
 std::atomic<int> deadlineSignal{0};
 // The status a deadline kept to the exit ends the process with: the orderly end's.
 std::atomic<int> keptExitStatus{0};
+
+sigset_t watchedSet()
+{
+    sigset_t set;
+    sigemptyset(&set);
+    for (int signal : watched)
+        sigaddset(&set, signal);
+    return set;
+}
+
+// Whether the calling thread takes the watched signals (it does unless they are held back).
+void takeWatchedSignals(bool take)
+{
+    const sigset_t set = watchedSet();
+    pthread_sigmask(take ? SIG_UNBLOCK : SIG_BLOCK, &set, nullptr);
+}
+
+// The thread that takes the signals for a program whose other threads hold them back. It waits
+// in nothing a signal could cut short, with or without a watcher: without one, a signal's own
+// action ends the program at once, as in the start-up before the watching begins.
+std::atomic<bool> takerStarted{false};
+
+void takeSignalsForever(std::promise<void> taking)
+{
+    takeWatchedSignals(true);
+    taking.set_value();
+    for (;;)
+        ::poll(nullptr, 0, -1);
+}
 
 int indexOf(int signal)
 {
@@ -216,6 +246,36 @@ bool terminationSignalled()
 }
 
 void setTerminationGrace(uint32_t graceMs) { grace = graceMs; }
+
+void holdTerminationSignalsForTheirThread()
+{
+    if (!takerStarted.exchange(true)) {
+        std::promise<void> taking;
+        std::future<void> taken = taking.get_future();
+        try {
+            std::thread(takeSignalsForever, std::move(taking)).detach();
+        } catch (const std::system_error&) {
+            // Without it the signals go on reaching every thread: a program deaf to them is worse.
+            takerStarted = false;
+            return;
+        }
+        // A new thread starts with every signal held back: one sent meanwhile would wait for it.
+        taken.wait();
+    }
+    takeWatchedSignals(false);
+}
+
+void startWithNoSignalHeld(posix_spawnattr_t& attributes, short flags)
+{
+    sigset_t none;
+    sigemptyset(&none);
+    posix_spawnattr_setsigmask(&attributes, &none);
+    sigset_t byDefault = watchedSet();
+    sigaddset(&byDefault, SIGQUIT);
+    sigaddset(&byDefault, SIGPIPE);
+    posix_spawnattr_setsigdefault(&attributes, &byDefault);
+    posix_spawnattr_setflags(&attributes, static_cast<short>(flags | POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF));
+}
 
 namespace {
 // With the lock held and a watcher running.

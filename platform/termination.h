@@ -11,6 +11,7 @@
 // that hangs (a window thread that does not come back) never keeps the program.
 #include <cstdint>
 #include <functional>
+#include <spawn.h>
 
 struct gterminationDeadline {
     static constexpr uint32_t overdueBoundMs = 100;
@@ -18,6 +19,18 @@ struct gterminationDeadline {
     std::function<void(int signal)> onOverdue;
 };
 
+// For a program's main thread, before it makes any other: the signals are held back (blocked)
+// there, and so in every thread it makes, which starts with its maker's mask; one thread of
+// their own takes them, in a wait nothing cuts short, watched or not. Otherwise the system hands
+// a signal sent to the program to any thread that takes signals, cutting short what that thread
+// waits in; and ThreadSanitizer's run-time keeps one that came during a receive it does not
+// count as blocking until the receive returns (the probe responder's: never), the orderly end
+// never asked for. Without that thread (the system refused it) the caller takes them again.
+void holdTerminationSignalsForTheirThread();
+// For a program the program starts: a mask outlives the exec, and so does a signal ignored. It
+// starts with no signal held back and the termination signals, SIGQUIT and SIGPIPE at their
+// default actions, so that Ctrl+C or kill stops it; flags are the spawn's other flags.
+void startWithNoSignalHeld(posix_spawnattr_t& attributes, short flags);
 // False when the signals could not be watched (they keep their default action). Without a
 // deadline the orderly end may take as long as it takes.
 bool watchTerminationSignals(std::function<void(int signal)> onSignal);

@@ -8,6 +8,8 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include "platform/modalGuard.h"
+
 namespace {
 
 sockaddr_in makeAddress(uint32_t address, uint16_t port)
@@ -57,6 +59,7 @@ uint16_t fudpSocket::localPort() const
 
 bool fudpSocket::sendTo(const void* bytes, size_t count, uint32_t address, uint16_t port)
 {
+    refuseWriteUnderLock("a datagram sent");
     if (!isOpen())
         return false;
     sockaddr_in a = makeAddress(address == 0 ? htonl(INADDR_BROADCAST) : address, port);

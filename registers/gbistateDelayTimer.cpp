@@ -3,6 +3,7 @@
 #include <atomic>
 #include <mutex>
 
+#include "base/glockOrder.h"
 #include "base/grequest.h"
 #include "base/gthread.h"
 #include "platform/clock.h"
@@ -24,9 +25,9 @@ private:
 };
 
 struct timerState {
-    gqueue list;
+    gqueue list{glockRank::delayedStates};
     // Start and stop; taken before the list's mutex, never while holding it.
-    std::mutex control;
+    grankedMutex control{glockRank::delayTimerControl};
     bool running = false;
     std::atomic<bool> stopping{false};
     gevent stopped{false, false};
@@ -61,7 +62,7 @@ bool gbistateDelayTimer::start()
 {
     timerState& t = timer();
     {
-        std::lock_guard<std::mutex> lock(t.control);
+        std::lock_guard lock(t.control);
         if (t.running)
             return true;
         t.stopping = false;
@@ -101,7 +102,7 @@ int32_t gbistateDelayTimer::releaseDue()
 void gbistateDelayTimer::stop()
 {
     timerState& t = timer();
-    std::lock_guard<std::mutex> lock(t.control);
+    std::lock_guard lock(t.control);
     if (!t.running)
         return;
     t.stopping = true;
@@ -118,6 +119,6 @@ void gbistateDelayTimer::stop()
 bool gbistateDelayTimer::isRunning()
 {
     timerState& t = timer();
-    std::lock_guard<std::mutex> lock(t.control);
+    std::lock_guard lock(t.control);
     return t.running;
 }

@@ -1,10 +1,12 @@
 #include "registers/ggrandSummaryList.h"
 
+#include "base/glockOrder.h"
+
 namespace {
 gqueue& grandSummaries()
 {
     // Never destroyed: sources may leave it from static objects' destructors.
-    static gqueue& list = *new gqueue;
+    static gqueue& list = *new gqueue(glockRank::grandSummaries);
     return list;
 }
 }

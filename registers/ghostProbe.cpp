@@ -2,6 +2,7 @@
 
 #include <atomic>
 
+#include "base/glockOrder.h"
 #include "base/grequest.h"
 #include "base/gsyncObjects.h"
 #include "base/gthread.h"
@@ -29,7 +30,7 @@ std::atomic<ghostPinger*>& installedPinger()
 }
 
 struct probeState {
-    gmutex mutex;
+    gmutex mutex{glockRank::hostProbe};
     bool allowed = false; // the switch, under mutex
     gthreadSynchCounter running;
 };

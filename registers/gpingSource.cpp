@@ -3,6 +3,7 @@
 #include <atomic>
 #include <climits>
 
+#include "base/glockOrder.h"
 #include "base/gtimeout.h"
 #include "definition/gkeywordTokens.h"
 #include "definition/gparseObject.h"
@@ -14,7 +15,7 @@ namespace {
 gqueue& pingSources()
 {
     // Never destroyed: sources leave it from the station model's destruction.
-    static gqueue& list = *new gqueue;
+    static gqueue& list = *new gqueue(glockRank::pingSources);
     return list;
 }
 

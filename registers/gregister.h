@@ -8,9 +8,10 @@
 // change runs on the request-queue thread. dataMutex guards the texts that other threads read
 // (name override, title, log texts and saved texts) and the pending operator changes.
 //
-// Lock order, everywhere: a supplement's own mutex, then the register's dataMutex, then the
-// mutexes of link sessions. dataMutex is held only while texts are read or composed: nothing
-// calls into a supplement, the journal, an indicator, a summary or a link while holding it.
+// Lock order, everywhere (base/glockOrder.h): a supplement's own mutex, then the register's
+// dataMutex, both after the link's locks, under which a session's message reads the texts.
+// dataMutex is held only while texts are read or copied: nothing calls into a supplement, the
+// journal, an indicator, a summary or a link, nor writes to a stream, while holding it.
 #include <atomic>
 #include <cstddef>
 #include <cstdint>
@@ -71,7 +72,7 @@ public:
         size_t givenCount = 0;
     };
 
-    gmutex dataMutex;
+    gmutex dataMutex{glockRank::registerData};
     gstr nameOverride;                           // the operator's or a script's name; "Name" when keepSettings
     gremoteStation* station;                     // the mirrored station, or the local-station marker
     gdatabaseTableType* registerClass = nullptr; // null until the first setClass

@@ -200,8 +200,12 @@ void gregisterAnalogSupplement::writeImage(gbyteStream& stream)
 {
     stream.writeByte(static_cast<uint8_t>(gregisterKind::analog));
     if (stream.version >= elementsVersion) {
-        gmutexLock lock(mutex);
-        stream.writeInt32(static_cast<int32_t>(calibrated.size()));
+        size_t count = 0;
+        {
+            gmutexLock lock(mutex);
+            count = calibrated.size();
+        }
+        stream.writeInt32(static_cast<int32_t>(count));
     }
 }
 
@@ -658,9 +662,15 @@ void gregisterAnalogSupplement::readLinkValue(gbyteStream& stream)
 void gregisterAnalogSupplement::writeLinkState(gbyteStream& stream)
 {
     if (stream.version >= unitsVersion) {
-        gmutexLock lock(owner.dataMutex);
-        units.writeTo(stream);
-        stream.writeInt32(decimals);
+        gstr shownUnits;
+        int32_t shownDecimals = 0;
+        {
+            gmutexLock lock(owner.dataMutex);
+            shownUnits = units;
+            shownDecimals = decimals;
+        }
+        shownUnits.writeTo(stream);
+        stream.writeInt32(shownDecimals);
     }
     writeLinkValue(stream);
 }
@@ -682,13 +692,21 @@ void gregisterAnalogSupplement::transmitState(gbyteStream& stream, int32_t opcod
 {
     switch (opcode) {
     case linkCode::analogUnits: {
-        gmutexLock lock(owner.dataMutex);
-        units.writeTo(stream);
+        gstr shownUnits;
+        {
+            gmutexLock lock(owner.dataMutex);
+            shownUnits = units;
+        }
+        shownUnits.writeTo(stream);
         return;
     }
     case linkCode::analogDecimals: {
-        gmutexLock lock(owner.dataMutex);
-        stream.writeInt32(decimals);
+        int32_t shownDecimals = 0;
+        {
+            gmutexLock lock(owner.dataMutex);
+            shownDecimals = decimals;
+        }
+        stream.writeInt32(shownDecimals);
         return;
     }
     case linkCode::analogRange:

@@ -18,6 +18,7 @@
 #include <memory>
 #include <vector>
 
+#include "base/glockOrder.h"
 #include "base/gsyncObjects.h"
 #include "base/gyesNo.h"
 #include "registers/gcalibration.h"
@@ -133,7 +134,7 @@ public:
     // A copy of the calibrated values and their statuses, taken together.
     void copyValues(std::vector<double>& values, std::vector<int8_t>& valueStatuses);
 
-    gmutex mutex;
+    gmutex mutex{glockRank::registerSupplement};
     std::vector<double> raw;        // guarded by mutex
     std::vector<double> calibrated; // guarded by mutex
     std::vector<int8_t> statuses;   // guarded by mutex

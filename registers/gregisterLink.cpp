@@ -157,10 +157,13 @@ void gregister::write(gbyteStream& stream)
     const int32_t kind = stream.version < retriggerVersion ? oldRecordKind : recordKind;
     stream.writeByte(static_cast<uint8_t>(kind));
     name.writeTo(stream);
+    // Copied, then written: the opening's stream may wait for its peer as it goes.
+    gstr shownTitle;
     {
         gmutexLock lock(dataMutex);
-        title.writeTo(stream);
+        shownTitle = title;
     }
+    shownTitle.writeTo(stream);
     stream.writeByte(static_cast<uint8_t>(level));
     writeFlag(stream, latch != 0);
     writeFlag(stream, autoMaskAllowed != gyesNo::no);
@@ -281,8 +284,12 @@ void gregister::writeChange(gbyteStream& stream, int32_t code)
         break;
     }
     case linkCode::displayName: {
-        gmutexLock lock(dataMutex);
-        (nameOverride.isNull() ? title : nameOverride).writeTo(stream);
+        gstr shownName;
+        {
+            gmutexLock lock(dataMutex);
+            shownName = nameOverride.isNull() ? title : nameOverride;
+        }
+        shownName.writeTo(stream);
         break;
     }
     case linkCode::registerHidden: writeFlag(stream, isYes(hidden)); break;

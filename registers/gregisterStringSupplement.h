@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "base/gbytePattern.h"
+#include "base/glockOrder.h"
 #include "base/gsyncObjects.h"
 #include "definition/gstringValueLog.h"
 #include "registers/gregisterSupplement.h"
@@ -73,7 +74,7 @@ public:
     // 1 when an alarm pattern matches the whole text, trying the last pattern first.
     int matchesAlarm(const gstr& candidate);
 
-    gmutex mutex;
+    gmutex mutex{glockRank::registerSupplement};
     std::vector<std::unique_ptr<gbytePatternList>> alarmPatterns;
     gstringValueLog valueLog;
     std::unique_ptr<gvalueField<gregisterStringSupplement>> source;

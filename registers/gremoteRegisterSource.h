@@ -10,6 +10,7 @@
 #include <memory>
 
 #include "base/gbyteStream.h"
+#include "base/glockOrder.h"
 #include "base/grequest.h"
 #include "registers/gregister.h"
 #include "registers/gregisterReference.h"
@@ -39,7 +40,7 @@ private:
 
     gregister& reg;
     // Held only to read or change what waits: nothing is called under it.
-    gmutex lock;
+    gmutex lock{glockRank::remoteRegisterSource};
     bool requestQueued = false;
     std::unique_ptr<grequest> value;
     bool errorAfterValue = false;

@@ -5,6 +5,7 @@
 #include "base/gregistryKey.h"
 #include "base/gsettings.h"
 #include "base/gstrBytes.h"
+#include "platform/modalGuard.h"
 #include "platform/sound.h"
 
 std::atomic<int32_t> alarmSoundFlag{0};
@@ -74,6 +75,8 @@ std::vector<uint32_t> speakerPattern(uint32_t interval)
 
 int playEventSound(int32_t event, int32_t allowDefault)
 {
+    // Whatever output is installed: the system's may ring the terminal.
+    refuseWriteUnderLock("an event's sound");
     if (!known(event))
         return 0;
     if (event == soundAlarm && useSpeaker)

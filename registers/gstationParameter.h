@@ -9,6 +9,7 @@
 //
 // Listeners join while the station file is read and stay for the life of the station model;
 // the chain is not changed once the station runs.
+#include "base/glockOrder.h"
 #include "base/gstr.h"
 #include "base/gsyncObjects.h"
 #include "definition/gdefinitionObject.h"
@@ -55,7 +56,7 @@ public:
 private:
     void announceChange();
 
-    gmutex mutex;     // guards currentText
-    gstr currentText; // null until the block's end
+    gmutex mutex{glockRank::stationParameter}; // guards currentText
+    gstr currentText;                          // null until the block's end
     gstationParameterListener* listeners = nullptr;
 };

@@ -10,6 +10,7 @@
 #include "base/gbyteStream.h"
 #include "base/gexception.h"
 #include "base/gfile.h"
+#include "base/glockOrder.h"
 #include "base/gregistryKey.h"
 #include "base/gsyncObjects.h"
 #include "base/jhash.h"
@@ -25,7 +26,7 @@
 gbitmapHashtable imageLibrary;
 
 namespace {
-gmutex imageLibraryMutex;
+gmutex imageLibraryMutex{glockRank::imageLibrary};
 gfileName imageLibraryPath;
 
 constexpr int builtInColourBitmap = 278;

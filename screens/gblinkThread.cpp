@@ -4,6 +4,7 @@
 #include <mutex>
 #include <vector>
 
+#include "base/glockOrder.h"
 #include "platform/clock.h"
 #include "platform/thread.h"
 #include "registers/gsoundEvents.h"
@@ -14,11 +15,11 @@ std::atomic<int32_t> blinkPhase{0};
 
 namespace {
 struct blinkThreadState {
-    gqueue list;
+    gqueue list{glockRank::blinkList};
     // The list's length, for readers that do not take its lock.
     std::atomic<int32_t> count{0};
     // Start and stop; never taken while holding the list's mutex.
-    std::mutex control;
+    grankedMutex control{glockRank::blinkControl};
     bool running = false;
     std::atomic<bool> stopping{false};
     gevent stop{false, false};
@@ -106,7 +107,7 @@ void blinkStep()
 bool startBlinkThread()
 {
     blinkThreadState& s = state();
-    std::lock_guard<std::mutex> lock(s.control);
+    std::lock_guard lock(s.control);
     if (s.running)
         return true;
     s.stopping = false;
@@ -120,7 +121,7 @@ bool startBlinkThread()
 void stopBlinkThread()
 {
     blinkThreadState& s = state();
-    std::lock_guard<std::mutex> lock(s.control);
+    std::lock_guard lock(s.control);
     if (!s.running)
         return;
     {
@@ -136,6 +137,6 @@ void stopBlinkThread()
 bool isBlinkThreadRunning()
 {
     blinkThreadState& s = state();
-    std::lock_guard<std::mutex> lock(s.control);
+    std::lock_guard lock(s.control);
     return s.running;
 }

@@ -15,6 +15,7 @@
 #include <utility>
 #include <vector>
 
+#include "base/glockOrder.h"
 #include "base/gqueue.h"
 #include "base/grectangle.h"
 #include "base/gsyncObjects.h"
@@ -160,5 +161,5 @@ public:
 
 private:
     std::vector<grectangle> areas;
-    gmutex areasMutex;
+    gmutex areasMutex{glockRank::screenAreas};
 };

@@ -1,5 +1,6 @@
 #include "screens/gscreenAlarmLists.h"
 
+#include "base/glockOrder.h"
 #include "screens/gindObject.h"
 #include "screens/gscreen.h"
 
@@ -7,9 +8,9 @@ std::atomic<gscreen*> currentAlarmScreen{nullptr};
 
 namespace {
 struct alarmLists {
-    gqueue shown;
-    gqueue inMenu;
-    gqueue hidden;
+    gqueue shown{glockRank::alarmLists};
+    gqueue inMenu{glockRank::alarmLists};
+    gqueue hidden{glockRank::alarmLists};
 };
 
 alarmLists& lists()

@@ -3,6 +3,7 @@
 #include "base/fsocketError.h"
 #include "base/gbyteStream.h"
 #include "base/glinkCode.h"
+#include "base/glockOrder.h"
 #include "definition/gdatabaseTableType.h"
 #include "definition/gkeywordTokens.h"
 #include "network/gremoteStation.h"
@@ -104,7 +105,7 @@ void gscreenControlScreen::readFrom(gbyteStream& stream)
 gqueue& screenProgramEntries()
 {
     // Never destroyed: controls leave it in their destructors, which may run at exit.
-    static gqueue* entries = new gqueue;
+    static gqueue* entries = new gqueue(glockRank::screenPrograms);
     return *entries;
 }
 

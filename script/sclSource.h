@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "base/garray.h"
+#include "base/glockOrder.h"
 #include "base/gstr.h"
 #include "base/gsyncObjects.h"
 #include "base/gyesNo.h"
@@ -18,12 +19,12 @@
 
 class sclSource {
 public:
-    gstr code;                            // the CODE lines joined by line feeds; null until the first
-    const char* startPosition = nullptr;  // after the first line's number; null until indexed
-    jhashNumberTable lineIndex{10};       // line number -> statement position, built on the first run
-    gmutex indexMutex;                    // the first run builds the index while the others wait
-    int32_t limit = 0;                    // LIMIT; 0 while not given
-    gyesNo showAlways = gyesNo::notGiven; // SHOW_ALWAYS of a scheduled program
+    gstr code;                                  // the CODE lines joined by line feeds; null until the first
+    const char* startPosition = nullptr;        // after the first line's number; null until indexed
+    jhashNumberTable lineIndex{10};             // line number -> statement position, built on the first run
+    gmutex indexMutex{glockRank::programIndex}; // the first run builds the index while the others wait
+    int32_t limit = 0;                          // LIMIT; 0 while not given
+    gyesNo showAlways = gyesNo::notGiven;       // SHOW_ALWAYS of a scheduled program
     // Cleared for good by the processor task whose script error reports it; read by every run.
     std::atomic<int32_t> enabled{1};
     // DECODER and ENCODER entries, by their numbers; owned.

@@ -7,6 +7,7 @@
 #include <set>
 #include <vector>
 
+#include "base/glockOrder.h"
 #include "base/plog.h"
 #include "platform/messagebox.h"
 #include "platform/thread.h"
@@ -64,7 +65,7 @@ struct bookkeeping {
     gthreadSynchCounter runningTaskCount;
     gevent quitEvent{false, false}; // created signalled: closed until a station opens
     gevent forceEvent{true, false}; // created reset
-    gmutex cpuTimeMutex;
+    gmutex cpuTimeMutex{glockRank::taskCpuTime};
     uint64_t totalTaskCpuTime = 0;
     gfileTime cpuAccountingStart = 0;
     // Under the counter's lock: the tasks listed and counted that have no thread yet, a queue

@@ -7,6 +7,7 @@
 
 #include "base/gfile.h"
 #include "base/gjournalSink.h"
+#include "base/glockOrder.h"
 #include "base/gstationPath.h"
 #include "definition/gdatabaseTableType.h"
 #include "definition/gdefinitionObject.h"
@@ -18,7 +19,7 @@
 #include "platform/textcodec.h"
 #include "station/gstationSequence.h"
 
-gmutex stationLock;
+gmutex stationLock{glockRank::stationLock};
 
 namespace {
 enum : int {

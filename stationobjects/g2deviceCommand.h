@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "base/glockOrder.h"
 #include "base/gobject.h"
 #include "base/gsyncObjects.h"
 #include "stationobjects/g2driverParameterValueHashtable.h"
@@ -22,7 +23,7 @@ public:
     g2device* device = nullptr;
     g2command* definition = nullptr; // the driver's command of that name; not owned
     int32_t subscribers = 0;
-    gmutex mutex; // guards the subscriber list and the enable flags
+    gmutex mutex{glockRank::deviceCommand}; // guards the subscriber list and the enable flags
 
     g2deviceCommand() = default;
     ~g2deviceCommand() override;

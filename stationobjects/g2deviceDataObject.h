@@ -10,6 +10,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "base/glockOrder.h"
 #include "base/gobject.h"
 #include "base/gsyncObjects.h"
 #include "definition/gobserver.h"
@@ -45,7 +46,7 @@ class g2deviceDataObject : public gobject {
 public:
     g2device* device = nullptr;
     g2serialObject* definition = nullptr;       // the driver's data object of that name; not owned
-    gmutex mutex;                               // guards the leaves' table
+    gmutex mutex{glockRank::deviceLeaves};      // guards the leaves' table
     g2dataObjectListener* listener = nullptr;   // not owned
     std::vector<g2dataObjectListener*> keepers; // the stored-value watchers, told after the listener; not owned
     // Non-zero while register bindings are to hear of changes.

@@ -11,6 +11,7 @@
 #include <memory>
 
 #include "base/garray.h"
+#include "base/glockOrder.h"
 #include "base/gstr.h"
 #include "base/gsyncObjects.h"
 #include "definition/g2serialObjectSourceData.h"
@@ -97,7 +98,7 @@ public:
 private:
     struct guardedString {
         gstr text;
-        mutable gmutex mutex;
+        mutable gmutex mutex{glockRank::parameterLeaf};
     };
     std::unique_ptr<guardedString> string;
 

@@ -285,6 +285,7 @@ public:
             dup2(slave, 0);
             dup2(slave, 1);
             dup2(slave, 2);
+            clearSignalsBeforeExec();
             execve(argv[0], argv, envp.data());
             _exit(127);
         }

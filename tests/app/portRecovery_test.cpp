@@ -12,6 +12,7 @@
 
 #include "base/gregistryKey.h"
 #include "platform/registry.h"
+#include "platform/termination.h"
 #include "support/deviceSimulator.h"
 #include "support/exampleStation.h"
 #include "support/tempdir.h"
@@ -75,8 +76,13 @@ protected:
         posix_spawn_file_actions_init(&actions);
         posix_spawn_file_actions_addopen(&actions, 2, errorPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
         posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
-        if (posix_spawn(&console, argv[0], &actions, nullptr, argv, envp.data()) != 0)
+        // Started as the console starts its own programs: the SIGTERM that stops it reaches it.
+        posix_spawnattr_t attributes;
+        posix_spawnattr_init(&attributes);
+        startWithNoSignalHeld(attributes, 0);
+        if (posix_spawn(&console, argv[0], &actions, &attributes, argv, envp.data()) != 0)
             console = -1;
+        posix_spawnattr_destroy(&attributes);
         posix_spawn_file_actions_destroy(&actions);
     }
     int stopConsole()

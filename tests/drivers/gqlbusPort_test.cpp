@@ -13,6 +13,7 @@
 #include "network/guser.h"
 #include "platform/clock.h"
 #include "platform/registry.h"
+#include "platform/serialport.h"
 #include "registers/gregister.h"
 #include "registers/gregisterBistateSupplement.h"
 #include "registers/gregisterTable.h"
@@ -407,4 +408,52 @@ TEST_F(busService, AnAcknowledgementNamesTheBussUserAndPort)
     EXPECT_EQ(exchange(request('B', "A"), ack("A", 'B')), ack("A", 'B'));
     const std::string expected = "Alarme Défaut ligne acquittée par Pupitre (à partir du port série " + master.devicePath() + ")";
     EXPECT_TRUE(waitUntil([&] { return journal.text().find(expected) != std::string::npos; })) << journal.text();
+}
+
+// A master that stops taking bytes (XOFF, as a printer out of paper) holds its own port alone:
+// another port's master is answered while the first one's reply still waits for its line.
+TEST_F(busService, AMasterThatTakesNothingHoldsItsOwnPortAlone)
+{
+    deviceSimulator held;
+    gregistryKey(gstr("Settings"))
+        .writeString(gstr("ExtraSerialPorts"),
+                     gstr((master.devicePath() + ";" + held.devicePath() + ";" + line.devicePath()).c_str()));
+    gbusPortSettings s;
+    s.address = 'B';
+    s.userLevel = userLevelOperator;
+    writeBusPortSettings(gstr(master.devicePath().c_str()), s, 1);
+    s.flow = static_cast<int32_t>(serialFlowControl::xonXoff);
+    writeBusPortSettings(gstr(held.devicePath().c_str()), s, 1);
+    markBusPortClosed(gstr(line.devicePath().c_str()));
+    setUpBusPorts();
+    // A reply long enough that its write's own bound (200 ms a byte) outlasts the test.
+    const std::string text(120, 'x');
+    const std::string path = journal.folder().write("bus.stn", busStation(line.devicePath()) + R"(
+PROGRAM REPONSE
+    CODE "10 LOG \"Réponse longue\""
+    CODE "20 QLBUSREPLY \")" + text + R"(\""
+END
+REQUEST LONGUE
+    OPCODE S
+    TYPE COMMAND
+        PROGRAM REPONSE
+    END
+END
+)");
+    ASSERT_EQ(stationResult::opened, openStationFile(gstr(path.c_str()))) << lastStationReadFault().line;
+
+    held.send(request('B', "URPupitre"));
+    ASSERT_TRUE(held.waitForReceived(ack("U", 'B').size(), 5000));
+    held.clearReceived();
+    // (Of a frame whose checksum is no flow-control byte.)
+    held.send("\x13" + request('B', "S"));
+    // The program runs inside the answer: from here its reply waits for the held line.
+    ASSERT_TRUE(waitUntil([&] { return journal.text().find("Réponse longue") != std::string::npos; })) << journal.text();
+
+    EXPECT_EQ(exchange(request('B', "LABC"), ack("L12ON", 'B')), ack("L12ON", 'B')) << "answered beside the held port";
+    EXPECT_EQ(held.received(), "") << "the held port's reply is still waiting";
+    held.send("\x11");
+    const std::string reply = ack("S" + text, 'B');
+    EXPECT_TRUE(held.waitForReceived(reply.size(), 5000));
+    EXPECT_EQ(held.received(), reply) << "written whole once the line took bytes again";
 }

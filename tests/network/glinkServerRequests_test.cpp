@@ -156,6 +156,7 @@ protected:
         peer.socket.setReceiveTimeout(10000);
         peer.version = peerVersion;
         session = std::make_unique<glinkSession>(std::move(accepted));
+        ASSERT_TRUE(session->startOutbox());
         session->stream().version = peerVersion;
         session->state = gregisterLinkSession::loggedOn;
         // Told of every sign-on, as a listed viewer is.
@@ -561,6 +562,7 @@ protected:
         poster.addWindow(vueView);
 
         session = std::make_unique<glinkSession>(std::move(accepted));
+        ASSERT_TRUE(session->startOutbox());
         session->state = gregisterLinkSession::loggedOn;
         linkSessions().listForSignOn(*session);
         viewers.sessions.push_back(session.get());

@@ -305,7 +305,10 @@ TEST_F(remoteDialogLink, TheRequestIsWrittenByTheLinkSideWhileTheWindowGoesOn)
         gmutexLock hold(stationLockOf(station));
         stuck = true;
         ASSERT_TRUE(waitUntil([&] { return shown->awaitsAnswer(); }));
-        send(computerBytes(601).byte(51).int32(serverDialogId).int32(static_cast<int32_t>(handle)).byte(1).done());
+        // The computer writes from a thread of its own: this one holds the station's lock.
+        std::thread([&] {
+            send(computerBytes(601).byte(51).int32(serverDialogId).int32(static_cast<int32_t>(handle)).byte(1).done());
+        }).join();
         window.join();
         EXPECT_EQ(-1, result.load());
     }

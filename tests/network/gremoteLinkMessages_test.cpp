@@ -162,7 +162,7 @@ public:
     // Everything the loop wrote back to the server.
     bytes answered()
     {
-        station.link().socket.shutdown();
+        shutAfterWritten(station);
         return readToEnd(*server);
     }
     // What was posted to the main window, in order.

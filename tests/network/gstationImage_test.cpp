@@ -785,8 +785,8 @@ TEST_F(stationImageTest, TheImagesDigestIsKeptWhileTheStationStays)
 }
 
 #if defined(MORVIK_LOCK_RANKS)
-// A session's thread asks for the digest holding none of the link's locks: the digest's lock is
-// the first of the order, so that writing the image may take any of them.
+// A session's thread asks for the digest holding none of the link's locks: the digest's lock
+// comes before all of them, so that writing the image may take any of them.
 TEST(stationImageDeathTest, TheDigestsLockIsTheFirstOfTheOrder)
 {
     GTEST_FLAG_SET(death_test_style, "threadsafe");

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "platform/process.h"
+#include "support/heldSignalsRecorder.h"
 #include "support/tempdir.h"
 #include "support/waitUntil.h"
 
@@ -73,6 +74,17 @@ TEST(process, AProgramAndItsArgumentsApartReachItWhole)
     EXPECT_EQ(0, launchProcess(dir.file("absent"), {"x"}));
     EXPECT_EQ(0, launchProcess("", {"x"}));
     EXPECT_EQ(0, launchProcess(dir.path(), {})) << "a folder is not a program";
+}
+
+// A mask and an ignored signal outlive the exec: a program the console starts holds back none
+// of what its threads hold back for their signal thread, and ignores none, so Ctrl+C or kill
+// stops it.
+TEST(process, AProgramStartsWithNoSignalHeldBackNorIgnored)
+{
+    tempDir dir;
+    const std::string held = dir.file("held");
+    const std::string program = writeHeldSignalsRecorder(dir, "recorder", held);
+    EXPECT_EQ("", signalsHeldByAProgramStartedBy(held, [&] { return launchProcess(program, {}) == 1; }));
 }
 
 }

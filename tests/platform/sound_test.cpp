@@ -15,6 +15,7 @@
 #include "platform/sound.h"
 #include "support/deviceSimulator.h"
 #include "support/environmentScope.h"
+#include "support/heldSignalsRecorder.h"
 #include "support/tempdir.h"
 #include "support/waitUntil.h"
 
@@ -124,6 +125,16 @@ TEST(sound, FileHandedToThePlayerWithoutWaitingAndNeverAsAnOption)
         ASSERT_TRUE(waitUntil([&] { return std::filesystem::exists(heard); }));
         EXPECT_EQ(c.played, tempDir::read(heard));
     }
+}
+
+// Started as the console's programs are, the player holds back and ignores no signal.
+TEST(sound, ThePlayerStartsWithNoSignalHeldBackNorIgnored)
+{
+    tempDir dir;
+    const std::string held = dir.file("held");
+    writeHeldSignalsRecorder(dir, "paplay", held);
+    environmentScope path("PATH", dir.path() + ":/bin:/usr/bin");
+    EXPECT_EQ("", signalsHeldByAProgramStartedBy(held, [] { return gsystemSoundOutput().playFile("alarme.wav"); }));
 }
 
 TEST(sound, OneSpeakerBurstAtATime)

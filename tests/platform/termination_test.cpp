@@ -6,12 +6,15 @@
 #include <cstdio>
 #include <cstdlib>
 #include <future>
+#include <poll.h>
+#include <string>
 #include <thread>
 #include <unistd.h>
 
 #include "platform/clock.h"
 #include "platform/termination.h"
 #include "support/taskLimit.h"
+#include "support/tempdir.h"
 #include "support/waitUntil.h"
 
 TEST(terminationSignals, EachOneAsksForAnOrderlyEndOnce)
@@ -61,6 +64,82 @@ TEST(terminationSignalsDeathTest, ASecondSignalEndsTheProcessAtOnce)
             std::exit(0); // not reached
         },
         testing::KilledBySignal(SIGTERM), "");
+}
+
+// A signal sent to the program cuts short no wait of its threads, which hold it back for a
+// thread of its own. One that another thread took would cut its wait short, and under
+// ThreadSanitizer would stay with a thread waiting in a receive until that receive returned (the
+// probe responder's: never), the orderly end never asked for. The system offers a signal first
+// to the main thread, when it takes signals: here it is the thread that waits, and the process
+// ends with 1 if its wait was cut.
+namespace {
+void waitWhileTheProgramIsSignalled()
+{
+    holdTerminationSignalsForTheirThread();
+    int asked[2];
+    if (::pipe(asked) != 0)
+        _exit(2);
+    watchTerminationSignals([&](int) {
+        const char byte = 1;
+        (void)!::write(asked[1], &byte, 1);
+    });
+    const std::string waitingIn = "/proc/self/task/" + std::to_string(gettid()) + "/wchan";
+    // From a thread made after the hold, once this one sleeps in its wait.
+    std::thread sender([&] {
+        waitUntil([&] { return tempDir::read(waitingIn).rfind("poll_schedule_timeout", 0) == 0; });
+        ::kill(getpid(), SIGTERM);
+    });
+    pollfd readable{asked[0], POLLIN, 0};
+    const int ready = ::poll(&readable, 1, -1);
+    sender.join();
+    if (ready != 1)
+        std::fprintf(stderr, "the signal cut the wait of another thread short\n");
+    _exit(ready == 1 ? 0 : 1);
+}
+}
+
+TEST(terminationSignalsDeathTest, ASignalToTheProgramCutsShortNoWaitOfItsThreads)
+{
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(waitWhileTheProgramIsSignalled(), testing::ExitedWithCode(0), "");
+}
+
+// Held back by every thread but their own, the signals still end a program that does not watch
+// them: in its start, before the watching, and in its last steps, after it. One that stayed
+// pending would leave the program deaf to them.
+TEST(terminationSignalsDeathTest, HeldBackTheSignalsStillEndAProgramThatDoesNotWatchThem)
+{
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    struct row {
+        const char* what;
+        void (*before)();
+    } rows[] = {{"the watching has not begun", [] {}},
+                {"the watching stopped",
+                 [] {
+                     watchTerminationSignals([](int) { _exit(4); }, {500, nullptr});
+                     stopWatchingTerminationSignals();
+                 }},
+                {"no signal came before the exit's last steps", [] {
+                     watchTerminationSignals([](int) { _exit(4); }, {500, nullptr});
+                     keepTerminationDeadlineToExit(0);
+                 }}};
+    for (const row& r : rows) {
+        SCOPED_TRACE(r.what);
+        EXPECT_EXIT(
+            {
+                holdTerminationSignalsForTheirThread();
+                r.before();
+                ::kill(getpid(), SIGTERM);
+                // The kill ends the process before it returns, unless no thread takes the signal.
+                for (;;) {
+                    sigset_t pending;
+                    sigpending(&pending);
+                    if (sigismember(&pending, SIGTERM))
+                        _exit(0);
+                }
+            },
+            testing::KilledBySignal(SIGTERM), "");
+    }
 }
 
 // An orderly end that never comes: past the grace on the one clock, the overdue action writes

@@ -1,9 +1,11 @@
 #pragma once
 // The one way a test brings a station's link up without its link thread, as that thread leaves
 // it once connected: the station's socket connected on loopback to a peer that plays the
-// computer, or another stream standing in for the socket (what the station writes stays there).
+// computer, written through its outbox, or another stream standing in for the socket (what the
+// station writes stays there).
 // The link is down again when the door goes; the station outlives it.
 #include <arpa/inet.h>
+#include <gtest/gtest.h>
 
 #include <memory>
 
@@ -32,6 +34,16 @@ inline void showLinkProgress(gremoteStation& station, int32_t connected, int32_t
     station.link().noteItemsReceived(received);
 }
 
+// Everything the station's link wrote reaches the peer, then the station's end is shut: the peer
+// reads what it was told to its end.
+inline void shutAfterWritten(gremoteStation& station)
+{
+    if (gsocketOutbox* outbox = station.link().outbox()) {
+        EXPECT_TRUE(outbox->waitUntilSent(gtimeout(10000))) << "the link's outbox did not empty";
+    }
+    station.link().socket.shutdown();
+}
+
 class stationLinkDoor {
 public:
     // The peer listens on serverAddress, the station's socket is bound to clientAddress (host
@@ -39,6 +51,10 @@ public:
     stationLinkDoor(gremoteStation& station, uint32_t serverAddress, uint32_t clientAddress, int32_t entry = 0) : station(station)
     {
         served = connectOnLoopback(listener, station.link().socket, serverAddress, clientAddress);
+        // As the link thread connects: no writer waits for the peer, under the station's lock.
+        if (served) {
+            EXPECT_TRUE(station.startLinkOutbox()) << "the link's outbox did not start";
+        }
         if (station.computerCount() <= entry)
             station.setComputerCount(entry + 1);
         station.setAddress(entry, htonl(serverAddress));

@@ -39,6 +39,18 @@ extern char** environ;
 // How the journal line of a station's opening begins (its path and the outcome follow).
 inline constexpr char stationOpened[] = "Fichier de station ";
 
+// For a forked child about to become a console: it starts as from a shell, with no signal held
+// back nor ignored that a test's thread had, so that the signals a test sends reach it. Only
+// async-signal-safe calls.
+inline void clearSignalsBeforeExec()
+{
+    sigset_t none;
+    sigemptyset(&none);
+    sigprocmask(SIG_SETMASK, &none, nullptr);
+    for (int signal : {SIGHUP, SIGINT, SIGQUIT, SIGPIPE, SIGTERM})
+        ::signal(signal, SIG_DFL);
+}
+
 // The folders, settings and journal of one console.
 class consoleHome {
 public:
@@ -282,6 +294,7 @@ public:
                 if (t < 0 || ioctl(t, TIOCSCTTY, 0) != 0)
                     _exit(127);
             }
+            clearSignalsBeforeExec();
             int err = ::open(errors.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
             int in = ::open("/dev/null", O_RDONLY | O_CLOEXEC);
             if (err < 0 || in < 0 || dup2(err, 2) < 0 || dup2(in, 0) < 0)

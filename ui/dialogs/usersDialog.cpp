@@ -341,7 +341,6 @@ void CUsersDialog::OnOK()
     // Read before the sign-on lock, which the name's reading takes.
     const gstr operatorName = signedOnName();
     std::vector<accountChange> changes;
-    bool stored = false;
     {
         gmutexLock hold(localSecurityLevels().signOnLock);
         changes = accountChanges(copy, originals, self);
@@ -357,8 +356,9 @@ void CUsersDialog::OnOK()
             self->level = userLevelAdministrator;
         if (signedOn)
             replaceSignedOnAccount(successor);
-        stored = saveUsers();
     }
+    // Out of the sign-on lock: a failure's box waits for the operator, and followers link meanwhile.
+    const bool stored = saveUsers();
     for (const accountChange& c : changes)
         journalChangeBy(operatorName, c.subject, c.anonymous, c.by, {c.first, c.second, c.third}, stored, changeScope::console);
     originals.clear();

@@ -91,7 +91,7 @@ struct scriptedPeer {
     // Everything the console wrote, once its end of the link is shut down.
     bytes heard()
     {
-        station->link().socket.shutdown();
+        shutAfterWritten(*station);
         return readToEnd(*peer);
     }
     void dropLink() { door->close(); }

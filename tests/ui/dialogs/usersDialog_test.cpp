@@ -6,17 +6,21 @@
 #include <QComboBox>
 #include <QListWidget>
 
+#include <sys/stat.h>
+
 #include <algorithm>
 #include <cstring>
 #include <fstream>
 #include <iterator>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "definition/gsignOnState.h"
 #include "network/gsignOn.h"
 #include "network/guser.h"
 #include "platform/textcodec.h"
+#include "support/unprivileged.h"
 #include "ui/dialogs/newUserDialog.h"
 #include "ui/dialogs/usersDialog.h"
 #include "ui/windows/securityCommands.h"
@@ -535,6 +539,50 @@ TEST_F(usersDialog, OkPutsTheCopyInPlaceAndSaves)
     ASSERT_NE(nullptr, userTable().find(gstr("Patron")));
     EXPECT_EQ(userLevelAdministrator, userTable().find(gstr("Patron"))->level);
     EXPECT_EQ(nullptr, userTable().find(gstr("Paul")));
+}
+
+// A store that cannot be written is told in a box once the sign-on lock is free: followers link
+// and sessions read who is signed on while the operator reads it.
+TEST_F(usersDialog, AFailedSaveIsShownWithTheSignOnLockFree)
+{
+    struct lockWatch : messagePresenter {
+        messagePresenter* const previous = install(this);
+        ~lockWatch() override { install(previous); }
+        messageAnswer show(const char* text, uint32_t) override
+        {
+            texts.emplace_back(text);
+            // As a link session's thread takes it.
+            std::thread session([this] {
+                gmutex& lock = localSecurityLevels().signOnLock;
+                lockFree = lock.try_lock();
+                if (lockFree)
+                    lock.unlock();
+            });
+            session.join();
+            return messageAnswer::ok;
+        }
+        std::vector<std::string> texts;
+        bool lockFree = false;
+    };
+    const std::string folder = registryConfigFolder();
+    ASSERT_EQ(0, chmod(folder.c_str(), 0500));
+    {
+        lockWatch watch;
+        CUsersDialog dialog;
+        EXPECT_TRUE(runAsUnprivileged([&] {
+            EXPECT_EQ(1, runModal(dialog, [&](gdialog& d) {
+                          select(d, "Marie");
+                          level(d)->setCurrentIndex(2);
+                          d.runCommand(1);
+                      }));
+        }));
+        ASSERT_EQ(1u, watch.texts.size());
+        EXPECT_NE(std::string::npos, watch.texts[0].find(cp1252("n'ont pas pu être enregistrées")));
+        EXPECT_TRUE(watch.lockFree) << "the box waited for the operator inside the sign-on lock";
+    }
+    ASSERT_EQ(0, chmod(folder.c_str(), 0700));
+    EXPECT_EQ(storedBefore, fileBytes(userStorePath()));
+    EXPECT_EQ(userLevelSupervisor, userTable().find(gstr("Marie"))->level) << "kept in memory";
 }
 
 // An account that signed on from elsewhere while the dialog was open and that the dialog
