@@ -248,6 +248,12 @@ bool gsocketOutbox::hasFailed() const
     return failed;
 }
 
+bool gsocketOutbox::tookNothing() const
+{
+    std::lock_guard hold(mutex);
+    return failed && failedWith != failure::lost;
+}
+
 size_t gsocketOutbox::queuedBytes() const
 {
     std::lock_guard hold(mutex);

@@ -126,6 +126,8 @@ public:
     bool hasHeldWake() const;
 
     bool hasFailed() const;
+    // It failed for a peer that took nothing (an overrun or a stall), not for a connection lost.
+    bool tookNothing() const;
     size_t queuedBytes() const;
     // Every byte posted so far.
     uint64_t postedBytes() const;

@@ -33,6 +33,11 @@ enum class peerLine : uint8_t {
     signOnRefused,    // a sign-on with a wrong name or password
     signOnOutranked,  // a sign-on refused for someone of an equal or higher level signed on here
     sessionFault,     // an internal fault ended the peer's session
+    // A followed station's image that its computer sent, refused at its bound in bytes, in
+    // items or in memory.
+    imageBytes,
+    imageItems,
+    imageMemory,
 };
 
 class gpeerLinePace {

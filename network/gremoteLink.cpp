@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <memory>
+#include <optional>
 
 #include "base/fsocketError.h"
 #include "base/plog.h"
@@ -290,12 +291,30 @@ gremoteLink::entryState* gremoteLink::entryAt(int32_t entry)
 
 bool gremoteLink::firstNews(int32_t entry, entryNews news)
 {
-    entryState* state = entryAt(entry);
-    const auto bit = static_cast<uint8_t>(news);
-    if (!state || (state->told & bit) != 0)
+    if (entry < 0 || entry >= station.computerCount())
         return false;
-    state->told |= bit;
+    if (toldOfEntries.size() < static_cast<size_t>(station.computerCount()))
+        toldOfEntries.resize(static_cast<size_t>(station.computerCount()));
+    uint8_t& told = toldOfEntries[static_cast<size_t>(entry)];
+    const auto bit = static_cast<uint8_t>(news);
+    if ((told & bit) != 0)
+        return false;
+    told |= bit;
     return true;
+}
+
+gpeerLinePace::verdict gremoteLink::paceImageRefusal(peerLine why)
+{
+    const int32_t entry = tryEntry();
+    if (entry < 0 || entry >= station.computerCount())
+        return {gpeerLinePace::outcome::line, 0, 0};
+    return imageRefusals.offer(station.address(entry), why);
+}
+
+bool gremoteLink::cutForNotReading()
+{
+    gsocketOutbox* sender = outbox();
+    return sender && sender->tookNothing();
 }
 
 bool gremoteLink::isLastResort(int32_t entry) const
@@ -399,8 +418,12 @@ bool gremoteLink::waitForRequest(const std::atomic<bool>& ended)
 void gremoteLink::run()
 {
     // A thread started anew knows nothing yet of the computers.
-    failureJournaled = false;
-    entries.clear();
+    startAfresh();
+    // Boxes not shown are told as the station ends: nobody would tell them later.
+    struct tellBoxesAtEnd {
+        gremoteLink& link;
+        ~tellBoxesAtEnd() { link.tellUntoldBoxes(glinkBoxes::which::all); }
+    } atEnd{*this};
     for (;;) {
         if (station.hasEnded())
             return;
@@ -413,8 +436,7 @@ void gremoteLink::run()
             if (staysDisconnected() || station.computerCount() == 0)
                 continue;
             setTryEntry(0);
-            failureJournaled = false;
-            entries.clear();
+            startAfresh();
         }
         try {
             connectAndServe();
@@ -439,10 +461,15 @@ void gremoteLink::connectAndServe()
         advanceLinkChangeCounts();
         station.markLinkUp(index);
     }
-    failureJournaled = false;
+    // What set computers aside ended: one served. What was told of them is told again only
+    // once a link held.
     entries.clear();
-    playEventSound(soundConnect, 0);
-    station.journalLink("^1 : Branchée à l'ordinateur ^2", station.entryName(index), plogKind::station);
+    if (lossPace.isBlind()) {
+        backOwed = true;
+        serverHeard();
+    } else {
+        journalLinked(index, 0);
+    }
     redrawRegisterIndicators(&station);
     postToMainWindow(
         msgOpenLinkedScreens, 0, 0,
@@ -461,7 +488,7 @@ void gremoteLink::handleLinkFailure(fsocketError failure)
     const bool operatorRequest = takeRequest();
     const bool imageTooLong = !operatorRequest && loading && failure == fsocketError::connectionLost && imageOverranWhole();
     if (operatorRequest)
-        entries.clear();
+        startAfresh();
     else if (loading && failure == fsocketError::badData)
         refuseEntry(tried, refusal::badStation);
     else if (loading && failure == fsocketError::signOnCancelled)
@@ -483,30 +510,46 @@ void gremoteLink::handleLinkFailure(fsocketError failure)
     // those set aside that may serve after all.
     if (passEnded && trySetAsideAgain(retried::slowAndDueOnes))
         setTryEntry(firstOpenEntry(0));
+    // Taken before the socket goes with its outbox.
+    const bool notReading = cutForNotReading();
+    if (!operatorRequest && loading && notReading && firstNews(tried, entryNews::notReading))
+        station.journalNotReading(tried);
     if (!operatorRequest && loading && !imageTooLong)
         journalOpeningFailure(failure, tried);
+    // Whether this loss is told: an operator's always, a computer's once a spell (lossPace).
+    bool lossTold = false;
     if (failure != fsocketError::cannotConnect) {
         // Journaled as it happens, before the windows' close waits for the user-interface
         // thread, and with no link lock held: the journal's lock and the log window's are
         // outside the link's lock order. This thread alone changes the entry.
         const int32_t was = connectedEntry();
         if (was != -1) {
-            if (operatorRequest && station.endsWithConsole())
+            lossTold = operatorRequest || lossPace.lost(gclock::current().tickCount(), true);
+            backOwed = false;
+            if (!lossTold) {
+                // A link that came and broke before it held: counted in the line of the one
+                // that holds.
+            } else if (operatorRequest && station.endsWithConsole()) {
                 // The follower's last word on the station: without its cause the next shift
                 // reads an operator's disconnection that nobody asked for.
                 station.journalLink("^1 : Débranchée de l'ordinateur ^2\u00a0: la console s'arrête", station.entryName(was),
                                     plogKind::station);
-            else if (operatorRequest)
+            } else if (operatorRequest) {
                 station.journalLink("^1 : Débranchée de l'ordinateur ^2", station.entryName(was), plogKind::station);
-            else if (failure == fsocketError::linkEnded)
-                // In order, but the station is no longer supervised here: a loss the next shift
-                // must see, in the fault's colour, in words that say it was no break.
-                station.journalLink(
-                    "^1 : L'ordinateur ^2 a fermé la station ou cessé de la servir\u00a0; elle n'est plus suivie ici "
-                    "jusqu'à son retour",
-                    station.entryName(was), plogKind::fault);
-            else
-                station.journalLink("^1 : Le branchement à l'ordinateur ^2 a été rompu", station.entryName(was), plogKind::fault);
+            } else {
+                if (notReading)
+                    station.journalNotReading(was);
+                if (failure == fsocketError::linkEnded)
+                    // In order, but the station is no longer supervised here: a loss the next
+                    // shift must see, in the fault's colour, in words that say it was no break.
+                    station.journalLink(
+                        "^1 : L'ordinateur ^2 a fermé la station ou cessé de la servir\u00a0; elle n'est plus suivie ici "
+                        "jusqu'à son retour",
+                        station.entryName(was), plogKind::fault);
+                else
+                    station.journalLink("^1 : Le branchement à l'ordinateur ^2 a été rompu", station.entryName(was),
+                                        plogKind::fault);
+            }
             // The computer ends the session of a link that goes, and a sign-on from here with it.
             journalOwnSignOn(ownSignOnNews::linkEnded);
         }
@@ -546,13 +589,58 @@ void gremoteLink::handleLinkFailure(fsocketError failure)
         }
         if (keptShown && was != -1)
             station.postChangedAreas();
-        // Out of the station's lock: whoever waits for it (the window thread) never waits for a sound.
-        if (was != -1)
+        // Out of the station's lock: whoever waits for it (the window thread) never waits for a
+        // sound. It goes with its line.
+        if (lossTold)
             playEventSound(requested ? soundDisconnect : soundLoseConnection, operatorRequest ? 0 : 1);
     }
     closeSocket();
     if (passEnded)
         pause(gremoteStation::linkPassPause, station.endedMark());
+}
+
+void gremoteLink::serverHeard()
+{
+    if (!backOwed)
+        return;
+    const std::optional<int32_t> broken = lossPace.heard(gclock::current().tickCount());
+    if (!broken)
+        return;
+    backOwed = false;
+    journalLinked(connectedEntry(), *broken);
+}
+
+void gremoteLink::journalLinked(int32_t entry, int32_t brokenLinks)
+{
+    constexpr int brokenOnceText = 60470;
+    constexpr int brokenText = 60471;
+    playEventSound(soundConnect, 0);
+    gstr line;
+    line.appendFormat(french("^1 : Branchée à l'ordinateur ^2"), station.name, station.entryName(entry));
+    if (brokenLinks > 0) {
+        gstr count("");
+        count.appendInteger(brokenLinks);
+        gstr told;
+        told.appendFormat(gstr::loaded(brokenLinks == 1 ? brokenOnceText : brokenText), line, count);
+        line = told;
+    }
+    plog::write(line, plogKind::station, plogWindow::shown, plogReach::local);
+    endSpell();
+}
+
+void gremoteLink::endSpell()
+{
+    failureJournaled = false;
+    toldOfEntries.clear();
+}
+
+void gremoteLink::startAfresh()
+{
+    endSpell();
+    entries.clear();
+    lossPace = glinkLossPace();
+    backOwed = false;
+    imageRefusals.forget();
 }
 
 void gremoteLink::refuseEntry(int32_t entry, refusal why)
@@ -630,7 +718,7 @@ void gremoteLink::journalOpeningFailure(fsocketError failure, int32_t entry)
         return;
     // Closed before its offer was whole: the server would not have this follower.
     const bool refused = closed && owing() == serverOwes::opening;
-    // Told once for the entry until the link comes up or a request starts anew.
+    // Told once for the entry until a link held or a request starts anew.
     if (!firstNews(entry, refused ? entryNews::refusedOpening : entryNews::hung))
         return;
     const glinkClientBounds& bounds = linkClientBounds();

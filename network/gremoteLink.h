@@ -20,7 +20,10 @@
 #include "base/gsocketStream.h"
 #include "base/gstr.h"
 #include "base/gsyncObjects.h"
+#include "network/glinkBoxes.h"
 #include "network/glinkJournalBudget.h"
+#include "network/glinkLossPace.h"
+#include "network/gpeerLinePace.h"
 
 class glinkEvent;
 class gremoteStation;
@@ -181,6 +184,18 @@ public:
     // The socket closed, and whatever a writer left unsent dropped with it. Takes the station
     // lock.
     void closeSocket();
+    // The connection was cut for a computer that took nothing of what it was sent (its outbox
+    // overran or stalled): told by the link's reader with the loss that follows, within the
+    // loss's pace, not by the outbox's sender. Until the socket is closed.
+    bool cutForNotReading();
+
+    // ---- a station image refused at one of its bounds (network/gstationImageReader.cpp) ----
+    // Whether the line of that refusal of the computer tried is written now, and how many it
+    // tells of: by the computer and the bound, the first at once and those that follow within
+    // gpeerLinePace::paceMs counted, told by the next one written (until a request starts
+    // anew). A computer set aside for it is tried again every setAsideRetryPause while every
+    // other one fails, and would write a line each time.
+    gpeerLinePace::verdict paceImageRefusal(peerLine why);
 
     // ---- the link thread's steering ----
     // Any thread asks the link thread to act: the link is shut between the flag and the wake,
@@ -229,9 +244,25 @@ private:
     // After a failed attempt or a lost link: what to say, what to drop, where to try next.
     void handleLinkFailure(fsocketError failure);
     // Whether the link's failure is told already: a whole pass over entries that none answered,
-    // or the loss of the link. Until the link comes up or a request starts anew, nothing more
+    // or the loss of the link. Until a link held or a request starts anew, nothing more
     // is journaled of it. The link thread's own.
     bool failureJournaled = false;
+    // The link's losses and returns, paced as a remote-value connection's: once a loss was told,
+    // a link is back only once it held, and those that came and broke before are counted in its
+    // line; each line goes with its sound. The link thread's own.
+    glinkLossPace lossPace;
+    // Up after a loss, its line waits until the link held: each message, and a quiet server's
+    // answer, is the server heard.
+    bool backOwed = false;
+    void serverHeard();
+    // "Branchée", with the links that came and broke since the loss line; the spell ends.
+    void journalLinked(int32_t entry, int32_t brokenLinks);
+    // The spell ends: what is told once a spell may be told again.
+    void endSpell();
+    // A request starts anew, or the thread does: nothing is told yet, and nothing is set aside.
+    void startAfresh();
+    // The image refusals, by the computer's address and the bound.
+    gpeerLinePace imageRefusals;
     // Journals, once for the entry, that its server closed the opening or hung in it.
     void journalOpeningFailure(fsocketError failure, int32_t entry);
     // What the link thread knows of each computer entry while the station loads, until the link
@@ -253,16 +284,19 @@ private:
         triedAgain = 16,
         imageLong = 32,
         imageBeyondWhole = 64,
+        notReading = 128,
     };
     struct entryState {
         refusal aside = refusal::none;
         uint32_t asideAt = 0;    // on the one clock
         bool triedAgain = false; // after every other computer failed: its image is not cut whole
-        uint8_t told = 0;        // entryNews
     };
     std::vector<entryState> entries;
     // The entry's state, the vector grown to the station's entries; null outside them.
     entryState* entryAt(int32_t entry);
+    // What was journaled of each computer (entryNews), until a link held or a request starts
+    // anew: a server whose links come and break would otherwise have each told once a link.
+    std::vector<uint8_t> toldOfEntries;
     bool isSetAside(int32_t entry) const
     {
         return entry >= 0 && static_cast<size_t>(entry) < entries.size() &&
@@ -289,8 +323,14 @@ private:
     // is waited for again while it answers for itself.
     uint8_t readMessageCode(gbyteStream& in);
     enum signedOnUser { signedOnElsewhere, signedOnHere, nobodySignedOn };
-    // A box posted to the main window with the text, ^1 the station's name.
-    void warn(const char* utf8Text);
+    // A box of that kind (the message's code) posted to the main window with the text, ^1 the
+    // station's name, unless one of its kind is up (boxes).
+    void warn(int32_t code, const char* utf8Text);
+    void postBox(int32_t code, const gstr& text, uint32_t icon);
+    // The boxes of the station's computer on the operator's screen, and the count of those
+    // that were not shown, told within the journal budget once their kind's box is gone.
+    glinkBoxes boxes;
+    void tellUntoldBoxes(glinkBoxes::which taken);
     // Beside the box of a remote program's error (where: the station's name, or an address)
     // and of a refused screen program: a fault line, so the journal holds what the box says.
     void journalProgramFailure(int32_t line, const gstr& program, const gstr& where, bool byAddress, uint8_t errorCode,

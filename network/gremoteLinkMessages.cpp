@@ -2,6 +2,7 @@
 // what this console does with each message. Windows are not driven from here: boxes, events and
 // the sign-on dialog's answers are posted to the main window, changed areas to the screens' views.
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "base/fsocketError.h"
@@ -146,11 +147,6 @@ gstr readText(gbyteStream& stream)
     return s;
 }
 
-void postBox(const gstr& text, uint32_t icon)
-{
-    postToMainWindow(msgShowMessageBox, 0, static_cast<int64_t>(messageStyle::ok | icon), std::make_unique<gpayload<gstr>>(text));
-}
-
 // A remote program's error: the script error's text by its number, then the sentence that
 // says where. Numbers from 147 on are none the script language gives.
 constexpr int32_t lastScriptErrorCode = 146;
@@ -201,13 +197,16 @@ uint8_t gremoteLink::readMessageCode(gbyteStream& in)
 {
     for (;;) {
         try {
-            return in.readByte();
+            const uint8_t code = in.readByte();
+            serverHeard();
+            return code;
         } catch (fsocketError failure) {
             // Silent between two messages for the bound: a server that sends heartbeats hangs;
             // one that never did may only be quiet, and is lost only once it does not answer.
             const int32_t entry = connectedEntry();
             if (failure != fsocketError::timedOut || heartbeatsSeen || entry < 0 || !serverAnswers(station.address(entry)))
                 throw;
+            serverHeard();
         }
     }
 }
@@ -223,9 +222,12 @@ void gremoteLink::receiveMessages(receiveMode mode)
         {
             if (const uint32_t count = link.journalBudget.settle(glinkJournalBudget::moment::linkEnd))
                 link.journalDroppedEntries(count);
+            link.tellUntoldBoxes(glinkBoxes::which::gone);
         }
     } atEnd{*this};
     for (;;) {
+        // The count of boxes not shown is told once their kind's box is gone.
+        tellUntoldBoxes(glinkBoxes::which::gone);
         gbyteStream* from = stream();
         if (!from)
             throw fsocketError::connectionLost;
@@ -262,7 +264,7 @@ void gremoteLink::receiveMessages(receiveMode mode)
             break;
         case messageKind::input: forwardEvent(std::make_unique<glinkInputEvent>(&station)); break;
         case messageKind::warning:
-            warn(row.text);
+            warn(code, row.text);
             if (code == linkCode::signOnTakenOver || code == linkCode::localSignOnTookOver) {
                 journalForcedOut(code == linkCode::localSignOnTookOver);
                 journalOwnSignOn(ownSignOnNews::takenOver);
@@ -278,7 +280,7 @@ void gremoteLink::receiveMessages(receiveMode mode)
                                                                                : nobodySignedOn);
             break;
         case messageKind::signOnRefused:
-            warn(row.text);
+            warn(code, row.text);
             if (code == linkCode::signOnOutranked)
                 journalOutranked();
             if (in.version >= retryingSignOnVersion)
@@ -297,7 +299,7 @@ void gremoteLink::receiveMessages(receiveMode mode)
             break;
         case messageKind::signOnChallenge: answerSignOnChallenge(in); break;
         case messageKind::programRefused:
-            warn(row.text);
+            warn(code, row.text);
             journalRefusal();
             [[fallthrough]];
         case messageKind::programEnded: {
@@ -325,7 +327,7 @@ void gremoteLink::receiveMessages(receiveMode mode)
             const uint8_t errorCode = in.readByte();
             const bool named = !station.name.isNull();
             const gstr where = named ? station.name : dottedAddress(station.firstAddress());
-            postBox(programErrorMessage(line, program, where, !named, errorCode), messageStyle::iconStop);
+            postBox(code, programErrorMessage(line, program, where, !named, errorCode), messageStyle::iconStop);
             journalProgramFailure(line, program, where, !named, errorCode, mode);
             if (remoteCommandMode)
                 throw fsocketError::linkEnded;
@@ -338,7 +340,7 @@ void gremoteLink::receiveMessages(receiveMode mode)
             const gstr program = readText(in);
             const uint32_t address = in.readUInt32();
             const uint8_t errorCode = in.readByte();
-            postBox(programErrorMessage(line, program, dottedAddress(address), true, errorCode), messageStyle::iconStop);
+            postBox(code, programErrorMessage(line, program, dottedAddress(address), true, errorCode), messageStyle::iconStop);
             journalProgramFailure(line, program, dottedAddress(address), true, errorCode, mode);
             break;
         }
@@ -534,11 +536,48 @@ void gremoteLink::journalOwnSignOn(ownSignOnNews news)
     }
 }
 
-void gremoteLink::warn(const char* utf8Text)
+void gremoteLink::warn(int32_t code, const char* utf8Text)
 {
     gstr text;
     text.appendFormat(french(utf8Text), station.name);
-    postBox(text, messageStyle::iconExclamation);
+    postBox(code, text, messageStyle::iconExclamation);
+}
+
+void gremoteLink::postBox(int32_t code, const gstr& text, uint32_t icon)
+{
+    tellUntoldBoxes(glinkBoxes::which::gone);
+    std::unique_ptr<gmessagePayload> box = boxes.admit(static_cast<uint8_t>(code), text);
+    if (box)
+        postToMainWindow(msgShowMessageBox, 0, static_cast<int64_t>(messageStyle::ok | icon), std::move(box));
+}
+
+void gremoteLink::tellUntoldBoxes(glinkBoxes::which taken)
+{
+    constexpr int untoldOnceText = 60850;
+    constexpr int untoldText = 60851;
+    if (!boxes.hasUntold())
+        return;
+    // The box's text on one line of the journal, cut short: a program's name may be long.
+    constexpr size_t quotedBytes = 240;
+    auto oneLine = [](const gstr& text) {
+        std::string flat;
+        for (const char* c = text.c_str(); *c && flat.size() < quotedBytes; ++c) {
+            const bool blank = static_cast<unsigned char>(*c) < 0x20 || *c == ' ';
+            if (!blank)
+                flat += *c;
+            else if (!flat.empty() && flat.back() != ' ')
+                flat += ' ';
+        }
+        if (text.length > 0 && static_cast<size_t>(text.length) > flat.size() && flat.size() >= quotedBytes)
+            flat += '\x85'; // an ellipsis in Windows-1252
+        return gstr(flat.c_str());
+    };
+    for (const glinkBoxes::untold& u : boxes.takeUntold(taken)) {
+        gstr line("");
+        line.appendFormat(gstr::loaded(u.count == 1 ? untoldOnceText : untoldText), station.name, countText(u.count),
+                          oneLine(u.firstText));
+        journalWithinBudget(line, journalFaultKind);
+    }
 }
 
 void gremoteLink::forwardEvent(std::unique_ptr<glinkEvent> event)

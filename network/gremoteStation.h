@@ -187,8 +187,14 @@ public:
     void markLinkUp(int32_t index, gbyteStream* through = nullptr);
     void markLinkDown();
     // Starts the outbox of the link's new socket, on the thread that reads it; false when its
-    // sender could not start.
-    bool startLinkOutbox();
+    // sender could not start. A computer that takes nothing of what it is sent is journaled by
+    // the sender at once (a remote command's, whose link serves one call), or by the reader with
+    // the loss it makes, paced as that loss (a viewed station's or remote values': their
+    // computer may cut each link so).
+    enum class notReadingLine { atOnce, withTheLoss };
+    bool startLinkOutbox(notReadingLine told = notReadingLine::atOnce);
+    // "The computer of that entry takes nothing of what it is sent": a fault line.
+    void journalNotReading(int32_t entry) const;
     static inline gsocketOutbox::bounds linkOutboxBounds{};
 
     // What the computer asks of the user is shown (cleared when its station closes, or when

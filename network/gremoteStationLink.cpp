@@ -13,6 +13,7 @@
 #include "base/plog.h"
 #include "network/glinkEvent.h"
 #include "network/glinkHandshake.h"
+#include "network/glinkLossPace.h"
 #include "network/glistRequest.h"
 #include "network/gmainWindowMessages.h"
 #include "network/gnetworkChangeCounts.h"
@@ -21,7 +22,6 @@
 #include "network/gremoteStationRef.h"
 #include "network/gremoteStationTable.h"
 #include "network/gremoteValueConnections.h"
-#include "network/gremoteValuesPace.h"
 #include "network/gsignOn.h"
 #include "platform/clock.h"
 #include "platform/cnumber.h"
@@ -93,7 +93,7 @@ void gremoteStation::connectToEntry(int32_t entry)
     if (auto observer = attemptObserver.load())
         observer(*this, entry);
     stationLink.connectTo(addresses[static_cast<size_t>(entry)]);
-    if (!startLinkOutbox())
+    if (!startLinkOutbox(notReadingLine::withTheLoss))
         throw fsocketError::connectionLost;
 }
 
@@ -107,17 +107,20 @@ gstr gremoteStation::entryName(int32_t index) const
     return gstr(addressText(addresses[static_cast<size_t>(index)]).c_str());
 }
 
-bool gremoteStation::startLinkOutbox()
+bool gremoteStation::startLinkOutbox(notReadingLine told)
 {
-    return stationLink.startOutbox(linkOutboxBounds, [this](gsocketOutbox::failure why) {
+    return stationLink.startOutbox(linkOutboxBounds, [this, told](gsocketOutbox::failure why) {
         // A computer that closed is noticed by the reader; one that stopped reading is told
         // here, once, and the reader then takes the loss.
-        if (why == gsocketOutbox::failure::lost)
+        if (why == gsocketOutbox::failure::lost || told == notReadingLine::withTheLoss)
             return;
-        journalLink("^1 : L'ordinateur ^2 ne prend plus ce qui lui est envoyé, branchement coupé",
-                    entryName(stationLink.connectedEntry() != -1 ? stationLink.connectedEntry() : stationLink.tryEntry()),
-                    plogKind::fault);
+        journalNotReading(stationLink.connectedEntry() != -1 ? stationLink.connectedEntry() : stationLink.tryEntry());
     });
+}
+
+void gremoteStation::journalNotReading(int32_t entry) const
+{
+    journalLink("^1 : L'ordinateur ^2 ne prend plus ce qui lui est envoyé, branchement coupé", entryName(entry), plogKind::fault);
 }
 
 void gremoteStation::answerNotShown(glinkEvent& event)
@@ -131,7 +134,7 @@ void gremoteStation::runRemoteValueConnection()
 {
     // Whether the values it serves are blind, and when the journal says so: once as they go (a
     // link lost, or a whole pass over its addresses in vain), once as they are back for good.
-    gremoteValuesPace told;
+    glinkLossPace told;
     for (;;) {
         if (ended) {
             --remoteValueThreadCount();
@@ -158,16 +161,22 @@ void gremoteStation::runRemoteValueConnection()
             });
         } catch (fsocketError failure) {
             const int32_t was = stationLink.connectedEntry();
+            // Taken before the socket goes with its outbox.
+            const bool notReading = stationLink.cutForNotReading();
             {
                 gmutexLock hold(stationLock);
                 markLinkDown();
             }
             reportRemoteValueLinkLost(*this);
             const bool pause = stationLink.moveToNextEntry(failure == fsocketError::linkEnded);
-            // A close of the open station ends the connection: no fault of its server.
-            if (!ended && (was != -1 || pause) && told.lost(gclock::current().tickCount(), was != -1))
+            // A close of the open station ends the connection: no fault of its server. A server
+            // that takes nothing is told with the loss it makes, and counted with it.
+            if (!ended && (was != -1 || pause) && told.lost(gclock::current().tickCount(), was != -1)) {
+                if (notReading && was != -1)
+                    journalNotReading(was);
                 journalRemoteValues(*this, was != -1 ? entryName(was) : entryNames("ou", [](int32_t) { return true; }),
                                     remoteValuesNews::blind);
+            }
             stationLink.closeSocket();
             if (pause)
                 stationLink.pause(linkPassPause, ended);

@@ -40,7 +40,7 @@ void reportRemoteValueLinkLost(gremoteStation& connection);
 // line, as a device's communications, naming the computer and the registers it feeds here
 // (with the name they have there when it differs), a fault or a recovery that the consoles
 // following this station get too; a line of their return tells how many links came and broke
-// since they went (brokenLinks, network/gremoteValuesPace.h). From the connection's thread,
+// since they went (brokenLinks, network/glinkLossPace.h). From the connection's thread,
 // holding no lock.
 enum class remoteValuesNews { blind, back };
 void journalRemoteValues(gremoteStation& connection, const gstr& computer, remoteValuesNews news, int32_t brokenLinks = 0);

@@ -98,7 +98,7 @@ void gstationImageReader::receive(gbyteStream& stream, bool withLibrary, uint8_t
         ~reading() { flag = false; }
     } during(readingImage);
     const int64_t bound = stationImageLimits().bytes;
-    auto overrun = [this, bound] { refuseImage(formatByteAmount(bound)); };
+    auto overrun = [this, bound] { refuseImage(formatByteAmount(bound), peerLine::imageBytes); };
     countedImage counted(stream, bound, overrun, [this](int32_t n) { countImageMemory(n); });
     readStationImage(counted, withLibrary, firstByte);
     counted.settle();
@@ -109,7 +109,7 @@ void gstationImageReader::takeImageItems(int64_t items)
     imageItems += items;
     const int64_t bound = stationImageLimits().items;
     if (imageItems > bound)
-        refuseImage(std::to_string(bound) + french(" éléments").c_str());
+        refuseImage(std::to_string(bound) + french(" éléments").c_str(), peerLine::imageItems);
 }
 
 void gstationImageReader::countReceivedItems(int32_t items)
@@ -125,13 +125,25 @@ void gstationImageReader::countImageMemory(int64_t bytes)
     imageMemory += bytes;
     const int64_t bound = stationImageLimits().memory;
     if (imageMemory > bound)
-        refuseImage(formatByteAmount(bound) + french(" de mémoire").c_str());
+        refuseImage(formatByteAmount(bound) + french(" de mémoire").c_str(), peerLine::imageMemory);
 }
 
-void gstationImageReader::refuseImage(const std::string& bound)
+void gstationImageReader::refuseImage(const std::string& bound, peerLine why)
 {
+    constexpr int untoldText = 60852;
+    boundRefused = true;
+    const bool fromCache = imageFrom == stationImageSource::cacheFile;
+    // A computer set aside for what it sent is tried again while the others fail: paced by
+    // computer and bound, not written at every attempt. A cache file holds only what this
+    // console accepted: it passes a bound only once an operator lowered it.
+    gpeerLinePace::verdict told{gpeerLinePace::outcome::line, 0, 0};
+    if (!fromCache) {
+        told = station.stationLink.paceImageRefusal(why);
+        if (told.what == gpeerLinePace::outcome::nothing)
+            throw fsocketError::badData;
+    }
     gstr line;
-    if (imageFrom == stationImageSource::cacheFile) {
+    if (fromCache) {
         uint32_t address = 0;
         const int32_t index = station.stationLink.tryEntry();
         if (index >= 0 && index < station.computerCount())
@@ -142,8 +154,17 @@ void gstationImageReader::refuseImage(const std::string& bound)
         line.appendFormat(french("^1 : L'image de la station envoyée par l'ordinateur ^2 dépasse ^3\u00a0; elle est refusée."),
                           station.name, station.entryName(station.stationLink.tryEntry()), gstr(bound.c_str()));
     }
+    if (told.untold > 0) {
+        // Whole minutes: the pace is minutes long.
+        gstr count("");
+        count.appendInteger(static_cast<int32_t>(std::min<uint32_t>(told.untold, INT32_MAX)));
+        gstr minutes("");
+        minutes.appendInteger(static_cast<int32_t>(told.sinceMs / 60000));
+        gstr counted;
+        counted.appendFormat(gstr::loaded(untoldText), line, count, minutes);
+        line = counted;
+    }
     plog::write(line, plogKind::fault, plogWindow::shown, plogReach::local);
-    boundRefused = true;
     throw fsocketError::badData;
 }
 

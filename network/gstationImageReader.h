@@ -12,6 +12,7 @@
 #include "base/gdatabaseTable.h"
 #include "base/gstr.h"
 #include "base/gstrArena.h"
+#include "network/gpeerLinePace.h"
 
 class gbyteStream;
 class gindBlinkableObject;
@@ -132,7 +133,7 @@ private:
     template <typename objectType>
     objectType* defineIn(jhashTypedTable<objectType>& table, const gstr& name);
     // Journals the image's overrun of the bound, and refuses it.
-    [[noreturn]] void refuseImage(const std::string& bound);
+    [[noreturn]] void refuseImage(const std::string& bound, peerLine why);
     // From dropLinkedObjects, under the station lock, before the registers go: room for that
     // many is kept. keeping is set there and cleared under the lock as an image starts, so that
     // the watchdog never gives back what a load is taking.

@@ -669,6 +669,54 @@ TEST_F(remoteStationMessages, WhatTheComputerSendsWithoutEndIsJournaledWithinThe
     plog::setSizeLimit(limit);
 }
 
+// A computer that sent refusals, failures or sign-ons put out without end stacked a box on the
+// operator's screen for each. One box of each kind stands at a time; the others are counted and
+// the count journaled once that box was closed.
+TEST_F(remoteStationMessages, WhatTheComputerSendsWithoutEndShowsOneBoxOfEachKindAtATime)
+{
+    message flood;
+    for (int32_t i = 0; i < 50; ++i) {
+        flood.code(33).int32(i);                                  // a screen program refused
+        flood.code(32).int32(i).int32(4).text("Cycle").byte(130); // one that failed
+        flood.code(17);                                           // the sign-on put out
+    }
+    receiveAll(flood.done());
+    auto boxesIn = [](std::vector<recordingPoster::posted>& posted) {
+        std::vector<std::string> texts;
+        for (const recordingPoster::posted& p : posted)
+            if (p.message.message == msgShowMessageBox)
+                texts.push_back(boxText(p));
+        return texts;
+    };
+    std::vector<recordingPoster::posted> shown = toMainWindow();
+    const std::vector<std::string> first = boxesIn(shown);
+    ASSERT_EQ(3u, first.size());
+    const std::string untold = "messages de la station n'ont pas été affichés, un autre du même genre étant déjà à l'écran";
+    auto untoldLines = [&] {
+        std::vector<std::string> lines;
+        for (const std::string& line : journaled(journal))
+            if (line.find(untold) != std::string::npos)
+                lines.push_back(line);
+        return lines;
+    };
+    EXPECT_TRUE(untoldLines().empty()) << "not while their boxes are up";
+
+    // The operator closed them: the next message from the computer tells the counts, and a box
+    // of a kind may stand again.
+    shown.clear();
+    receiveAll(message().code(33).int32(99).done());
+    std::vector<recordingPoster::posted> again = toMainWindow();
+    EXPECT_EQ(std::vector<std::string>{first[0]}, boxesIn(again));
+    const std::vector<std::string> lines = untoldLines();
+    ASSERT_EQ(3u, lines.size());
+    // The first box's text, on one line.
+    const std::string failed = "Il y a eu l'erreur suivante dans la ligne 4 de la télécommande Cycle sur NORD\u00a0: ";
+    ASSERT_EQ(0u, first[1].find(failed.substr(0, failed.size() - 1))) << first[1];
+    const std::string flat[] = {first[0], failed + first[1].substr(first[1].find('\t') + 1), first[2]};
+    for (size_t i = 0; i < lines.size(); ++i)
+        EXPECT_EQ("R NORD : 49 " + untold + "\u00a0; le premier\u00a0: «\u00a0" + flat[i] + "\u00a0»", lines[i]);
+}
+
 namespace {
 // A remote PROGRAM control received on the screen, as the station image brings it: numbered in
 // the station's queue in the order received.

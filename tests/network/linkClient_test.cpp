@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <functional>
@@ -15,6 +16,8 @@
 #include "base/plog.h"
 #include "definition/gdatabaseTableType.h"
 #include "network/glinkJournalBudget.h"
+#include "network/glinkLossPace.h"
+#include "network/gpeerLinePace.h"
 #include "network/gmainWindowMessages.h"
 #include "network/gremoteStation.h"
 #include "network/gremoteStationRef.h"
@@ -232,6 +235,7 @@ protected:
         scriptedServer answering(second);
         ASSERT_TRUE(failing.bound && answering.bound);
         const size_t linesBefore = journal.lines().size();
+        const int openedBefore = windows.connects();
         start({first, second});
         struct restartAfter {
             linkClient& test;
@@ -245,9 +249,12 @@ protected:
         auto other = answering.acceptViewer();
         ASSERT_TRUE(other);
         ASSERT_TRUE(waitUntil([&] { return station.link().connectedEntry() == 1; }));
-        ASSERT_TRUE(waitUntil([&] { return journal.lines().size() == linesBefore + lines.size() + 1; }));
         std::vector<std::string> expected = lines;
         expected.push_back("Usine : Branchée à l'ordinateur Poste1");
+        // After a loss, the link is told once it held.
+        if (std::find(lines.begin(), lines.end(), "Usine : Branchée à l'ordinateur Poste0") != lines.end())
+            holdLink(*other, openedBefore + 2, glinkLossPace::backAfterMs, 1);
+        ASSERT_TRUE(waitUntil([&] { return journal.lines().size() == linesBefore + lines.size() + 1; }));
         const std::vector<std::string> texts = journalTexts();
         EXPECT_EQ(expected, std::vector<std::string>(texts.begin() + static_cast<std::ptrdiff_t>(linesBefore), texts.end()));
         EXPECT_EQ('R', journal.lines()[linesBefore + lines.size() - 1][0]) << "a fault";
@@ -272,6 +279,20 @@ protected:
     {
         return waitUntil([&] { return station.link().watchdogLookedAt(clock.tickCount()); });
     }
+    // The link up again (its screens opened for the opened-th time) held ms on the clock; the
+    // server then heard, by a heartbeat the follower has read once it answers the message after.
+    void holdLink(scriptedPeer& peer, int opened, uint32_t ms, int32_t answered)
+    {
+        ASSERT_TRUE(waitUntil([&] { return windows.connects() == opened; }));
+        clock.advance(ms);
+        peer.send(cat({heartbeatBytes,
+                       {linkCode::stationClosing, linkCode::informationMessage},
+                       int32(answered),
+                       wire("Prog"),
+                       wire("Info")}));
+        EXPECT_EQ(cat({{linkCode::informationMessage}, int32(answered)}), peer.read(5));
+    }
+    static inline const std::vector<uint8_t> heartbeatBytes = {linkCode::programEnded, 0xFF, 0xFF, 0xFF, 0xFF};
     std::vector<std::string> journalTexts()
     {
         std::vector<std::string> texts;
@@ -579,6 +600,7 @@ TEST_F(linkClient, ADropMovesToTheNextEntryAndTheServersEndBackToTheFirst)
     peer = server.acceptViewer();
     ASSERT_TRUE(peer);
     ASSERT_TRUE(waitUntil([&] { return station.link().connectedEntry() == 1; }));
+    holdLink(*peer, 2, glinkLossPace::backAfterMs, 1);
     peer->send({81});
     ASSERT_TRUE(attemptsReach(6));
     const std::vector<int32_t> entries = entriesTried();
@@ -617,6 +639,56 @@ TEST_F(linkClient, TheConsolesEndSaysWhyItsStationIsDisconnected)
     station.removeAsConsoleEnds();
     thread.join();
     EXPECT_TRUE(journal.waitForLine("Usine : Débranchée de l'ordinateur Poste0\u00a0: la console s'arrête")) << journal.text();
+}
+
+// A server that let its follower link and broke the link at once, over and over, made two
+// lines and two sounds a link. Its loss is now told at once, its return once the link held,
+// with the count of those that came and broke meanwhile; soon after a return, only once the
+// link held minutes.
+TEST_F(linkClient, AServerThatLinksAndBreaksOverAndOverIsJournaledOnceUntilALinkHolds)
+{
+    scriptedServer server(testLinkAddress(231));
+    ASSERT_TRUE(server.bound);
+    start({testLinkAddress(231)});
+    auto peer = server.acceptViewer();
+    ASSERT_TRUE(peer);
+    int opened = 1;
+    ASSERT_TRUE(waitUntil([&] { return windows.connects() == opened; }));
+    auto relink = [&] {
+        peer->close();
+        ASSERT_TRUE(pausing());
+        clock.advance(gremoteStation::linkPassPause);
+        peer = server.acceptViewer();
+        ASSERT_TRUE(peer);
+        // Its screens are opened once whatever its link says was journaled.
+        ASSERT_TRUE(waitUntil([&] { return windows.connects() == opened + 1; }));
+        ++opened;
+    };
+    const std::string linked = "Usine : Branchée à l'ordinateur Poste0";
+    const std::string broken = "Usine : Le branchement à l'ordinateur Poste0 a été rompu";
+    constexpr int bounces = 20;
+    for (int i = 0; i < bounces; ++i)
+        ASSERT_NO_FATAL_FAILURE(relink());
+    holdLink(*peer, opened, glinkLossPace::backAfterMs - 1, 1);
+    EXPECT_EQ((std::vector<std::string>{linked, broken}), journalTexts()) << "not back until it held";
+    holdLink(*peer, opened, 1, 2);
+    ASSERT_TRUE(waitUntil([&] { return journal.lines().size() == 3; }));
+    EXPECT_EQ((std::vector<std::string>{linked, broken,
+                                        linked + "\u00a0; entre-temps, le branchement s'est rétabli puis rompu " +
+                                            std::to_string(bounces - 1) + " fois"}),
+              journalTexts());
+    EXPECT_EQ((std::vector<std::string>{"son1", "son3", "son1"}), sounds.all()) << "each sound with its line";
+
+    // Lost again soon after: said at once, back only once it held the longer pace.
+    ASSERT_NO_FATAL_FAILURE(relink());
+    ASSERT_EQ(4u, journal.lines().size());
+    holdLink(*peer, opened, glinkLossPace::backAfterMs, 3);
+    EXPECT_EQ(4u, journal.lines().size());
+    holdLink(*peer, opened, glinkLossPace::relapseMs - glinkLossPace::backAfterMs, 4);
+    ASSERT_TRUE(waitUntil([&] { return journal.lines().size() == 5; }));
+    EXPECT_EQ(broken, journalTexts()[3]);
+    EXPECT_EQ(linked, journalTexts()[4]);
+    EXPECT_EQ((std::vector<std::string>{"son1", "son3", "son1", "son3", "son1"}), sounds.all());
 }
 
 TEST_F(linkClient, ADisconnectRequestSaysSoOnceAndWaitsForAConnectRequest)
@@ -1123,6 +1195,73 @@ TEST_F(linkClient, AComputerSetAsideIsTriedAgainOnceEveryOtherFailed)
     EXPECT_TRUE(windows.shown().empty());
 }
 
+// A computer whose image passed its bound wrote its refusal each time it was tried again, twice
+// a minute while the station's other computer could not be reached. The refusal is now told
+// once for the computer and the bound, and again only after the peer lines' pace, with the
+// count of those not told.
+TEST_F(linkClient, AnImageRefusedAtItsBoundAgainAndAgainIsJournaledOnceAPace)
+{
+    const uint32_t retryPause = gremoteLink::setAsideRetryPause;
+    const gstationImageLimits saved = stationImageLimits();
+    stationImageLimits().items = 5;
+    struct restore {
+        gstationImageLimits limits;
+        ~restore() { stationImageLimits() = limits; }
+    } restored{saved};
+    uint8_t kind = 0;
+    const std::vector<uint8_t> rest = registerRecordAfterName(kind);
+    std::vector<uint8_t> beyond = {0};
+    for (int32_t i = 0; i < 10; ++i) {
+        gmemoryStream record;
+        record.writeByte(kind);
+        gstr(("R" + std::to_string(i)).c_str()).writeTo(record);
+        record.writeBytes(rest.data(), static_cast<int32_t>(rest.size()));
+        record.flush();
+        beyond.insert(beyond.end(), record.bytes(), record.bytes() + record.size());
+    }
+    scriptedServer refused(testLinkAddress(233));
+    ASSERT_TRUE(refused.bound);
+    start({testLinkAddress(233), testLinkAddress(234)});
+    // Refused, then tried again once the other failed for the pause (and then some).
+    size_t attempts = 0;
+    auto refuseOnce = [&](uint32_t then) {
+        auto peer = refused.accept();
+        ASSERT_TRUE(peer);
+        EXPECT_EQ(5u, peer->read(5).size());
+        peer->trySend(beyond);
+        ASSERT_TRUE(attemptsReach(attempts + 2));
+        ASSERT_TRUE(pausing());
+        clock.advance(retryPause - gremoteStation::linkPassPause);
+        ASSERT_TRUE(attemptsReach(attempts + 3));
+        ASSERT_TRUE(pausing());
+        clock.advance(gremoteStation::linkPassPause);
+        ASSERT_TRUE(attemptsReach(attempts + 4));
+        ASSERT_TRUE(pausing());
+        clock.advance(gremoteStation::linkPassPause + then);
+        attempts += 4;
+    };
+    const std::string refusal =
+        "Usine : L'image de la station envoyée par l'ordinateur Poste0 dépasse 5 éléments\u00a0; elle est refusée.";
+    for (int i = 0; i < 4; ++i)
+        ASSERT_NO_FATAL_FAILURE(refuseOnce(i == 3 ? gpeerLinePace::paceMs : 0));
+    EXPECT_EQ((std::vector<std::string>{
+                  refusal,
+                  "Usine : L'ordinateur Poste0 est écarté tant qu'un autre ordinateur de la station peut la servir, l'image "
+                  "qu'il a envoyée étant refusée\u00a0; les autres ordinateurs de la station sont essayés",
+                  "Usine : Le branchement à l'ordinateur Poste1 ne s'établit pas\u00a0; nouvel essai chaque seconde",
+                  "Usine : Les autres ordinateurs de la station ont échoué\u00a0: l'ordinateur Poste0, écarté, est essayé de "
+                  "nouveau"}),
+              journalTexts());
+    // Past the pace: told again, with the count of those not told and how long they took.
+    ASSERT_NO_FATAL_FAILURE(refuseOnce(0));
+    const uint32_t minutes = (4 * (retryPause + gremoteStation::linkPassPause) + gpeerLinePace::paceMs) / 60000;
+    ASSERT_EQ(5u, journal.lines().size());
+    EXPECT_EQ(refusal + " (et 3 fois de plus en " + std::to_string(minutes) + "\u00a0min, sans ligne au journal)",
+              journalTexts()[4]);
+    EXPECT_EQ('R', journal.lines()[4][0]);
+    EXPECT_TRUE(windows.shown().empty()) << "the other computer is still tried";
+}
+
 // A first computer that demanded a sign-on left a follower with no remembered user waiting on
 // its dialog without a line in the journal, and a cancel gave up every computer of the station.
 // The wait is journaled, and a cancel sets that computer aside while the next links.
@@ -1309,10 +1448,13 @@ TEST_F(linkClient, EachEndOfTheLinkIsJournaledWithTheStationLockReleased)
     peer = server.acceptViewer();
     ASSERT_TRUE(peer);
     ASSERT_TRUE(waitUntil([&] { return station.link().connectedEntry() == 0; }));
+    holdLink(*peer, 2, glinkLossPace::backAfterMs, 1);
     peer->send({linkCode::serverStopped});
     peer = server.acceptViewer();
     ASSERT_TRUE(peer);
     ASSERT_TRUE(waitUntil([&] { return station.link().connectedEntry() == 0; }));
+    // Back soon after its last return: told once it held the longer pace.
+    holdLink(*peer, 3, glinkLossPace::relapseMs, 2);
     station.disconnect(false);
     ASSERT_TRUE(waitUntil([&] { return probe.entries().size() == 6; }));
     stop();

@@ -10,9 +10,9 @@
 #include "base/gbyteStream.h"
 #include "base/grequest.h"
 #include "definition/gdatabaseTableType.h"
+#include "network/glinkLossPace.h"
 #include "network/gremoteStation.h"
 #include "network/gremoteValueConnections.h"
-#include "network/gremoteValuesPace.h"
 #include "platform/clock.h"
 #include "support/scriptedLinkServer.h"
 #include "support/streamBytes.h"
@@ -244,7 +244,7 @@ TEST_F(remoteValueConnection, AServerThatGoesSilentIsJournaledOnceAsItGoesAndOnc
     peer = subscribedToOne(server);
     ASSERT_TRUE(peer);
     answerAndWait(*peer, 0);
-    clock.advance(gremoteValuesPace::backAfterMs);
+    clock.advance(glinkLossPace::backAfterMs);
     sendState(*peer, linkCode::registerValue, 1);
     ASSERT_TRUE(waitUntil([&] { return journal.lines().size() == linesBefore + 2; }));
     EXPECT_EQ((std::vector<std::string>{
@@ -279,7 +279,7 @@ TEST_F(remoteValueConnection, AServerNeverReachedIsJournaledOnceAWholePassFailed
     auto peer = subscribedToOne(*server);
     ASSERT_TRUE(peer);
     answerAndWait(*peer, 0);
-    clock.advance(gremoteValuesPace::backAfterMs);
+    clock.advance(glinkLossPace::backAfterMs);
     sendState(*peer, linkCode::registerValue, 1);
     ASSERT_TRUE(waitUntil([&] { return journal.lines().size() == 2; }));
     EXPECT_EQ((std::vector<std::string>{
@@ -320,11 +320,11 @@ TEST_F(remoteValueConnection, AServerThatAnswersAndEndsOverAndOverIsJournaledOnc
     };
 
     bounce(30);
-    auto peer = holdFor(gremoteValuesPace::backAfterMs - 1);
+    auto peer = holdFor(glinkLossPace::backAfterMs - 1);
     ASSERT_TRUE(peer);
     EXPECT_EQ((std::vector<std::string>{blind}), textsOf(journal.lines())) << "not back until it held";
     peer->send({81});
-    peer = holdFor(gremoteValuesPace::backAfterMs);
+    peer = holdFor(glinkLossPace::backAfterMs);
     ASSERT_TRUE(peer);
     ASSERT_TRUE(waitUntil([&] { return journal.lines().size() == 2; }));
     EXPECT_EQ((std::vector<std::string>{blind, back + "\u00a0; entre-temps, le branchement s'est rétabli puis rompu 30 fois"}),
@@ -333,10 +333,10 @@ TEST_F(remoteValueConnection, AServerThatAnswersAndEndsOverAndOverIsJournaledOnc
     // Gone again soon after: said at once, but back only after minutes.
     peer->send({81});
     bounce(1);
-    peer = holdFor(gremoteValuesPace::backAfterMs);
+    peer = holdFor(glinkLossPace::backAfterMs);
     ASSERT_TRUE(peer);
     EXPECT_EQ(3u, journal.lines().size());
-    clock.advance(gremoteValuesPace::relapseMs - gremoteValuesPace::backAfterMs);
+    clock.advance(glinkLossPace::relapseMs - glinkLossPace::backAfterMs);
     answerAndWait(*peer, 1);
     ASSERT_TRUE(waitUntil([&] { return journal.lines().size() == 4; }));
     EXPECT_EQ((std::vector<std::string>{blind, back + "\u00a0; entre-temps, le branchement s'est rétabli puis rompu une fois"}),

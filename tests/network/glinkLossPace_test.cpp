@@ -3,12 +3,12 @@
 #include <string>
 #include <vector>
 
-#include "network/gremoteValuesPace.h"
+#include "network/glinkLossPace.h"
 
 namespace {
 
-constexpr uint32_t hold = gremoteValuesPace::backAfterMs;
-constexpr uint32_t relapse = gremoteValuesPace::relapseMs;
+constexpr uint32_t hold = glinkLossPace::backAfterMs;
+constexpr uint32_t relapse = glinkLossPace::relapseMs;
 
 // What happens to a connection at a tick: its link is lost (after it was up, or a pass in
 // vain), or an answer comes.
@@ -20,7 +20,7 @@ struct event {
 // The lines each schedule writes: "blind", or "back" with the links that broke meanwhile.
 std::vector<std::string> linesOf(const std::vector<event>& events)
 {
-    gremoteValuesPace pace;
+    glinkLossPace pace;
     std::vector<std::string> lines;
     for (const event& e : events) {
         if (e.what == event::answer) {
@@ -35,7 +35,7 @@ std::vector<std::string> linesOf(const std::vector<event>& events)
 
 }
 
-TEST(gremoteValuesPace, SchedulesAndTheirLines)
+TEST(glinkLossPace, SchedulesAndTheirLines)
 {
     const struct {
         const char* name;

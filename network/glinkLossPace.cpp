@@ -1,6 +1,6 @@
-#include "network/gremoteValuesPace.h"
+#include "network/glinkLossPace.h"
 
-bool gremoteValuesPace::lost(uint32_t now, bool linkWasUp)
+bool glinkLossPace::lost(uint32_t now, bool linkWasUp)
 {
     backSince.reset();
     if (blind) {
@@ -15,7 +15,7 @@ bool gremoteValuesPace::lost(uint32_t now, bool linkWasUp)
     return true;
 }
 
-std::optional<int32_t> gremoteValuesPace::heard(uint32_t now)
+std::optional<int32_t> glinkLossPace::heard(uint32_t now)
 {
     if (!blind)
         return std::nullopt;
