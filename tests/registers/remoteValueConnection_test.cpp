@@ -304,6 +304,9 @@ TEST_F(remoteValueConnection, AServerThatAnswersAndEndsOverAndOverIsJournaledOnc
             auto peer = subscribedToOne(server);
             ASSERT_TRUE(peer) << i;
             peer->send({81});
+            // Left open until the client took the end: closed with the client's bytes unread,
+            // the connection would be reset, the end with it, and the client would pause.
+            ASSERT_TRUE(peer->endedByClient()) << i;
         }
     };
     // The connection that holds: its first answer, then one after the hold.

@@ -53,6 +53,22 @@ public:
         uint8_t b;
         return ::recv(fd, &b, 1, 0) <= 0;
     }
+    // True when the client closed its end within the bound, whatever it sent before. A peer
+    // that closes with the client's bytes unread resets the connection, and the reset may take
+    // with it what the peer sent last, unread by the client.
+    bool endedByClient(int boundMs = 10000)
+    {
+        const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(boundMs);
+        for (;;) {
+            const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(end - std::chrono::steady_clock::now());
+            pollfd p{fd, POLLIN, 0};
+            if (left.count() <= 0 || ::poll(&p, 1, static_cast<int>(left.count())) <= 0)
+                return false;
+            uint8_t b[256];
+            if (::recv(fd, b, sizeof b, 0) <= 0)
+                return true;
+        }
+    }
     int descriptor() const { return fd; }
     void send(const std::vector<uint8_t>& bytes)
     {
