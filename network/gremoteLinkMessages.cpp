@@ -444,11 +444,11 @@ void gremoteLink::journalRefusal()
 
 namespace {
 // A user named in a line of this console's journal: «name», or who it is when the name is not
-// known.
-gstr quotedUser(const gstr& name)
+// known (capitalised where it begins what follows the station's name).
+gstr quotedUser(const gstr& name, bool first = false)
 {
     if (name.isEmpty())
-        return gstr(utf8ToCp1252("l'usager de ce poste").c_str());
+        return gstr(utf8ToCp1252(first ? "L'usager de ce poste" : "l'usager de ce poste").c_str());
     gstr quoted;
     quoted.appendFormat(gstr(utf8ToCp1252("«\u00a0^1\u00a0»").c_str()), name);
     return quoted;
@@ -475,7 +475,7 @@ void gremoteLink::journalForcedOut(bool byLocalSignOn)
             who = station.levels().userName;
     }
     gstr line("");
-    line.appendFormat(gstr::loaded(byLocalSignOn ? forcedOutLocallyText : forcedOutText), station.name, quotedUser(who));
+    line.appendFormat(gstr::loaded(byLocalSignOn ? forcedOutLocallyText : forcedOutText), station.name, quotedUser(who, true));
     journalWithinBudget(line, plogKind::ordinary);
 }
 
