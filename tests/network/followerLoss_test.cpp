@@ -6,7 +6,9 @@
 
 #include <algorithm>
 #include <condition_variable>
+#include <initializer_list>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -178,11 +180,23 @@ struct followerLoss : ::testing::Test {
         gclock::install(previousClock);
         registryClose();
     }
-    void start(uint32_t address)
+    // The station's one computer played by the test's server at that link address, and the
+    // link to it started.
+    void start(int n)
     {
-        station.setAddresses({address});
+        server.emplace(testLinkAddress(n));
+        ASSERT_TRUE(server->bound);
+        station.setAddresses({testLinkAddress(n)});
         station.link().setTryEntry(0);
         link = std::thread([this] { station.link().run(); });
+    }
+    // The station's main window, and the others given, open in windows.
+    static void openWindows(recordingPoster& windows, std::initializer_list<gwindowHandle> others)
+    {
+        windows.addWindow(mainWindowHandle);
+        for (gwindowHandle other : others)
+            windows.addWindow(other);
+        registerMainWindow(mainWindowHandle);
     }
 
     isolatedEnvironment env;
@@ -192,19 +206,16 @@ struct followerLoss : ::testing::Test {
     recordingSounds sounds;
     gremoteStation station;
     std::thread link;
+    std::optional<scriptedServer> server;
 };
 }
 
 TEST_F(followerLoss, TheLossIsJournaledBeforeTheStationsWindowsAnswerTheirClose)
 {
     busyWindows windows;
-    windows.addWindow(mainWindowHandle);
-    windows.addWindow(viewHandle);
-    registerMainWindow(mainWindowHandle);
-    scriptedServer server(testLinkAddress(138));
-    ASSERT_TRUE(server.bound);
-    start(testLinkAddress(138));
-    auto peer = server.acceptViewer();
+    openWindows(windows, {viewHandle});
+    ASSERT_NO_FATAL_FAILURE(start(138));
+    auto peer = server->acceptViewer();
     ASSERT_TRUE(peer);
     ASSERT_TRUE(waitUntil([&] { return station.link().connectedEntry() == 0; }));
     {
@@ -232,16 +243,11 @@ TEST_F(followerLoss, AStationShownWhenItsLinkIsLostShowsItsErrorLookUntilTheNext
 {
     const pumpServer pump = pumpServerBytes(env.dir());
     answeringWindows windows;
-    windows.addWindow(mainWindowHandle);
-    windows.addWindow(viewHandle);
-    registerMainWindow(mainWindowHandle);
-    scriptedServer server(testLinkAddress(139));
-    ASSERT_TRUE(server.bound);
-    start(testLinkAddress(139));
+    openWindows(windows, {viewHandle});
+    ASSERT_NO_FATAL_FAILURE(start(139));
 
-    auto peer = server.accept();
+    auto peer = server->acceptOpening();
     ASSERT_TRUE(peer);
-    EXPECT_EQ(5u, peer->read(5).size());
     peer->send(pump.image);
     ASSERT_TRUE(waitUntil([&] { return station.link().connectedEntry() == 0; }));
     showInView(station, "VUE", viewHandle);
@@ -262,9 +268,8 @@ TEST_F(followerLoss, AStationShownWhenItsLinkIsLostShowsItsErrorLookUntilTheNext
 
     // A computer that answers without offering its station leaves the screen as it stands.
     clock.advance(gremoteStation::linkPassPause);
-    auto silent = server.accept();
+    auto silent = server->acceptOpening();
     ASSERT_TRUE(silent);
-    EXPECT_EQ(5u, silent->read(5).size());
     silent->close();
     ASSERT_TRUE(waitUntil([&] { return station.link().isPausing(); }));
     EXPECT_EQ(std::vector<std::string>{"Inconnu"}, pumpDrawn(station));
@@ -272,9 +277,8 @@ TEST_F(followerLoss, AStationShownWhenItsLinkIsLostShowsItsErrorLookUntilTheNext
     // The next image: the lost screen's window is closed before it goes, and the new one is
     // shown in its place once linked.
     clock.advance(gremoteStation::linkPassPause);
-    auto again = server.accept();
+    auto again = server->acceptOpening();
     ASSERT_TRUE(again);
-    EXPECT_EQ(5u, again->read(5).size());
     again->send(pump.image);
     ASSERT_TRUE(waitUntil([&] { return station.link().connectedEntry() == 0; }));
     EXPECT_EQ((std::vector<std::pair<gwindowHandle, uint32_t>>{{viewHandle, msgCloseScreenView}}), windows.sentSoFar());
@@ -292,12 +296,9 @@ TEST_F(followerLoss, AStationShownWhenItsLinkIsLostShowsItsErrorLookUntilTheNext
 TEST_F(followerLoss, ASignOnFromHereEndsWithItsLink)
 {
     recordingPoster windows;
-    windows.addWindow(mainWindowHandle);
-    registerMainWindow(mainWindowHandle);
-    scriptedServer server(testLinkAddress(140));
-    ASSERT_TRUE(server.bound);
-    start(testLinkAddress(140));
-    auto peer = server.acceptViewer();
+    openWindows(windows, {});
+    ASSERT_NO_FATAL_FAILURE(start(140));
+    auto peer = server->acceptViewer();
     ASSERT_TRUE(peer);
     ASSERT_TRUE(waitUntil([&] { return station.link().connectedEntry() == 0; }));
     gsignOnState mine;

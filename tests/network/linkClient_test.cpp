@@ -154,6 +154,14 @@ std::string afterDash(const std::string& line) { return line.substr(line.find(" 
 
 std::string cp1252(const std::string& utf8) { return utf8ToCp1252(utf8); }
 
+// A stamped offer of a server of this version, whose image digest the viewer holds no cache of.
+std::vector<uint8_t> stampedOffer()
+{
+    std::vector<uint8_t> offer = {'8', 0, 0, 2, 0x59, 1};
+    offer.resize(offer.size() + gfile::stampSize, 0x33);
+    return offer;
+}
+
 class linkClient : public ::testing::Test {
 protected:
     void SetUp() override
@@ -241,9 +249,8 @@ protected:
             linkClient& test;
             ~restartAfter() { test.restart(); }
         } after{*this};
-        auto peer = failing.accept();
+        auto peer = failing.acceptOpening();
         ASSERT_TRUE(peer);
-        EXPECT_EQ(5u, peer->read(5).size());
         firstPart(*peer);
         // A first computer that stalls cannot answer for itself either: its probe, if any, waits.
         auto other = answering.acceptViewer();
@@ -255,8 +262,7 @@ protected:
         if (std::find(lines.begin(), lines.end(), "Usine : Branchée à l'ordinateur Poste0") != lines.end())
             holdLink(*other, openedBefore + 2, glinkLossPace::backAfterMs, 1);
         ASSERT_TRUE(waitUntil([&] { return journal.lines().size() == linesBefore + lines.size() + 1; }));
-        const std::vector<std::string> texts = journalTexts();
-        EXPECT_EQ(expected, std::vector<std::string>(texts.begin() + static_cast<std::ptrdiff_t>(linesBefore), texts.end()));
+        EXPECT_EQ(expected, journalTextsSince(linesBefore));
         EXPECT_EQ('R', journal.lines()[linesBefore + lines.size() - 1][0]) << "a fault";
         EXPECT_EQ((std::vector<int32_t>{0, 1}), entriesTried()) << "the second at once, no pause";
         EXPECT_TRUE(peer->closedByClient());
@@ -299,6 +305,37 @@ protected:
         for (const std::string& line : journal.lines())
             texts.push_back(afterDash(line));
         return texts;
+    }
+    // What the journal gained since it held that many lines.
+    std::vector<std::string> journalTextsSince(size_t linesBefore)
+    {
+        const std::vector<std::string> texts = journalTexts();
+        return std::vector<std::string>(texts.begin() + static_cast<std::ptrdiff_t>(linesBefore), texts.end());
+    }
+    // A viewer connected and told of an image it holds no cache of: the image asked for.
+    std::unique_ptr<scriptedPeer> acceptAskingImage(scriptedServer& server)
+    {
+        auto peer = server.acceptOpening();
+        if (peer) {
+            peer->send(stampedOffer());
+            EXPECT_EQ((std::vector<uint8_t>{1, 1}), peer->read(2));
+        }
+        return peer;
+    }
+    // The first of two computers set aside once more (attemptsBefore tries so far): the second's
+    // passes go on until the set-aside pause is over, the pass before that not trying the first,
+    // then the clock moves a pass and then some.
+    void waitOutSetAside(size_t attemptsBefore, uint32_t then = 0)
+    {
+        ASSERT_TRUE(attemptsReach(attemptsBefore + 2));
+        ASSERT_TRUE(pausing());
+        clock.advance(gremoteLink::setAsideRetryPause - gremoteStation::linkPassPause);
+        ASSERT_TRUE(attemptsReach(attemptsBefore + 3));
+        ASSERT_TRUE(pausing());
+        clock.advance(gremoteStation::linkPassPause);
+        ASSERT_TRUE(attemptsReach(attemptsBefore + 4));
+        ASSERT_TRUE(pausing());
+        clock.advance(gremoteStation::linkPassPause + then);
     }
 
     isolatedEnvironment env;
@@ -398,9 +435,8 @@ TEST_F(linkClient, AStationThatNoComputerLoadsPostsOneBoxAndIdlesUntilAsked)
         const size_t boxesBefore = windows.shown().size();
         start(entries);
         for (auto& server : servers) {
-            auto peer = server->accept();
+            auto peer = server->acceptOpening();
             ASSERT_TRUE(peer);
-            EXPECT_EQ(5u, peer->read(5).size());
             peer->send({0, 9}); // a record kind no station image has
             EXPECT_TRUE(peer->closedByClient());
         }
@@ -412,9 +448,9 @@ TEST_F(linkClient, AStationThatNoComputerLoadsPostsOneBoxAndIdlesUntilAsked)
             EXPECT_FALSE(server->accept(50)) << "idle until a request";
         EXPECT_EQ(boxesBefore + 1, windows.shown().size());
         EXPECT_EQ(row.addresses.size(), attemptsSoFar().size());
-        const std::vector<std::string> texts = journalTexts();
-        ASSERT_EQ(linesBefore + row.lines.size(), texts.size());
-        EXPECT_EQ(row.lines, std::vector<std::string>(texts.begin() + static_cast<std::ptrdiff_t>(linesBefore), texts.end()));
+        const std::vector<std::string> since = journalTextsSince(linesBefore);
+        ASSERT_EQ(row.lines.size(), since.size());
+        EXPECT_EQ(row.lines, since);
         EXPECT_EQ('R', journal.lines().back()[0]);
         EXPECT_TRUE(sounds.all().empty()) << "never counted as connected";
         restart();
@@ -440,20 +476,25 @@ std::vector<uint8_t> registerRecordAfterName(uint8_t& kind, int32_t version = 51
     return std::vector<uint8_t>(out.bytes() + kindAndName, out.bytes() + out.size());
 }
 
+// The record of register Ri, of that kind and the rest that registerRecordAfterName gave.
+std::vector<uint8_t> namedRecord(uint8_t kind, const std::vector<uint8_t>& rest, int32_t i)
+{
+    gmemoryStream record;
+    record.writeByte(kind);
+    gstr(("R" + std::to_string(i)).c_str()).writeTo(record);
+    record.writeBytes(rest.data(), static_cast<int32_t>(rest.size()));
+    record.flush();
+    return std::vector<uint8_t>(record.bytes(), record.bytes() + record.size());
+}
+
 // The records of registers R0, R1, ... as a server of this version sends them, one each.
 std::vector<std::vector<uint8_t>> registerRecords(int32_t count)
 {
     uint8_t kind = 0;
     const std::vector<uint8_t> rest = registerRecordAfterName(kind, gbyteStream::ownVersion);
     std::vector<std::vector<uint8_t>> records;
-    for (int32_t i = 0; i < count; ++i) {
-        gmemoryStream record;
-        record.writeByte(kind);
-        gstr(("R" + std::to_string(i)).c_str()).writeTo(record);
-        record.writeBytes(rest.data(), static_cast<int32_t>(rest.size()));
-        record.flush();
-        records.emplace_back(record.bytes(), record.bytes() + record.size());
-    }
+    for (int32_t i = 0; i < count; ++i)
+        records.push_back(namedRecord(kind, rest, i));
     return records;
 }
 
@@ -540,9 +581,8 @@ TEST_F(linkClient, AnImageBeyondItsBoundIsRefusedJournaledOnceAndTheStationIdles
         else
             station.disconnect(true);
         first = false;
-        auto peer = server.accept();
+        auto peer = server.acceptOpening();
         ASSERT_TRUE(peer);
-        EXPECT_EQ(5u, peer->read(5).size());
         // Without end: only the viewer's close stops it. Loopback buffers hold megabytes, so a
         // fixed count of records may all be taken before a fast viewer reaches its bound; the
         // peer sends until a send fails, giving up only after twenty seconds.
@@ -551,12 +591,8 @@ TEST_F(linkClient, AnImageBeyondItsBoundIsRefusedJournaledOnceAndTheStationIdles
         for (int32_t n = 0; !cut && std::chrono::steady_clock::now() < giveUp; n += 100) {
             std::vector<uint8_t> batch;
             for (int32_t i = n; i < n + 100; ++i) {
-                gmemoryStream record;
-                record.writeByte(kind);
-                gstr(("R" + std::to_string(i)).c_str()).writeTo(record);
-                record.writeBytes(rest.data(), static_cast<int32_t>(rest.size()));
-                record.flush();
-                batch.insert(batch.end(), record.bytes(), record.bytes() + record.size());
+                const std::vector<uint8_t> record = namedRecord(kind, rest, i);
+                batch.insert(batch.end(), record.begin(), record.end());
             }
             cut = !peer->trySend(batch);
         }
@@ -783,16 +819,6 @@ TEST_F(linkClient, AServerWhoseHeartbeatsStopIsALostLinkTriedAgainWhileOneThatNe
     ASSERT_TRUE(waitUntil([&] { return station.link().connectedEntry() == 0; }));
 }
 
-namespace {
-// A stamped offer of a server of this version, whose image digest the viewer holds no cache of.
-std::vector<uint8_t> stampedOffer()
-{
-    std::vector<uint8_t> offer = {'8', 0, 0, 2, 0x59, 1};
-    offer.resize(offer.size() + gfile::stampSize, 0x33);
-    return offer;
-}
-}
-
 // A server that stalls in the opening held its follower for as long as it stalled, silently,
 // and the station's second computer was never tried. Every stage is now bounded: the loss is
 // journaled once and the next computer links at once.
@@ -844,9 +870,8 @@ TEST_F(linkClient, AnOpeningThatDoesNotEndInItsBoundIsAHang)
     scriptedServer server(testLinkAddress(181));
     ASSERT_TRUE(server.bound);
     start({testLinkAddress(181)});
-    auto peer = server.accept();
+    auto peer = server.acceptOpening();
     ASSERT_TRUE(peer);
-    EXPECT_EQ(5u, peer->read(5).size());
     const std::vector<uint8_t> offer = stampedOffer();
     peer->send(std::vector<uint8_t>(offer.begin(), offer.begin() + 3));
     clock.advance(linkClientBounds().openingMs - 1);
@@ -946,11 +971,8 @@ TEST_F(linkClient, AnImageThatKeepsItsLeastRateLoadsHoweverLongItLasts)
     scriptedServer server(testLinkAddress(204));
     ASSERT_TRUE(server.bound);
     start({testLinkAddress(204), testLinkAddress(205)});
-    auto peer = server.accept();
+    auto peer = acceptAskingImage(server);
     ASSERT_TRUE(peer);
-    EXPECT_EQ(5u, peer->read(5).size());
-    peer->send(stampedOffer());
-    EXPECT_EQ((std::vector<uint8_t>{1, 1}), peer->read(2));
     ASSERT_NO_FATAL_FAILURE(dripImage(*peer, image, 0, image.groups.size()));
     clock.advance(window - 1);
     peer->send({stationImage::endByte, linkCode::nobodySignedOn});
@@ -1038,11 +1060,8 @@ TEST_F(linkClient, AnImageWithNoOtherComputerToTryKeepsLoadingPastItsBound)
         ASSERT_TRUE(server.bound);
         const size_t linesBefore = journal.lines().size();
         start(row.entries);
-        auto peer = server.accept();
+        auto peer = acceptAskingImage(server);
         ASSERT_TRUE(peer);
-        EXPECT_EQ(5u, peer->read(5).size());
-        peer->send(stampedOffer());
-        EXPECT_EQ((std::vector<uint8_t>{1, 1}), peer->read(2));
         if (row.entries.size() > 1) {
             // Cut as the whole bound passes, while the other is still to be tried.
             const uint32_t startedAt = clock.tickCount();
@@ -1051,19 +1070,15 @@ TEST_F(linkClient, AnImageWithNoOtherComputerToTryKeepsLoadingPastItsBound)
             EXPECT_TRUE(peer->closedByClient());
             ASSERT_TRUE(pausing());
             clock.advance(gremoteStation::linkPassPause);
-            peer = server.accept();
+            peer = acceptAskingImage(server);
             ASSERT_TRUE(peer);
-            EXPECT_EQ(5u, peer->read(5).size());
-            peer->send(stampedOffer());
-            EXPECT_EQ((std::vector<uint8_t>{1, 1}), peer->read(2));
         }
         ASSERT_NO_FATAL_FAILURE(dripImage(*peer, image, 0, image.groups.size()));
         clock.advance(window - 1);
         peer->send({stationImage::endByte, linkCode::nobodySignedOn});
         ASSERT_TRUE(waitUntil([&] { return station.link().connectedEntry() == 0; }));
         ASSERT_TRUE(waitUntil([&] { return journal.lines().size() == linesBefore + row.lines.size(); }));
-        const std::vector<std::string> texts = journalTexts();
-        EXPECT_EQ(row.lines, std::vector<std::string>(texts.begin() + static_cast<std::ptrdiff_t>(linesBefore), texts.end()));
+        EXPECT_EQ(row.lines, journalTextsSince(linesBefore));
         EXPECT_TRUE(windows.shown().empty());
         restart();
     }
@@ -1145,22 +1160,12 @@ TEST_F(linkClient, AComputerSetAsideIsTriedAgainOnceEveryOtherFailed)
     ASSERT_TRUE(refused.bound);
     start({testLinkAddress(200), testLinkAddress(201)});
     const uint32_t startedAt = clock.tickCount();
-    // Sends what is no station, then waits for the other's passes to go on until its pause is
-    // over (the pass before that must not try it).
+    // Sends what is no station, then waits its set-aside pause out.
     auto refuseAndWait = [&](size_t attemptsBefore) {
-        auto peer = refused.accept();
+        auto peer = refused.acceptOpening();
         ASSERT_TRUE(peer);
-        EXPECT_EQ(5u, peer->read(5).size());
         peer->send({'X'});
-        ASSERT_TRUE(attemptsReach(attemptsBefore + 2));
-        ASSERT_TRUE(pausing());
-        clock.advance(retryPause - gremoteStation::linkPassPause);
-        ASSERT_TRUE(attemptsReach(attemptsBefore + 3));
-        ASSERT_TRUE(pausing());
-        clock.advance(gremoteStation::linkPassPause);
-        ASSERT_TRUE(attemptsReach(attemptsBefore + 4));
-        ASSERT_TRUE(pausing());
-        clock.advance(gremoteStation::linkPassPause);
+        ASSERT_NO_FATAL_FAILURE(waitOutSetAside(attemptsBefore));
     };
     ASSERT_NO_FATAL_FAILURE(refuseAndWait(0));
     ASSERT_NO_FATAL_FAILURE(refuseAndWait(4));
@@ -1212,12 +1217,8 @@ TEST_F(linkClient, AnImageRefusedAtItsBoundAgainAndAgainIsJournaledOnceAPace)
     const std::vector<uint8_t> rest = registerRecordAfterName(kind);
     std::vector<uint8_t> beyond = {0};
     for (int32_t i = 0; i < 10; ++i) {
-        gmemoryStream record;
-        record.writeByte(kind);
-        gstr(("R" + std::to_string(i)).c_str()).writeTo(record);
-        record.writeBytes(rest.data(), static_cast<int32_t>(rest.size()));
-        record.flush();
-        beyond.insert(beyond.end(), record.bytes(), record.bytes() + record.size());
+        const std::vector<uint8_t> record = namedRecord(kind, rest, i);
+        beyond.insert(beyond.end(), record.begin(), record.end());
     }
     scriptedServer refused(testLinkAddress(233));
     ASSERT_TRUE(refused.bound);
@@ -1225,19 +1226,10 @@ TEST_F(linkClient, AnImageRefusedAtItsBoundAgainAndAgainIsJournaledOnceAPace)
     // Refused, then tried again once the other failed for the pause (and then some).
     size_t attempts = 0;
     auto refuseOnce = [&](uint32_t then) {
-        auto peer = refused.accept();
+        auto peer = refused.acceptOpening();
         ASSERT_TRUE(peer);
-        EXPECT_EQ(5u, peer->read(5).size());
         peer->trySend(beyond);
-        ASSERT_TRUE(attemptsReach(attempts + 2));
-        ASSERT_TRUE(pausing());
-        clock.advance(retryPause - gremoteStation::linkPassPause);
-        ASSERT_TRUE(attemptsReach(attempts + 3));
-        ASSERT_TRUE(pausing());
-        clock.advance(gremoteStation::linkPassPause);
-        ASSERT_TRUE(attemptsReach(attempts + 4));
-        ASSERT_TRUE(pausing());
-        clock.advance(gremoteStation::linkPassPause + then);
+        ASSERT_NO_FATAL_FAILURE(waitOutSetAside(attempts, then));
         attempts += 4;
     };
     const std::string refusal =
@@ -1311,9 +1303,8 @@ TEST_F(linkClient, AServerThatClosesTheOpeningIsJournaledOnceWhileTheFollowerTri
         const size_t linesBefore = journal.lines().size();
         start({address});
         for (int i = 0; i < 3; ++i) {
-            auto peer = server.accept();
+            auto peer = server.acceptOpening();
             ASSERT_TRUE(peer) << i;
-            EXPECT_EQ(5u, peer->read(5).size()) << i;
             row.beforeTheClose(*peer);
             peer->close();
             ASSERT_TRUE(pausing()) << i;
@@ -1322,16 +1313,10 @@ TEST_F(linkClient, AServerThatClosesTheOpeningIsJournaledOnceWhileTheFollowerTri
         auto peer = server.acceptViewer();
         ASSERT_TRUE(peer);
         ASSERT_TRUE(waitUntil([&] { return journal.lines().size() == linesBefore + 2; }));
-        const std::vector<std::string> texts = journalTexts();
-        EXPECT_EQ((std::vector<std::string>{row.line, "Usine : Branchée à l'ordinateur Poste0"}),
-                  std::vector<std::string>(texts.begin() + static_cast<std::ptrdiff_t>(linesBefore), texts.end()));
+        EXPECT_EQ((std::vector<std::string>{row.line, "Usine : Branchée à l'ordinateur Poste0"}), journalTextsSince(linesBefore));
         EXPECT_EQ('R', journal.lines()[linesBefore][0]);
-        stop();
-        windows.connects();
-        station.markRunning();
-        station.link().takeRequest();
         // The end's wake, which nobody took, would cut the next row's first pause short.
-        station.link().woken();
+        restart();
     }
 }
 

@@ -114,6 +114,15 @@ public:
         int c = ::accept4(fd, nullptr, nullptr, SOCK_CLOEXEC);
         return c == -1 ? nullptr : std::make_unique<scriptedPeer>(c);
     }
+    // A client connected and its kind and version read, for a test that scripts what follows.
+    std::unique_ptr<scriptedPeer> acceptOpening(int boundMs = 10000)
+    {
+        auto peer = accept(boundMs);
+        if (peer) {
+            EXPECT_EQ(5u, peer->read(5).size());
+        }
+        return peer;
+    }
     // A viewer connected: its kind and version read, and a station with nothing in it sent as
     // a server of version 510 sends it (no offer), then "nobody signed on".
     std::unique_ptr<scriptedPeer> acceptViewer(int boundMs = 10000)

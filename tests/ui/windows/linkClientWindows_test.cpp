@@ -57,6 +57,28 @@ const char linkedStation[] = "SCREEN POMPES\n"
                              "    BOUNDS 0,0,99,99\n"
                              "END\n";
 
+// The station this console opened, whose image is taken, closed and its windows' events gone;
+// then the main frame made and placed as at start.
+void makeFrameOnceClosed(std::unique_ptr<CMainFrame>& frame)
+{
+    closeStation();
+    QCoreApplication::processEvents();
+    frame = std::make_unique<CMainFrame>();
+    ASSERT_TRUE(frame->LoadFrame());
+    frame->restorePlacement();
+}
+
+// The frame gone, and what the test put in place of the console's own undone.
+void dropFrame(std::unique_ptr<CMainFrame>& frame)
+{
+    frame.reset();
+    QCoreApplication::processEvents();
+    plog::setDisplay(nullptr);
+    setScreensOverride(nullptr);
+    gstationPath::set(gstr());
+    registryClose();
+}
+
 // An event whose showing the test sees; it answers nothing.
 class notedEvent : public glinkEvent {
 public:
@@ -82,11 +104,7 @@ struct linkClientWindows : ::testing::Test {
         transmitStationData(image, false);
         image.flush();
         imageBytes.assign(image.bytes(), image.bytes() + image.size());
-        closeStation();
-        QCoreApplication::processEvents();
-        frame = std::make_unique<CMainFrame>();
-        ASSERT_TRUE(frame->LoadFrame());
-        frame->restorePlacement();
+        ASSERT_NO_FATAL_FAILURE(makeFrameOnceClosed(frame));
         ASSERT_TRUE(screenDocumentTemplate.documents().empty());
         remote.name = gstr(utf8ToCp1252("Usine Nord").c_str());
         gmemoryStream in;
@@ -99,12 +117,7 @@ struct linkClientWindows : ::testing::Test {
     {
         remote.closeScreenWindows();
         remote.dropLinkedObjects();
-        frame.reset();
-        QCoreApplication::processEvents();
-        plog::setDisplay(nullptr);
-        setScreensOverride(nullptr);
-        gstationPath::set(gstr());
-        registryClose();
+        dropFrame(frame);
     }
     // The station this console opened, before it sends its image and closes.
     virtual void beforeImage() {}
@@ -390,11 +403,7 @@ struct followerRelink : ::testing::Test {
         gstr("Jean").writeTo(out);
         out.flush();
         image.assign(out.bytes(), out.bytes() + out.size());
-        closeStation();
-        QCoreApplication::processEvents();
-        frame = std::make_unique<CMainFrame>();
-        ASSERT_TRUE(frame->LoadFrame());
-        frame->restorePlacement();
+        ASSERT_NO_FATAL_FAILURE(makeFrameOnceClosed(frame));
         previousClock = gclock::install(&clock);
         ASSERT_TRUE(server.bound);
         auto made = std::make_unique<gremoteStation>();
@@ -417,21 +426,15 @@ struct followerRelink : ::testing::Test {
         QCoreApplication::processEvents();
         auto gone = remoteStationTable().remove(station);
         gclock::install(previousClock);
-        frame.reset();
-        QCoreApplication::processEvents();
-        plog::setDisplay(nullptr);
-        setScreensOverride(nullptr);
-        gstationPath::set(gstr());
-        registryClose();
+        dropFrame(frame);
     }
     // The computer takes the link and sends its image; the screens it shows are open.
     std::unique_ptr<scriptedPeer> linkUp()
     {
-        auto peer = server.accept();
+        auto peer = server.acceptOpening();
         EXPECT_TRUE(peer);
         if (!peer)
             return nullptr;
-        EXPECT_EQ(5u, peer->read(5).size());
         peer->send(image);
         EXPECT_TRUE(processEventsUntil([&] { return station->link().connectedEntry() == 0 && documents().count("POMPE") == 1; }));
         return peer;
