@@ -67,6 +67,17 @@ protected:
             30000);
     }
 
+    // The example station written for that pump, which answers in fault, in service, in manual
+    // mode and with its tank at that level.
+    std::string pumpStation(deviceSimulator& pump, const std::string& level) const
+    {
+        pump.respond("S?\r", "S=04\r");
+        pump.respond("N?\r", "N=" + level + "\r");
+        pump.respond("T?\r", "T=En service\r");
+        pump.respond("M?\r", "M=1\r");
+        return env.dir().write("pompe.stn", exampleStation(pump.devicePath()));
+    }
+
     isolatedEnvironment env;
     std::string journalPath = env.dir().file("journal.log");
     const char* listenAddress = "127.0.0.31";
@@ -101,11 +112,7 @@ TEST_F(consoleProcess, ASecondStartHandsItsStationOverAndASignalEndsTheFirstInOr
 TEST_F(consoleProcess, OnTheExampleStationItPollsThePumpAndClosesTheStationBeforeTheJournal)
 {
     deviceSimulator pump;
-    pump.respond("S?\r", "S=04\r");
-    pump.respond("N?\r", "N=95.0\r");
-    pump.respond("T?\r", "T=En service\r");
-    pump.respond("M?\r", "M=1\r");
-    std::string station = env.dir().write("pompe.stn", exampleStation(pump.devicePath()));
+    std::string station = pumpStation(pump, "95.0");
     console first(env.dir(), {station}, {});
     ASSERT_TRUE(first.started());
     ASSERT_TRUE(journalSays(std::string(stationOpened) + station + " ouvert")) << journalText() << first.errorText();
@@ -137,22 +144,9 @@ TEST_F(consoleProcess, ATerminalThatTakesNoBellHoldsNothing)
     gregistryKey::profileSection(gstr("Settings")).writeInt(gstr("BlinkInterval"), 100);
     registryClose();
     deviceSimulator terminal;
-    {
-        const int fd = ::open(terminal.terminalPath().c_str(), O_RDWR | O_NOCTTY | O_CLOEXEC);
-        ASSERT_GE(fd, 0);
-        termios t{};
-        ASSERT_EQ(0, tcgetattr(fd, &t));
-        t.c_iflag |= IXON;
-        ASSERT_EQ(0, tcsetattr(fd, TCSANOW, &t));
-        ::close(fd);
-    }
-    ASSERT_TRUE(terminal.stopOutput());
+    ASSERT_TRUE(terminal.stopShellTerminal());
     deviceSimulator pump;
-    pump.respond("S?\r", "S=04\r");
-    pump.respond("N?\r", "N=50.0\r");
-    pump.respond("T?\r", "T=En service\r");
-    pump.respond("M?\r", "M=1\r");
-    std::string station = env.dir().write("pompe.stn", exampleStation(pump.devicePath()));
+    std::string station = pumpStation(pump, "50.0");
     console first(env.dir(), {station}, {}, true, nullptr, terminal.terminalPath().c_str());
     ASSERT_TRUE(first.started());
     ASSERT_TRUE(journalSays("Alarme D\xC3\xA9"

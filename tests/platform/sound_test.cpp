@@ -160,17 +160,7 @@ TEST(sound, OneSpeakerBurstAtATime)
 TEST(sound, TheBellNeverWaitsForItsTerminal)
 {
     deviceSimulator terminal;
-    {
-        // Ctrl+S stops a terminal's output where IXON is on, as on a terminal of a shell.
-        const int fd = ::open(terminal.terminalPath().c_str(), O_RDWR | O_NOCTTY | O_CLOEXEC);
-        ASSERT_GE(fd, 0);
-        termios t{};
-        ASSERT_EQ(0, tcgetattr(fd, &t));
-        t.c_iflag |= IXON;
-        ASSERT_EQ(0, tcsetattr(fd, TCSANOW, &t));
-        ::close(fd);
-    }
-    ASSERT_TRUE(terminal.stopOutput());
+    ASSERT_TRUE(terminal.stopShellTerminal());
     gsystemSoundOutput output(terminal.terminalPath());
     std::atomic<bool> rung{false};
     std::thread ringer([&] {

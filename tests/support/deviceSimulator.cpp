@@ -195,6 +195,21 @@ void deviceSimulator::sendNow(const std::string& bytes)
         wake();
 }
 
+bool deviceSimulator::stopShellTerminal(int timeoutMs)
+{
+    const int fd = ::open(terminalPath().c_str(), O_RDWR | O_NOCTTY | O_CLOEXEC);
+    if (fd < 0)
+        return false;
+    termios t{};
+    bool set = tcgetattr(fd, &t) == 0;
+    if (set) {
+        t.c_iflag |= IXON;
+        set = tcsetattr(fd, TCSANOW, &t) == 0;
+    }
+    ::close(fd);
+    return set && stopOutput(timeoutMs);
+}
+
 bool deviceSimulator::stopOutput(int timeoutMs)
 {
     send("\x13");

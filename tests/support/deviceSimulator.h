@@ -107,6 +107,9 @@ public:
     // byte written on the device's side of the line, which is taken from what was received
     // while it still goes through: the console's side writes nothing meanwhile.
     bool stopOutput(int timeoutMs = 10000);
+    // Ctrl+S on the console's side as on a terminal of a shell: XON/XOFF turned on there, then
+    // its output stopped. False when the terminal could not be set or did not stop.
+    bool stopShellTerminal(int timeoutMs = 10000);
     // XON: the held output goes on.
     void resumeOutput() { send("\x11"); }
 
