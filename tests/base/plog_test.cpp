@@ -1044,14 +1044,23 @@ private:
     bool failing = false;
     std::string printedBytes;
 };
+
+// A recording port as the journal's printer device, which the journal owns; accept is what its
+// open answers.
+recordingPort& installRecordingPort(bool accept = true)
+{
+    auto owned = std::make_unique<recordingPort>();
+    owned->accept = accept;
+    recordingPort& port = *owned;
+    plog::setLogPortDevice(std::move(owned));
+    return port;
+}
 }
 
 TEST_F(plogTest, LogPortPrintsAlarmKindsAfterItsGate)
 {
     testJournal journal;
-    auto owned = std::make_unique<recordingPort>();
-    recordingPort& port = *owned;
-    plog::setLogPortDevice(std::move(owned));
+    recordingPort& port = installRecordingPort();
     ASSERT_EQ(1, openLogPort(gstr("/dev/ttyS1"), 4800, 7, 1, 2, 1, 3, 60000));
     EXPECT_EQ("/dev/ttyS1 4800 7 1 2 1", port.opened);
 
@@ -1088,9 +1097,7 @@ TEST_F(plogTest, LogPortPrintsAlarmKindsAfterItsGate)
 TEST_F(plogTest, APrinterThatTakesNothingHoldsNoWriterAndCountsWhatItMissed)
 {
     testJournal journal;
-    auto owned = std::make_unique<recordingPort>();
-    recordingPort& port = *owned;
-    plog::setLogPortDevice(std::move(owned));
+    recordingPort& port = installRecordingPort();
     ASSERT_EQ(1, openLogPort(gstr("/dev/ttyS1"), 9600, 8, 0, 1, 2, 2, 0));
     port.hold(true);
     const size_t count = plogPrinter::lineBound + 2;
@@ -1147,9 +1154,7 @@ TEST_F(plogTest, ARefusedWriterOrPrinterThreadIsJournaledAndTheJournalGoesOn)
     plog::write(gstr("written all the same"), plogKind::ordinary, plogWindow::shown, plogReach::local);
     EXPECT_EQ("N written all the same", journal.messages().back()) << "in the file when write returns";
 
-    auto owned = std::make_unique<recordingPort>();
-    recordingPort& port = *owned;
-    plog::setLogPortDevice(std::move(owned));
+    recordingPort& port = installRecordingPort();
     failNextThreadStarts(1);
     EXPECT_EQ(0, openLogPort(gstr("/dev/ttyS1"), 9600, 8, 0, 1, 0, 1, 0));
     EXPECT_TRUE(port.closed);
@@ -1170,10 +1175,7 @@ TEST_F(plogTest, LogPortThatCannotOpenShowsItsMessage)
     testJournal journal;
     recordingPresenter presenter;
     messagePresenter* before = messagePresenter::install(&presenter);
-    auto owned = std::make_unique<recordingPort>();
-    owned->accept = false;
-    recordingPort& port = *owned;
-    plog::setLogPortDevice(std::move(owned));
+    recordingPort& port = installRecordingPort(false);
     EXPECT_EQ(0, openLogPort(gstr("COM9"), 9600, 8, 0, 1, 0, 1, 60000));
     messagePresenter::install(before);
     ASSERT_EQ(1u, presenter.shown.size());

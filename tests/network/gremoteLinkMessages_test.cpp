@@ -82,6 +82,19 @@ struct message {
     }
 };
 
+// Fifty rounds of what a computer may send without end: a screen program refused, one that
+// failed, the sign-on put out.
+bytes sentWithoutEnd()
+{
+    message flood;
+    for (int32_t i = 0; i < 50; ++i) {
+        flood.code(33).int32(i);
+        flood.code(32).int32(i).int32(4).text("Cycle").byte(130);
+        flood.code(17);
+    }
+    return flood.done();
+}
+
 // The station as received from the computer at 127.0.0.3, its link connected from 127.0.0.2
 // to a scripted server there, its screens shown in two recorded views.
 class scriptedLink {
@@ -645,13 +658,7 @@ TEST_F(remoteStationMessages, WhatTheComputerSendsWithoutEndIsJournaledWithinThe
     const uint32_t limit = plog::getSizeLimit();
     plog::setSizeLimit(57600); // 1,800 bytes at once, then 3,600 an hour
     constexpr size_t sent = 3 * 50;
-    message flood;
-    for (int32_t i = 0; i < 50; ++i) {
-        flood.code(33).int32(i);                                  // a screen program refused
-        flood.code(32).int32(i).int32(4).text("Cycle").byte(130); // one that failed
-        flood.code(17);                                           // the sign-on put out
-    }
-    receiveAll(flood.done());
+    receiveAll(sentWithoutEnd());
     const std::vector<std::string> first = journaled(journal);
     EXPECT_GE(first.size(), 5u);
     EXPECT_LT(first.size(), 30u);
@@ -674,13 +681,7 @@ TEST_F(remoteStationMessages, WhatTheComputerSendsWithoutEndIsJournaledWithinThe
 // the count journaled once that box was closed.
 TEST_F(remoteStationMessages, WhatTheComputerSendsWithoutEndShowsOneBoxOfEachKindAtATime)
 {
-    message flood;
-    for (int32_t i = 0; i < 50; ++i) {
-        flood.code(33).int32(i);                                  // a screen program refused
-        flood.code(32).int32(i).int32(4).text("Cycle").byte(130); // one that failed
-        flood.code(17);                                           // the sign-on put out
-    }
-    receiveAll(flood.done());
+    receiveAll(sentWithoutEnd());
     auto boxesIn = [](std::vector<recordingPoster::posted>& posted) {
         std::vector<std::string> texts;
         for (const recordingPoster::posted& p : posted)

@@ -19,6 +19,7 @@
 
 #include "platform/clock.h"
 #include "platform/instance.h"
+#include "support/manualClockScope.h"
 #include "support/taskLimit.h"
 #include "support/tempdir.h"
 #include "support/unprivileged.h"
@@ -227,32 +228,28 @@ bool quietNow(int fd)
 TEST(ginstance, ConnectionsAreReadSideBySideEachWithinItsOwnBound)
 {
     isolatedEnvironment env;
-    gmanualClock clock;
-    gclock* previous = gclock::install(&clock);
-    {
-        ginstance console;
-        ASSERT_EQ(ginstance::claim::first, console.acquire());
-        receivedLines received;
-        refusedConnections refused;
-        ASSERT_TRUE(console.serve(received.handler(), refused.handler()));
-        const int silent = connectedSocket();
-        const int slow = connectedSocket();
-        ASSERT_LE(0, silent);
-        ASSERT_LE(0, slow);
-        ASSERT_EQ(10, write(slow, "[open(\"/st", 10));
-        shellClient served("[test(\"/st/b.stn\")]");
-        ASSERT_TRUE(waitUntil([&] { return received.get().size() == 1; }));
-        EXPECT_EQ("ok\n", served.readAll());
-        EXPECT_TRUE(quietNow(silent));
-        EXPECT_TRUE(quietNow(slow));
+    manualClockScope time;
+    ginstance console;
+    ASSERT_EQ(ginstance::claim::first, console.acquire());
+    receivedLines received;
+    refusedConnections refused;
+    ASSERT_TRUE(console.serve(received.handler(), refused.handler()));
+    const int silent = connectedSocket();
+    const int slow = connectedSocket();
+    ASSERT_LE(0, silent);
+    ASSERT_LE(0, slow);
+    ASSERT_EQ(10, write(slow, "[open(\"/st", 10));
+    shellClient served("[test(\"/st/b.stn\")]");
+    ASSERT_TRUE(waitUntil([&] { return received.get().size() == 1; }));
+    EXPECT_EQ("ok\n", served.readAll());
+    EXPECT_TRUE(quietNow(silent));
+    EXPECT_TRUE(quietNow(slow));
 
-        clock.advance(ginstance::lineDeadlineMs);
-        EXPECT_EQ("lineTooSlow\n", readUntilClosed(silent));
-        EXPECT_EQ("lineTooSlow\n", readUntilClosed(slow));
-        close(silent);
-        close(slow);
-    }
-    gclock::install(previous);
+    time.clock.advance(ginstance::lineDeadlineMs);
+    EXPECT_EQ("lineTooSlow\n", readUntilClosed(silent));
+    EXPECT_EQ("lineTooSlow\n", readUntilClosed(slow));
+    close(silent);
+    close(slow);
 }
 
 // A line too long is refused; so is a connection beyond the bound, which counts those that
@@ -261,8 +258,7 @@ TEST(ginstance, ConnectionsBeyondTheBoundsAreRefusedWithWhy)
 {
     isolatedEnvironment env;
     // Still: the idle connections stay within their bound.
-    gmanualClock clock;
-    gclock* previous = gclock::install(&clock);
+    manualClockScope time;
     ginstance console;
     ASSERT_EQ(ginstance::claim::first, console.acquire());
     std::mutex lock;
@@ -302,7 +298,6 @@ TEST(ginstance, ConnectionsBeyondTheBoundsAreRefusedWithWhy)
     for (int fd : idle)
         close(fd);
     console.stop();
-    gclock::install(previous);
 }
 
 // Without a thread the socket serves nothing: serve says so, and the console runs without it.

@@ -1,7 +1,6 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
-#include <functional>
 #include <string>
 #include <vector>
 
@@ -163,9 +162,9 @@ protected:
         flushRequestQueue();
     }
     // The answer's code and name have been read by the connection; fill writes what follows.
-    // True when the references read exactly what was written.
+    // True when the references read exactly what was written. The requests it queued wait.
     template <typename fillType>
-    bool answer(int32_t code, const char* name, fillType fill)
+    bool receive(int32_t code, const char* name, fillType fill)
     {
         gmemoryStream out;
         fill(out);
@@ -173,8 +172,15 @@ protected:
         gmemoryStream in;
         in.setBytes(out.bytes(), out.size());
         receiveRemoteValueUpdate(*connection, code, gstr(name), in);
-        drainRequests();
         return in.readPosition() == in.size();
+    }
+    // As receive, the requests it queued then served.
+    template <typename fillType>
+    bool answer(int32_t code, const char* name, fillType fill)
+    {
+        const bool whole = receive(code, name, fill);
+        drainRequests();
+        return whole;
     }
     bool answer(int32_t code, const char* name)
     {
@@ -287,28 +293,20 @@ TEST_F(remoteAnswers, AFloodWaitsAsOneRequestPerRegisterThatAppliesTheLatestStat
 {
     stopRequestQueue();
     flushRequestQueue();
-    auto send = [&](int32_t code, const char* name, const std::function<void(gbyteStream&)>& fill) {
-        gmemoryStream out;
-        fill(out);
-        out.flush();
-        gmemoryStream in;
-        in.setBytes(out.bytes(), out.size());
-        receiveRemoteValueUpdate(*connection, code, gstr(name), in);
-    };
     auto nothing = [](gbyteStream&) {};
     constexpr uint32_t flood = 1000;
     for (uint32_t i = 1; i <= flood; ++i) {
-        send(linkCode::registerValue, "X", [&](gbyteStream& o) { o.writeByte(static_cast<uint8_t>(i % 2)); });
-        send(linkCode::operatorMask, "Y", nothing);
-        send(linkCode::registerValue, "Y", [&](gbyteStream& o) { o.writeUInt32(i); });
-        send(linkCode::registerValue, "Z", [&](gbyteStream& o) {
+        receive(linkCode::registerValue, "X", [&](gbyteStream& o) { o.writeByte(static_cast<uint8_t>(i % 2)); });
+        receive(linkCode::operatorMask, "Y", nothing);
+        receive(linkCode::registerValue, "Y", [&](gbyteStream& o) { o.writeUInt32(i); });
+        receive(linkCode::registerValue, "Z", [&](gbyteStream& o) {
             o.writeDouble(i);
             o.writeByte(0);
             o.writeDouble(-1.0 * i);
             o.writeByte(0);
         });
-        send(linkCode::registerError, "W", nothing);
-        send(linkCode::registerValue, "W", [&](gbyteStream& o) { gstr(std::to_string(i).c_str()).writeTo(o); });
+        receive(linkCode::registerError, "W", nothing);
+        receive(linkCode::registerValue, "W", [&](gbyteStream& o) { gstr(std::to_string(i).c_str()).writeTo(o); });
         ASSERT_EQ(4, countQueuedRequests()) << "after answer " << i;
     }
     ASSERT_TRUE(startRequestQueue());
@@ -344,7 +342,7 @@ TEST_F(remoteAnswers, AFloodWaitsAsOneRequestPerRegisterThatAppliesTheLatestStat
         stopRequestQueue();
         flushRequestQueue();
         for (auto [code, value] : r.answers)
-            send(code, "Y", [&](gbyteStream& o) {
+            receive(code, "Y", [&](gbyteStream& o) {
                 if (code == linkCode::registerValue)
                     o.writeUInt32(value);
             });
