@@ -124,7 +124,9 @@ public:
     explicit shellClient(const std::string& line) : fd(connectedSocket())
     {
         const std::string sent = line + "\n";
-        ok = fd >= 0 && write(fd, sent.data(), sent.size()) == static_cast<ssize_t>(sent.size());
+        // The console may refuse a line before it has all of it, closing while this still
+        // writes: a failed write, not the end of the test program.
+        ok = fd >= 0 && ::send(fd, sent.data(), sent.size(), MSG_NOSIGNAL) == static_cast<ssize_t>(sent.size());
     }
     ~shellClient()
     {
