@@ -40,7 +40,8 @@ struct signOnState {
     gbusSignOnPort* port = nullptr;
     gstr place; // the peer's name or the bus port's
     uint32_t count = 0;
-    gdateTime end; // the automatic sign-off time; invalid: none
+    gdateTime end;                // the automatic sign-off time; invalid: none
+    bool leftWithConsole = false; // the exit journaled this sign-on's end already
     gsignOnWindows* windows = nullptr;
     gsignOnGuard guard;
     sessionTimerLink timerLink;
@@ -97,7 +98,7 @@ void journalSignOn(const guser& user, gsignOnSession* owner)
 void journalSignOff(gsignOnSession* by)
 {
     signOnState& s = state();
-    if (s.user)
+    if (s.user && !s.leftWithConsole)
         journalLine(by, "^1 sorti", s.user->name);
 }
 
@@ -106,7 +107,7 @@ void journalSignOff(gsignOnSession* by)
 void journalForcedOut(gsignOnSession* by)
 {
     signOnState& s = state();
-    if (!s.user)
+    if (!s.user || s.leftWithConsole)
         return;
     if (!s.owner)
         journalLine(by, "^1 forcé de sortir\u00a0: il était entré au poste local", s.user->name);
@@ -299,6 +300,7 @@ void resetSignOn()
     s.port = nullptr;
     s.place = gstr();
     s.end = gdateTime::invalid;
+    s.leftWithConsole = false;
     s.guard.forget();
     linkSessions().forgetPacedLines();
     gsessionSignOn::install(&s.timerLink);
@@ -428,6 +430,7 @@ bool signOn(guser& user, gsignOnSession* owner, bool force, const gstr& name, gb
     if (bus)
         user.name = name;
     s.user = &user;
+    s.leftWithConsole = false;
     s.owner = owner;
     s.port = bus ? port : nullptr;
     s.place = bus && port ? port->portName : (!local ? owner->peerName() : gstr());
@@ -684,8 +687,11 @@ void journalSignOnAsConsoleEnds()
 {
     gmutexLock hold(localSecurityLevels().signOnLock);
     signOnState& s = state();
-    if (s.user)
-        journalLine(nullptr, "^1 sorti\u00a0: la console s'arrête", s.user->name);
+    if (!s.user)
+        return;
+    journalLine(nullptr, "^1 sorti\u00a0: la console s'arrête", s.user->name);
+    // A peer's or a bus port's sign-on ends again as its link or port closes behind this line.
+    s.leftWithConsole = true;
 }
 
 void autoSignOff()

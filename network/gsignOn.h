@@ -117,7 +117,8 @@ gsignOnSession* busOwner();
 // Ends the sign-on when the owner (and for a bus, the port) holds it. True when it did.
 bool signOff(gsignOnSession* owner, gbusSignOnPort* port);
 // The console ends: the journal says that whoever is signed on here left with it, or the next
-// shift would read a session still open. The sign-on itself is left as it is.
+// shift would read a session still open. The sign-on itself is left as it is; its end as its
+// link or port closes is not journaled again.
 void journalSignOnAsConsoleEnds();
 // The session duration has passed (under the sign-on lock, user-interface thread).
 void autoSignOff();

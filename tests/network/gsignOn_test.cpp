@@ -236,6 +236,41 @@ TEST_F(signOnTest, AUserPutOutIsJournaledAsForcedOutWithWhereItWasSignedOn)
                               }));
 }
 
+// The exit's line is the last word on whoever was signed on: a peer's link and a bus port close
+// behind it, and a second "sorti" read as if that user had left once more.
+TEST_F(signOnTest, TheExitsLineIsTheOnlyEndOfTheSignOnItTells)
+{
+    recordingSession peer("127.0.0.2");
+    gbusSignOnPort port(gstr("COM3"), 2);
+    struct row {
+        const char* user;
+        gsignOnSession* owner;
+        gbusSignOnPort* port;
+        const char* signedOn;
+    };
+    const row rows[] = {
+        {"Opérateur", nullptr, nullptr, "Opérateur entré"},
+        {"Admin", &peer, nullptr, "Admin entré à partir d'un ordinateur à distance"},
+        {"Pupitre", busOwner(), &port, "Pupitre entré à partir du port série COM3"},
+    };
+    for (const row& r : rows) {
+        SCOPED_TRACE(r.user);
+        if (!r.owner)
+            ASSERT_EQ(signOnLocal(name(r.user), gstr("secret")), localSignOnResult::signedOn);
+        else if (r.port)
+            ASSERT_TRUE(signOnSerialBus(name(r.user), *r.port));
+        else
+            ASSERT_TRUE(remote(peer, r.user));
+        journalSignOnAsConsoleEnds();
+        EXPECT_TRUE(signOff(r.owner, r.port));
+        EXPECT_EQ(journalTail(2),
+                  (std::vector<std::string>{r.signedOn, std::string(r.user) + " sorti\u00a0: la console s'arrête"}));
+    }
+    ASSERT_EQ(signOnLocal(name("Opérateur"), gstr("secret")), localSignOnResult::signedOn);
+    ASSERT_TRUE(signOff(nullptr, nullptr));
+    EXPECT_EQ(journalTail(1), std::vector<std::string>{"Opérateur sorti"}) << "a sign-on after the exit's line has its own end";
+}
+
 // Who holds the sign-on, who asks, and what happens.
 TEST_F(signOnTest, TakeOverRules)
 {
