@@ -28,3 +28,16 @@ std::optional<int32_t> glinkLossPace::heard(uint32_t now)
     lastBack = now;
     return brokenLinks;
 }
+
+gstr glinkLossPace::withBrokenLinks(const gstr& line, int32_t brokenLinks)
+{
+    constexpr int brokenOnceText = 60470;
+    constexpr int brokenText = 60471;
+    if (brokenLinks <= 0)
+        return line;
+    gstr count("");
+    count.appendInteger(brokenLinks);
+    gstr told;
+    told.appendFormat(gstr::loaded(brokenLinks == 1 ? brokenOnceText : brokenText), line, count);
+    return told;
+}

@@ -16,6 +16,8 @@
 #include <cstdint>
 #include <optional>
 
+#include "base/gstr.h"
+
 class glinkLossPace {
 public:
     // As long as a quiet server may stay silent before the link asks whether it is alive
@@ -30,6 +32,8 @@ public:
     // The server was heard. The number of links that came and broke since the loss line when
     // the back line is due, else nothing.
     std::optional<int32_t> heard(uint32_t now);
+    // The back line, with the count of the links that came and broke meanwhile when any.
+    static gstr withBrokenLinks(const gstr& line, int32_t brokenLinks);
     // A loss was told, and the link is not back yet.
     bool isBlind() const { return blind; }
 

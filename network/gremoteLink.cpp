@@ -612,19 +612,10 @@ void gremoteLink::serverHeard()
 
 void gremoteLink::journalLinked(int32_t entry, int32_t brokenLinks)
 {
-    constexpr int brokenOnceText = 60470;
-    constexpr int brokenText = 60471;
     playEventSound(soundConnect, 0);
     gstr line;
     line.appendFormat(french("^1 : Branchée à l'ordinateur ^2"), station.name, station.entryName(entry));
-    if (brokenLinks > 0) {
-        gstr count("");
-        count.appendInteger(brokenLinks);
-        gstr told;
-        told.appendFormat(gstr::loaded(brokenLinks == 1 ? brokenOnceText : brokenText), line, count);
-        line = told;
-    }
-    plog::write(line, plogKind::station, plogWindow::shown, plogReach::local);
+    plog::write(glinkLossPace::withBrokenLinks(line, brokenLinks), plogKind::station, plogWindow::shown, plogReach::local);
     endSpell();
 }
 

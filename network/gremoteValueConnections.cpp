@@ -9,6 +9,7 @@
 #include "base/glockOrder.h"
 #include "base/gqueue.h"
 #include "base/grequest.h"
+#include "network/glinkLossPace.h"
 #include "network/gremoteStation.h"
 #include "registers/gregister.h"
 #include "registers/gregisterReference.h"
@@ -124,8 +125,6 @@ void journalRemoteValues(gremoteStation& connection, const gstr& computer, remot
     constexpr int backText = 60460;
     constexpr int renamedText = 60461;
     constexpr int othersText = 60462;
-    constexpr int brokenOnceText = 60470;
-    constexpr int brokenText = 60471;
     // A line stays readable: the registers past these are counted.
     constexpr size_t namedAtMost = 8;
     const std::vector<gregisterReference*>& references = connection.remoteValues();
@@ -148,13 +147,8 @@ void journalRemoteValues(gremoteStation& connection, const gstr& computer, remot
     }
     gstr line;
     line.appendFormat(gstr::loaded(news == remoteValuesNews::blind ? blindText : backText), computer, names);
-    if (news == remoteValuesNews::back && brokenLinks > 0) {
-        gstr count("");
-        count.appendInteger(brokenLinks);
-        gstr told;
-        told.appendFormat(gstr::loaded(brokenLinks == 1 ? brokenOnceText : brokenText), line, count);
-        line = told;
-    }
+    if (news == remoteValuesNews::back)
+        line = glinkLossPace::withBrokenLinks(line, brokenLinks);
     writeForwardedJournalEntry(line, news == remoteValuesNews::blind ? plogKind::fault : plogKind::recovered);
 }
 
