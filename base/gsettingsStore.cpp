@@ -53,7 +53,7 @@ gstr storeReason(int error)
 {
     if (error == EBUSY)
         return gstr::loaded(textStoreHeldByAnother);
-    return gstr(utf8ToCp1252(systemErrorText(error)).c_str());
+    return gstr(systemErrorTextCp1252(error).c_str());
 }
 
 gstr storeFile() { return gstr(utf8ToCp1252(registryHiveFile(registryHive::machine)).c_str()); }

@@ -7,7 +7,6 @@
 #include "base/gstrBytes.h"
 #include "platform/errortext.h"
 #include "platform/registry.h"
-#include "platform/textcodec.h"
 #include "platform/memory.h"
 
 namespace {
@@ -141,7 +140,7 @@ uint32_t readListenAddressSetting()
         parseAddress(loopbackListenAddress, loopback);
         gstr line;
         line.appendFormat(gstr::loaded(textListenAddressUnread), settingDisplayName(key, name),
-                          gstr(utf8ToCp1252(systemErrorText(rc)).c_str()), gstr(loopbackListenAddress));
+                          gstr(systemErrorTextCp1252(rc).c_str()), gstr(loopbackListenAddress));
         journalSettingRefusal(settingDisplayName(key, name), gstr("unread"), line);
         return loopback;
     }

@@ -58,7 +58,7 @@ gfileName journalBesideSettings()
 int openJournalWithoutItsSetting(int error)
 {
     const gstr setting = settingDisplayName(settingsKey(), gstr("LogFile"));
-    const gstr why(utf8ToCp1252(systemErrorText(error)).c_str());
+    const gstr why(systemErrorTextCp1252(error).c_str());
     const gfileName beside = journalBesideSettings();
     platformFile probe;
     const bool opens = beside.path.length > 0 && probe.open(beside.path.c_str(), fileOpenMode::readWrite, 0640);

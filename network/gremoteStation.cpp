@@ -14,7 +14,6 @@
 #include "platform/cnumber.h"
 #include "platform/errortext.h"
 #include "platform/registry.h"
-#include "platform/textcodec.h"
 #include "platform/windowpost.h"
 #include "registers/gregister.h"
 #include "screens/gscreen.h"
@@ -464,7 +463,7 @@ std::vector<std::unique_ptr<gremoteStation>> loadRememberedStations()
         // know that its stations went unwatched, not find them merely absent.
         gstr line;
         line.appendFormat(gstr::loaded(textRememberedStationsUnread), gstr(remoteStationsKey),
-                          gstr(utf8ToCp1252(systemErrorText(unread)).c_str()));
+                          gstr(systemErrorTextCp1252(unread).c_str()));
         journalSettingRefusal(gstr(remoteStationsKey), gstr("unread"), line);
         return stations;
     }
