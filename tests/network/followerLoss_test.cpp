@@ -253,7 +253,8 @@ TEST_F(followerLoss, AStationShownWhenItsLinkIsLostShowsItsErrorLookUntilTheNext
     showInView(station, "VUE", viewHandle);
     peer->send(pump.running);
     ASSERT_TRUE(waitUntil([&] { return pumpDrawn(station) == std::vector<std::string>{"Marche"}; }));
-    EXPECT_TRUE(hasBlinkingIndicators()) << "an alarm to acknowledge";
+    // The value is drawn as soon as it is read; its indicators blink once its state bytes follow.
+    EXPECT_TRUE(waitUntil([] { return hasBlinkingIndicators(); })) << "an alarm to acknowledge";
 
     peer->close();
     ASSERT_TRUE(journal.waitForLine("Usine : Le branchement à l'ordinateur Poste0 a été rompu"));
