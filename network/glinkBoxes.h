@@ -1,6 +1,7 @@
 #pragma once
 // The boxes that what a followed station's computer sends puts before the operator (a sign-on
-// refused or put out, a remote program refused or failed): one of each kind at a time, waiting
+// refused or put out, a remote program refused or failed, a message, question or input that its
+// programs put to whoever watches): one of each kind at a time, waiting
 // in the main window's queue or shown. A computer that sends such messages without end would
 // otherwise stack a box on the operator's screen for each; those that come while their kind's
 // box is up are counted instead, and the count is told once that box is gone, as a journal line
@@ -13,17 +14,35 @@
 #include <atomic>
 #include <cstdint>
 #include <memory>
+#include <utility>
 #include <vector>
 
 #include "base/gstr.h"
 #include "platform/windowpost.h"
 
 class glinkBoxes {
+    struct upFlags;
+
 public:
     glinkBoxes();
 
-    // The payload of a box of that kind (a link code) and text, to post to the main window as
-    // msgShowMessageBox, while no box of its kind is up; else null, and the box is counted.
+    // Holds its kind up for as long as it lives; it goes with whatever puts its box on screen.
+    class slot {
+    public:
+        ~slot();
+        slot(const slot&) = delete;
+        slot& operator=(const slot&) = delete;
+
+    private:
+        friend class glinkBoxes;
+        slot(std::shared_ptr<upFlags> flags, uint8_t kind) : flags(std::move(flags)), kind(kind) {}
+        std::shared_ptr<upFlags> flags;
+        uint8_t kind;
+    };
+    // The slot of a box of that kind (a link code) and text, while no box of its kind is up;
+    // else null, and the box is counted.
+    std::unique_ptr<slot> take(uint8_t kind, const gstr& text);
+    // The same for a plain box: its payload, to post to the main window as msgShowMessageBox.
     std::unique_ptr<gmessagePayload> admit(uint8_t kind, const gstr& text);
 
     // Boxes not shown, to be told: their count, and the text of the first.

@@ -580,6 +580,24 @@ void gremoteLink::tellUntoldBoxes(glinkBoxes::which taken)
     }
 }
 
+namespace {
+// An event on its way to the operator, its kind held up until it is answered or dropped.
+class shownEvent : public gpayload<std::unique_ptr<glinkEvent>> {
+public:
+    shownEvent(std::unique_ptr<glinkEvent> event, std::unique_ptr<glinkBoxes::slot> held)
+        : gpayload<std::unique_ptr<glinkEvent>>(std::move(event)), held(std::move(held))
+    {}
+    ~shownEvent() override
+    {
+        // The event goes before its slot: the kind is free only once its box is.
+        value.reset();
+    }
+
+private:
+    std::unique_ptr<glinkBoxes::slot> held;
+};
+}
+
 void gremoteLink::forwardEvent(std::unique_ptr<glinkEvent> event)
 {
     event->readFrom(*stream());
@@ -590,8 +608,13 @@ void gremoteLink::forwardEvent(std::unique_ptr<glinkEvent> event)
             if (station.call().handOver(event, false))
                 return;
         } else {
-            postToMainWindow(msgLinkEvent, 0, 0, std::make_unique<gpayload<std::unique_ptr<glinkEvent>>>(std::move(event)));
-            return;
+            // One of each kind before the operator: the others are answered at once as not
+            // shown, and counted in the journal once that box is gone.
+            tellUntoldBoxes(glinkBoxes::which::gone);
+            if (std::unique_ptr<glinkBoxes::slot> held = boxes.take(static_cast<uint8_t>(event->code), event->text)) {
+                postToMainWindow(msgLinkEvent, 0, 0, std::make_unique<shownEvent>(std::move(event), std::move(held)));
+                return;
+            }
         }
     }
     // The station shows nothing more; the computer still waits for an answer: not shown, which

@@ -718,6 +718,61 @@ TEST_F(remoteStationMessages, WhatTheComputerSendsWithoutEndShowsOneBoxOfEachKin
         EXPECT_EQ("R NORD : 49 " + untold + "\u00a0; le premier\u00a0: «\u00a0" + flat[i] + "\u00a0»", lines[i]);
 }
 
+// A station's programs that put messages and questions to the operator without end stacked a
+// box for each. One of each kind stands at a time; the others are answered at once as not shown
+// (a question as refused), and counted once that box is gone.
+TEST_F(remoteStationMessages, MessagesAndQuestionsWithoutEndShowOneOfEachKindAtATime)
+{
+    constexpr int32_t each = 50;
+    const bytes said = [] {
+        message m;
+        for (int32_t n = 1; n <= each; ++n) {
+            m.code(41).int32(n).text("Prog").text(("Info " + std::to_string(n)).c_str());
+            m.code(14).int32(1000 + n).text("Prog").text("Oui ?");
+        }
+        return m.done();
+    }();
+    receiveAll(said);
+    std::vector<std::unique_ptr<gmessagePayload>> up;
+    std::vector<int32_t> shown;
+    for (auto& p : toMainWindow()) {
+        ASSERT_EQ(msgLinkEvent, p.message.message);
+        auto* e = dynamic_cast<gpayload<std::unique_ptr<glinkEvent>>*>(p.message.payload.get());
+        ASSERT_NE(nullptr, e);
+        shown.push_back(e->value->requestNumber);
+        up.push_back(std::move(p.message.payload));
+    }
+    EXPECT_EQ((std::vector<int32_t>{1, 1001}), shown) << "the first of each kind";
+    bytes expected;
+    auto answer = [&](uint8_t code, int32_t number, int refused) {
+        expected.insert(expected.end(), {code, uint8_t(number >> 24), uint8_t(number >> 16), uint8_t(number >> 8), uint8_t(number)});
+        if (refused >= 0)
+            expected.push_back(uint8_t(refused));
+    };
+    for (int32_t n = 2; n <= each; ++n) {
+        answer(41, n, -1);
+        answer(14, 1000 + n, 1);
+    }
+    const std::string untold = "messages de la station n'ont pas été affichés, un autre du même genre étant déjà à l'écran";
+    auto untoldLines = [&] {
+        std::vector<std::string> lines;
+        for (const std::string& line : journaled(journal))
+            if (line.find(untold) != std::string::npos)
+                lines.push_back(line);
+        return lines;
+    };
+    EXPECT_TRUE(untoldLines().empty()) << "not while their boxes are up";
+
+    // The operator closed both: the next message tells the counts and stands itself.
+    up.clear();
+    receiveAll(message().code(41).int32(99).text("Prog").text("Encore").done());
+    ASSERT_EQ(1u, toMainWindow().size());
+    EXPECT_EQ((std::vector<std::string>{"R NORD : 49 " + untold + "\u00a0; le premier\u00a0: «\u00a0Info 2\u00a0»",
+                                        "R NORD : 49 " + untold + "\u00a0; le premier\u00a0: «\u00a0Oui ?\u00a0»"}),
+              untoldLines());
+    EXPECT_EQ(expected, answered());
+}
+
 namespace {
 // A remote PROGRAM control received on the screen, as the station image brings it: numbered in
 // the station's queue in the order received.
