@@ -341,6 +341,8 @@ private:
     // box says it, and the journal too, for the next shift.
     void journalOutranked();
     void journalForcedOut(bool byLocalSignOn);
+    // Refused for its name and password, or because the station takes no sign-on from away.
+    void journalSignOnRefused(int why);
     // This console's own sign-on there, told to the journal once: when it is made, and when it
     // ends, with who, the computer and why. The record names the sign-on from here or not (its
     // end comes before its cause: the station says who is signed on, then, for a session that

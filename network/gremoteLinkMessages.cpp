@@ -170,6 +170,8 @@ gstr dottedAddress(uint32_t address)
 
 constexpr int outrankedText = 60407;
 constexpr int forcedOutText = 60408;
+constexpr int signOnRefusedText = 60412;
+constexpr int signOnNotAllowedText = 60413;
 constexpr int forcedOutLocallyText = 60409;
 constexpr int signedOnHereText = 60430;
 constexpr int signedOffHereText = 60431;
@@ -283,6 +285,8 @@ void gremoteLink::receiveMessages(receiveMode mode)
             warn(code, row.text);
             if (code == linkCode::signOnOutranked)
                 journalOutranked();
+            else
+                journalSignOnRefused(code == linkCode::signOnNotAllowed ? signOnNotAllowedText : signOnRefusedText);
             if (in.version >= retryingSignOnVersion)
                 postToMainWindow(msgSignOnAnswer, 0);
             break;
@@ -463,6 +467,17 @@ void gremoteLink::journalOutranked()
     gstr line("");
     line.appendFormat(gstr::loaded(outrankedText), station.name, quotedUser(refused),
                       holder.isEmpty() ? gstr(utf8ToCp1252("quelqu'un").c_str()) : quotedUser(holder));
+    journalWithinBudget(line, plogKind::ordinary);
+}
+
+void gremoteLink::journalSignOnRefused(int why)
+{
+    // A refusal of nothing asked from here is a computer's own doing, and no one's action.
+    const gstr refused = station.lastSignOnName();
+    if (refused.isNull())
+        return;
+    gstr line("");
+    line.appendFormat(gstr::loaded(why), station.name, quotedUser(refused));
     journalWithinBudget(line, plogKind::ordinary);
 }
 

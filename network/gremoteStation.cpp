@@ -397,6 +397,12 @@ bool gremoteStation::signOnOutranked(gstr& holder, gstr& refused)
     return true;
 }
 
+gstr gremoteStation::lastSignOnName()
+{
+    gmutexLock hold(actionLevels.signOnLock);
+    return lastSignOnRequest.userName;
+}
+
 bool gremoteStation::signOnHeldAgainstHere(gstr& holder, gstr& refused)
 {
     gmutexLock hold(actionLevels.signOnLock);

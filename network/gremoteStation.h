@@ -252,6 +252,8 @@ public:
     // a level equal or above (code 29): who held it then, and the name refused, are kept
     // until someone else holds it. Link thread; false when no request named a user.
     bool signOnOutranked(gstr& holder, gstr& refused);
+    // The name of the last sign-on asked from here; null when none was.
+    gstr lastSignOnName();
     // Whether a sign-on from here cannot pass now, and who holds the computer against it: its
     // built-in administrator (no level is above it; refused empty), or the user whose sign-on
     // refused the last one from here (refused: that name). Any thread.

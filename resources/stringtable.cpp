@@ -640,6 +640,8 @@ constexpr entry entries[] = {
     {60408, "^1 : ^2 a été forcé de sortir\u00a0: quelqu'un avec une autorisation supérieure y est entré à partir d'un autre "
             "ordinateur"},
     {60409, "^1 : ^2 a été forcé de sortir\u00a0: quelqu'un y est entré sur l'ordinateur même de ^1"},
+    {60412, "^1 : Entrée de ^2 refusée\u00a0: le nom d'usager ou le mot de passe n'y est pas valide"},
+    {60413, "^1 : Entrée de ^2 refusée\u00a0: la station n'accepte pas d'entrées à distance"},
     // The state of an alarm acknowledged before a follower's link came up.
     {60410, "^1 (acquittée)"},
     // The first password box of a console that follows stations.

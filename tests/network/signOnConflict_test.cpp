@@ -378,6 +378,15 @@ TEST_F(signOnConflict, RefusalsForTheLevelAndForcedExitsAreJournaledHere)
     peer->send({linkCode::nobodySignedOn});
     EXPECT_TRUE(waitUntil([&] { return !station.signOnHeldAgainstHere(holder, refused); })) << "luc left";
 
+    // Refused for a wrong password, or because the station takes no sign-on from away.
+    for (const auto& [code, why] :
+         {std::pair<uint8_t, std::string>{linkCode::signOnRefused, "le nom d'usager ou le mot de passe n'y est pas valide"},
+          {linkCode::signOnNotAllowed, "la station n'accepte pas d'entr\u00e9es \u00e0 distance"}}) {
+        ASSERT_EQ(gremoteStation::signOnSent::written, station.sendSignOnRequest(gstr("paul"), gstr("faux")));
+        peer->send({code});
+        EXPECT_TRUE(journal.waitForLine("Usine : Entr\u00e9e de \u00ab\u00a0paul\u00a0\u00bb refus\u00e9e\u00a0: " + why));
+    }
+
     for (const auto& [code, words] :
          {std::pair<uint8_t, std::string>{linkCode::signOnTakenOver, "y est entr\u00e9 \u00e0 partir d'un autre ordinateur"},
           {linkCode::localSignOnTookOver, "y est entr\u00e9 sur l'ordinateur m\u00eame de Usine"}}) {
