@@ -26,9 +26,9 @@ gstr spanText(uint32_t ms)
     const uint32_t minutes = ms / 60000;
     gstr text("");
     if (minutes < 120)
-        text.appendFormat(gstr("^1 min"), numberText(minutes));
+        text.appendFormat(gstr("^1\xA0min"), numberText(minutes));
     else
-        text.appendFormat(gstr("^1 h"), numberText(minutes / 60));
+        text.appendFormat(gstr("^1\xA0h"), numberText(minutes / 60));
     return text;
 }
 
@@ -49,17 +49,22 @@ void journalUntold(const gpeerActionBudget::untold& told)
 
 }
 
-void journalPeerRefusal(uint32_t address, peerLine why, gstr line, plogKind kind)
+gstr withUntoldCount(const gstr& line, const gpeerLinePace::verdict& told)
+{
+    constexpr int untoldText = 60852;
+    if (told.untold == 0)
+        return line;
+    gstr counted("");
+    counted.appendFormat(gstr::loaded(untoldText), line, numberText(told.untold), spanText(told.sinceMs));
+    return counted;
+}
+
+void journalPeerRefusal(uint32_t address, peerLine why, const gstr& line, plogKind kind)
 {
     const gpeerLinePace::verdict told = linkSessions().paceLine(address, why);
     switch (told.what) {
     case gpeerLinePace::outcome::nothing: return;
-    case gpeerLinePace::outcome::line:
-        if (told.untold > 0)
-            line.appendFormat(gstr(utf8ToCp1252(" (et ^1 fois de plus en ^2, sans ligne au journal)").c_str()),
-                              numberText(told.untold), spanText(told.sinceMs));
-        writeJournalEntry(line, kind);
-        return;
+    case gpeerLinePace::outcome::line: writeJournalEntry(withUntoldCount(line, told), kind); return;
     case gpeerLinePace::outcome::othersLine: {
         gstr others("");
         others.appendFormat(gstr::loaded(othersRefusedText), numberText(told.untold),

@@ -12,7 +12,9 @@
 
 // A line of that reason about the peer at that address (network order): written, the first one
 // after others were not telling how many and over how long, or counted.
-void journalPeerRefusal(uint32_t address, peerLine why, gstr line, plogKind kind);
+void journalPeerRefusal(uint32_t address, peerLine why, const gstr& line, plogKind kind);
+// The line, with the count of those like it not written since the last one, when there were any.
+gstr withUntoldCount(const gstr& line, const gpeerLinePace::verdict& told);
 // A line of what the peer at that address did here: written within its budget, after the count
 // of those that were not when there is one.
 void journalPeerAction(uint32_t address, const gstr& line);

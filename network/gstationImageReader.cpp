@@ -12,6 +12,7 @@
 #include "base/gthroughStream.h"
 #include "base/plog.h"
 #include "definition/gstationLock.h"
+#include "network/gpeerJournal.h"
 #include "network/gremoteStation.h"
 #include "network/gstationCache.h"
 #include "network/gstationImage.h"
@@ -130,7 +131,6 @@ void gstationImageReader::countImageMemory(int64_t bytes)
 
 void gstationImageReader::refuseImage(const std::string& bound, peerLine why)
 {
-    constexpr int untoldText = 60852;
     boundRefused = true;
     const bool fromCache = imageFrom == stationImageSource::cacheFile;
     // A computer set aside for what it sent is tried again while the others fail: paced by
@@ -154,17 +154,7 @@ void gstationImageReader::refuseImage(const std::string& bound, peerLine why)
         line.appendFormat(french("^1 : L'image de la station envoyée par l'ordinateur ^2 dépasse ^3\u00a0; elle est refusée."),
                           station.name, station.entryName(station.stationLink.tryEntry()), gstr(bound.c_str()));
     }
-    if (told.untold > 0) {
-        // Whole minutes: the pace is minutes long.
-        gstr count("");
-        count.appendInteger(static_cast<int32_t>(std::min<uint32_t>(told.untold, INT32_MAX)));
-        gstr minutes("");
-        minutes.appendInteger(static_cast<int32_t>(told.sinceMs / 60000));
-        gstr counted;
-        counted.appendFormat(gstr::loaded(untoldText), line, count, minutes);
-        line = counted;
-    }
-    plog::write(line, plogKind::fault, plogWindow::shown, plogReach::local);
+    plog::write(withUntoldCount(line, told), plogKind::fault, plogWindow::shown, plogReach::local);
     throw fsocketError::badData;
 }
 

@@ -696,7 +696,7 @@ constexpr entry entries[] = {
     {60851, "^1 : ^2 messages de la station n'ont pas été affichés, un autre du même genre étant déjà à l'écran\u00a0; "
             "le premier\u00a0: «\u00a0^3\u00a0»"},
     // A followed station's image refused again and again at its bound, by the computer that sent it.
-    {60852, "^1 (et ^2 fois de plus en ^3\u00a0min, sans ligne au journal)"},
+    {60852, "^1 (et ^2 fois de plus en ^3, sans ligne au journal)"},
     // A setting with a safe side refused: the side that keeps the console shut holds.
     {60550, "Le réglage ^1 vaut ^2, hors de ses bornes (^3 à ^4)\u00a0: la valeur ^5, la plus sûre, est utilisée à la place."},
     {60551, "Le réglage ^1 vaut «\u00a0^2\u00a0», qui n'est pas un nombre (il en faut un de ^3 à ^4)\u00a0: la valeur ^5, la "

@@ -587,9 +587,10 @@ TEST_F(linkServer, aViewerCutAgainAndAgainIsJournaledWithWhyOncePerPaceWhateverI
         EXPECT_EQ(visit.malformedLines, cuts(malformed).size());
     }
     const std::string prefix = "Branchement de l'ordinateur 127.0.70.143 coupé\u00a0: ";
-    EXPECT_EQ((std::vector<std::string>{prefix + silent, prefix + silent + " (et 2 fois de plus en 5 min, sans ligne au journal)",
-                                        prefix + silent}),
-              cuts(silent))
+    EXPECT_EQ(
+        (std::vector<std::string>{prefix + silent, prefix + silent + " (et 2 fois de plus en 5\u00a0min, sans ligne au journal)",
+                                  prefix + silent}),
+        cuts(silent))
         << "a line tells those not written since the one before";
 }
 
@@ -751,7 +752,7 @@ TEST_F(linkServer, aPeerPastTheAnonymousShareThatWillNotSignOnIsClosedBeforeItsO
     silent = holdTheShare();
     refused(2);
     EXPECT_EQ("Connexion de 127.0.70.151 fermée\u00a0: les places sans identification sont prises (et 3 fois de plus en "
-              "5 min, sans ligne au journal)",
+              "5\u00a0min, sans ligne au journal)",
               refusals().back());
     letTheShareGo(silent);
 }

@@ -378,7 +378,7 @@ TEST_F(remoteCommandServer, RefusalsOfOnePeerAreJournaledOncePerPaceWhateverItsC
     connect(uint8_t(linkKind::singleRequest));
     send(request(22, "RIEN", {}));
     readToEnd(*peer);
-    EXPECT_TRUE(journal.waitForLine(refused + " (et 20 fois de plus en 5 min, sans ligne au journal)"));
+    EXPECT_TRUE(journal.waitForLine(refused + " (et 20 fois de plus en 5\u00a0min, sans ligne au journal)"));
     EXPECT_EQ(2u, linesWith(journal, "refusée").size());
     // The sessions read the manual clock: they end before it goes.
     EXPECT_TRUE(waitUntil([] { return linkSessionThreads() == 0; }));

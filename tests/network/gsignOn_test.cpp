@@ -737,7 +737,7 @@ TEST_F(signOnTest, APeersRefusedSignOnsAreJournaledOncePerPaceAndReason)
     ASSERT_TRUE(signOff(&holder, nullptr));
     clock.advance(10 * 60 * 1000);
     EXPECT_FALSE(remote(guesser, "Admin", false, "faux"));
-    EXPECT_EQ(journalTail(1), std::vector<std::string>{wrong + " (et 2 fois de plus en 10 min, sans ligne au journal)"});
+    EXPECT_EQ(journalTail(1), std::vector<std::string>{wrong + " (et 2 fois de plus en 10\u00a0min, sans ligne au journal)"});
 }
 
 // A peer's sign-ons and sign-offs say who did what here: written within its address's budget,
