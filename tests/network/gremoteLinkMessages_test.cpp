@@ -231,6 +231,19 @@ std::vector<std::string> journaled(recordingJournal& sink)
     return out;
 }
 
+// What the station sent that was not shown, many of a kind.
+const std::string untold = "messages de la station n'ont pas été affichés, un autre du même genre étant déjà à l'écran";
+
+// The journal's lines that count boxes not shown.
+std::vector<std::string> untoldBoxLines(recordingJournal& sink)
+{
+    std::vector<std::string> lines;
+    for (const std::string& line : journaled(sink))
+        if (line.find(untold) != std::string::npos)
+            lines.push_back(line);
+    return lines;
+}
+
 }
 
 TEST_F(remoteStationMessages, ARegisterMessageUpdatesTheMirrorAndPostsOnlyTheChangedScreen)
@@ -692,14 +705,7 @@ TEST_F(remoteStationMessages, WhatTheComputerSendsWithoutEndShowsOneBoxOfEachKin
     std::vector<recordingPoster::posted> shown = toMainWindow();
     const std::vector<std::string> first = boxesIn(shown);
     ASSERT_EQ(3u, first.size());
-    const std::string untold = "messages de la station n'ont pas été affichés, un autre du même genre étant déjà à l'écran";
-    auto untoldLines = [&] {
-        std::vector<std::string> lines;
-        for (const std::string& line : journaled(journal))
-            if (line.find(untold) != std::string::npos)
-                lines.push_back(line);
-        return lines;
-    };
+    auto untoldLines = [&] { return untoldBoxLines(journal); };
     EXPECT_TRUE(untoldLines().empty()) << "not while their boxes are up";
 
     // The operator closed them: the next message from the computer tells the counts, and a box
@@ -745,7 +751,8 @@ TEST_F(remoteStationMessages, MessagesAndQuestionsWithoutEndShowOneOfEachKindAtA
     EXPECT_EQ((std::vector<int32_t>{1, 1001}), shown) << "the first of each kind";
     bytes expected;
     auto answer = [&](uint8_t code, int32_t number, int refused) {
-        expected.insert(expected.end(), {code, uint8_t(number >> 24), uint8_t(number >> 16), uint8_t(number >> 8), uint8_t(number)});
+        expected.insert(expected.end(),
+                        {code, uint8_t(number >> 24), uint8_t(number >> 16), uint8_t(number >> 8), uint8_t(number)});
         if (refused >= 0)
             expected.push_back(uint8_t(refused));
     };
@@ -753,14 +760,7 @@ TEST_F(remoteStationMessages, MessagesAndQuestionsWithoutEndShowOneOfEachKindAtA
         answer(41, n, -1);
         answer(14, 1000 + n, 1);
     }
-    const std::string untold = "messages de la station n'ont pas été affichés, un autre du même genre étant déjà à l'écran";
-    auto untoldLines = [&] {
-        std::vector<std::string> lines;
-        for (const std::string& line : journaled(journal))
-            if (line.find(untold) != std::string::npos)
-                lines.push_back(line);
-        return lines;
-    };
+    auto untoldLines = [&] { return untoldBoxLines(journal); };
     EXPECT_TRUE(untoldLines().empty()) << "not while their boxes are up";
 
     // The operator closed both: the next message tells the counts and stands itself.
