@@ -520,9 +520,10 @@ TEST_F(threadTasks, NoKindOfProgramWaitsForAnotherKindsPlaces)
 TEST_F(threadTasks, AFreedPlaceGoesFirstToTheKindThatHoldsFewest)
 {
     ranInOrder.clear();
-    testProgram first("10 A = 1", "PREMIER");
-    testProgram startUp("10 A = 1", "DEMARRAGE");
-    testProgram timer("10 A = 1", "INTERVALLE");
+    // Each runs until its gate opens: a run that ended by itself would free its place early.
+    testProgram first("10 DELAY 600", "PREMIER");
+    testProgram startUp("10 DELAY 600", "DEMARRAGE");
+    testProgram timer("10 DELAY 600", "INTERVALLE");
     gevent firstGate{true, false}, othersGate{true, false};
     sclThreadTask::start(new gatedTask(first, firstGate, threadHolder::startUpProgram));
     sclThreadTask::start(new gatedTask(startUp, othersGate, threadHolder::startUpProgram));
