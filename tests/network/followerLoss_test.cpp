@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <condition_variable>
 #include <initializer_list>
+#include <memory>
 #include <mutex>
 #include <optional>
 #include <string>
@@ -190,6 +191,15 @@ struct followerLoss : ::testing::Test {
         station.link().setTryEntry(0);
         link = std::thread([this] { station.link().run(); });
     }
+    // The test's windows, kept until the link's thread has ended in TearDown: that thread may
+    // still be sending them the last close when the test's body returns.
+    template <class windowsKind>
+    windowsKind& ownWindows()
+    {
+        auto* made = new windowsKind;
+        windows.reset(made);
+        return *made;
+    }
     // The station's main window, and the others given, open in windows.
     static void openWindows(recordingPoster& windows, std::initializer_list<gwindowHandle> others)
     {
@@ -207,12 +217,13 @@ struct followerLoss : ::testing::Test {
     gremoteStation station;
     std::thread link;
     std::optional<scriptedServer> server;
+    std::unique_ptr<recordingPoster> windows;
 };
 }
 
 TEST_F(followerLoss, TheLossIsJournaledBeforeTheStationsWindowsAnswerTheirClose)
 {
-    busyWindows windows;
+    busyWindows& windows = ownWindows<busyWindows>();
     openWindows(windows, {viewHandle});
     ASSERT_NO_FATAL_FAILURE(start(138));
     auto peer = server->acceptViewer();
@@ -242,7 +253,7 @@ TEST_F(followerLoss, TheLossIsJournaledBeforeTheStationsWindowsAnswerTheirClose)
 TEST_F(followerLoss, AStationShownWhenItsLinkIsLostShowsItsErrorLookUntilTheNextImage)
 {
     const pumpServer pump = pumpServerBytes(env.dir());
-    answeringWindows windows;
+    answeringWindows& windows = ownWindows<answeringWindows>();
     openWindows(windows, {viewHandle});
     ASSERT_NO_FATAL_FAILURE(start(139));
 
@@ -296,7 +307,7 @@ TEST_F(followerLoss, AStationShownWhenItsLinkIsLostShowsItsErrorLookUntilTheNext
 // the journal says so after the loss.
 TEST_F(followerLoss, ASignOnFromHereEndsWithItsLink)
 {
-    recordingPoster windows;
+    recordingPoster& windows = ownWindows<recordingPoster>();
     openWindows(windows, {});
     ASSERT_NO_FATAL_FAILURE(start(140));
     auto peer = server->acceptViewer();
