@@ -106,10 +106,22 @@ bool gsocketOutbox::awaitRoom()
         return !failed && !closing;
     if (senderWaiting)
         wake->cv.notify_one();
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(limits.sendDeadlineMs);
+    waitForSender(hold, [&] { return queued.size() < window; });
+    return !failed && !closing;
+}
+
+bool gsocketOutbox::waitForSender(grankedLock& hold, const std::function<bool()>& done)
+{
+    // The deadline is the sender's own: a peer that takes nothing fails the connection there
+    // first. This one only ends a wait for a sender that does not send.
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(limits.sendDeadlineMs);
     producerWaiting = true;
-    while (!failed && !closing && queued.size() >= window)
+    while (!failed && !closing && !done())
         if (progress.wait_until(hold, deadline) == std::cv_status::timeout) {
+            if (senderSending) {
+                deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(limits.sendDeadlineMs);
+                continue;
+            }
             failLocked(failure::stalled);
             break;
         }
@@ -151,16 +163,8 @@ bool gsocketOutbox::post(const void* bytes, size_t count)
         // The sender may be waiting for a wake-up that a thread holds.
         if (senderWaiting)
             wake->cv.notify_one();
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(limits.sendDeadlineMs);
-        // The sender wakes it as it takes the queue; the deadline is the sender's own, so a peer
-        // that takes nothing fails the connection there first.
-        producerWaiting = true;
-        while (!failed && !closing && !queued.empty() && queued.size() + count > room)
-            if (progress.wait_until(hold, deadline) == std::cv_status::timeout) {
-                failLocked(failure::stalled);
-                break;
-            }
-        producerWaiting = false;
+        // The sender wakes it as it takes the queue.
+        waitForSender(hold, [&] { return queued.empty() || queued.size() + count <= room; });
         if (failed || closing)
             return false;
     }
@@ -346,6 +350,7 @@ void gsocketOutbox::senderLoop()
             if (producerWaiting)
                 progress.notify_all();
             const size_t count = sending.size();
+            senderSending = true;
             hold.unlock();
             fsocketError error = fsocketError::connectionLost;
             bool sent = true;
@@ -357,6 +362,7 @@ void gsocketOutbox::senderLoop()
             }
             sending.clear();
             hold.lock();
+            senderSending = false;
             if (!sent) {
                 // A send that a close cut is no failure; one that failed first is told even
                 // when the close came meanwhile.

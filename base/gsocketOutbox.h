@@ -144,6 +144,8 @@ private:
     // Returns once there is something to send (the heartbeat, when its time came first), or the
     // outbox failed, closed or lost its heartbeat. The lock is held.
     void waitForMessagesOrHeartbeat(grankedLock& hold);
+    // A producer's wait for the queue to be taken; false once it was given up (failed).
+    bool waitForSender(grankedLock& hold, const std::function<bool()>& done);
     // Once sent, and while no patient producer writes: the buffers larger than a few bursts
     // are moved to the spent ones, for the caller to free once the lock is released. The lock
     // is held.
@@ -166,6 +168,9 @@ private:
     uint64_t postedTotal = 0;
     uint64_t sentTotal = 0;
     bool senderWaiting = false;
+    // The sender is in a send: the socket's own bound fails it when the peer takes nothing,
+    // so a producer waiting behind it waits as long as the peer takes bytes.
+    bool senderSending = false;
     // A post has woken the waiting sender, which has not run yet.
     bool wakePosted = false;
     bool closing = false;

@@ -8,9 +8,11 @@
 #include <mutex>
 #include <netdb.h>
 #include <netinet/in.h>
+#include <linux/sockios.h>
 #include <netinet/tcp.h>
 #include <poll.h>
 #include <stdexcept>
+#include <sys/ioctl.h>
 #include <sys/socket.h>
 #include <sys/time.h>
 #include <unistd.h>
@@ -286,6 +288,15 @@ void fsocket::receive(void* buffer, int32_t n)
     }
 }
 
+namespace {
+// The bytes the kernel holds for the peer that it has not acknowledged; -1 when unknown.
+int unacknowledgedBytes(int fd)
+{
+    int queued = 0;
+    return ::ioctl(fd, SIOCOUTQ, &queued) == 0 ? queued : -1;
+}
+}
+
 void fsocket::send(const void* bytes, int32_t n)
 {
     refuseWriteUnderLock("a write to a socket");
@@ -294,12 +305,20 @@ void fsocket::send(const void* bytes, int32_t n)
         int fd = handle.load();
         if (fd == -1)
             return;
+        // A send that waits for room wakes only once a good part of the kernel's buffer is
+        // free: a slow peer that takes bytes all along would reach the bound as if it took
+        // none. A send that timed out having queued nothing fails only if the peer took nothing.
+        const int before = unacknowledgedBytes(fd);
         ssize_t sent = ::send(fd, p, static_cast<size_t>(n), MSG_NOSIGNAL);
         if (sent < 0) {
             if (errno == EINTR)
                 continue;
-            if ((errno == EAGAIN || errno == EWOULDBLOCK) && !stopped.load())
+            if ((errno == EAGAIN || errno == EWOULDBLOCK) && !stopped.load()) {
+                const int after = unacknowledgedBytes(fd);
+                if (before >= 0 && after >= 0 && after < before)
+                    continue;
                 throw fsocketError::timedOut;
+            }
             throw fsocketError::connectionLost;
         }
         p += sent;

@@ -2,6 +2,8 @@
 // producer never waits for a peer that does not read, and such a peer's connection fails once,
 // by its bound in bytes or by the send deadline.
 #include <arpa/inet.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
 #include <gtest/gtest.h>
 
@@ -119,6 +121,62 @@ TEST(socketOutbox, theConnectionsOwnReaderWaitsForRoomWhereOthersWouldFail)
         ASSERT_TRUE(pair.outbox->post(message.data(), message.size())) << i;
     reader.join();
     EXPECT_TRUE(pair.seen().empty());
+}
+
+// A patient producer waits for a window its sender is still sending for as long as the peer
+// takes bytes, as a follower on a slow line does: a station image at 40 KB/s through a window
+// that takes longer than the deadline to go is sent whole. The deadline is the peer's taking
+// nothing, which the sender sees.
+TEST(socketOutbox, aPatientProducerWaitsForAPeerThatTakesBytesSlowlyButSteadily)
+{
+    fsocket listener;
+    listener.bind(0, false);
+    listener.listen();
+    uint32_t address = 0;
+    uint16_t port = 0;
+    ASSERT_TRUE(listener.localAddress(address, port));
+    // The reader's own buffer small, so that what it has not read waits on the sending side.
+    const int reader = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    ASSERT_NE(-1, reader);
+    const int small = 4096;
+    ASSERT_EQ(0, ::setsockopt(reader, SOL_SOCKET, SO_RCVBUF, &small, sizeof small));
+    sockaddr_in to{};
+    to.sin_family = AF_INET;
+    to.sin_addr.s_addr = address;
+    to.sin_port = port;
+    ASSERT_EQ(0, ::connect(reader, reinterpret_cast<sockaddr*>(&to), sizeof to));
+    fsocket sender;
+    ASSERT_TRUE(listener.accept(sender));
+    std::mutex lock;
+    std::vector<gsocketOutbox::failure> failures;
+    // A window of 32 KB at about 40 KB/s goes in 0.8 s, past the deadline of 0.5 s.
+    gsocketOutbox outbox(sender, {size_t{32} << 10, 500, size_t{32} << 10}, [&](gsocketOutbox::failure why) {
+        std::lock_guard hold(lock);
+        failures.push_back(why);
+    });
+    ASSERT_TRUE(outbox.start());
+    outbox.makePatient(std::this_thread::get_id());
+    const size_t total = size_t{160} << 10;
+    std::thread slowReader([&] {
+        char buffer[1024];
+        for (size_t got = 0; got < total;) {
+            const ssize_t n = ::recv(reader, buffer, sizeof buffer, 0);
+            if (n <= 0)
+                return;
+            got += static_cast<size_t>(n);
+            std::this_thread::sleep_for(std::chrono::milliseconds(25));
+        }
+    });
+    const std::string piece(4096, 's');
+    size_t posted = 0;
+    while (posted < total && outbox.post(piece.data(), piece.size()))
+        posted += piece.size();
+    EXPECT_EQ(total, posted);
+    EXPECT_TRUE(outbox.waitUntilSent(gtimeout(60000)));
+    slowReader.join();
+    ::close(reader);
+    std::lock_guard hold(lock);
+    EXPECT_TRUE(failures.empty());
 }
 
 // A thread that holds its wake-ups: idle senders stay idle until it releases them, then each
