@@ -78,7 +78,9 @@ protected:
         sclThreadTask::start(new noteTask(program, 0, &running, !busy));
         ASSERT_TRUE(waitUntil([&] { return running > 0; }));
     }
-    static bool allSettled() { return sclThreadTask::runningTaskCount().waitForZero(gtimeout(10000)); }
+    // Bounded only against a hang: a thousand runs that wait their turn, one thread after
+    // another, take more than 10 s under ThreadSanitizer on a loaded machine.
+    static bool allSettled() { return sclThreadTask::runningTaskCount().waitForZero(gtimeout(120000)); }
 
     testProgram setA{"10 A = 1"};
     testProgram loop{"N = 0\nWHILE N >= 0 DO\nN = N + 1\nENDDO", "ALPHA"};
