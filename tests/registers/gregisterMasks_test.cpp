@@ -2,6 +2,7 @@
 
 #include <chrono>
 #include <csignal>
+#include <filesystem>
 #include <thread>
 
 #include <sys/wait.h>
@@ -93,6 +94,20 @@ bool journalSaysMasked(const std::vector<std::string>& lines)
     return false;
 }
 
+// A fork made while another thread holds a lock (the allocator's, the store's) leaves the child
+// waiting for it forever: the fork waits until the threads an earlier step started have ended
+// (one that would not end is no fault of the masks: the fork then goes ahead).
+pid_t forkAlone()
+{
+    waitUntil([] {
+        size_t threads = 0;
+        for ([[maybe_unused]] const auto& task : std::filesystem::directory_iterator("/proc/self/task"))
+            ++threads;
+        return threads == 1;
+    });
+    return fork();
+}
+
 void lingerAfterCommits(const char* step)
 {
     if (std::string(step) == "committed")
@@ -121,7 +136,7 @@ TEST_F(gregisterMasks, TheJournalsLastWordOnAMaskIsWhatARestartHoldsWhereverTheK
         if (!masking)
             reg.setOperatorMask(maskState::masked, registerNews::told);
         const size_t before = journal.lines().size();
-        pid_t child = fork();
+        pid_t child = forkAlone();
         ASSERT_GE(child, 0);
         if (child == 0) {
             killedAt = s.name;
@@ -160,7 +175,7 @@ TEST_F(gregisterMasks, AMaskLoopKilledAfterAMaskIsJournaledAgreesWithItsJournal)
         deleteRegisterDataValue("X", "Masked");
         gregister& reg = on("X", "LEVEL ALARM\n");
         const size_t before = journal.text().size();
-        pid_t child = fork();
+        pid_t child = forkAlone();
         ASSERT_GE(child, 0);
         if (child == 0) {
             setRegistryWriteStepHook(lingerAfterCommits);
