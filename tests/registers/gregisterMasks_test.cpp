@@ -94,17 +94,21 @@ bool journalSaysMasked(const std::vector<std::string>& lines)
     return false;
 }
 
-// A fork made while another thread holds a lock (the allocator's, the store's) leaves the child
-// waiting for it forever: the fork waits until the threads an earlier step started have ended
-// (one that would not end is no fault of the masks: the fork then goes ahead).
-pid_t forkAlone()
+size_t threadsNow()
 {
-    waitUntil([] {
-        size_t threads = 0;
-        for ([[maybe_unused]] const auto& task : std::filesystem::directory_iterator("/proc/self/task"))
-            ++threads;
-        return threads == 1;
-    });
+    size_t threads = 0;
+    for ([[maybe_unused]] const auto& task : std::filesystem::directory_iterator("/proc/self/task"))
+        ++threads;
+    return threads;
+}
+
+// A fork made while another thread holds a lock (the allocator's, the store's) leaves the child
+// waiting for it forever: the fork waits a moment for the threads an earlier step started to
+// end, down to those the test began with (a sanitizer's own among them). One that would not
+// end is no fault of the masks: the fork then goes ahead.
+pid_t forkAlone(size_t threadsAtStart)
+{
+    waitUntil([&] { return threadsNow() <= threadsAtStart; }, 2000);
     return fork();
 }
 
@@ -117,6 +121,7 @@ void lingerAfterCommits(const char* step)
 
 TEST_F(gregisterMasks, TheJournalsLastWordOnAMaskIsWhatARestartHoldsWhereverTheKillLands)
 {
+    const size_t threadsAtStart = threadsNow();
     // The console is killed at each step of the change's write, masking and unmasking.
     // Whatever it held then, its journal's last word on the register, once it started again,
     // must be what it holds; and no mask is said before it is stored.
@@ -136,7 +141,7 @@ TEST_F(gregisterMasks, TheJournalsLastWordOnAMaskIsWhatARestartHoldsWhereverTheK
         if (!masking)
             reg.setOperatorMask(maskState::masked, registerNews::told);
         const size_t before = journal.lines().size();
-        pid_t child = forkAlone();
+        pid_t child = forkAlone(threadsAtStart);
         ASSERT_GE(child, 0);
         if (child == 0) {
             killedAt = s.name;
@@ -170,12 +175,13 @@ TEST_F(gregisterMasks, TheJournalsLastWordOnAMaskIsWhatARestartHoldsWhereverTheK
 
 TEST_F(gregisterMasks, AMaskLoopKilledAfterAMaskIsJournaledAgreesWithItsJournal)
 {
+    const size_t threadsAtStart = threadsNow();
     for (int round = 0; round < 20; ++round) {
         SCOPED_TRACE(round);
         deleteRegisterDataValue("X", "Masked");
         gregister& reg = on("X", "LEVEL ALARM\n");
         const size_t before = journal.text().size();
-        pid_t child = forkAlone();
+        pid_t child = forkAlone(threadsAtStart);
         ASSERT_GE(child, 0);
         if (child == 0) {
             setRegistryWriteStepHook(lingerAfterCommits);
