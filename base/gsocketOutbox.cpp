@@ -110,7 +110,7 @@ bool gsocketOutbox::awaitRoom()
     return !failed && !closing;
 }
 
-bool gsocketOutbox::waitForSender(grankedLock& hold, const std::function<bool()>& done)
+void gsocketOutbox::waitForSender(grankedLock& hold, const std::function<bool()>& done)
 {
     // The deadline is the sender's own: a peer that takes nothing fails the connection there
     // first. This one only ends a wait for a sender that does not send.
@@ -126,7 +126,6 @@ bool gsocketOutbox::waitForSender(grankedLock& hold, const std::function<bool()>
             break;
         }
     producerWaiting = false;
-    return !failed && !closing;
 }
 
 bool gsocketOutbox::isPatientThread() const

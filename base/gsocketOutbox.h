@@ -144,8 +144,9 @@ private:
     // Returns once there is something to send (the heartbeat, when its time came first), or the
     // outbox failed, closed or lost its heartbeat. The lock is held.
     void waitForMessagesOrHeartbeat(grankedLock& hold);
-    // A producer's wait for the queue to be taken; false once it was given up (failed).
-    bool waitForSender(grankedLock& hold, const std::function<bool()>& done);
+    // A producer's wait until done (the queue was taken), the outbox failed or closed. The lock
+    // is held.
+    void waitForSender(grankedLock& hold, const std::function<bool()>& done);
     // Once sent, and while no patient producer writes: the buffers larger than a few bursts
     // are moved to the spent ones, for the caller to free once the lock is released. The lock
     // is held.

@@ -195,7 +195,11 @@ void setTimeout(int fd, int option, int32_t milliseconds)
 
 void fsocket::setReceiveTimeout(int32_t milliseconds) { setTimeout(handle.load(), SO_RCVTIMEO, milliseconds); }
 
-void fsocket::setSendTimeout(int32_t milliseconds) { setTimeout(handle.load(), SO_SNDTIMEO, milliseconds); }
+void fsocket::setSendTimeout(int32_t milliseconds)
+{
+    setTimeout(handle.load(), SO_SNDTIMEO, milliseconds);
+    sendBounded.store(milliseconds > 0);
+}
 
 void fsocket::setSendBuffer(int32_t bytes)
 {
@@ -308,7 +312,7 @@ void fsocket::send(const void* bytes, int32_t n)
         // A send that waits for room wakes only once a good part of the kernel's buffer is
         // free: a slow peer that takes bytes all along would reach the bound as if it took
         // none. A send that timed out having queued nothing fails only if the peer took nothing.
-        const int before = unacknowledgedBytes(fd);
+        const int before = sendBounded.load() ? unacknowledgedBytes(fd) : -1;
         ssize_t sent = ::send(fd, p, static_cast<size_t>(n), MSG_NOSIGNAL);
         if (sent < 0) {
             if (errno == EINTR)

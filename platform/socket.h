@@ -78,6 +78,8 @@ private:
 
     std::atomic<int> handle{-1};
     std::atomic<bool> stopped{false};
+    // A send may time out: only then is what the peer acknowledged worth a look.
+    std::atomic<bool> sendBounded{false};
 };
 
 // The fsocketError of a system error number.
