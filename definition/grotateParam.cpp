@@ -6,7 +6,7 @@
 #include "stationobjects/g2serialObject.h"
 #include "definition/gparameterDeclaration.h"
 #include "definition/gparseObject.h"
-#include "scriptlib/gtypedValue.h"
+#include "definition/gtypedValue.h"
 
 int grotateParam::parse(gparameterDeclarationList& list, const char* text, const char*& next)
 {

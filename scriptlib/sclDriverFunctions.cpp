@@ -10,7 +10,7 @@
 #include "drivers/jserialPort.h"
 #include "script/sclArgumentList.h"
 #include "script/sclTask.h"
-#include "scriptlib/gtypedValue.h"
+#include "definition/gtypedValue.h"
 #include "scriptlib/sclDriverArguments.h"
 #include "stationobjects/g2device.h"
 #include "stationobjects/g2deviceCommand.h"

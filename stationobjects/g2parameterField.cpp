@@ -3,7 +3,7 @@
 #include "definition/gkeywordTokens.h"
 #include "definition/gmessageElementList.h"
 #include "definition/gparameterDeclaration.h"
-#include "scriptlib/gtypedValue.h"
+#include "definition/gtypedValue.h"
 #include "stationobjects/g2commandResponseTemplate.h"
 #include "stationobjects/g2replyRun.h"
 #include "stationobjects/gdriver.h"

@@ -13,7 +13,7 @@
 #include "definition/grotateParam.h"
 #include "definition/gvalueStrings.h"
 #include "base/gbyteStream.h"
-#include "scriptlib/gtypedValue.h"
+#include "definition/gtypedValue.h"
 
 namespace {
 

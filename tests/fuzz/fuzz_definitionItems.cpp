@@ -20,7 +20,7 @@
 #include "drivers/g2serialTransaction.h"
 #include "fuzzInput.h"
 #include "base/gbyteStream.h"
-#include "scriptlib/gtypedValue.h"
+#include "definition/gtypedValue.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "scriptlib/gtypedValue.h"
+#include "definition/gtypedValue.h"
 
 #include "base/gexception.h"
 #include "definition/glexicon.h"

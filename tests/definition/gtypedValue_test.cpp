@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "scriptlib/gtypedValue.h"
+#include "definition/gtypedValue.h"
 #include "stationobjects/g2driverParameterValueHashtable.h"
 
 namespace {
