@@ -12,7 +12,7 @@
 #include "platform/clock.h"
 #include "platform/locale.h"
 #include "resources/stringIds.h"
-#include "scriptlib/gcustomPollInfo.h"
+#include "drivers/gcustomPollInfo.h"
 #include "stationobjects/g2commandResponseTemplate.h"
 #include "stationobjects/g2driverParameterValueHashtable.h"
 #include "stationobjects/gdriver.h"

@@ -7,7 +7,7 @@
 #include "drivers/jserialPort.h"
 #include "platform/clock.h"
 #include "resources/stringIds.h"
-#include "scriptlib/gcustomPollInfo.h"
+#include "drivers/gcustomPollInfo.h"
 #include "stationobjects/gdriverDefinition.h"
 #include "stationobjects/gdriverResponse.h"
 

@@ -37,7 +37,7 @@
 #include "script/sclTokenMemo.h"
 #include "script/sclValue.h"
 #include "script/sclVariable.h"
-#include "scriptlib/gcustomPollInfo.h"
+#include "drivers/gcustomPollInfo.h"
 
 class g2device;
 class gargument;

@@ -14,7 +14,7 @@
 #include "drivers/jport.h"
 #include "fuzzInput.h"
 #include "script/sclValue.h"
-#include "scriptlib/gcustomPollInfo.h"
+#include "drivers/gcustomPollInfo.h"
 #include "stationobjects/g2commandResponseTemplate.h"
 #include "stationobjects/gdriver.h"
 #include "stationobjects/gstringDecoder.h"

@@ -1,4 +1,4 @@
-#include "scriptlib/gcustomPollInfo.h"
+#include "drivers/gcustomPollInfo.h"
 
 gcustomPollInfo::~gcustomPollInfo() { clear(); }
 
