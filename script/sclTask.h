@@ -35,7 +35,7 @@
 #include "script/sclRemoteMailbox.h"
 #include "script/sclRunState.h"
 #include "script/sclTokenMemo.h"
-#include "script/sclValue.h"
+#include "definition/sclValue.h"
 #include "script/sclVariable.h"
 #include "drivers/gcustomPollInfo.h"
 

@@ -13,7 +13,7 @@
 #include "drivers/g2serialTransaction.h"
 #include "drivers/jport.h"
 #include "fuzzInput.h"
-#include "script/sclValue.h"
+#include "definition/sclValue.h"
 #include "drivers/gcustomPollInfo.h"
 #include "stationobjects/g2commandResponseTemplate.h"
 #include "stationobjects/gdriver.h"

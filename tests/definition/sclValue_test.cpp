@@ -6,7 +6,7 @@
 #include <string>
 
 #include "base/gbyteStream.h"
-#include "script/sclValue.h"
+#include "definition/sclValue.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "script/sclValue.h"
+#include "definition/sclValue.h"
 
 #include <cmath>
 #include <cstring>
