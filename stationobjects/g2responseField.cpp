@@ -1,4 +1,4 @@
-#include "drivers/g2responseField.h"
+#include "stationobjects/g2responseField.h"
 
 #include <cfloat>
 #include <cmath>

@@ -6,7 +6,7 @@
 
 #include "definition/gkeywordTokens.h"
 #include "definition/gparseObject.h"
-#include "drivers/g2responseField.h"
+#include "stationobjects/g2responseField.h"
 
 namespace {
 
