@@ -1,4 +1,4 @@
-#include "drivers/gnumberField.h"
+#include "stationobjects/gnumberField.h"
 
 #include <cmath>
 #include <utility>

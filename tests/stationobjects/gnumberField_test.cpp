@@ -7,7 +7,7 @@
 #include "base/gstrBytes.h"
 #include "definition/gkeywordTokens.h"
 #include "definition/gparseObject.h"
-#include "drivers/gnumberField.h"
+#include "stationobjects/gnumberField.h"
 #include "support/keywordLines.h"
 
 namespace {
