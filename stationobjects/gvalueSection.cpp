@@ -1,4 +1,4 @@
-#include "definition/gvalueSection.h"
+#include "stationobjects/gvalueSection.h"
 
 #include "stationobjects/g2serialObject.h"
 #include "definition/g2serialObjectSourceData.h"
