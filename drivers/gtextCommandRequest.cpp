@@ -9,7 +9,7 @@
 #include "resources/stringIds.h"
 #include "drivers/gcustomPollInfo.h"
 #include "stationobjects/gdriverDefinition.h"
-#include "stationobjects/gdriverResponse.h"
+#include "drivers/gdriverResponse.h"
 
 namespace {
 constexpr int sentText = 59313;

@@ -16,7 +16,7 @@
 #include "stationobjects/g2deviceCommand.h"
 #include "stationobjects/g2driverParameterValueHashtable.h"
 #include "stationobjects/gdriverDefinition.h"
-#include "stationobjects/gdriverResponse.h"
+#include "drivers/gdriverResponse.h"
 
 namespace {
 

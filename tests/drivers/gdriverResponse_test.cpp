@@ -9,7 +9,7 @@
 #include "definition/gparseObject.h"
 #include "drivers/gtextDevice.h"
 #include "stationobjects/gdriverDefinition.h"
-#include "stationobjects/gdriverResponse.h"
+#include "drivers/gdriverResponse.h"
 #include "stationobjects/gmessageField.h"
 
 TEST(gdriverResponse, CountsEnabledCommandsOfAResponseButNotOfAMessage)

@@ -1,4 +1,4 @@
-#include "stationobjects/gdriverResponse.h"
+#include "drivers/gdriverResponse.h"
 
 #include "base/gexception.h"
 #include "drivers/gdevice.h"
