@@ -8,7 +8,7 @@
 #include "base/gintervalTimer.h"
 #include "base/gthread.h"
 #include "platform/clock.h"
-#include "screens/gprogramStart.h"
+#include "script/gprogramStart.h"
 #include "stationobjects/gargumentList.h"
 #include "stationobjects/gprogramDefinition.h"
 #include "stationobjects/gprogramTable.h"

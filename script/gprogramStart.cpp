@@ -1,4 +1,4 @@
-#include "screens/gprogramStart.h"
+#include "script/gprogramStart.h"
 
 #include "script/sclInteractiveTask.h"
 #include "script/sclSource.h"
