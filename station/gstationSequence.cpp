@@ -40,7 +40,7 @@
 #include "script/gdeviceSettings.h"
 #include "script/sclThreadTask.h"
 #include "station/gstationReader.h"
-#include "stationobjects/gprogramSchedule.h"
+#include "script/gprogramSchedule.h"
 
 namespace {
 constexpr int stationOpenedText = 59020;

@@ -10,7 +10,7 @@
 #include "platform/clock.h"
 #include "script/sclThreadTask.h"
 #include "stationobjects/gprogramDefinition.h"
-#include "stationobjects/gprogramSchedule.h"
+#include "script/gprogramSchedule.h"
 #include "stationobjects/gprogramTable.h"
 #include "stationobjects/gscheduleEntry.h"
 #include "support/heldAnswers.h"

@@ -1,4 +1,4 @@
-#include "stationobjects/gprogramSchedule.h"
+#include "script/gprogramSchedule.h"
 
 #include <algorithm>
 #include <atomic>
