@@ -37,7 +37,7 @@
 #include "screens/gbitmapHashtable.h"
 #include "screens/gimageDefinition.h"
 #include "screens/gscreenWindows.h"
-#include "script/gdeviceSettings.h"
+#include "stationobjects/gdeviceSettings.h"
 #include "script/sclThreadTask.h"
 #include "station/gstationReader.h"
 #include "script/gprogramSchedule.h"

@@ -1,4 +1,4 @@
-#include "script/gdeviceSettings.h"
+#include "stationobjects/gdeviceSettings.h"
 
 #include <atomic>
 #include <cerrno>

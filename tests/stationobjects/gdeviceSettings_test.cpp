@@ -5,7 +5,7 @@
 #include "base/gregistryKey.h"
 #include "base/gstationPath.h"
 #include "platform/registry.h"
-#include "script/gdeviceSettings.h"
+#include "stationobjects/gdeviceSettings.h"
 #include "support/tempdir.h"
 #include "support/testJournal.h"
 
