@@ -1,14 +1,14 @@
 #include "stationobjects/gdataItemFactory.h"
 
 #include "definition/gkeywordTokens.h"
-#include "stationobjects/ganalogNumberText.h"
-#include "stationobjects/gbitFieldDataItem.h"
+#include "registers/ganalogNumberText.h"
+#include "registers/gbitFieldDataItem.h"
 #include "stationobjects/gfixedStringDataItem.h"
 #include "stationobjects/gprocessorDataItem.h"
-#include "stationobjects/gregisterNumberText.h"
-#include "stationobjects/gregisterStatusDataItem.h"
-#include "stationobjects/gregisterStringsText.h"
-#include "stationobjects/gstringDataItem.h"
+#include "registers/gregisterNumberText.h"
+#include "registers/gregisterStatusDataItem.h"
+#include "registers/gregisterStringsText.h"
+#include "registers/gstringDataItem.h"
 
 std::unique_ptr<gdataItem> createDataItem(int32_t word)
 {

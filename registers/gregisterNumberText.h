@@ -4,7 +4,7 @@
 // masked register writes MASKED_STRING alone, one in error ERROR_STRING alone.
 #include <cstdint>
 
-#include "definition/gregisterTextFormat.h"
+#include "registers/gregisterTextFormat.h"
 
 class gregisterDigitalSupplement;
 

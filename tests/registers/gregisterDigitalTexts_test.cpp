@@ -10,10 +10,10 @@
 #include "registers/gregister.h"
 #include "registers/gregisterDigitalSupplement.h"
 #include "registers/gregisterTable.h"
-#include "dataItemTest.h"
+#include "stationobjects/dataItemTest.h"
 #include "stationobjects/gdataItemFactory.h"
-#include "stationobjects/gregisterNumberText.h"
-#include "stationobjects/gregisterStringsText.h"
+#include "registers/gregisterNumberText.h"
+#include "registers/gregisterStringsText.h"
 
 namespace {
 using line = dataItemLine;

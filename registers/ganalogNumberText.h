@@ -9,7 +9,7 @@
 #include <cmath>
 #include <cstdint>
 
-#include "definition/gregisterTextFormat.h"
+#include "registers/gregisterTextFormat.h"
 
 class gregisterAnalogSupplement;
 

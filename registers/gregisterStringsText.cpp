@@ -1,9 +1,9 @@
-#include "stationobjects/gregisterStringsText.h"
+#include "registers/gregisterStringsText.h"
 
 #include "definition/gkeywordTokens.h"
 #include "registers/gregister.h"
 #include "registers/gregisterDigitalSupplement.h"
-#include "stationobjects/gregisterNumberText.h"
+#include "registers/gregisterNumberText.h"
 
 namespace {
 // The text of a VALUE_STRING or DEFAULT_STRING line, which an answer on the bus must be able to

@@ -1,4 +1,4 @@
-#include "stationobjects/gbitFieldDataItem.h"
+#include "registers/gbitFieldDataItem.h"
 
 #include "definition/gdatabaseTableType.h"
 #include "definition/gkeywordTokens.h"

@@ -6,7 +6,7 @@
 #include "definition/gdatabaseTableType.h"
 #include "definition/gkeywordTokens.h"
 #include "definition/gqlbusRequest.h"
-#include "definition/gregisterTextFormat.h"
+#include "registers/gregisterTextFormat.h"
 #include "registers/gregister.h"
 
 namespace {

@@ -2,7 +2,7 @@
 // REGISTER STATUS item of a DATA list: ON_STRING while the register is set (or latched until
 // acknowledged), OFF_STRING otherwise. A masked register writes MASKED_STRING alone, one in
 // error ERROR_STRING alone.
-#include "definition/gregisterTextFormat.h"
+#include "registers/gregisterTextFormat.h"
 
 class gregister;
 

@@ -9,8 +9,8 @@
 #include "registers/gregister.h"
 #include "registers/gregisterAnalogSupplement.h"
 #include "registers/gregisterTable.h"
-#include "dataItemTest.h"
-#include "stationobjects/ganalogNumberText.h"
+#include "stationobjects/dataItemTest.h"
+#include "registers/ganalogNumberText.h"
 
 namespace {
 using line = dataItemLine;

@@ -1,4 +1,4 @@
-#include "stationobjects/ganalogNumberText.h"
+#include "registers/ganalogNumberText.h"
 
 #include <cmath>
 #include <vector>

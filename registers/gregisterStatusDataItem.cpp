@@ -1,4 +1,4 @@
-#include "stationobjects/gregisterStatusDataItem.h"
+#include "registers/gregisterStatusDataItem.h"
 
 #include <utility>
 

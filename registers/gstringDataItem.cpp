@@ -1,4 +1,4 @@
-#include "stationobjects/gstringDataItem.h"
+#include "registers/gstringDataItem.h"
 
 #include "definition/gdatabaseTableType.h"
 #include "definition/gkeywordTokens.h"

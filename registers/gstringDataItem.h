@@ -6,7 +6,7 @@
 // alone.
 #include <cstdint>
 
-#include "definition/gregisterTextFormat.h"
+#include "registers/gregisterTextFormat.h"
 
 class gregisterStringSupplement;
 

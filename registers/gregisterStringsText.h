@@ -4,7 +4,7 @@
 // alone, one in error ERROR_STRING alone.
 #include <cstdint>
 
-#include "definition/gregisterTextFormat.h"
+#include "registers/gregisterTextFormat.h"
 #include "definition/gvalueStrings.h"
 
 class gregisterDigitalSupplement;

@@ -1,4 +1,4 @@
-#include "stationobjects/gregisterNumberText.h"
+#include "registers/gregisterNumberText.h"
 
 #include "definition/gdatabaseTableType.h"
 #include "definition/gkeywordTokens.h"

@@ -1,4 +1,4 @@
-#include "definition/gregisterTextFormat.h"
+#include "registers/gregisterTextFormat.h"
 
 #include <utility>
 
