@@ -5,7 +5,7 @@
 #include "definition/gkeywordTokens.h"
 #include "definition/gqlbusAnswerPort.h"
 #include "definition/gqlbusRequest.h"
-#include "stationobjects/gdataItemFactory.h"
+#include "registers/gdataItemFactory.h"
 
 int gbusDataAnswer::setAttribute(int32_t token, const gstr& value)
 {

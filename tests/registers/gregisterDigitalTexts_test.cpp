@@ -11,7 +11,7 @@
 #include "registers/gregisterDigitalSupplement.h"
 #include "registers/gregisterTable.h"
 #include "stationobjects/dataItemTest.h"
-#include "stationobjects/gdataItemFactory.h"
+#include "registers/gdataItemFactory.h"
 #include "registers/gregisterNumberText.h"
 #include "registers/gregisterStringsText.h"
 

@@ -12,7 +12,7 @@
 #include "registers/gregisterStringSupplement.h"
 #include "registers/gbitFieldDataItem.h"
 #include "stationobjects/gbusDataAnswer.h"
-#include "stationobjects/gdataItemFactory.h"
+#include "registers/gdataItemFactory.h"
 #include "stationobjects/gprogramDefinition.h"
 #include "stationobjects/gprogramTable.h"
 #include "registers/gstringDataItem.h"

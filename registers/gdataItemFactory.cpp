@@ -1,4 +1,4 @@
-#include "stationobjects/gdataItemFactory.h"
+#include "registers/gdataItemFactory.h"
 
 #include "definition/gkeywordTokens.h"
 #include "registers/ganalogNumberText.h"
