@@ -1,4 +1,4 @@
-#include "stationobjects/gvalueLogDefinition.h"
+#include "registers/gvalueLogDefinition.h"
 
 #include <cfloat>
 #include <cmath>

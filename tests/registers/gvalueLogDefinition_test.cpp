@@ -9,7 +9,7 @@
 #include "platform/locale.h"
 #include "registers/gregister.h"
 #include "registers/gregisterAnalogSupplement.h"
-#include "stationobjects/gvalueLogDefinition.h"
+#include "registers/gvalueLogDefinition.h"
 
 namespace {
 using line = std::pair<int32_t, const char*>;
