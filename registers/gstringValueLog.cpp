@@ -1,4 +1,4 @@
-#include "definition/gstringValueLog.h"
+#include "registers/gstringValueLog.h"
 
 #include <utility>
 
