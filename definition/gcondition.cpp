@@ -3,7 +3,7 @@
 #include "base/gstr.h"
 #include "definition/gdatabaseTableType.h"
 #include "definition/gkeywordTokens.h"
-#include "definition/gmessageElementList.h"
+#include "stationobjects/gmessageElementList.h"
 #include "drivers/g2serialTransaction.h"
 
 namespace {

@@ -6,7 +6,7 @@
 
 #include "base/gbytePattern.h"
 #include "base/plog.h"
-#include "definition/gmessageElementList.h"
+#include "stationobjects/gmessageElementList.h"
 #include "drivers/g2serialTransaction.h"
 #include "drivers/jserialPort.h"
 #include "platform/clock.h"

@@ -1,7 +1,7 @@
 #include "stationobjects/g2parameterField.h"
 
 #include "definition/gkeywordTokens.h"
-#include "definition/gmessageElementList.h"
+#include "stationobjects/gmessageElementList.h"
 #include "definition/gparameterDeclaration.h"
 #include "definition/gtypedValue.h"
 #include "stationobjects/g2commandResponseTemplate.h"

@@ -6,7 +6,7 @@
 #include "base/gbytePattern.h"
 #include "definition/gcondition.h"
 #include "definition/gdatabaseTableType.h"
-#include "definition/gmessageElementList.h"
+#include "stationobjects/gmessageElementList.h"
 #include "drivers/g2serialTransaction.h"
 
 namespace {

@@ -12,7 +12,7 @@
 #include "definition/gdatabaseTableType.h"
 #include "definition/gfillCharacter.h"
 #include "definition/gkeywordTokens.h"
-#include "definition/gmessageElementList.h"
+#include "stationobjects/gmessageElementList.h"
 #include "definition/gparameterDeclaration.h"
 #include "definition/gparseObject.h"
 #include "definition/grotateParam.h"

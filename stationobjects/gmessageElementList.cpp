@@ -1,4 +1,4 @@
-#include "definition/gmessageElementList.h"
+#include "stationobjects/gmessageElementList.h"
 
 #include "definition/gparseObject.h"
 #include "stationobjects/g2commandResponseTemplate.h"
