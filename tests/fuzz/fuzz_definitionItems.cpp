@@ -8,7 +8,7 @@
 
 #include "definition/gbitField.h"
 #include "definition/gcolor.h"
-#include "definition/gcondition.h"
+#include "stationobjects/gcondition.h"
 #include "definition/gdatabaseTableType.h"
 #include "definition/gfillCharacter.h"
 #include "definition/gkeywordTokens.h"

@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "base/gbytePattern.h"
-#include "definition/gcondition.h"
+#include "stationobjects/gcondition.h"
 #include "definition/gdatabaseTableType.h"
 #include "stationobjects/gmessageElementList.h"
 #include "drivers/g2serialTransaction.h"

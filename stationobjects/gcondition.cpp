@@ -1,4 +1,4 @@
-#include "definition/gcondition.h"
+#include "stationobjects/gcondition.h"
 
 #include "base/gstr.h"
 #include "definition/gdatabaseTableType.h"
