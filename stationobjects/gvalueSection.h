@@ -7,7 +7,7 @@
 #include "base/garray.h"
 #include "stationobjects/g2driverObjectRef.h"
 #include "definition/gmaskRotation.h"
-#include "definition/grotateParam.h"
+#include "stationobjects/grotateParam.h"
 #include "definition/gparseObject.h"
 #include "stationobjects/gnumberEncoding.h"
 

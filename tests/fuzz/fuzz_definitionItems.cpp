@@ -15,7 +15,7 @@
 #include "stationobjects/gmessageElementList.h"
 #include "definition/gparameterDeclaration.h"
 #include "definition/gparseObject.h"
-#include "definition/grotateParam.h"
+#include "stationobjects/grotateParam.h"
 #include "definition/gvalueStrings.h"
 #include "drivers/g2serialTransaction.h"
 #include "fuzzInput.h"

@@ -1,4 +1,4 @@
-#include "definition/grotateParam.h"
+#include "stationobjects/grotateParam.h"
 
 #include <memory>
 
