@@ -5,7 +5,7 @@
 #include "definition/gkeywordTokens.h"
 #include "script/sclVariable.h"
 #include "script/testTask.h"
-#include "stationobjects/gbooleanText.h"
+#include "drivers/gbooleanText.h"
 
 namespace {
 

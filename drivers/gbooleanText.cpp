@@ -1,4 +1,4 @@
-#include "stationobjects/gbooleanText.h"
+#include "drivers/gbooleanText.h"
 
 #include <cstring>
 #include <utility>
