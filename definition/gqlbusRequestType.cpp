@@ -2,7 +2,7 @@
 
 #include "definition/gkeywordTokens.h"
 #include "definition/gqlbusCommand.h"
-#include "stationobjects/gbusDataAnswer.h"
+#include "drivers/gbusDataAnswer.h"
 
 std::unique_ptr<gqlbusRequestType> createQlbusRequestType(int32_t word, gqlbusRequest& owner)
 {

@@ -11,7 +11,7 @@
 #include "registers/gregisterTable.h"
 #include "station/gstationReader.h"
 #include "station/gstationSequence.h"
-#include "stationobjects/gbusDataAnswer.h"
+#include "drivers/gbusDataAnswer.h"
 #include "support/recordingAnswerPort.h"
 #include "support/tempdir.h"
 

@@ -6,7 +6,7 @@
 #include "definition/gqlbusAnswerPort.h"
 #include "definition/gqlbusCommand.h"
 #include "definition/gqlbusRequest.h"
-#include "stationobjects/gbusDataAnswer.h"
+#include "drivers/gbusDataAnswer.h"
 #include "support/keywordLines.h"
 
 namespace {

@@ -11,7 +11,7 @@
 #include "registers/gregister.h"
 #include "registers/gregisterStringSupplement.h"
 #include "registers/gbitFieldDataItem.h"
-#include "stationobjects/gbusDataAnswer.h"
+#include "drivers/gbusDataAnswer.h"
 #include "registers/gdataItemFactory.h"
 #include "stationobjects/gprogramDefinition.h"
 #include "stationobjects/gprogramTable.h"

@@ -1,4 +1,4 @@
-#include "stationobjects/gbusDataAnswer.h"
+#include "drivers/gbusDataAnswer.h"
 
 #include <memory>
 
