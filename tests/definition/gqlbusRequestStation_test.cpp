@@ -3,7 +3,7 @@
 #include <filesystem>
 #include <string>
 
-#include "definition/gqlbusCommand.h"
+#include "drivers/gqlbusCommand.h"
 #include "definition/gqlbusRequest.h"
 #include "definition/gqlbusRequestTable.h"
 #include "registers/gregister.h"

@@ -4,7 +4,7 @@
 
 #include "definition/gkeywordTokens.h"
 #include "definition/gqlbusAnswerPort.h"
-#include "definition/gqlbusCommand.h"
+#include "drivers/gqlbusCommand.h"
 #include "definition/gqlbusRequest.h"
 #include "drivers/gbusDataAnswer.h"
 #include "support/keywordLines.h"

@@ -1,4 +1,4 @@
-#include "definition/gqlbusCommand.h"
+#include "drivers/gqlbusCommand.h"
 
 #include <cstdio>
 #include <memory>

@@ -6,7 +6,7 @@
 
 #include "definition/gdatabaseTableType.h"
 #include "definition/gkeywordTokens.h"
-#include "definition/gqlbusCommand.h"
+#include "drivers/gqlbusCommand.h"
 #include "definition/gqlbusRequest.h"
 #include "definition/gsignOnState.h"
 #include "network/gsignOn.h"
