@@ -1,8 +1,8 @@
 #include "definition/gqlbusRequestType.h"
 
 #include "definition/gkeywordTokens.h"
-#include "definition/gqlbusCommand.h"
-#include "stationobjects/gbusDataAnswer.h"
+#include "drivers/gqlbusCommand.h"
+#include "drivers/gbusDataAnswer.h"
 
 std::unique_ptr<gqlbusRequestType> createQlbusRequestType(int32_t word, gqlbusRequest& owner)
 {

@@ -10,7 +10,7 @@
 #include "drivers/g2serialTransaction.h"
 #include "drivers/jserialPort.h"
 #include "resources/stringIds.h"
-#include "scriptlib/gcustomPollInfo.h"
+#include "drivers/gcustomPollInfo.h"
 #include "stationobjects/g2device.h"
 #include "stationobjects/g2deviceCommand.h"
 #include "stationobjects/g2driverCommandEntry.h"

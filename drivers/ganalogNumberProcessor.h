@@ -4,7 +4,7 @@
 // VALUE_FACTOR and VALUE_OFFSET. An element's status is the field's greater/less mark, the
 // other way round under a negative factor. A reply with fewer numbers than elements has no
 // value.
-#include "drivers/g2responseField.h"
+#include "stationobjects/g2responseField.h"
 #include "drivers/gvalueSource.h"
 
 class ganalogNumberProcessor : public gvalueSource {

@@ -11,7 +11,7 @@
 #include <cstdint>
 
 #include "base/garray.h"
-#include "definition/gvalueSection.h"
+#include "stationobjects/gvalueSection.h"
 #include "drivers/gvalueProcessor.h"
 #include "stationobjects/gvalueMap.h"
 

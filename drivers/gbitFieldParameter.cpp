@@ -5,7 +5,7 @@
 #include "definition/gkeywordTokens.h"
 #include "script/gargument.h"
 #include "script/sclTask.h"
-#include "script/sclValue.h"
+#include "definition/sclValue.h"
 
 int gbitFieldParameter::setAttribute(int32_t token, const gstr& value)
 {

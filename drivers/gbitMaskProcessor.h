@@ -5,7 +5,7 @@
 #include "base/garray.h"
 #include "base/gyesNo.h"
 #include "definition/gmaskRotation.h"
-#include "definition/grotateParam.h"
+#include "stationobjects/grotateParam.h"
 #include "drivers/gvalueSource.h"
 #include "stationobjects/gnumberEncoding.h"
 

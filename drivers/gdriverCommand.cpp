@@ -2,7 +2,7 @@
 
 #include "drivers/gdevice.h"
 #include "drivers/jserialPort.h"
-#include "stationobjects/gdriverResponse.h"
+#include "drivers/gdriverResponse.h"
 
 gdriverCommand::gdriverCommand(uint32_t context, gdriverResponse* response)
     : owner(response ? response->device : nullptr), response(response), context(context)

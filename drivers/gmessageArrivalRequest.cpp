@@ -2,7 +2,7 @@
 
 #include "base/gthread.h"
 #include "drivers/jserialPort.h"
-#include "stationobjects/gdriverResponse.h"
+#include "drivers/gdriverResponse.h"
 
 void gmessageArrivalRequest::execute()
 {

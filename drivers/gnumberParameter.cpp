@@ -7,7 +7,7 @@
 #include "definition/gkeywordTokens.h"
 #include "script/gargument.h"
 #include "script/sclTask.h"
-#include "script/sclValue.h"
+#include "definition/sclValue.h"
 
 namespace {
 // Only a blank may follow a number inside its field.

@@ -4,7 +4,7 @@
 #include "drivers/gpatternParameter.h"
 #include "drivers/grequestParameter.h"
 #include "drivers/gstringsParameter.h"
-#include "stationobjects/gbooleanText.h"
+#include "drivers/gbooleanText.h"
 
 std::unique_ptr<grequestParameter> createRequestParameter(int32_t word)
 {

@@ -7,9 +7,9 @@
 #include "drivers/jserialPort.h"
 #include "platform/clock.h"
 #include "resources/stringIds.h"
-#include "scriptlib/gcustomPollInfo.h"
+#include "drivers/gcustomPollInfo.h"
 #include "stationobjects/gdriverDefinition.h"
-#include "stationobjects/gdriverResponse.h"
+#include "drivers/gdriverResponse.h"
 
 namespace {
 constexpr int sentText = 59313;

@@ -9,7 +9,7 @@
 #include "drivers/gdriverCommand.h"
 #include "drivers/gportReceiver.h"
 #include "stationobjects/gcommandList.h"
-#include "stationobjects/gdriverResponse.h"
+#include "drivers/gdriverResponse.h"
 
 class gbytePatternList;
 class gdriverDefinition;

@@ -1,7 +1,7 @@
 #pragma once
 // SOURCE THRESHOLDS of a digital data object: a number read from the field (a response field
 // without GREATER_LESS or SEPARATOR) classified by BOTTOM and the THRESHOLD lines.
-#include "drivers/g2responseField.h"
+#include "stationobjects/g2responseField.h"
 #include "drivers/gvalueSource.h"
 #include "stationobjects/gthresholdList.h"
 

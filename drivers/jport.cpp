@@ -6,7 +6,7 @@
 
 #include "base/gdateTime.h"
 #include "base/plog.h"
-#include "definition/gmessageElementList.h"
+#include "stationobjects/gmessageElementList.h"
 #include "stationobjects/gmatchRecord.h"
 #include "stationobjects/gmessageElement.h"
 

@@ -20,7 +20,7 @@
 #include "network/glinkRequest.h"
 #include "script/gruntimeDialog.h"
 #include "script/sclDialogItem.h"
-#include "script/sclValue.h"
+#include "definition/sclValue.h"
 
 class glinkDialogDescriptionRequest : public glinkObjectRequest {
 public:

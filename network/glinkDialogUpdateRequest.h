@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "network/glinkRequest.h"
-#include "script/sclValue.h"
+#include "definition/sclValue.h"
 
 class sclDialogLineItem;
 

@@ -19,7 +19,7 @@
 
 #include "network/gremoteStationRef.h"
 #include "script/gruntimeDialog.h"
-#include "script/sclValue.h"
+#include "definition/sclValue.h"
 
 class gbyteStream;
 class gremoteStation;

@@ -24,7 +24,7 @@
 #include "registers/gcalibration.h"
 #include "registers/gregisterSupplement.h"
 #include "registers/gvalueField.h"
-#include "stationobjects/gvalueLogDefinition.h"
+#include "registers/gvalueLogDefinition.h"
 
 class sclProcessorTask;
 

@@ -16,7 +16,7 @@
 #include "base/gbytePattern.h"
 #include "base/glockOrder.h"
 #include "base/gsyncObjects.h"
-#include "definition/gstringValueLog.h"
+#include "registers/gstringValueLog.h"
 #include "registers/gregisterSupplement.h"
 #include "registers/gvalueField.h"
 

@@ -13,7 +13,7 @@
 #include "screens/gindRegisterQueries.h"
 #include "screens/gscreen.h"
 #include "screens/gscreenKeywordValues.h"
-#include "stationobjects/gvalueLogDefinition.h"
+#include "registers/gvalueLogDefinition.h"
 
 namespace {
 int parseNumberOnce(const gstr& value, double& field)

@@ -21,7 +21,7 @@
 #include "screens/gindicatorKinds.h"
 #include "screens/gscreenTable.h"
 #include "screens/gshape.h"
-#include "screens/gprogramStart.h"
+#include "script/gprogramStart.h"
 #include "screens/gscreenAlarmLists.h"
 #include "screens/gscreenControls.h"
 #include "screens/gscreenKeywordValues.h"

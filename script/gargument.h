@@ -4,7 +4,7 @@
 #include <cstdint>
 
 #include "base/gstr.h"
-#include "script/sclValue.h"
+#include "definition/sclValue.h"
 
 class gbyteStream;
 

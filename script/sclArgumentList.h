@@ -6,7 +6,7 @@
 #include <memory>
 #include <vector>
 
-#include "script/sclValue.h"
+#include "definition/sclValue.h"
 #include "script/sclVariable.h"
 
 class sclArgumentList {

@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "script/gruntimeDialog.h"
-#include "script/sclValue.h"
+#include "definition/sclValue.h"
 #include "script/sclVariable.h"
 
 class gbyteStream;

@@ -10,7 +10,7 @@
 #include "platform/messagebox.h"
 #include "script/sclDialogList.h"
 #include "script/sclError.h"
-#include "script/sclValue.h"
+#include "definition/sclValue.h"
 
 namespace {
 constexpr int numberExpectedText = 59056; // "Veuillez enter un nombre."

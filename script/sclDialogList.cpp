@@ -4,7 +4,7 @@
 
 #include "base/gbyteStream.h"
 #include "script/sclError.h"
-#include "script/sclValue.h"
+#include "definition/sclValue.h"
 
 namespace {
 

@@ -13,7 +13,7 @@
 
 #include "base/gobject.h"
 #include "script/sclKeyword.h"
-#include "script/sclValue.h"
+#include "definition/sclValue.h"
 #include "script/sclVariable.h"
 
 class sclArgumentList;

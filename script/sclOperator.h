@@ -11,7 +11,7 @@
 
 #include "script/sclError.h"
 #include "script/sclKeyword.h"
-#include "script/sclValue.h"
+#include "definition/sclValue.h"
 
 class sclBinaryOperator : public sclKeyword {
 public:

@@ -35,9 +35,9 @@
 #include "script/sclRemoteMailbox.h"
 #include "script/sclRunState.h"
 #include "script/sclTokenMemo.h"
-#include "script/sclValue.h"
+#include "definition/sclValue.h"
 #include "script/sclVariable.h"
-#include "scriptlib/gcustomPollInfo.h"
+#include "drivers/gcustomPollInfo.h"
 
 class g2device;
 class gargument;

@@ -11,7 +11,7 @@
 #include "base/jhash.h"
 #include "script/sclKeyword.h"
 #include "script/sclMemoryAccount.h"
-#include "script/sclValue.h"
+#include "definition/sclValue.h"
 
 class sclVariable;
 

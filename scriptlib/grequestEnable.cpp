@@ -3,7 +3,7 @@
 #include "drivers/gdevice.h"
 #include "drivers/gdriverCommand.h"
 #include "stationobjects/g2deviceCommand.h"
-#include "stationobjects/gdriverResponse.h"
+#include "drivers/gdriverResponse.h"
 
 grequestEnableCommandInstance::grequestEnableCommandInstance(g2deviceCommand& command, g2driverParameterValueHashtable& values,
                                                              int32_t state)

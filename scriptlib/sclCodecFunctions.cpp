@@ -5,7 +5,7 @@
 #include "script/sclArgumentList.h"
 #include "script/sclSource.h"
 #include "script/sclTask.h"
-#include "script/sclValue.h"
+#include "definition/sclValue.h"
 
 namespace {
 

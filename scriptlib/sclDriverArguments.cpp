@@ -6,7 +6,7 @@
 #include "definition/gparameterDeclaration.h"
 #include "drivers/jserialPort.h"
 #include "script/sclTokens.h"
-#include "scriptlib/gtypedValue.h"
+#include "definition/gtypedValue.h"
 #include "stationobjects/g2device.h"
 #include "stationobjects/g2deviceCommand.h"
 #include "stationobjects/g2driverParameterValueHashtable.h"

@@ -10,13 +10,13 @@
 #include "drivers/jserialPort.h"
 #include "script/sclArgumentList.h"
 #include "script/sclTask.h"
-#include "scriptlib/gtypedValue.h"
+#include "definition/gtypedValue.h"
 #include "scriptlib/sclDriverArguments.h"
 #include "stationobjects/g2device.h"
 #include "stationobjects/g2deviceCommand.h"
 #include "stationobjects/g2driverParameterValueHashtable.h"
 #include "stationobjects/gdriverDefinition.h"
-#include "stationobjects/gdriverResponse.h"
+#include "drivers/gdriverResponse.h"
 
 namespace {
 

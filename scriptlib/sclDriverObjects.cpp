@@ -14,7 +14,7 @@
 #include "script/sclArgumentList.h"
 #include "script/sclTask.h"
 #include "script/sclTokens.h"
-#include "scriptlib/gtypedValue.h"
+#include "definition/gtypedValue.h"
 #include "scriptlib/sclDriverArguments.h"
 #include "scriptlib/sclRegisterArguments.h"
 #include "stationobjects/g2dataObjectRequests.h"

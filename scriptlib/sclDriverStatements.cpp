@@ -29,7 +29,7 @@
 #include "stationobjects/g2device.h"
 #include "stationobjects/g2deviceCommand.h"
 #include "stationobjects/gdriverDefinition.h"
-#include "stationobjects/gdriverResponse.h"
+#include "drivers/gdriverResponse.h"
 
 using place = sclTask::argumentPlace;
 

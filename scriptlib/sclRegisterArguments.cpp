@@ -4,7 +4,7 @@
 #include "registers/gregisterTable.h"
 #include "script/sclTask.h"
 #include "script/sclTokens.h"
-#include "script/sclValue.h"
+#include "definition/sclValue.h"
 
 gregister& findRegisterArgument(const gstr& name, const char* position)
 {

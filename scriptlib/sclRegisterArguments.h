@@ -7,7 +7,7 @@
 
 #include "base/gstr.h"
 #include "script/sclTask.h"
-#include "script/sclValue.h"
+#include "definition/sclValue.h"
 
 class gregister;
 class gregisterAnalogSupplement;

@@ -37,10 +37,10 @@
 #include "screens/gbitmapHashtable.h"
 #include "screens/gimageDefinition.h"
 #include "screens/gscreenWindows.h"
-#include "script/gdeviceSettings.h"
+#include "stationobjects/gdeviceSettings.h"
 #include "script/sclThreadTask.h"
 #include "station/gstationReader.h"
-#include "stationobjects/gprogramSchedule.h"
+#include "script/gprogramSchedule.h"
 
 namespace {
 constexpr int stationOpenedText = 59020;

@@ -9,7 +9,7 @@
 #include "base/gdatabaseTable.h"
 #include "base/gobject.h"
 #include "base/gtimeout.h"
-#include "definition/gmessageElementList.h"
+#include "stationobjects/gmessageElementList.h"
 #include "definition/gparameterDeclaration.h"
 #include "definition/gparseObject.h"
 #include "stationobjects/gcommandElement.h"

@@ -9,7 +9,7 @@
 #include "definition/gstationFeatures.h"
 #include "drivers/g2portRequest.h"
 #include "drivers/jserialPort.h"
-#include "script/gdeviceSettings.h"
+#include "stationobjects/gdeviceSettings.h"
 #include "stationobjects/g2driverObjectBinding.h"
 #include "stationobjects/g2driverTable.h"
 #include "stationobjects/gdriver.h"

@@ -5,7 +5,7 @@
 #include <cstdint>
 
 #include "definition/gparseObject.h"
-#include "scriptlib/gtypedValue.h"
+#include "definition/gtypedValue.h"
 
 class gdriver;
 class g2command;

@@ -4,7 +4,7 @@
 #include "stationobjects/g2serialObject.h"
 #include "definition/gdatabaseTableType.h"
 #include "definition/gkeywordTokens.h"
-#include "definition/gmessageElementList.h"
+#include "stationobjects/gmessageElementList.h"
 #include "definition/gobserver.h"
 #include "definition/gparseObject.h"
 #include "drivers/g2serialTransaction.h"

@@ -14,7 +14,7 @@
 
 #include "base/garray.h"
 #include "base/gbytePattern.h"
-#include "definition/grotateParam.h"
+#include "stationobjects/grotateParam.h"
 #include "stationobjects/g2driverObjectRefCore.h"
 
 class g2command;

@@ -4,7 +4,7 @@
 // is the parameter's type.
 #include <string>
 
-#include "scriptlib/gtypedValue.h"
+#include "definition/gtypedValue.h"
 
 class gparameterDeclaration;
 class gparameterDeclarationList;

@@ -1,9 +1,9 @@
 #include "stationobjects/g2parameterField.h"
 
 #include "definition/gkeywordTokens.h"
-#include "definition/gmessageElementList.h"
+#include "stationobjects/gmessageElementList.h"
 #include "definition/gparameterDeclaration.h"
-#include "scriptlib/gtypedValue.h"
+#include "definition/gtypedValue.h"
 #include "stationobjects/g2commandResponseTemplate.h"
 #include "stationobjects/g2replyRun.h"
 #include "stationobjects/gdriver.h"

@@ -3,7 +3,7 @@
 #include <cmath>
 
 #include "definition/gkeywordTokens.h"
-#include "scriptlib/gtypedValue.h"
+#include "definition/gtypedValue.h"
 
 int ganalogCommandElement::setAttribute(int32_t token, const gstr& value)
 {

@@ -3,7 +3,7 @@
 // field.
 #include <cmath>
 
-#include "drivers/gnumberField.h"
+#include "stationobjects/gnumberField.h"
 #include "stationobjects/gparameterRef.h"
 
 class ganalogCommandElement : public gparameterRef {

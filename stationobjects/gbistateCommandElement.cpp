@@ -3,7 +3,7 @@
 #include <utility>
 
 #include "definition/gkeywordTokens.h"
-#include "scriptlib/gtypedValue.h"
+#include "definition/gtypedValue.h"
 
 namespace {
 

@@ -2,7 +2,7 @@
 
 #include "definition/gkeywordTokens.h"
 #include "definition/gparameterDeclaration.h"
-#include "scriptlib/gtypedValue.h"
+#include "definition/gtypedValue.h"
 #include "stationobjects/gnumberType.h"
 
 namespace {

@@ -1,7 +1,7 @@
 #include "stationobjects/gchecksumElement.h"
 
 #include "definition/gkeywordTokens.h"
-#include "definition/gmessageElementList.h"
+#include "stationobjects/gmessageElementList.h"
 #include "stationobjects/g2commandResponseTemplate.h"
 #include "stationobjects/gchecksumCoverage.h"
 #include "stationobjects/g2replyRun.h"

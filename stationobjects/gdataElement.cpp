@@ -2,7 +2,7 @@
 
 #include "definition/gdatabaseTableType.h"
 #include "definition/gkeywordTokens.h"
-#include "definition/gmessageElementList.h"
+#include "stationobjects/gmessageElementList.h"
 #include "stationobjects/g2commandResponseTemplate.h"
 #include "stationobjects/g2replyRun.h"
 #include "stationobjects/gmessageElementValues.h"

@@ -1,6 +1,6 @@
 #include "stationobjects/gdigitalNumberCommandElement.h"
 
-#include "scriptlib/gtypedValue.h"
+#include "definition/gtypedValue.h"
 
 int gdigitalNumberCommandElement::setAttribute(int32_t token, const gstr& value)
 {

@@ -1,6 +1,6 @@
 #include "stationobjects/gdigitalStringsCommandElement.h"
 
-#include "scriptlib/gtypedValue.h"
+#include "definition/gtypedValue.h"
 
 int gdigitalStringsCommandElement::setAttribute(int32_t token, const gstr& value)
 {

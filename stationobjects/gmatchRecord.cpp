@@ -1,6 +1,6 @@
 #include "stationobjects/gmatchRecord.h"
 
-#include "definition/gmessageElementList.h"
+#include "stationobjects/gmessageElementList.h"
 
 gmatchRecord::gmatchRecord(const char* replyStart, const gmessageElementList& elements)
     : elements(&elements), elementCount(elements.elements.count), replyStart(replyStart),

@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "scriptlib/gtypedValue.h"
+#include "definition/gtypedValue.h"
 
 class gmessageElementList;
 

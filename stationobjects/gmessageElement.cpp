@@ -1,7 +1,7 @@
 #include "stationobjects/gmessageElement.h"
 
 #include "definition/gkeywordTokens.h"
-#include "definition/gmessageElementList.h"
+#include "stationobjects/gmessageElementList.h"
 
 int gmessageElement::setAttribute(int32_t token, const gstr& value)
 {

@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <memory>
 
-#include "definition/gcondition.h"
+#include "stationobjects/gcondition.h"
 #include "definition/gparseObject.h"
 
 class g2dataEntry;

@@ -1,7 +1,7 @@
 #include "stationobjects/gmessageElementValues.h"
 
 #include "definition/gdatabaseTableType.h"
-#include "definition/gmessageElementList.h"
+#include "stationobjects/gmessageElementList.h"
 #include "definition/gparseObject.h"
 #include "drivers/g2serialTransaction.h"
 #include "stationobjects/g2replyRun.h"

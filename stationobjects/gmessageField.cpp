@@ -7,7 +7,7 @@
 #include "drivers/gtextDevice.h"
 #include "drivers/jserialPort.h"
 #include "stationobjects/gdriverDefinition.h"
-#include "stationobjects/gdriverResponse.h"
+#include "drivers/gdriverResponse.h"
 
 namespace {
 // One integer that is the whole value.

@@ -2,7 +2,7 @@
 
 #include "definition/gdatabaseTableType.h"
 #include "definition/gkeywordTokens.h"
-#include "definition/gmessageElementList.h"
+#include "stationobjects/gmessageElementList.h"
 
 int gnamedValueElement::setAttribute(int32_t token, const gstr& value)
 {

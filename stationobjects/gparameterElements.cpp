@@ -1,7 +1,7 @@
 #include "stationobjects/gparameterElements.h"
 
 #include "definition/gkeywordTokens.h"
-#include "scriptlib/gtypedValue.h"
+#include "definition/gtypedValue.h"
 #include "stationobjects/gmessageElementValues.h"
 
 int ganalogElement::setAttribute(int32_t token, const gstr& value)

@@ -5,7 +5,7 @@
 #include <cmath>
 #include <cstdint>
 
-#include "drivers/g2responseField.h"
+#include "stationobjects/g2responseField.h"
 #include "stationobjects/g2parameterField.h"
 #include "stationobjects/gnumberEncoding.h"
 #include "stationobjects/gonOffPatterns.h"

@@ -1,7 +1,7 @@
 #include "stationobjects/gregexpElement.h"
 
 #include "definition/gkeywordTokens.h"
-#include "definition/gmessageElementList.h"
+#include "stationobjects/gmessageElementList.h"
 #include "stationobjects/gmessageElementValues.h"
 
 int gregexpElement::setAttribute(int32_t token, const gstr& value)

@@ -3,7 +3,7 @@
 #include "definition/gfillCharacter.h"
 #include "definition/gkeywordTokens.h"
 #include "platform/charclass.h"
-#include "scriptlib/gtypedValue.h"
+#include "definition/gtypedValue.h"
 
 int gstringCommandElement::setAttribute(int32_t token, const gstr& value)
 {

@@ -1,6 +1,6 @@
 #include "stationobjects/gstringDecoder.h"
 
-#include "script/sclValue.h"
+#include "definition/sclValue.h"
 
 int gstringDecoder::setAttribute(int32_t token, const gstr& value)
 {

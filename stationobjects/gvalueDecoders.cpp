@@ -1,7 +1,7 @@
 #include "stationobjects/gvalueDecoders.h"
 
 #include "definition/gkeywordTokens.h"
-#include "script/sclValue.h"
+#include "definition/sclValue.h"
 
 namespace {
 

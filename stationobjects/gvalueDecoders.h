@@ -3,7 +3,7 @@
 // number 0 when nothing there reads.
 #include <cstdint>
 
-#include "drivers/g2responseField.h"
+#include "stationobjects/g2responseField.h"
 #include "stationobjects/gdecoder.h"
 #include "stationobjects/gnumberEncoding.h"
 #include "stationobjects/gonOffPatterns.h"

@@ -1,6 +1,6 @@
 #include "stationobjects/gvalueElements.h"
 
-#include "definition/gmessageElementList.h"
+#include "stationobjects/gmessageElementList.h"
 #include "stationobjects/g2replyRun.h"
 #include "stationobjects/gdriver.h"
 #include "stationobjects/gmessageElementValues.h"

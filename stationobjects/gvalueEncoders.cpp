@@ -6,7 +6,7 @@
 #include "definition/gfillCharacter.h"
 #include "definition/gkeywordTokens.h"
 #include "platform/charclass.h"
-#include "script/sclValue.h"
+#include "definition/sclValue.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 
 #include "base/gstr.h"
 #include "definition/gvalueStrings.h"
-#include "drivers/gnumberField.h"
+#include "stationobjects/gnumberField.h"
 #include "stationobjects/gdataFieldFormat.h"
 #include "stationobjects/gfieldWidth.h"
 #include "stationobjects/gvalueEncoder.h"

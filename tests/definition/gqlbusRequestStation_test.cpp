@@ -3,7 +3,7 @@
 #include <filesystem>
 #include <string>
 
-#include "definition/gqlbusCommand.h"
+#include "drivers/gqlbusCommand.h"
 #include "definition/gqlbusRequest.h"
 #include "definition/gqlbusRequestTable.h"
 #include "registers/gregister.h"
@@ -11,7 +11,7 @@
 #include "registers/gregisterTable.h"
 #include "station/gstationReader.h"
 #include "station/gstationSequence.h"
-#include "stationobjects/gbusDataAnswer.h"
+#include "drivers/gbusDataAnswer.h"
 #include "support/recordingAnswerPort.h"
 #include "support/tempdir.h"
 

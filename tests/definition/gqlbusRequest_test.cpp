@@ -4,9 +4,9 @@
 
 #include "definition/gkeywordTokens.h"
 #include "definition/gqlbusAnswerPort.h"
-#include "definition/gqlbusCommand.h"
+#include "drivers/gqlbusCommand.h"
 #include "definition/gqlbusRequest.h"
-#include "stationobjects/gbusDataAnswer.h"
+#include "drivers/gbusDataAnswer.h"
 #include "support/keywordLines.h"
 
 namespace {

@@ -15,7 +15,7 @@
 #include "registers/gstationParameter.h"
 #include "screens/gimageDefinition.h"
 #include "screens/gscreen.h"
-#include "scriptlib/gtypedValue.h"
+#include "definition/gtypedValue.h"
 #include "station/gstationDatabase.h"
 #include "station/gstationReader.h"
 #include "station/gstationSequence.h"

@@ -10,10 +10,10 @@
 #include "definition/gkeywordTokens.h"
 #include "definition/gparameterDeclaration.h"
 #include "definition/gparseObject.h"
-#include "definition/grotateParam.h"
+#include "stationobjects/grotateParam.h"
 #include "definition/gvalueStrings.h"
 #include "base/gbyteStream.h"
-#include "scriptlib/gtypedValue.h"
+#include "definition/gtypedValue.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 #include "definition/gdatabaseTableType.h"
 #include "drivers/g2replyMatcher.h"
 #include "drivers/g2serialTransaction.h"
-#include "scriptlib/gtypedValue.h"
+#include "definition/gtypedValue.h"
 #include "station/gstationReader.h"
 #include "station/gstationSequence.h"
 #include "stationobjects/g2command.h"

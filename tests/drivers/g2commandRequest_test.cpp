@@ -20,7 +20,7 @@
 #include "drivers/jserialPortTable.h"
 #include "registers/gregister.h"
 #include "registers/gregisterTable.h"
-#include "scriptlib/gcustomPollInfo.h"
+#include "drivers/gcustomPollInfo.h"
 #include "station/gstationReader.h"
 #include "station/gstationSequence.h"
 #include "stationobjects/g2device.h"

@@ -12,7 +12,7 @@
 #include "drivers/g2serialTransaction.h"
 #include "drivers/jserialPort.h"
 #include "platform/clock.h"
-#include "scriptlib/gcustomPollInfo.h"
+#include "drivers/gcustomPollInfo.h"
 #include "stationobjects/g2commandResponseTemplate.h"
 #include "stationobjects/gdriver.h"
 #include "stationobjects/gnamedValueElement.h"

@@ -14,7 +14,7 @@
 #include "drivers/gportTable.h"
 #include "drivers/gtextCommandRequest.h"
 #include "drivers/jserialPort.h"
-#include "scriptlib/gcustomPollInfo.h"
+#include "drivers/gcustomPollInfo.h"
 #include "stationobjects/gdriverDefinition.h"
 #include "stationobjects/gdriverDefinitionTable.h"
 #include "stationobjects/gmaskTable.h"

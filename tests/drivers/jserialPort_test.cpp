@@ -14,7 +14,7 @@
 #include "platform/clock.h"
 #include "stationobjects/gdriverDefinition.h"
 #include "stationobjects/gdriverDefinitionTable.h"
-#include "stationobjects/gdriverResponse.h"
+#include "drivers/gdriverResponse.h"
 #include "support/deviceSimulator.h"
 #include "support/waitUntil.h"
 #include "testPortRequest.h"

@@ -8,19 +8,19 @@
 
 #include "definition/gbitField.h"
 #include "definition/gcolor.h"
-#include "definition/gcondition.h"
+#include "stationobjects/gcondition.h"
 #include "definition/gdatabaseTableType.h"
 #include "definition/gfillCharacter.h"
 #include "definition/gkeywordTokens.h"
-#include "definition/gmessageElementList.h"
+#include "stationobjects/gmessageElementList.h"
 #include "definition/gparameterDeclaration.h"
 #include "definition/gparseObject.h"
-#include "definition/grotateParam.h"
+#include "stationobjects/grotateParam.h"
 #include "definition/gvalueStrings.h"
 #include "drivers/g2serialTransaction.h"
 #include "fuzzInput.h"
 #include "base/gbyteStream.h"
-#include "scriptlib/gtypedValue.h"
+#include "definition/gtypedValue.h"
 
 namespace {
 

@@ -9,7 +9,7 @@
 #include <string>
 
 #include "base/gstr.h"
-#include "definition/gqlbusCommand.h"
+#include "drivers/gqlbusCommand.h"
 #include "drivers/gbusPortSettings.h"
 #include "drivers/gqlbusFrameReader.h"
 #include "drivers/gqlbusPort.h"

@@ -12,7 +12,7 @@
 
 #include "base/gsocketStream.h"
 #include "script/sclThreadTask.h"
-#include "script/sclValue.h"
+#include "definition/sclValue.h"
 #include "support/dialogDescriptionBytes.h"
 #include "support/recordingLinkSession.h"
 #include "support/scriptValues.h"

@@ -12,7 +12,7 @@
 #include "registers/gsearchStringSource.h"
 #include "station/gstationReader.h"
 #include "station/gstationSequence.h"
-#include "stationobjects/gdriverResponse.h"
+#include "drivers/gdriverResponse.h"
 #include "stationobjects/gprogramDefinition.h"
 #include "stationobjects/gprogramTable.h"
 #include "support/deviceReplies.h"

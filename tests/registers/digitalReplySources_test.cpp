@@ -12,7 +12,7 @@
 #include "registers/gregisterDigitalSupplement.h"
 #include "registers/gregisterTable.h"
 #include "registers/gthresholdsSource.h"
-#include "stationobjects/gdriverResponse.h"
+#include "drivers/gdriverResponse.h"
 #include "support/deviceReplies.h"
 
 namespace {

@@ -8,7 +8,7 @@
 #include "drivers/jserialPort.h"
 #include "registers/gregisterAnalogSupplement.h"
 #include "registers/gregisterLevelSource.h"
-#include "stationobjects/gdriverResponse.h"
+#include "drivers/gdriverResponse.h"
 #include "support/deviceReplies.h"
 
 namespace {

@@ -8,7 +8,7 @@
 #include "registers/gregisterAnalogSupplement.h"
 #include "registers/gregisterDigitalSupplement.h"
 #include "registers/gregisterStringSupplement.h"
-#include "stationobjects/gdriverResponse.h"
+#include "drivers/gdriverResponse.h"
 #include "stationobjects/gprogramDefinition.h"
 #include "stationobjects/gprogramTable.h"
 #include "drivers/gportTable.h"

@@ -19,7 +19,7 @@
 #include "stationobjects/g2deviceDataObject.h"
 #include "stationobjects/g2driverTable.h"
 #include "stationobjects/gdriver.h"
-#include "stationobjects/gdriverResponse.h"
+#include "drivers/gdriverResponse.h"
 #include "support/textOrNull.h"
 
 namespace {

@@ -19,7 +19,7 @@
 #include "script/sclError.h"
 #include "script/testTask.h"
 #include "scriptErrorRows.h"
-#include "scriptlib/gtypedValue.h"
+#include "definition/gtypedValue.h"
 #include "stationobjects/g2device.h"
 #include "stationobjects/g2driverParameterValueHashtable.h"
 #include "stationobjects/g2driverTable.h"

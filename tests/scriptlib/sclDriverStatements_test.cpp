@@ -21,7 +21,7 @@
 #include "station/gstationReader.h"
 #include "station/gstationSequence.h"
 #include "stationobjects/g2device.h"
-#include "stationobjects/gdriverResponse.h"
+#include "drivers/gdriverResponse.h"
 #include "stationobjects/gprogramDefinition.h"
 #include "stationobjects/gprogramTable.h"
 #include "support/deviceSimulator.h"

@@ -14,7 +14,7 @@
 #include "definition/gdatabaseTableType.h"
 #include "definition/gqlbusRequest.h"
 #include "registers/gregisterTable.h"
-#include "stationobjects/gdataItemFactory.h"
+#include "registers/gdataItemFactory.h"
 
 struct dataItemLine {
     int32_t token;

@@ -11,7 +11,7 @@
 #include "definition/g2serialObjectSourceData.h"
 #include "definition/gdatabaseTableType.h"
 #include "definition/gkeywordTokens.h"
-#include "definition/gvalueSection.h"
+#include "stationobjects/gvalueSection.h"
 #include "drivers/g2replyMatcher.h"
 #include "drivers/g2serialTransaction.h"
 #include "stationobjects/g2commandResponseTemplate.h"

@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "definition/gdatabaseTableType.h"
-#include "definition/gmessageElementList.h"
+#include "stationobjects/gmessageElementList.h"
 #include "stationobjects/gmatchRecord.h"
 #include "stationobjects/gmessageElement.h"
 

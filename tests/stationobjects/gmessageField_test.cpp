@@ -9,7 +9,7 @@
 #include "definition/gparseObject.h"
 #include "drivers/gportTable.h"
 #include "drivers/jserialPort.h"
-#include "stationobjects/gdriverResponse.h"
+#include "drivers/gdriverResponse.h"
 #include "stationobjects/gmessageField.h"
 #include "stationobjects/gnumericField.h"
 

@@ -3,7 +3,7 @@
 #include <string>
 
 #include "definition/gkeywordTokens.h"
-#include "script/sclValue.h"
+#include "definition/sclValue.h"
 #include "stationobjects/gstringDecoder.h"
 
 namespace {

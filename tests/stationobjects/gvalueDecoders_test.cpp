@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "definition/gkeywordTokens.h"
-#include "script/sclValue.h"
+#include "definition/sclValue.h"
 #include "stationobjects/gdecoder.h"
 
 namespace {

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "definition/gkeywordTokens.h"
-#include "script/sclValue.h"
+#include "definition/sclValue.h"
 #include "stationobjects/gvalueEncoder.h"
 #include "support/scriptValues.h"
 

@@ -11,7 +11,7 @@
 #include "definition/gkeywordTokens.h"
 #include "definition/gparameterDeclaration.h"
 #include "drivers/g2serialTransaction.h"
-#include "scriptlib/gtypedValue.h"
+#include "definition/gtypedValue.h"
 #include "stationobjects/g2commandResponseTemplate.h"
 #include "stationobjects/g2replyRun.h"
 #include "stationobjects/gchecksumElement.h"

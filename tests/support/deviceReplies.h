@@ -5,7 +5,7 @@
 #include <string>
 
 #include "drivers/gportTable.h"
-#include "stationobjects/gdriverResponse.h"
+#include "drivers/gdriverResponse.h"
 
 inline gdriverResponse& response(const char* port, const char* device, const char* name)
 {

@@ -16,7 +16,7 @@
 #include "base/gstr.h"
 #include "script/gruntimeDialog.h"
 #include "script/sclDialogItem.h"
-#include "script/sclValue.h"
+#include "definition/sclValue.h"
 
 // The values and, from 600, the end word after them.
 inline void writeDialogValues(gbyteStream& s, const std::vector<sclValue>& values, int32_t endWord = 0)

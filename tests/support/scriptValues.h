@@ -3,7 +3,7 @@
 #include <cstdint>
 
 #include "base/gstr.h"
-#include "script/sclValue.h"
+#include "definition/sclValue.h"
 
 inline sclValue number(double x)
 {
