@@ -67,7 +67,7 @@ void readOne(gmemoryStream& stream, uint8_t op)
         s.writeTo(copy);
         copy.flush();
         gstr back;
-        FUZZ_CHECK(back.readFrom(copy, true));
+        FUZZ_CHECK(back.readFrom(copy, gbadData::throws));
         FUZZ_CHECK(back == s && back.isNull() == s.isNull());
         break;
     }
