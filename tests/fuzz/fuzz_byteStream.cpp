@@ -59,7 +59,7 @@ void readOne(gmemoryStream& stream, uint8_t op)
     case 4:
     case 5: {
         gstr s("before");
-        bool ok = s.readFrom(stream, op % 10 == 4);
+        bool ok = s.readFrom(stream, op % 10 == 4 ? gbadData::throws : gbadData::returnsFalse);
         if (!ok)
             break;
         FUZZ_CHECK(s.length >= 0 && s.length <= 65535);
