@@ -669,7 +669,7 @@ bool gstr::readStreamLength(gbyteStream& stream, gbadData bad, int32_t& length)
     }
     const uint32_t low = header & 0xFFFFu;
     if (((header >> 16) ^ 0x5555u) != low || low > maxStreamLength) {
-        if (bad == gbadData::throws)
+        if (bad != gbadData::returnsFalse)
             throw fsocketError::badData;
         return false;
     }
