@@ -155,7 +155,7 @@ grequest::~grequest() = default;
 
 void grequest::cancel() {}
 
-grequestResult grequest::queue(bool waits) { return hand(nullptr, waits); }
+grequestResult grequest::queue(grequestWait wait) { return hand(nullptr, wait == grequestWait::senderWaits); }
 
 grequestResult grequest::queueWaiting(gevent* stop) { return hand(stop, true); }
 
@@ -275,7 +275,7 @@ bool stopRequestQueue()
     {
         gmutexLock lock(s.queue.mutex);
         // The mutex is recursive: the marker is queued under the lock already held.
-        (new grequestDummy)->queue(false);
+        (new grequestDummy)->queue(grequestWait::senderGoesOn);
         s.stopping = 1;
         for (gqueueObject* at = s.queue.oldest; at;) {
             gqueueObject* next = at->newer;

@@ -23,6 +23,10 @@ enum class grequestResult {
                // was cancelled unrun, or runs and is deleted without the sender
 };
 
+// Whether the sender of a request waits for it to run. Only a waiting sender may hand the request
+// pointers into its own stack frame: one that goes on may have returned before the request runs.
+enum class grequestWait : bool { senderGoesOn, senderWaits };
+
 class grequest {
 public:
     grequest();
@@ -39,12 +43,12 @@ public:
     // result. A waiting sender returns once the request has run (or is known not to run) and the
     // request has been deleted; the results reach it through what execute wrote into the sender's
     // own data. Waiting is refused on the worker's own thread and while no worker runs.
-    grequestResult queue(bool senderWaits);
-    // Queues and waits as queue(true), but the wait also ends when stop is signalled (a task
-    // told to end at once), with "abandoned": a request still queued is then cancelled and
+    grequestResult queue(grequestWait wait);
+    // Queues and waits as queue(senderWaits), but the wait also ends when stop is signalled (a
+    // task told to end at once), with "abandoned": a request still queued is then cancelled and
     // deleted at once; one the worker holds is deleted by the worker after it ran, so execute
     // must reach only what the request owns or what outlives the queue's run (the model). A
-    // null stop waits as queue(true).
+    // null stop waits as queue(senderWaits).
     grequestResult queueWaiting(gevent* stop);
 
     gqueueObject link{this};

@@ -660,7 +660,7 @@ void gstr::writeTo(gbyteStream& stream) const
     stream.writeBytes(data, length);
 }
 
-bool gstr::readStreamLength(gbyteStream& stream, bool throwing, int32_t& length)
+bool gstr::readStreamLength(gbyteStream& stream, gbadData bad, int32_t& length)
 {
     const uint32_t header = stream.readUInt32();
     if (header == 0xFFFFFFFFu) {
@@ -669,7 +669,7 @@ bool gstr::readStreamLength(gbyteStream& stream, bool throwing, int32_t& length)
     }
     const uint32_t low = header & 0xFFFFu;
     if (((header >> 16) ^ 0x5555u) != low || low > maxStreamLength) {
-        if (throwing)
+        if (bad != gbadData::returnsFalse)
             throw fsocketError::badData;
         return false;
     }
@@ -677,10 +677,10 @@ bool gstr::readStreamLength(gbyteStream& stream, bool throwing, int32_t& length)
     return true;
 }
 
-bool gstr::readFrom(gbyteStream& stream, bool throwing)
+bool gstr::readFrom(gbyteStream& stream, gbadData bad)
 {
     int32_t n = 0;
-    if (!readStreamLength(stream, throwing, n) || n < 0) {
+    if (!readStreamLength(stream, bad, n) || n < 0) {
         clear();
         return n < 0;
     }
@@ -691,10 +691,10 @@ bool gstr::readFrom(gbyteStream& stream, bool throwing)
     return true;
 }
 
-bool gstr::readFrom(gbyteStream& stream, bool throwing, char* room, int32_t roomBytes)
+bool gstr::readFrom(gbyteStream& stream, gbadData bad, char* room, int32_t roomBytes)
 {
     int32_t n = 0;
-    if (!readStreamLength(stream, throwing, n) || n < 0) {
+    if (!readStreamLength(stream, bad, n) || n < 0) {
         clear();
         return n < 0;
     }

@@ -13,6 +13,10 @@ class gbyteStream;
 class gstrView;
 enum class gchecksumKind : int32_t;
 
+// What a reader of the stream form does with a header that no peer writes: a reader of a peer's
+// message throws (fsocketError::badData) and ends the session; one that can go on returns false.
+enum class gbadData : bool { returnsFalse, throws };
+
 class gstr {
 public:
     char* data = nullptr;
@@ -118,16 +122,16 @@ public:
 
     // Stream form: 0xFFFFFFFF for null, else length | ((length XOR 0x5555) << 16) and the bytes.
     // Both sides refuse 32768 bytes and more (fsocketError::badData when writing or when
-    // reading in throwing mode), as every peer's reader does.
+    // reading with gbadData::throws), as every peer's reader does.
     static constexpr int32_t maxStreamLength = 32767;
     void writeTo(gbyteStream& stream) const;
-    bool readFrom(gbyteStream& stream, bool throwing);
+    bool readFrom(gbyteStream& stream, gbadData bad);
     // The header of that form: the length that follows, -1 for a null string. False for a
-    // header that no peer writes (fsocketError::badData when throwing).
-    static bool readStreamLength(gbyteStream& stream, bool throwing, int32_t& length);
+    // header that no peer writes (fsocketError::badData with gbadData::throws).
+    static bool readStreamLength(gbyteStream& stream, gbadData bad, int32_t& length);
     // readFrom for a text that is only looked at (a name to look up): one that fits the
     // caller's room is read there, and the string shows it while the room lasts.
-    bool readFrom(gbyteStream& stream, bool throwing, char* room, int32_t roomBytes);
+    bool readFrom(gbyteStream& stream, gbadData bad, char* room, int32_t roomBytes);
 
 private:
     friend class gstrView;

@@ -52,12 +52,12 @@ void keepInArenaInUse(gstr& text)
 
 bool arenaIsInUse() { return arenaInUse != nullptr; }
 
-bool readIntoArenaInUse(gstr& text, gbyteStream& stream, bool throwing)
+bool readIntoArenaInUse(gstr& text, gbyteStream& stream, gbadData bad)
 {
     if (!arenaInUse)
-        return text.readFrom(stream, throwing);
+        return text.readFrom(stream, bad);
     int32_t n = 0;
-    if (!gstr::readStreamLength(stream, throwing, n) || n < 0) {
+    if (!gstr::readStreamLength(stream, bad, n) || n < 0) {
         text.clear();
         return n < 0;
     }

@@ -50,4 +50,4 @@ void keepInArenaInUse(gstr& text);
 bool arenaIsInUse();
 // A text of the link (gstr::readFrom) read straight into this thread's arena in use, or into
 // a buffer of its own when there is none.
-bool readIntoArenaInUse(gstr& text, gbyteStream& stream, bool throwing);
+bool readIntoArenaInUse(gstr& text, gbyteStream& stream, gbadData bad);

@@ -1196,7 +1196,7 @@ void plog::receiveEntry(gbyteStream& stream, const gstr& remoteStation, plogEntr
         kind = plogKindOf(static_cast<int8_t>(stream.readByte()));
         logOnly = stream.readByte() != 0;
         time.readFrom(stream);
-        message.readFrom(stream, true);
+        message.readFrom(stream, gbadData::throws);
     } catch (fsocketError) {
         // The rest of the stream is out of step: say so, and let the link stop reading.
         gstr text;

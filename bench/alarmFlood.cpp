@@ -288,13 +288,13 @@ struct consoleUnderTest {
         int64_t cpuAtFeedEnd = 0;
         const int base = round;
         std::thread feed = feeder(count, rate, lastMadeMs, clock, [this, base](int i) {
-            (new changeRequest(*registers[i % registerCount], (i / registerCount + base) % 2))->queue(false);
+            (new changeRequest(*registers[i % registerCount], (i / registerCount + base) % 2))->queue(grequestWait::senderGoesOn);
         });
         runUntilQuiet(watch, clock, [&] {
             if (lastMadeMs >= 0 && cpuAtFeedEnd == 0) {
                 cpuAtFeedEnd = threadCpuNs();
                 watch.gapsUntilMs = lastMadeMs;
-                (new lastRequest(done, marker))->queue(false);
+                (new lastRequest(done, marker))->queue(grequestWait::senderGoesOn);
             }
             return done && gqtLayer::queuedCount() == 0 && logShows(marker);
         });

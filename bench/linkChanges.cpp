@@ -177,7 +177,7 @@ public:
             gregister* r;
             int32_t on;
         };
-        (new change(source[i], on))->queue(false);
+        (new change(source[i], on))->queue(grequestWait::senderGoesOn);
     }
     // Waits until every viewer's mirror of register i shows the state. Spinning times one
     // change closely; at the end of a burst, short sleeps leave the processors to the link

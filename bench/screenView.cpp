@@ -77,8 +77,9 @@ struct consoleUnderTest {
     {
         std::atomic<bool> done{false};
         for (int i = 0; i < changeCount; ++i)
-            (new changeRequest(*registers[i % indicatorCount], (i / indicatorCount + round) % 2))->queue(false);
-        (new lastRequest(done))->queue(false);
+            (new changeRequest(*registers[i % indicatorCount], (i / indicatorCount + round) % 2))
+                ->queue(grequestWait::senderGoesOn);
+        (new lastRequest(done))->queue(grequestWait::senderGoesOn);
         while (!done || gqtLayer::queuedCount() > 0)
             QCoreApplication::processEvents();
         frame->updateWindow();

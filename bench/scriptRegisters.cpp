@@ -57,7 +57,7 @@ void measure(benchmark::State& state, const std::string& statement)
         state.PauseTiming();
         start = clock::now();
         for (long i = 0; i < statementsPerRun; ++i)
-            (new nothing)->queue(true);
+            (new nothing)->queue(grequestWait::senderWaits);
         bareSeconds += seconds(clock::now() - start);
         state.ResumeTiming();
     }

@@ -66,13 +66,13 @@ void summaryChanges(benchmark::State& state, const char* summaryKind)
                 using turningOn::turningOn;
                 void execute() override { reg.getBistateSupplement()->setState(0, 1, 1); }
             };
-            (new turningOff(*r))->queue(false);
+            (new turningOff(*r))->queue(grequestWait::senderGoesOn);
         }
-        (new nothing)->queue(true);
+        (new nothing)->queue(grequestWait::senderWaits);
         state.ResumeTiming();
         for (gregister* r : regs)
-            (new turningOn(*r))->queue(false);
-        (new nothing)->queue(true);
+            (new turningOn(*r))->queue(grequestWait::senderGoesOn);
+        (new nothing)->queue(grequestWait::senderWaits);
         state.PauseTiming();
         closeStation();
         state.ResumeTiming();

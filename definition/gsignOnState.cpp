@@ -83,9 +83,9 @@ void gsignOnState::writeTo(gbyteStream& stream) const
 void gsignOnState::readFrom(gbyteStream& stream)
 {
     gstr name, at;
-    name.readFrom(stream, true);
+    name.readFrom(stream, gbadData::throws);
     if (stream.version >= placeVersion)
-        at.readFrom(stream, true);
+        at.readFrom(stream, gbadData::throws);
     int32_t level = stream.readByte();
     int32_t acknowledge = stream.readByte();
     int32_t control = stream.readByte();
@@ -109,9 +109,9 @@ void gsignOnState::readFrom(gbyteStream& stream)
 void gsignOnState::readNameOnly(gbyteStream& stream)
 {
     gstr name, at;
-    name.readFrom(stream, true);
+    name.readFrom(stream, gbadData::throws);
     if (stream.version >= placeVersion)
-        at.readFrom(stream, true);
+        at.readFrom(stream, gbadData::throws);
     userName = name;
     place = at;
     signedOnLevel = 0;

@@ -27,7 +27,8 @@ void updateStationCounters(int32_t oldAlarm, int32_t oldUnacknowledged, int32_t 
     if (unacknowledgedCrossed)
         advanceStationChangeCounters();
     if ((alarmsCrossed || unacknowledgedCrossed) && hasGrandSummaries())
-        (new gstationAlarmRequest(gstationAlarmCount != 0, gstationUnacknowledgedCount != 0, !oldUnacknowledged))->queue(false);
+        (new gstationAlarmRequest(gstationAlarmCount != 0, gstationUnacknowledgedCount != 0, !oldUnacknowledged))
+            ->queue(grequestWait::senderGoesOn);
 }
 
 void gstationAlarmRequest::execute() { updateGrandSummaries(hasAlarms, hasUnacknowledged, newUnacknowledged); }

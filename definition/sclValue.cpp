@@ -151,7 +151,7 @@ void sclValue::readFrom(gbyteStream& stream)
 {
     kind = stream.readInt32();
     switch (kind & 7) {
-    case stringKind: text.readFrom(stream, true); break;
+    case stringKind: text.readFrom(stream, gbadData::throws); break;
     case numberKind: number = stream.readDouble(); break;
     case booleanKind: truth = stream.readByte() ? 1 : 0; break;
     default: break;

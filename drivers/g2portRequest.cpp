@@ -164,7 +164,7 @@ int g2portRequest::execute(int32_t sequence)
 void g2portRequest::queueReply()
 {
     completionEvent.reset();
-    (new gportReplyRequest(*this))->queue(false);
+    (new gportReplyRequest(*this))->queue(grequestWait::senderGoesOn);
 }
 
 bool g2portRequest::awaitCompletion(gevent* stop)

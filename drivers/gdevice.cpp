@@ -76,7 +76,7 @@ void gdevice::notifyActivity(int32_t flag)
 void gdevice::communicationStateChanged(int32_t failed, int32_t changed)
 {
     if (!timeoutListeners.empty())
-        (new gtimeoutListenerRequest(timeoutListeners, port, failed))->queue(false);
+        (new gtimeoutListenerRequest(timeoutListeners, port, failed))->queue(grequestWait::senderGoesOn);
     if (!changed)
         return;
     // The consoles that follow the station learn it as its own operator does: their values of
@@ -88,7 +88,7 @@ void gdevice::communicationStateChanged(int32_t failed, int32_t changed)
 
 void gdevice::loadEnableState()
 {
-    (new gdeviceEnableRequest(*this, loadStoredEnableState(portName(port), name), 0))->queue(false);
+    (new gdeviceEnableRequest(*this, loadStoredEnableState(portName(port), name), 0))->queue(grequestWait::senderGoesOn);
 }
 
 bool gdevice::saveEnableState() const { return storeEnableState(enabled, portName(port), name); }

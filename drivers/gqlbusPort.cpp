@@ -309,7 +309,7 @@ void gqlbusPort::acknowledgeAlarms(const gstr& payload)
         return;
     }
     // Without a station there is nothing to acknowledge: the queue does not run then.
-    (new acknowledgeEveryRegister(std::move(who)))->queue(true);
+    (new acknowledgeEveryRegister(std::move(who)))->queue(grequestWait::senderWaits);
     sendReply(acknowledgement, opcode, gstr(""));
 }
 

@@ -216,7 +216,7 @@ int gtextDevice::handleMessage(const char* bytes, int32_t length, gdriverRespons
         const gbytePatternList* errorPattern = message.getErrorPattern(0);
         if (!errorPattern || !handleErrorMessage(bytes, length, *errorPattern))
             return 0;
-        (new gmessageArrivalRequest(message, gstr()))->queue(false);
+        (new gmessageArrivalRequest(message, gstr()))->queue(grequestWait::senderGoesOn);
         return 1;
     }
     // Where the prefix, the text and the suffix end (the prefix's end is the match start when
@@ -234,7 +234,7 @@ int gtextDevice::handleMessage(const char* bytes, int32_t length, gdriverRespons
     }
     gstr text(at[1], static_cast<int32_t>(at[2] - at[1]));
     startMessageProgram(text, &message);
-    (new gmessageArrivalRequest(message, text))->queue(false);
+    (new gmessageArrivalRequest(message, text))->queue(grequestWait::senderGoesOn);
     if (message.reply && message.reply->defined)
         sendReply(*message.reply);
     else if (port)

@@ -107,7 +107,7 @@ bool initialiseAllDevices()
             d->loadEnableState();
     });
     // A device stored as disabled must not be polled before its flag is applied.
-    return (new gdevicesInitialisedRequest)->queue(true) == grequestResult::ran;
+    return (new gdevicesInitialisedRequest)->queue(grequestWait::senderWaits) == grequestResult::ran;
 }
 
 void sendDisabledDeviceEntries(gregisterLinkSession& session)

@@ -443,7 +443,7 @@ void jserialPort::holdPollingFor(uint32_t suspension)
 void jserialPort::pollingHeld()
 {
     if (pollingSequence)
-        (new gpollingHeldRequest(*this))->queue(false);
+        (new gpollingHeldRequest(*this))->queue(grequestWait::senderGoesOn);
 }
 
 void jserialPort::waitForWake(gtimeout timeout)
@@ -520,5 +520,5 @@ void jserialPort::reportRequestEnd(const g2portRequest& request, int32_t sequenc
 void jserialPort::notifyTimeoutListeners(int32_t flag)
 {
     if (!timeoutListeners.empty())
-        (new gtimeoutListenerRequest(timeoutListeners, this, flag))->queue(false);
+        (new gtimeoutListenerRequest(timeoutListeners, this, flag))->queue(grequestWait::senderGoesOn);
 }

@@ -14,7 +14,7 @@ bool isEndMarker(const sclValue& v) { return v.kindOf() == sclValue::noKind; }
 void glinkDialogDescriptionRequest::readRequest(gbyteStream& stream)
 {
     glinkObjectRequest::readRequest(stream);
-    title.readFrom(stream, true);
+    title.readFrom(stream, gbadData::throws);
     int32_t valued = 0;
     for (;;) {
         const uint8_t kind = stream.readByte();
@@ -30,7 +30,7 @@ void glinkDialogDescriptionRequest::readRequest(gbyteStream& stream)
     }
     for (;;) {
         gstr text;
-        text.readFrom(stream, true);
+        text.readFrom(stream, gbadData::throws);
         if (text.isNull())
             break;
         const uint8_t kind = stream.readByte();

@@ -13,7 +13,7 @@ namespace {
 gstr readString(gbyteStream& stream)
 {
     gstr s;
-    s.readFrom(stream, true);
+    s.readFrom(stream, gbadData::throws);
     return s;
 }
 

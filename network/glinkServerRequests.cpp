@@ -39,7 +39,7 @@ int32_t readEntryNumber(gbyteStream& stream)
     if (stream.version >= entryNumberVersion)
         return stream.readInt32();
     gstr text;
-    text.readFrom(stream, true);
+    text.readFrom(stream, gbadData::throws);
     if (text.length != 4)
         throw fsocketError::badData;
     const auto* b = reinterpret_cast<const uint8_t*>(text.data);
@@ -109,7 +109,7 @@ void serveSignOn(glinkSession& session, bool force)
     } else {
         session.readUser();
         gstr secret;
-        secret.readFrom(link, true);
+        secret.readFrom(link, gbadData::throws);
         if (force) {
             // Its first 20 bytes, completed with zeros (a null string has none).
             std::memset(digest, 0, sizeof digest);
@@ -158,7 +158,7 @@ void runScreenProgram(glinkSession& session)
 void acknowledgeScreen(glinkSession& session)
 {
     gstr name;
-    name.readFrom(session.stream(), true);
+    name.readFrom(session.stream(), gbadData::throws);
     gscreen* screen = screenTable.findElement(name);
     if (!screen)
         throw fsocketError::badData;
@@ -169,7 +169,7 @@ void acknowledgeScreen(glinkSession& session)
     gstr who;
     if (!user.isEmpty())
         who.appendFormat(gstr::loaded(textFromComputer), user, session.peerName());
-    (new gacknowledgeScreenRequest(*screen, who))->queue(false);
+    (new gacknowledgeScreenRequest(*screen, who))->queue(grequestWait::senderGoesOn);
 }
 
 }
@@ -222,7 +222,7 @@ void glinkSession::serveValueWatch()
             break;
         }
         gstr name;
-        name.readFrom(link, true);
+        name.readFrom(link, gbadData::throws);
         const auto wanted = static_cast<gregisterKind>(kind);
         int32_t checkNumber = 0;
         if (wanted == gregisterKind::analog)

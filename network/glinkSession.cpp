@@ -469,7 +469,7 @@ bool glinkSession::startRemoteCommand()
     answerDue(openingMs);
     const int32_t number = in.readInt32();
     gstr name;
-    name.readFrom(in, true);
+    name.readFrom(in, gbadData::throws);
     answerDue(0);
     gprogramDefinition* program = programTable.findElement(name);
     // Where every kind signs on, the peer signed on as it connected: its user runs what it
@@ -489,7 +489,7 @@ bool glinkSession::startRemoteCommand()
     gargumentList call;
     call.readFrom(in, argumentLimit);
     gstr callerName;
-    callerName.readFrom(in, true);
+    callerName.readFrom(in, gbadData::throws);
     const int32_t userInteraction = in.readByte() != 0 ? 1 : 0;
     answerDue(0);
     boundReads(linkServerLimits().idleMs);
@@ -605,7 +605,7 @@ void glinkSession::handleRtsRequest()
     gbyteStream& in = stream();
     const int32_t number = in.readInt32();
     gstr name;
-    if (!name.readFrom(in, false)) {
+    if (!name.readFrom(in, gbadData::returnsFalse)) {
         gstr unknown;
         unknown.loadString(unknownNameText);
         journalRefusedCall(requestMalformedText, peerLine::malformedRequest, unknown, *this);
@@ -621,7 +621,7 @@ void glinkSession::handleRtsRequest()
         parameters.reserve(static_cast<size_t>(count));
     for (int32_t i = 0; wellFormed && i < count; ++i) {
         gstr parameter;
-        wellFormed = parameter.readFrom(in, false);
+        wellFormed = parameter.readFrom(in, gbadData::returnsFalse);
         parameters.push_back(std::move(parameter));
     }
     answerDue(0);

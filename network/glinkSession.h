@@ -120,7 +120,7 @@ public:
     // The user name that the peer gave in its last sign-on request (or in its opening).
     const gstr& user() const { return userName; }
     // Reads that name from the peer's stream.
-    void readUser() { userName.readFrom(stream(), true); }
+    void readUser() { userName.readFrom(stream(), gbadData::throws); }
     // Counts a refused sign-on; returns how many this session had.
     int32_t countRefusedSignOn() { return ++refusedSignOns; }
     int32_t refusedSignOnCount() const { return refusedSignOns; }

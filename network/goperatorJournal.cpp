@@ -11,8 +11,8 @@ namespace {
 constexpr int textNotStoredTillStop = 60335;
 }
 
-void journalChangeBy(const gstr& who, const gstr& subject, int anonymous, int by, std::initializer_list<gstr> values, bool stored,
-                     changeScope scope)
+void journalChangeBy(const gstr& who, const gstr& subject, operatorChangeTexts texts, std::initializer_list<gstr> values,
+                     bool stored, changeScope scope)
 {
     const gstr* a[10];
     size_t n = 0;
@@ -25,8 +25,8 @@ void journalChangeBy(const gstr& who, const gstr& subject, int anonymous, int by
     for (; n < std::size(a); ++n)
         a[n] = &gstr::nullString;
     gstr text;
-    text.appendFormat(gstr::loaded(who.isEmpty() ? anonymous : by), *a[0], *a[1], *a[2], *a[3], *a[4], *a[5], *a[6], *a[7], *a[8],
-                      *a[9]);
+    text.appendFormat(gstr::loaded(who.isEmpty() ? texts.anonymous : texts.by), *a[0], *a[1], *a[2], *a[3], *a[4], *a[5], *a[6],
+                      *a[7], *a[8], *a[9]);
     if (!stored && scope == changeScope::console) {
         gstr line;
         line.appendFormat(gstr::loaded(textNotStoredTillStop), text);
@@ -36,14 +36,14 @@ void journalChangeBy(const gstr& who, const gstr& subject, int anonymous, int by
     plog::write(settingChangeLine(text, stored), plogKind::ordinary, plogWindow::shown, plogReach::forwarded);
 }
 
-void journalOperatorChange(const gstr& subject, int anonymous, int by, std::initializer_list<gstr> values, bool stored)
+void journalOperatorChange(const gstr& subject, operatorChangeTexts texts, std::initializer_list<gstr> values, bool stored)
 {
-    journalChangeBy(signedOnName(), subject, anonymous, by, values, stored);
+    journalChangeBy(signedOnName(), subject, texts, values, stored);
 }
 
-void journalRegisterChange(gregister& reg, int anonymous, int by, std::initializer_list<gstr> values, bool stored)
+void journalRegisterChange(gregister& reg, operatorChangeTexts texts, std::initializer_list<gstr> values, bool stored)
 {
     gstr name;
     reg.getDisplayName(name, gstr("^1"));
-    journalOperatorChange(name, anonymous, by, values, stored);
+    journalOperatorChange(name, texts, values, stored);
 }

@@ -12,13 +12,19 @@ class gregister;
 // or until the console stops (the accounts, the action levels).
 enum class changeScope { station, console };
 
+// The two texts of a change, named where they are given ({.anonymous = ..., .by = ...}): they
+// take their arguments in different places, and one given for the other reads wrong.
+struct operatorChangeTexts {
+    int anonymous; // while nobody is signed on: the subject, then the values
+    int by;        // with a name: the subject, who, then the values
+};
+
 // Journals an operator's change, and sends it to the linked computers, once the store answered
-// (stored: false adds that it holds only for its scope). The text anonymous gets the subject
-// then the values; with a name for who, the text by gets the subject, who, then the values
-// (eight at most).
-void journalChangeBy(const gstr& who, const gstr& subject, int anonymous, int by, std::initializer_list<gstr> values, bool stored,
-                     changeScope scope = changeScope::station);
+// (stored: false adds that it holds only for its scope). The texts get the values, eight at
+// most.
+void journalChangeBy(const gstr& who, const gstr& subject, operatorChangeTexts texts, std::initializer_list<gstr> values,
+                     bool stored, changeScope scope = changeScope::station);
 // The same, by the operator signed on now (anonymous while nobody is).
-void journalOperatorChange(const gstr& subject, int anonymous, int by, std::initializer_list<gstr> values, bool stored);
+void journalOperatorChange(const gstr& subject, operatorChangeTexts texts, std::initializer_list<gstr> values, bool stored);
 // The same, with the register's display name as the subject.
-void journalRegisterChange(gregister& reg, int anonymous, int by, std::initializer_list<gstr> values, bool stored);
+void journalRegisterChange(gregister& reg, operatorChangeTexts texts, std::initializer_list<gstr> values, bool stored);

@@ -54,7 +54,7 @@ private:
                 return;
             asked->answer = stream.readByte() == 0 ? 0 : 1;
             if (auto* input = dynamic_cast<glinkInputEvent*>(&event); input && asked->answer == 0)
-                input->value.readFrom(stream, true);
+                input->value.readFrom(stream, gbadData::throws);
         }
         void failed() override
         {
@@ -169,7 +169,7 @@ std::unique_ptr<glinkEvent> eventFor(gremoteStation* station, int32_t code)
 gstr readText(gbyteStream& stream)
 {
     gstr s;
-    s.readFrom(stream, true);
+    s.readFrom(stream, gbadData::throws);
     return s;
 }
 

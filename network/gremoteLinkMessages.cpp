@@ -143,7 +143,7 @@ gstr countText(uint32_t n)
 gstr readText(gbyteStream& stream)
 {
     gstr s;
-    s.readFrom(stream, true);
+    s.readFrom(stream, gbadData::throws);
     return s;
 }
 

@@ -128,9 +128,9 @@ void resolveRegisterLinks()
         for (const gremoteStationRef& station : table.stations())
             station.station->collectLinkState(states);
     }
-    unknownStation.release()->queue(false);
+    unknownStation.release()->queue(grequestWait::senderGoesOn);
     for (auto at = states.rbegin(); at != states.rend(); ++at)
-        at->release()->queue(false);
+        at->release()->queue(grequestWait::senderGoesOn);
 }
 
 void releaseRegisterLinks()
@@ -154,7 +154,7 @@ void moveMatchingEntriesToStation(gremoteStation& station)
         attached->add(link);
     }
     // Queued under the mutex: a state that the station's link hands over meanwhile comes after.
-    attached.release()->queue(false);
+    attached.release()->queue(grequestWait::senderGoesOn);
 }
 
 int32_t addListToRequest(glistRequest& request, const std::vector<gremoteRegisterLink*>& links)

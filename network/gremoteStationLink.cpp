@@ -206,7 +206,7 @@ void gremoteStation::receiveRemoteValues(gbyteStream& stream, const std::functio
         if (code != linkCode::registerValue && code != linkCode::registerError && code != linkCode::operatorMask)
             throw fsocketError::badData;
         gstr registerName;
-        registerName.readFrom(stream, true);
+        registerName.readFrom(stream, gbadData::throws);
         receiveRemoteValueUpdate(*this, code, registerName, stream);
         if (heard)
             heard();
@@ -235,7 +235,7 @@ void gremoteStation::updateAlarmCounts(bool oldInAlarm, bool oldUnacknowledged, 
     auto request = std::make_unique<gstationAlarmsRequest>(alarmCount() != 0, unacknowledgedCount() != 0, !oldUnacknowledged);
     if (addListToRequest(*request, stationFollowers) == 0)
         return;
-    request.release()->queue(false);
+    request.release()->queue(grequestWait::senderGoesOn);
 }
 
 std::vector<gscreen*> gremoteStation::screensShownAtConnect()

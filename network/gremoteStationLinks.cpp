@@ -53,7 +53,7 @@ void gremoteStation::attachNetworkObjects()
         return;
     auto* request = new gstationAlarmsRequest(0, 0, 0);
     request->add(stationFollowers);
-    request->queue(false);
+    request->queue(grequestWait::senderGoesOn);
 }
 
 void gremoteStation::releaseNetworkObjects(releaseCause cause)
@@ -80,7 +80,7 @@ void gremoteStation::releaseNetworkObjects(releaseCause cause)
         return;
     auto* request = new glinkErrorRequest(glinkErrorRequest::masked);
     request->add(registerFollowers);
-    request->queue(false);
+    request->queue(grequestWait::senderGoesOn);
 }
 
 void gremoteStation::markLinkLost()
@@ -94,7 +94,7 @@ void gremoteStation::markLinkLost()
         return;
     auto* request = new glinkErrorRequest(glinkErrorRequest::lost);
     request->add(registerFollowers);
-    request->queue(false);
+    request->queue(grequestWait::senderGoesOn);
 }
 
 void gremoteStation::collectLinkState(std::vector<std::unique_ptr<grequest>>& requests)

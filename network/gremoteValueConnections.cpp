@@ -116,7 +116,7 @@ void reportRemoteValueLinkLost(gremoteStation& connection)
 {
     if (connection.hasEnded())
         return;
-    (new gremoteValueLinkLostRequest(connection))->queue(true);
+    (new gremoteValueLinkLostRequest(connection))->queue(grequestWait::senderWaits);
 }
 
 void journalRemoteValues(gremoteStation& connection, const gstr& computer, remoteValuesNews news, int32_t brokenLinks)

@@ -723,7 +723,7 @@ void autoSignOff()
 
 void sendSignOnChallenge(gstr& name, uint8_t* answer, gbyteStream& stream)
 {
-    name.readFrom(stream, true);
+    name.readFrom(stream, gbadData::throws);
     uint32_t word;
     {
         gmutexLock hold(localSecurityLevels().signOnLock);

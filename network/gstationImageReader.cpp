@@ -207,7 +207,7 @@ void gstationImageReader::readStationImage(gbyteStream& stream, bool withLibrary
         // The name is looked up, and a new object keeps its own copy.
         char room[64];
         gstr name;
-        name.readFrom(stream, true, room, sizeof room);
+        name.readFrom(stream, gbadData::throws, room, sizeof room);
         // No station file names an object with nothing.
         if (name.isNull() || name.isEmpty())
             throw fsocketError::badData;

@@ -91,7 +91,7 @@ int32_t gbistateDelayTimer::releaseDue()
             entry->remove();
             // Queued before the mutex is left: a supplement being destroyed waits for it, and
             // the station close stops this timer before it stops the request queue.
-            (new grequestDelayedState(*supplement, supplement->pendingState))->queue(false);
+            (new grequestDelayedState(*supplement, supplement->pendingState))->queue(grequestWait::senderGoesOn);
             ++released;
         }
         entry = newer;

@@ -86,15 +86,15 @@ void probe(void* argument)
         ghostPinger* pinger = installedPinger().load();
         int answer = pinger->ping(source.address, timeout);
         if (answer == -1 && source.errorAsAlarm != gyesNo::yes) {
-            (new grequestPingError(supplement.owner))->queue(false);
+            (new grequestPingError(supplement.owner))->queue(grequestWait::senderGoesOn);
             break;
         }
         if (answer != 0 && answer != -1) {
-            (new grequestPingState(supplement, answer == 1 ? 0 : 1))->queue(false);
+            (new grequestPingState(supplement, answer == 1 ? 0 : 1))->queue(grequestWait::senderGoesOn);
             break;
         }
         if (--remaining < 1) {
-            (new grequestPingState(supplement, 1))->queue(false);
+            (new grequestPingState(supplement, 1))->queue(grequestWait::senderGoesOn);
             break;
         }
         if (!stillAllowed())

@@ -679,7 +679,7 @@ void gregisterAnalogSupplement::readLinkState(gbyteStream& stream)
 {
     if (stream.version >= unitsVersion) {
         gstr newUnits;
-        newUnits.readFrom(stream, true);
+        newUnits.readFrom(stream, gbadData::throws);
         const int32_t newDecimals = stream.readInt32();
         gmutexLock lock(owner.dataMutex);
         units = std::move(newUnits);
@@ -723,7 +723,7 @@ void gregisterAnalogSupplement::receiveState(gbyteStream& stream, int32_t opcode
     switch (opcode) {
     case linkCode::analogUnits: {
         gstr newUnits;
-        newUnits.readFrom(stream, true);
+        newUnits.readFrom(stream, gbadData::throws);
         {
             gmutexLock lock(owner.dataMutex);
             units = std::move(newUnits);

@@ -163,7 +163,7 @@ void gregisterBistateSupplement::updateChangedUserData()
         gmutexLock lock(owner.dataMutex);
         polarityChanged = 1;
     }
-    (new grequestApplyPolarity(*this))->queue(false);
+    (new grequestApplyPolarity(*this))->queue(grequestWait::senderGoesOn);
 }
 
 void gregisterBistateSupplement::applyPolarity()

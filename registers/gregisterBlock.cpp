@@ -150,7 +150,7 @@ void gregister::setDefaults()
     // unless it is the default's; the consoles that follow the station are told of it either way.
     if (maskAllowed != gyesNo::no && stored.masked)
         (new grequestRegisterMask(*this, maskState::masked, maskByDefault ? registerNews::quiet : registerNews::told))
-            ->queue(false);
+            ->queue(grequestWait::senderGoesOn);
     if (hidden == gyesNo::notGiven)
         hidden = gyesNo::no;
     if (level == levelNotGiven)

@@ -164,7 +164,7 @@ void gregisterDigitalSupplement::readImage(gbyteStream& stream)
     while (stream.readByte() != 0) {
         const uint32_t v = stream.readUInt32();
         gstr name;
-        name.readFrom(stream, true);
+        name.readFrom(stream, gbadData::throws);
         if (name.isNull())
             throw fsocketError::badData;
         gstr* entry = valueNames.addNew(v);

@@ -121,7 +121,7 @@ void queueFollowersUpdate(gregister& reg, int32_t value)
     auto request = std::make_unique<grequestPropagateState>(reg, value);
     if (addListToRequest(*request, reg) == 0)
         return;
-    request.release()->queue(false);
+    request.release()->queue(grequestWait::senderGoesOn);
 }
 }
 
@@ -179,7 +179,7 @@ void gregister::read(gbyteStream& stream, int32_t kind)
     if (kind != oldRecordKind && kind != recordKind)
         throw fsocketError::badData;
     gstr newTitle;
-    readIntoArenaInUse(newTitle, stream, true);
+    readIntoArenaInUse(newTitle, stream, gbadData::throws);
     const uint8_t newLevel = stream.readByte();
     if (newLevel < levelNone || newLevel > levelAlarm)
         throw fsocketError::badData;
@@ -216,7 +216,7 @@ gregister& readRegisterRecord(gremoteStation& station, gbyteStream& stream, int3
 {
     return malformedIfCut([&]() -> gregister& {
         gstr registerName;
-        registerName.readFrom(stream, true);
+        registerName.readFrom(stream, gbadData::throws);
         gregister* reg = station.withTables([&](gremoteStation::tables& tables) {
             int32_t undefined = 0;
             return tables.registers.crossReferenceElement(registerName, undefined);
@@ -472,7 +472,7 @@ void gregister::receiveChange(gbyteStream& stream, int32_t code)
     case linkCode::registerError: error = stream.readFlag(); break;
     case linkCode::displayName: {
         gstr newTitle;
-        newTitle.readFrom(stream, true);
+        newTitle.readFrom(stream, gbadData::throws);
         {
             gmutexLock lock(dataMutex);
             title = std::move(newTitle);
@@ -501,7 +501,7 @@ void receiveRegisterMessage(gremoteStation& station, gbyteStream& stream, int32_
 {
     malformedIfCut([&] {
         gstr registerName;
-        registerName.readFrom(stream, true);
+        registerName.readFrom(stream, gbadData::throws);
         gregister* reg = station.findRegister(registerName);
         // The messages carry no length: the rest of one for an unknown register cannot be
         // skipped, so the stream cannot go on.

@@ -154,7 +154,7 @@ void gregisterStringSupplement::writeRemoteValue(gbyteStream& stream) { getText(
 std::unique_ptr<grequest> gregisterStringSupplement::readRemoteValue(gbyteStream& stream)
 {
     gstr received;
-    received.readFrom(stream, true);
+    received.readFrom(stream, gbadData::throws);
     return std::make_unique<grequestStringValue>(*this, std::move(received));
 }
 
@@ -163,7 +163,7 @@ void gregisterStringSupplement::writeLinkValue(gbyteStream& stream) { getText().
 void gregisterStringSupplement::readLinkValue(gbyteStream& stream)
 {
     gstr received;
-    received.readFrom(stream, true);
+    received.readFrom(stream, gbadData::throws);
     gmutexLock lock(mutex);
     text = std::move(received);
 }

@@ -35,7 +35,7 @@ void gremoteAnswers::receive(int32_t code, std::unique_ptr<grequest> received)
     }
     // Outside the lock: the queue takes its own, and a queue that is stopping deletes the
     // request (its cancel is not called), which must not leave the next answers waiting for it.
-    if ((new applyRequest(*this))->queue(false) == grequestResult::notRun)
+    if ((new applyRequest(*this))->queue(grequestWait::senderGoesOn) == grequestResult::notRun)
         drop();
 }
 

@@ -99,4 +99,4 @@ void gstationParameter::addListener(gstationParameterListener& listener)
     listeners = &listener;
 }
 
-void gstationParameter::announceChange() { (new gstationParameterAnnouncement(*this))->queue(false); }
+void gstationParameter::announceChange() { (new gstationParameterAnnouncement(*this))->queue(grequestWait::senderGoesOn); }

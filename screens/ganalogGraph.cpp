@@ -319,7 +319,7 @@ void ganalogGraph::receiveState(gbyteStream& stream)
         throw fsocketError::badData;
     gindRegisterObject::receiveState(stream);
     gstr registerName;
-    registerName.readFrom(stream, true);
+    registerName.readFrom(stream, gbadData::throws);
     if (registerName.isEmpty())
         throw fsocketError::badData;
     frame.readFrom(stream);
@@ -341,7 +341,7 @@ void ganalogGraph::receiveState(gbyteStream& stream)
     if (fills())
         fill.readFrom(stream);
     if (showsPictures()) {
-        imageName.readFrom(stream, true);
+        imageName.readFrom(stream, gbadData::throws);
         picture = imageLibraryOf(owner).getBitmap(imageName);
     }
     // Bound last: a record cut short leaves no register pointing at a half-read indicator.

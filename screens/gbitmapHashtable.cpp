@@ -174,7 +174,7 @@ void gbitmapEntry::transmitState(gbyteStream& stream) const
 
 void gbitmapEntry::receiveState(gbyteStream& stream)
 {
-    name.readFrom(stream, true);
+    name.readFrom(stream, gbadData::throws);
     bounds.readFrom(stream);
     dataLength = stream.readUInt32();
     // Checked before the buffer is made: a peer's length must fit the picture it describes.

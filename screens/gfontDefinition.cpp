@@ -92,13 +92,13 @@ void gfontDefinition::writeTo(gbyteStream& stream) const
 void gfontDefinition::readFrom(gbyteStream& stream)
 {
     gstr newText;
-    newText.readFrom(stream, true);
+    newText.readFrom(stream, gbadData::throws);
     if (newText.isNull())
         throw fsocketError::badData;
     const int32_t newWidth = stream.readInt32();
     const gyesNo newPlusSign = yesNoOf(stream.readByte() != 0);
     gstr word;
-    word.readFrom(stream, true);
+    word.readFrom(stream, gbadData::throws);
     const int32_t newReduction = stream.readInt32();
     const int32_t newRaise = stream.readInt32();
     text = std::move(newText);

@@ -84,7 +84,7 @@ void gfontStyle::readFrom(gbyteStream& stream)
     // The family's word is only looked up.
     char room[64];
     gstr word;
-    word.readFrom(stream, true, room, sizeof room);
+    word.readFrom(stream, gbadData::throws, room, sizeof room);
     const uint8_t newStyle = stream.readByte();
     const int32_t newSize = stream.readInt32();
     const uint8_t newAlignment = stream.readByte();

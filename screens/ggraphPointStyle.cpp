@@ -108,7 +108,7 @@ void ggraphPointStyle::writeTo(gbyteStream& stream) const
 void ggraphPointStyle::readFrom(gbyteStream& stream, gbitmapHashtable& library)
 {
     gstr name;
-    name.readFrom(stream, true);
+    name.readFrom(stream, gbadData::throws);
     if (name.isEmpty())
         throw fsocketError::badData;
     imageName = std::move(name);
@@ -116,7 +116,7 @@ void ggraphPointStyle::readFrom(gbyteStream& stream, gbitmapHashtable& library)
     yLeader.readFrom(stream);
     line.readFrom(stream);
     gstr text;
-    text.readFrom(stream, true);
+    text.readFrom(stream, gbadData::throws);
     labelText = std::move(text);
     if (hasText())
         labelStyle.readFrom(stream);

@@ -128,7 +128,7 @@ void gindBistateObject::receiveState(gbyteStream& stream)
     gindRegisterObject::receiveState(stream);
     char room[64];
     gstr registerName;
-    registerName.readFrom(stream, true, room, sizeof room);
+    registerName.readFrom(stream, gbadData::throws, room, sizeof room);
     if (registerName.isEmpty())
         throw fsocketError::badData;
     for (auto& drawing : drawings) {

@@ -301,7 +301,7 @@ void gindDial::receiveState(gbyteStream& stream)
         throw fsocketError::badData;
     gindRegisterObject::receiveState(stream);
     gstr registerName;
-    registerName.readFrom(stream, true);
+    registerName.readFrom(stream, gbadData::throws);
     if (registerName.isEmpty())
         throw fsocketError::badData;
     dial.readFrom(stream);

@@ -29,7 +29,7 @@ void gindImageInfo::readFrom(gbyteStream& stream) { readFromStation(stream, imag
 void gindImageInfo::readFromStation(gbyteStream& stream, gbitmapHashtable& library)
 {
     gstr name;
-    name.readFrom(stream, true);
+    name.readFrom(stream, gbadData::throws);
     pictures = &library;
     picture = library.getBitmap(name);
     imageName = std::move(name);

@@ -177,14 +177,14 @@ void gindLabel::receiveState(gbyteStream& stream)
 {
     gindObject::receiveState(stream);
     gstr registerName;
-    registerName.readFrom(stream, true);
+    registerName.readFrom(stream, gbadData::throws);
     gstr pattern;
     if (stream.version > lastPrefixVersion) {
-        pattern.readFrom(stream, true);
+        pattern.readFrom(stream, gbadData::throws);
     } else {
         gstr before, after;
-        before.readFrom(stream, true);
-        after.readFrom(stream, true);
+        before.readFrom(stream, gbadData::throws);
+        after.readFrom(stream, gbadData::throws);
         pattern = patternOf(before, after);
     }
     style.readFrom(stream);

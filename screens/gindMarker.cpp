@@ -443,10 +443,10 @@ void gindMarker::receiveState(gbyteStream& stream)
         throw fsocketError::badData;
     gindRegisterObject::receiveState(stream);
     gstr registerName, xName, yName, labelName;
-    registerName.readFrom(stream, true);
-    xName.readFrom(stream, true);
-    yName.readFrom(stream, true);
-    labelName.readFrom(stream, true);
+    registerName.readFrom(stream, gbadData::throws);
+    xName.readFrom(stream, gbadData::throws);
+    yName.readFrom(stream, gbadData::throws);
+    labelName.readFrom(stream, gbadData::throws);
     if (xName.isEmpty() || yName.isEmpty())
         throw fsocketError::badData;
     plot.readFrom(stream);

@@ -83,7 +83,7 @@ void gindMarkerStyle::readFrom(gbyteStream& stream, gbitmapHashtable& library)
     if (line.isGiven())
         return;
     gstr name;
-    name.readFrom(stream, true);
+    name.readFrom(stream, gbadData::throws);
     if (name.isEmpty())
         throw fsocketError::badData;
     imageName = std::move(name);

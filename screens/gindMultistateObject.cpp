@@ -165,7 +165,7 @@ void gindMultistateObject::receiveState(gbyteStream& stream)
     gindRegisterObject::receiveState(stream);
     char room[64];
     gstr registerName;
-    registerName.readFrom(stream, true, room, sizeof room);
+    registerName.readFrom(stream, gbadData::throws, room, sizeof room);
     if (!bindNamedRegister(registerName))
         throw fsocketError::badData;
     for (auto* slot : {&masked, &error, &blink}) {

@@ -89,6 +89,6 @@ void gindShapeBitmap::receiveState(gbyteStream& stream)
     gindObject::receiveState(stream);
     x = stream.readInt32();
     y = stream.readInt32();
-    imageName.readFrom(stream, true);
+    imageName.readFrom(stream, gbadData::throws);
     picture = imageLibraryOf(owner).getBitmap(imageName);
 }

@@ -34,6 +34,6 @@ void gindShapeText::transmitState(gbyteStream& stream)
 void gindShapeText::receiveState(gbyteStream& stream)
 {
     gindObject::receiveState(stream);
-    text.readFrom(stream, true);
+    text.readFrom(stream, gbadData::throws);
     style.readFrom(stream);
 }

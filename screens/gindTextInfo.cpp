@@ -43,7 +43,7 @@ void gindTextInfo::writeTo(gbyteStream& stream) const
 void gindTextInfo::readFrom(gbyteStream& stream)
 {
     gstr text;
-    readIntoArenaInUse(text, stream, true);
+    readIntoArenaInUse(text, stream, gbadData::throws);
     if (stream.version <= lastLiteralVersion) {
         doublePercents(text);
         keepInArenaInUse(text);

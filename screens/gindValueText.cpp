@@ -372,8 +372,8 @@ void gindValueText::receiveState(gbyteStream& stream)
 {
     gindBlinkableObject::receiveState(stream);
     gstr newPrefix, newSuffix;
-    newPrefix.readFrom(stream, true);
-    newSuffix.readFrom(stream, true);
+    newPrefix.readFrom(stream, gbadData::throws);
+    newSuffix.readFrom(stream, gbadData::throws);
     if (stream.version <= lastLiteralVersion) {
         for (gstr* text : {&newPrefix, &newSuffix})
             if (!text->isNull())
@@ -402,7 +402,7 @@ void gindValueText::receiveRegister(gbyteStream& stream)
 {
     char room[64];
     gstr registerName;
-    registerName.readFrom(stream, true, room, sizeof room);
+    registerName.readFrom(stream, gbadData::throws, room, sizeof room);
     if (!bindNamedRegister(registerName))
         throw fsocketError::badData;
     rebuildShownTexts();

@@ -420,7 +420,7 @@ void gscreen::acknowledgeAlarms()
         gmutexLock hold(levels->signOnLock);
         who = levels->userName;
     }
-    (new gscreenAcknowledgeRequest(*this, std::move(who)))->queue(false);
+    (new gscreenAcknowledgeRequest(*this, std::move(who)))->queue(grequestWait::senderGoesOn);
     if (acknowledgeProgram)
         startProgramTask(*acknowledgeProgram, 0, threadHolder::operatorProgram);
 }

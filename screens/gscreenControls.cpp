@@ -44,7 +44,7 @@ int32_t readProgramNumber(gbyteStream& stream)
     if (stream.version >= numberAsIntegerVersion)
         return stream.readInt32();
     gstr number;
-    number.readFrom(stream, true);
+    number.readFrom(stream, gbadData::throws);
     if (number.length != 4)
         throw fsocketError::badData;
     return static_cast<int32_t>(uint32_t{number.at(0)} | uint32_t{number.at(1)} << 8 | uint32_t{number.at(2)} << 16 |
@@ -90,7 +90,7 @@ void gscreenControlScreen::readFrom(gbyteStream& stream)
 {
     readDefinition(stream);
     gstr screenName;
-    screenName.readFrom(stream, true);
+    screenName.readFrom(stream, gbadData::throws);
     if (screenName.isNull() || screenName.isEmpty())
         throw fsocketError::badData;
     if (owner.station && owner.station != localStation) {

@@ -40,7 +40,7 @@ void gscreen::receiveState(gbyteStream& stream)
 {
     local = gyesNo::no;
     gstr newTitle;
-    newTitle.readFrom(stream, true);
+    newTitle.readFrom(stream, gbadData::throws);
     // Shown in window titles, which are laid out whole: kept within the station file's bound.
     if (newTitle.length > stationBounds::longestScreenTitle)
         newTitle.setLength(stationBounds::longestScreenTitle);

@@ -44,7 +44,7 @@ void gwindowDefinition::writeDefinition(gbyteStream& stream) const
 void gwindowDefinition::readDefinition(gbyteStream& stream)
 {
     bounds.readFrom(stream);
-    caption.readFrom(stream, true);
+    caption.readFrom(stream, gbadData::throws);
     screenColour = yesNoOf(stream.readByte() != 0);
     userLevel.readFrom(stream);
 }

@@ -81,7 +81,7 @@ void gargument::writeTo(gbyteStream& stream) const
 
 void gargument::readFrom(gbyteStream& stream)
 {
-    name.readFrom(stream, true);
+    name.readFrom(stream, gbadData::throws);
     const int kind = sclNameType(name);
     if (kind == sclValue::noKind)
         throw fsocketError::badData;
@@ -102,7 +102,7 @@ void readValueOfKind(gbyteStream& stream, sclValue& value, int kind)
     switch (kind) {
     case 1: {
         gstr text;
-        text.readFrom(stream, true);
+        text.readFrom(stream, gbadData::throws);
         value.adoptString(text);
         break;
     }

@@ -242,7 +242,7 @@ void gruntimeDialog::writeTo(gbyteStream& stream) const
 
 void gruntimeDialog::readFrom(gbyteStream& stream)
 {
-    title.readFrom(stream, true);
+    title.readFrom(stream, gbadData::throws);
     for (;;) {
         uint8_t type = stream.readByte();
         if (type == 0)
@@ -255,7 +255,7 @@ void gruntimeDialog::readFrom(gbyteStream& stream)
     }
     for (;;) {
         gstr text;
-        text.readFrom(stream, true);
+        text.readFrom(stream, gbadData::throws);
         if (text.isNull())
             break;
         uint8_t kind = stream.readByte();

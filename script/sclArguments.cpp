@@ -34,7 +34,7 @@ void checkArgumentEnd(sclTask& task, sclKeyword* end, sclTask::argumentPlace pla
 
 sclKeyword* sclTask::endWithoutArguments()
 {
-    sclKeyword* next = parseKeyword(false);
+    sclKeyword* next = parseKeyword(sclNameToken::unknown);
     if (next->isStatementEnd())
         return next;
     readPosition = tokenStart;
@@ -51,7 +51,7 @@ sclKeyword* sclTask::readExpression(sclValue& value)
         return known->form->end;
     }
     // A form that gave up leaves the reading to raise the error where it stands.
-    sclKeyword* end = parseKeyword(true)->parseExpression(*this, value, wholeExpression);
+    sclKeyword* end = parseKeyword(sclNameToken::variable)->parseExpression(*this, value, wholeExpression);
     sclTokenMemo::entry* e = tokenMemo.find(start);
     if (!e || e->formTried || !compileLines)
         return end;
@@ -99,7 +99,7 @@ sclKeyword* sclTask::parseExpression(int32_t mask, sclValue& value, argumentPlac
 sclKeyword* sclTask::parseVariableReference(int32_t kind, sclVariableReference& reference, argumentPlace place, bool wholeArray)
 {
     const char* start = readPosition;
-    sclKeyword* end = parseKeyword(true)->parseReference(*this, reference, wholeArray);
+    sclKeyword* end = parseKeyword(sclNameToken::variable)->parseReference(*this, reference, wholeArray);
     if (end != &sclTokens().comma) {
         if (!end->isStatementEnd())
             end->generateReferenceTermError(*this, false, wholeArray);
@@ -201,7 +201,7 @@ public:
             return nullptr;
         const char* position = sclRunStateOf(task).readPosition;
         const char* start = sclRunStateOf(task).tokenStart;
-        next = task.parseKeyword(false);
+        next = task.parseKeyword(sclNameToken::unknown);
         if (next->isStatementEnd() || next == &sclTokens().comma || next == &sclTokens().semicolon)
             return &variable->value;
         sclRunStateOf(task).readPosition = position;
@@ -239,11 +239,11 @@ sclKeyword* sclTask::parsePrintList(gstr& text, bool usePrintLine, bool newlineM
     if (text.isNull())
         text = "";
     bool endsWithSeparator = false;
-    sclKeyword* token = parseKeyword(true);
+    sclKeyword* token = parseKeyword(sclNameToken::variable);
     while (token == &tokens.comma) {
         list.append(&separator, 1, tokenStart);
         endsWithSeparator = true;
-        token = parseKeyword(true);
+        token = parseKeyword(sclNameToken::variable);
     }
     while (!token->isStatementEnd()) {
         const char* start = tokenStart;
@@ -262,10 +262,10 @@ sclKeyword* sclTask::parsePrintList(gstr& text, bool usePrintLine, bool newlineM
         if (token == &tokens.comma) {
             while (token == &tokens.comma) {
                 list.append(&separator, 1, tokenStart);
-                token = parseKeyword(true);
+                token = parseKeyword(sclNameToken::variable);
             }
         } else if (token == &tokens.semicolon) {
-            token = parseKeyword(true);
+            token = parseKeyword(sclNameToken::variable);
         } else {
             token->generateExpressionTermError(*this);
         }

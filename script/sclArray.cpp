@@ -63,7 +63,7 @@ sclKeyword* sclArray::readSubscripts(sclTask& task, std::vector<int32_t>& indice
         blockSizes = sizes;
         blockLowerBounds = indices;
     }
-    return task.parseKeyword(false);
+    return task.parseKeyword(sclNameToken::unknown);
 }
 
 int64_t sclArray::findElement(const std::vector<int32_t>& indices) const
@@ -290,7 +290,7 @@ sclKeyword* sclArray::parseValue(sclTask& task, sclValue& value, bool signAllowe
 {
     (void)signAllowed;
     const char* name = sclRunStateOf(task).tokenStart;
-    sclKeyword* token = task.parseKeyword(false);
+    sclKeyword* token = task.parseKeyword(sclNameToken::unknown);
     if (token == &sclTokens().openParenthesis)
         sclTask::raiseAt(name, sclError::identifierIsNotAFunction);
     if (token != &sclTokens().openBracket)
@@ -309,9 +309,9 @@ sclKeyword* sclArray::parseReference(sclTask& task, sclVariableReference& refere
     if (wholeArray) {
         if (dimensionCount != 1)
             task.raise(sclError::arrayHasWrongNumberOfDimensions);
-        return task.parseKeyword(false);
+        return task.parseKeyword(sclNameToken::unknown);
     }
-    sclKeyword* token = task.parseKeyword(false);
+    sclKeyword* token = task.parseKeyword(sclNameToken::unknown);
     if (token != &sclTokens().openBracket)
         task.raise(sclError::arraySubscriptExpected);
     if (!hasStorage())

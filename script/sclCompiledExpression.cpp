@@ -56,7 +56,7 @@ private:
         if (auto* array = dynamic_cast<sclArray*>(token))
             return element(*array, next, truth);
         if (auto* variable = dynamic_cast<sclVariable*>(token)) {
-            next = task.parseKeyword(false);
+            next = task.parseKeyword(sclNameToken::unknown);
             if (next == &tokens.openBracket || next == &tokens.openParenthesis)
                 return false;
             if (auto* number = dynamic_cast<sclNumericalVariable*>(variable)) {
@@ -74,7 +74,7 @@ private:
         auto* prefix = dynamic_cast<sclPrefixOperator*>(token);
         if (!prefix)
             return false;
-        if (!expression(task.parseKeyword(true), prefix->level, next, truth))
+        if (!expression(task.parseKeyword(sclNameToken::variable), prefix->level, next, truth))
             return false;
         if (prefix->code == sclBinaryOperator::notOperator) {
             unary(operation::notTruth);
@@ -82,7 +82,7 @@ private:
         }
         if (next != &tokens.closeParenthesis)
             return false;
-        next = task.parseKeyword(false);
+        next = task.parseKeyword(sclNameToken::unknown);
         return true;
     }
 
@@ -98,7 +98,7 @@ private:
         if ((type != sclValue::numberKind && type != sclValue::booleanKind) || count == 0 ||
             count > sclCompiledExpression::maximumSubscripts)
             return false;
-        if (task.parseKeyword(false) != &tokens.openBracket)
+        if (task.parseKeyword(sclNameToken::unknown) != &tokens.openBracket)
             return false;
         for (int32_t i = 0; i < count; ++i) {
             const sclTokenMemo::entry* known = sclRunStateOf(task).tokenMemo.find(sclRunStateOf(task).readPosition);
@@ -110,7 +110,7 @@ private:
             sclRunStateOf(task).readPosition = subscript->after;
             sclRunStateOf(task).tokenStart = subscript->endStart;
         }
-        next = task.parseKeyword(false);
+        next = task.parseKeyword(sclNameToken::unknown);
         auto operands = std::make_unique<const void*[]>(static_cast<size_t>(count));
         for (int32_t i = count - 1; i >= 0; --i)
             operands[static_cast<size_t>(i)] = take();
@@ -145,7 +145,7 @@ private:
 
     bool signedOperand(sclKeyword* sign, int32_t level, sclKeyword*& next, bool& truth)
     {
-        if (!operand(task.parseKeyword(true), level, false, next, truth) || truth)
+        if (!operand(task.parseKeyword(sclNameToken::variable), level, false, next, truth) || truth)
             return false;
         if (sign == &tokens.minus)
             unary(operation::negate);
@@ -158,7 +158,7 @@ private:
         if (!op)
             return false;
         bool rightTruth = false;
-        if (!expression(task.parseKeyword(true), op->priority, next, rightTruth) || rightTruth != truth)
+        if (!expression(task.parseKeyword(sclNameToken::variable), op->priority, next, rightTruth) || rightTruth != truth)
             return false;
         const int32_t code = op->code;
         if (truth) {
@@ -242,7 +242,7 @@ std::unique_ptr<sclCompiledExpression> sclCompiledExpression::compile(sclTask& t
     sclKeyword* end = nullptr;
     bool truth = false;
     try {
-        if (!compiler.expression(task.parseKeyword(true), wholeExpression, end, truth) || !compiler.finish())
+        if (!compiler.expression(task.parseKeyword(sclNameToken::variable), wholeExpression, end, truth) || !compiler.finish())
             return nullptr;
     } catch (const sclError&) {
         return nullptr;

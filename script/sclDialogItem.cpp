@@ -19,7 +19,7 @@ constexpr int numberExpectedText = 59056; // "Veuillez enter un nombre."
 gstr readText(gbyteStream& stream)
 {
     gstr text;
-    text.readFrom(stream, true);
+    text.readFrom(stream, gbadData::throws);
     return text;
 }
 }

@@ -118,7 +118,7 @@ bool sclDialogLines::readBlock(gbyteStream& stream, bool noChangeAllowed)
     lines.clear();
     for (int32_t i = 0; i < n; ++i) {
         gstr text;
-        text.readFrom(stream, true);
+        text.readFrom(stream, gbadData::throws);
         lines.push_back(std::move(text));
     }
     return true;
@@ -137,7 +137,7 @@ void sclDialogLines::readList(gbyteStream& stream)
     lines.clear();
     for (;;) {
         gstr text;
-        text.readFrom(stream, true);
+        text.readFrom(stream, gbadData::throws);
         if (text.isNull())
             return;
         if (static_cast<int32_t>(lines.size()) >= maximumCount)
@@ -245,7 +245,7 @@ void sclDialogLineItem::writeHead(gbyteStream& stream) const
 
 void sclDialogLineItem::readHead(gbyteStream& stream)
 {
-    label.readFrom(stream, true);
+    label.readFrom(stream, gbadData::throws);
     if (stream.version >= 600)
         lines.readBlock(stream, false);
     else

@@ -37,7 +37,7 @@ int32_t runSingleStatement(sclTask& task, sclKeyword* first, const sclStatementF
     sclNestingGuard nested(task);
     if (first == &sclTokens().unknown) {
         run.readPosition = run.tokenStart;
-        first = task.parseKeyword(true);
+        first = task.parseKeyword(sclNameToken::variable);
     }
     if (const sclTokenMemo::entry* known = run.tokenMemo.find(run.tokenStart); known && known->statement) {
         const char* after = run.readPosition;
@@ -85,7 +85,7 @@ void rememberCondition(sclTask& task, sclStatementForm::kind_t kind, const char*
 
 int32_t sclTask::endStatement()
 {
-    sclKeyword* end = parseKeyword(false);
+    sclKeyword* end = parseKeyword(sclNameToken::unknown);
     int32_t state = end->isStatementEnd();
     if (!state)
         end->generateStatementTermError(*this);
@@ -137,7 +137,7 @@ int32_t skipFalseIfPart(sclTask& task)
         if (condition.kindOf() != sclValue::booleanKind)
             sclTask::raiseAt(start, sclError::booleanExpected);
         // IF .. GOTO and IF .. GOSUB: the jump is the statement.
-        sclKeyword* next = kind == sclKeywordKind::thenWord ? task.parseKeyword(false) : word;
+        sclKeyword* next = kind == sclKeywordKind::thenWord ? task.parseKeyword(sclNameToken::unknown) : word;
         if (!next->isStatementEnd()) {
             if (!first)
                 task.raise(sclError::singleStatementAfterElseif);
@@ -343,7 +343,7 @@ int32_t statementWhile(sclTask& task)
         word->generateExpressionTermError(task);
     if (condition.kindOf() != sclValue::booleanKind)
         sclTask::raiseAt(start, sclError::booleanExpected);
-    sclKeyword* next = task.parseKeyword(false);
+    sclKeyword* next = task.parseKeyword(sclNameToken::unknown);
     if (next->isStatementEnd()) {
         rememberCondition(task, sclStatementForm::kind_t::blockWhile, keyword, start, word, next);
         return enterWhile(task, keyword, condition.truth != 0, next->isStatementEnd());
@@ -401,7 +401,7 @@ int32_t statementFor(sclTask& task)
     const char* keyword = run.tokenStart;
     const char* variableStart = run.readPosition;
     sclVariableReference reference;
-    sclKeyword* token = task.parseKeyword(true)->parseReference(task, reference, false);
+    sclKeyword* token = task.parseKeyword(sclNameToken::variable)->parseReference(task, reference, false);
     if (token != &tokens.equal)
         token->generateReferenceTermError(task, true, false);
     const char* equalSign = run.tokenStart;
@@ -462,7 +462,7 @@ int32_t statementNext(sclTask& task)
 {
     sclRunState& run = sclRunStateOf(task);
     const char* keyword = run.tokenStart;
-    sclKeyword* token = task.parseKeyword(true);
+    sclKeyword* token = task.parseKeyword(sclNameToken::variable);
     sclVariableReference named;
     const char* namedStart = nullptr;
     if (!token->isStatementEnd()) {

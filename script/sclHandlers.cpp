@@ -135,7 +135,7 @@ sclKeyword* sclFunction::parseValue(sclTask& task, sclValue& value, bool signAll
         sclTask::raiseAt(position, sclError::inappropriateFunction);
 
     sclArgumentList arguments;
-    sclKeyword* token = task.parseKeyword(false);
+    sclKeyword* token = task.parseKeyword(sclNameToken::unknown);
     if (token == &sclTokens().openBracket)
         sclTask::raiseAt(position, sclError::identifierIsNotAnArray);
     if (description.argumentCount > 0 || description.acceptsMore) {
@@ -149,7 +149,7 @@ sclKeyword* sclFunction::parseValue(sclTask& task, sclValue& value, bool signAll
             arguments.starts.push_back(start);
             if (sclArgumentType::isByRef(type)) {
                 sclVariableReference reference;
-                token = task.parseKeyword(true)->parseReference(task, reference, false);
+                token = task.parseKeyword(sclNameToken::variable)->parseReference(task, reference, false);
                 if (token == &sclTokens().comma || token == &sclTokens().closeParenthesis) {
                     int32_t error = errorOfReferenceKind(sclArgumentType::referenceKind(type));
                     if (error >= 0 && reference.variable->getType() != sclArgumentType::referenceKind(type))
@@ -178,7 +178,7 @@ sclKeyword* sclFunction::parseValue(sclTask& task, sclValue& value, bool signAll
         }
         if (i < description.argumentCount)
             task.raise(sclError::tooFewParameters);
-        token = task.parseKeyword(false);
+        token = task.parseKeyword(sclNameToken::unknown);
     }
     if (!callback)
         notBuilt(description.word);
@@ -216,7 +216,7 @@ sclBlockEnd sclPairKeyword::matchBlock(sclTask& task, sclSkipKind skipKind, sclS
         state = sclSkipState::insideStatement;
         return sclBlockEnd::none;
     }
-    sclKeyword* next = task.parseKeyword(false);
+    sclKeyword* next = task.parseKeyword(sclNameToken::unknown);
     if (next->isStatementEnd())
         task.skipToBlockEnd(kind == sclKeywordKind::doWord ? sclSkipKind::doLoop : sclSkipKind::ifEnd);
     else
@@ -238,7 +238,7 @@ sclKeyword* skipLine(sclTask& task)
     while (*p && *p != '\n')
         ++p;
     sclRunStateOf(task).readPosition = p;
-    return task.parseKeyword(false);
+    return task.parseKeyword(sclNameToken::unknown);
 }
 
 }

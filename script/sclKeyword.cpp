@@ -75,7 +75,7 @@ sclKeyword* sclWord::parseValue(sclTask& task, sclValue& value, bool signAllowed
     (void)signAllowed;
     const char* start = sclRunStateOf(task).tokenStart;
     getValueDirect(value);
-    sclKeyword* next = task.parseKeyword(false);
+    sclKeyword* next = task.parseKeyword(sclNameToken::unknown);
     if (next == &sclTokens().openBracket)
         sclTask::raiseAt(start, sclError::identifierIsNotAnArray);
     if (next == &sclTokens().openParenthesis)

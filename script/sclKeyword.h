@@ -23,6 +23,10 @@ enum class sclSkipState : int32_t { insideStatement, statementStart };
 // skipping, and from skipToBlockEnd means that the text ended first.
 enum class sclBlockEnd : int32_t { none, endIf, elseBlock, elseIf, endDo, until, lineEnd, separator };
 
+// The token that the tokenizer gives for a name that is no keyword: the unknown-name token, or
+// the name's variable, made when the task has none (where a statement may assign to it).
+enum class sclNameToken : bool { unknown, variable };
+
 // The priority levels of expression reading: an operator joins the expression read at a level
 // below its own (or at it, for the comparisons and the power). Levels are compared as
 // quantities.

@@ -24,7 +24,7 @@ sclKeyword* sclStringLiteral::parseValue(sclTask& task, sclValue& value, bool si
     value.setString(run.readPosition, static_cast<int32_t>(p - run.readPosition));
     run.readPosition = p + 1;
     task.skipBlanks();
-    return task.parseKeyword(false);
+    return task.parseKeyword(sclNameToken::unknown);
 }
 
 sclBlockEnd sclStringLiteral::matchBlock(sclTask& task, sclSkipKind skipKind, sclSkipState& state)
@@ -82,7 +82,7 @@ sclKeyword* sclNumberLiteral::parseValue(sclTask& task, sclValue& value, bool si
     if (sclTokenMemo::entry* known = run.tokenMemo.find(start); known && known->literalEnd) {
         value.setNumber(known->number);
         run.readPosition = known->literalEnd;
-        return task.parseKeyword(false);
+        return task.parseKeyword(sclNameToken::unknown);
     }
     const char* end = run.readPosition;
     double x = 0;
@@ -98,7 +98,7 @@ sclKeyword* sclNumberLiteral::parseValue(sclTask& task, sclValue& value, bool si
             run.readPosition = p;
             task.skipBlanks();
             remember(task, start, value.number);
-            return task.parseKeyword(false);
+            return task.parseKeyword(sclNameToken::unknown);
         }
     }
     int status = format.parse(run.readPosition, end, x, false);
@@ -108,7 +108,7 @@ sclKeyword* sclNumberLiteral::parseValue(sclTask& task, sclValue& value, bool si
     run.readPosition = end;
     task.skipBlanks();
     remember(task, start, x);
-    return task.parseKeyword(false);
+    return task.parseKeyword(sclNameToken::unknown);
 }
 
 sclBlockEnd sclNumberLiteral::matchBlock(sclTask& task, sclSkipKind skipKind, sclSkipState& state)

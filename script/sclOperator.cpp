@@ -28,7 +28,7 @@ sclKeyword* sclBinaryOperator::evaluateBinaryOperator(sclTask& task, sclValue& v
 {
     const char* position = sclRunStateOf(task).tokenStart;
     sclValue right;
-    sclKeyword* next = task.parseKeyword(true)->parseExpression(task, right, priority);
+    sclKeyword* next = task.parseKeyword(sclNameToken::variable)->parseExpression(task, right, priority);
     if (value.kindOf() != right.kindOf())
         sclTask::raiseAt(position, sclError::typeMismatch);
     switch (value.kindOf()) {
@@ -208,7 +208,7 @@ sclKeyword* sclSignOperator::parseExponent(sclTask& task, sclValue& value) { ret
 sclKeyword* sclSignOperator::readSigned(sclTask& task, sclValue& value, int32_t operandLevel)
 {
     const char* position = sclRunStateOf(task).tokenStart;
-    sclKeyword* next = task.parseKeyword(true)->parseOperand(task, value, operandLevel, false);
+    sclKeyword* next = task.parseKeyword(sclNameToken::variable)->parseOperand(task, value, operandLevel, false);
     if (value.kindOf() != sclValue::numberKind)
         sclTask::raiseAt(position, sclError::typeMismatch);
     if (code == minus)
@@ -222,7 +222,7 @@ sclKeyword* sclPrefixOperator::parseValue(sclTask& task, sclValue& value, bool s
 {
     (void)signAllowed;
     const char* position = sclRunStateOf(task).tokenStart;
-    sclKeyword* next = task.parseKeyword(true)->parseExpression(task, value, level);
+    sclKeyword* next = task.parseKeyword(sclNameToken::variable)->parseExpression(task, value, level);
     if (code == sclBinaryOperator::notOperator) {
         int32_t truth = 0;
         if (!value.getBoolean(truth))
@@ -232,7 +232,7 @@ sclKeyword* sclPrefixOperator::parseValue(sclTask& task, sclValue& value, bool s
     }
     if (next != &sclTokens().closeParenthesis)
         sclTask::raiseAt(position, sclError::unmatchedLeftParenthesis);
-    return task.parseKeyword(false);
+    return task.parseKeyword(sclNameToken::unknown);
 }
 
 sclKeyword* sclPrefixOperator::parseReference(sclTask& task, sclVariableReference& reference, bool arrayWanted)

@@ -57,7 +57,7 @@ public:
         if (stream.readByte() != 0)
             return;
         gstr edited;
-        edited.readFrom(stream, true);
+        edited.readFrom(stream, gbadData::throws);
         text = static_cast<gstr&&>(edited);
         confirmed = true;
     }

@@ -300,7 +300,7 @@ int32_t sclTask::execute(int32_t state)
             previous = form;
         } else {
             readPosition = at;
-            state = parseKeyword(true)->execute(*this, state);
+            state = parseKeyword(sclNameToken::variable)->execute(*this, state);
             previous = nullptr;
         }
         if (memoryAccount.isOverdrawn())

@@ -192,10 +192,11 @@ public:
     g2device* findDriver(jserialPort* port, const gstr& name) const;
     gtextDevice* findPortDriver(jserialPort* port, const gstr& name) const;
 
-    // The tokenizer. parseKeyword reads the next token at readPosition; with create, a new
-    // name becomes a variable, without it gives the unknown-name token.
-    sclKeyword* parseKeyword(bool create)
+    // The tokenizer. parseKeyword reads the next token at readPosition; names says what a name
+    // that is no keyword gives.
+    sclKeyword* parseKeyword(sclNameToken names)
     {
+        const bool create = names == sclNameToken::variable;
         const char* at = readPosition;
         if (const sclTokenMemo::entry* known = tokenMemo.find(at)) {
             if (sclKeyword* token = create ? known->created : known->plain) {
@@ -226,7 +227,7 @@ public:
     // as the last (with the statement's end), or either. A kind mask is a set of sclValue
     // flags; a value is accepted when it shares one.
     enum class argumentPlace : int32_t { beforeMore, last, either };
-    // A whole expression at the read position into value (what parseKeyword(true) and the
+    // A whole expression at the read position into value (what parseKeyword(sclNameToken::variable) and the
     // token's parseExpression at level 0 give); answers the token after it. An expression read
     // again runs its compiled form, when it has one.
     sclKeyword* readExpression(sclValue& value);

@@ -28,7 +28,7 @@ void sclTask::serveRemoteVariable(gbyteStream& stream, int32_t code)
         return;
     int32_t number = stream.readInt32();
     gstr name;
-    name.readFrom(stream, true);
+    name.readFrom(stream, gbadData::throws);
     int kind = sclNameType(name);
     if (kind == sclValue::noKind)
         throw fsocketError::badData;

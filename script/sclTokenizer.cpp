@@ -162,7 +162,7 @@ sclBlockEnd sclTask::skipToBlockEnd(sclSkipKind skipKind)
     sclSkipState state = sclSkipState::statementStart;
     sclBlockEnd answer = sclBlockEnd::none;
     for (;;) {
-        sclKeyword* token = parseKeyword(false);
+        sclKeyword* token = parseKeyword(sclNameToken::unknown);
         if (token == &sclTokens().endOfText)
             break;
         answer = token->matchBlock(*this, skipKind, state);

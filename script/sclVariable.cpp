@@ -83,7 +83,7 @@ sclKeyword* sclVariable::parseReference(sclTask& task, sclVariableReference& ref
         task.raise(sclError::variableIsNotAnArray);
     reference.variable = this;
     reference.indices.clear();
-    return task.parseKeyword(false);
+    return task.parseKeyword(sclNameToken::unknown);
 }
 
 sclBlockEnd sclVariable::matchBlock(sclTask& task, sclSkipKind skipKind, sclSkipState& state)

@@ -280,7 +280,7 @@ int32_t statementGrab(sclTask& task)
 
 int32_t statementRelease(sclTask& task)
 {
-    sclKeyword* end = task.parseKeyword(false);
+    sclKeyword* end = task.parseKeyword(sclNameToken::unknown);
     if (!end->isStatementEnd())
         end->generateStatementTermError(task);
     if (!task.endPortHold())

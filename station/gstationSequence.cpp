@@ -118,7 +118,7 @@ gstepResult queueStationStartRequest(gstationOpening&)
 {
     if (!hasDeferredObjects() && !hasParameterProcessors())
         return gstepResult::nothingToDo;
-    (new gstationStartRequest)->queue(false);
+    (new gstationStartRequest)->queue(grequestWait::senderGoesOn);
     return gstepResult::done;
 }
 
@@ -136,7 +136,7 @@ gstepResult queueStationAlarmRequest(gstationOpening&)
 {
     if (!hasGrandSummaries())
         return gstepResult::nothingToDo;
-    (new gstationAlarmRequest(0, 0, 0))->queue(false);
+    (new gstationAlarmRequest(0, 0, 0))->queue(grequestWait::senderGoesOn);
     return gstepResult::done;
 }
 

@@ -214,7 +214,7 @@ void g2device::notifyActivity(int32_t flag)
 
 void g2device::loadEnableState()
 {
-    (new gdeviceEnableRequest(*this, readDeviceSetting(portNameOf(port), name) ? 1 : 0, 0))->queue(false);
+    (new gdeviceEnableRequest(*this, readDeviceSetting(portNameOf(port), name) ? 1 : 0, 0))->queue(grequestWait::senderGoesOn);
 }
 
 bool g2device::saveEnableState() const { return writeDeviceSetting(enabled, portNameOf(port), name); }

@@ -190,7 +190,7 @@ void g2serialObject::readValueNames(gbyteStream& stream)
             throw fsocketError::badData;
         uint32_t n = stream.readUInt32();
         gstr text;
-        text.readFrom(stream, true);
+        text.readFrom(stream, gbadData::throws);
         gstr* stored = incoming.addNew(n);
         if (!stored)
             throw fsocketError::badData;

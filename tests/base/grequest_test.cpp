@@ -102,7 +102,7 @@ protected:
     void startAndOccupy()
     {
         ASSERT_TRUE(startRequestQueue());
-        (new gateRequest(gate, entered))->queue(false);
+        (new gateRequest(gate, entered))->queue(grequestWait::senderGoesOn);
         ASSERT_TRUE(waitUntil([&] { return entered.load(); }));
     }
     // Stops the occupied worker: the stop waits until the request in hand has ended.
@@ -130,10 +130,10 @@ protected:
 TEST_F(requestQueue, RequestsQueuedBeforeTheStartRunInOrderWhenItStarts)
 {
     for (int i = 0; i < 20; ++i)
-        EXPECT_EQ(grequestResult::queued, (new recordedRequest(r, std::to_string(i)))->queue(false));
+        EXPECT_EQ(grequestResult::queued, (new recordedRequest(r, std::to_string(i)))->queue(grequestWait::senderGoesOn));
     EXPECT_TRUE(r.snapshot().empty());
     ASSERT_TRUE(startRequestQueue());
-    EXPECT_EQ(grequestResult::ran, (new recordedRequest(r, "last"))->queue(true));
+    EXPECT_EQ(grequestResult::ran, (new recordedRequest(r, "last"))->queue(grequestWait::senderWaits));
 
     std::vector<std::string> expected;
     for (int i = 0; i < 20; ++i) {
@@ -156,14 +156,15 @@ TEST_F(requestQueue, RequestsFromManyThreadsRunOneAtATimeInEachSendersOrder)
             for (int i = 0; i < perSender; ++i) {
                 auto* q = new recordedRequest(r, std::to_string(s) + ":" + std::to_string(i));
                 // Every fifth request is waited for.
-                grequestResult res = q->queue(i % 5 == 0);
-                if (res != (i % 5 == 0 ? grequestResult::ran : grequestResult::queued))
+                const bool waits = i % 5 == 0;
+                grequestResult res = q->queue(waits ? grequestWait::senderWaits : grequestWait::senderGoesOn);
+                if (res != (waits ? grequestResult::ran : grequestResult::queued))
                     ++notRan;
             }
         });
     for (auto& t : threads)
         t.join();
-    EXPECT_EQ(grequestResult::ran, (new recordedRequest(r, "end"))->queue(true));
+    EXPECT_EQ(grequestResult::ran, (new recordedRequest(r, "end"))->queue(grequestWait::senderWaits));
     EXPECT_EQ(0, notRan);
     EXPECT_FALSE(r.overlapped);
 
@@ -186,9 +187,9 @@ TEST_F(requestQueue, ChangedScreensHookRunsAfterEveryRequest)
     setChangedScreensHook([] { ++hookCalls; });
     ASSERT_TRUE(startRequestQueue());
     for (int i = 0; i < 5; ++i)
-        (new recordedRequest(r, std::to_string(i)))->queue(false);
-    (new throwingRequest)->queue(false);
-    EXPECT_EQ(grequestResult::ran, (new recordedRequest(r, "last"))->queue(true));
+        (new recordedRequest(r, std::to_string(i)))->queue(grequestWait::senderGoesOn);
+    (new throwingRequest)->queue(grequestWait::senderGoesOn);
+    EXPECT_EQ(grequestResult::ran, (new recordedRequest(r, "last"))->queue(grequestWait::senderWaits));
     ASSERT_TRUE(stopRequestQueue());
     EXPECT_EQ(7, hookCalls);
 }
@@ -215,7 +216,7 @@ TEST_F(requestQueue, SendersAreWokenAfterARunOfRequestsAndAtOnceAfterALoneOne)
     for (int i = 0; i < run; ++i) {
         std::string message = "<" + std::to_string(100 + i) + ">";
         all += message;
-        (new postRequest(*pair.outbox, message))->queue(false);
+        (new postRequest(*pair.outbox, message))->queue(grequestWait::senderGoesOn);
     }
     gate.set();
     ASSERT_TRUE(waitUntil([] { return requestsNoted() == 1 + run; }));
@@ -230,7 +231,7 @@ TEST_F(requestQueue, SendersAreWokenAfterARunOfRequestsAndAtOnceAfterALoneOne)
     }
 
     idle();
-    EXPECT_EQ(grequestResult::ran, (new postRequest(*pair.outbox, "<lone>"))->queue(true));
+    EXPECT_EQ(grequestResult::ran, (new postRequest(*pair.outbox, "<lone>"))->queue(grequestWait::senderWaits));
     ASSERT_TRUE(waitUntil([] { return requestsNoted() == 2 + run; }));
     EXPECT_EQ("<lone>", pair.read(6));
     std::lock_guard hold(heldLock);
@@ -240,9 +241,9 @@ TEST_F(requestQueue, SendersAreWokenAfterARunOfRequestsAndAtOnceAfterALoneOne)
 TEST_F(requestQueue, ExceptionOfARequestGoesToTheJournalAndTheWorkerGoesOn)
 {
     ASSERT_TRUE(startRequestQueue());
-    (new throwingRequest)->queue(false);
-    EXPECT_EQ(grequestResult::failed, (new throwingRequest)->queue(true));
-    EXPECT_EQ(grequestResult::ran, (new recordedRequest(r, "after"))->queue(true));
+    (new throwingRequest)->queue(grequestWait::senderGoesOn);
+    EXPECT_EQ(grequestResult::failed, (new throwingRequest)->queue(grequestWait::senderWaits));
+    EXPECT_EQ(grequestResult::ran, (new recordedRequest(r, "after"))->queue(grequestWait::senderWaits));
     auto entries = journal.snapshot();
     ASSERT_EQ(2u, entries.size());
     for (auto& e : entries) {
@@ -257,19 +258,19 @@ TEST_F(requestQueue, ExceptionOfARequestGoesToTheJournalAndTheWorkerGoesOn)
 TEST_F(requestQueue, StopLeavesQueuedRequestsUnrunAndTheFlushCancelsThemInOrder)
 {
     startAndOccupy();
-    (new recordedRequest(r, "a"))->queue(false);
-    (new recordedRequest(r, "b"))->queue(false);
+    (new recordedRequest(r, "a"))->queue(grequestWait::senderGoesOn);
+    (new recordedRequest(r, "b"))->queue(grequestWait::senderGoesOn);
     grequestResult waited = grequestResult::queued;
     std::atomic<bool> senderDone{false};
     std::thread sender([&] {
-        waited = (new recordedRequest(r, "w"))->queue(true);
+        waited = (new recordedRequest(r, "w"))->queue(grequestWait::senderWaits);
         senderDone = true;
     });
     stopWhileOccupied();
 
     // Queued during the stop: deleted at once, and a waiting sender hears so at once.
-    EXPECT_EQ(grequestResult::notRun, (new recordedRequest(r, "late"))->queue(false));
-    EXPECT_EQ(grequestResult::notRun, (new recordedRequest(r, "lateWaited"))->queue(true));
+    EXPECT_EQ(grequestResult::notRun, (new recordedRequest(r, "late"))->queue(grequestWait::senderGoesOn));
+    EXPECT_EQ(grequestResult::notRun, (new recordedRequest(r, "lateWaited"))->queue(grequestWait::senderWaits));
 
     flushRequestQueue();
     EXPECT_FALSE(isRequestQueueStopping());
@@ -292,10 +293,10 @@ TEST_F(requestQueue, StopLeavesQueuedRequestsUnrunAndTheFlushCancelsThemInOrder)
 TEST_F(requestQueue, WaitingSenderLearnsNotRunWhenTheStopDecidesNotWhenTheWorkerEnds)
 {
     startAndOccupy();
-    (new recordedRequest(r, "a"))->queue(false);
+    (new recordedRequest(r, "a"))->queue(grequestWait::senderGoesOn);
     auto* waited = new recordedRequest(r, "w");
     std::atomic<grequestResult> result{grequestResult::queued};
-    std::thread sender([&] { result = waited->queue(true); });
+    std::thread sender([&] { result = waited->queue(grequestWait::senderWaits); });
     // The completion is reset under the queue's lock as the request is linked in.
     ASSERT_TRUE(waitUntil([&] { return !waited->completion.wait(gtimeout(0)); }));
 
@@ -371,16 +372,16 @@ TEST_F(requestQueue, StopWithAnEmptyQueueEndsTheWorkerAndTheQueueRestarts)
     EXPECT_FALSE(isRequestQueueStopping());
     EXPECT_TRUE(journal.snapshot().empty()); // the marker was never run
 
-    (new recordedRequest(r, "between"))->queue(false);
+    (new recordedRequest(r, "between"))->queue(grequestWait::senderGoesOn);
     ASSERT_TRUE(startRequestQueue());
-    EXPECT_EQ(grequestResult::ran, (new recordedRequest(r, "next"))->queue(true));
+    EXPECT_EQ(grequestResult::ran, (new recordedRequest(r, "next"))->queue(grequestWait::senderWaits));
     EXPECT_EQ((std::vector<std::string>{"run between", "delete between on worker", "run next", "delete next elsewhere"}),
               r.snapshot());
 }
 
 TEST_F(requestQueue, WaitingWhileNoWorkerRunsReportsNotRun)
 {
-    EXPECT_EQ(grequestResult::notRun, (new recordedRequest(r, "w"))->queue(true));
+    EXPECT_EQ(grequestResult::notRun, (new recordedRequest(r, "w"))->queue(grequestWait::senderWaits));
     EXPECT_EQ(std::vector<std::string>{"delete w elsewhere"}, r.snapshot());
 }
 
@@ -393,7 +394,7 @@ TEST_F(requestQueue, WaitingOrStoppingOnTheWorkersOwnThreadIsRefused)
         explicit nested(record& r) : r(r) {}
         void execute() override
         {
-            inner = (new recordedRequest(r, "inner"))->queue(true);
+            inner = (new recordedRequest(r, "inner"))->queue(grequestWait::senderWaits);
             stopRefused = !stopRequestQueue();
         }
         record& r;
@@ -401,7 +402,7 @@ TEST_F(requestQueue, WaitingOrStoppingOnTheWorkersOwnThreadIsRefused)
     inner = grequestResult::queued;
     stopRefused = false;
     ASSERT_TRUE(startRequestQueue());
-    EXPECT_EQ(grequestResult::ran, (new nested(r))->queue(true));
+    EXPECT_EQ(grequestResult::ran, (new nested(r))->queue(grequestWait::senderWaits));
     EXPECT_EQ(grequestResult::notRun, inner);
     EXPECT_TRUE(stopRefused);
     EXPECT_FALSE(isRequestQueueStopping());
@@ -411,11 +412,11 @@ TEST_F(requestQueue, WaitingOrStoppingOnTheWorkersOwnThreadIsRefused)
 
 TEST_F(requestQueue, WorkerThatCannotStartLeavesTheQueueStopped)
 {
-    (new recordedRequest(r, "kept"))->queue(false);
+    (new recordedRequest(r, "kept"))->queue(grequestWait::senderGoesOn);
     failNextThreadStarts(1);
     EXPECT_FALSE(startRequestQueue());
     EXPECT_EQ(1u, journal.size());
-    EXPECT_EQ(grequestResult::notRun, (new recordedRequest(r, "w"))->queue(true));
+    EXPECT_EQ(grequestResult::notRun, (new recordedRequest(r, "w"))->queue(grequestWait::senderWaits));
     ASSERT_TRUE(stopRequestQueue()); // nothing to wait for
     flushRequestQueue();
     EXPECT_EQ((std::vector<std::string>{"delete w elsewhere", "cancel kept", "delete kept elsewhere"}), r.snapshot());
@@ -427,7 +428,7 @@ TEST_F(requestQueue, PerformanceFiguresFollowTheWorker)
     clock.wall = fileTimeFromUnix(1700000000, 0);
     gclock* previous = gclock::install(&clock);
     ASSERT_TRUE(startRequestQueue());
-    EXPECT_EQ(grequestResult::ran, (new recordedRequest(r, "x"))->queue(true));
+    EXPECT_EQ(grequestResult::ran, (new recordedRequest(r, "x"))->queue(grequestWait::senderWaits));
     clock.advance(1500);
     EXPECT_EQ(15000000, requestQueueElapsedTime());
     gclock::install(previous);
@@ -445,8 +446,8 @@ TEST_F(requestQueue, PerformanceFiguresFollowTheWorker)
                 x = x + 1;
         }
     };
-    EXPECT_EQ(grequestResult::ran, (new burn)->queue(true));
-    EXPECT_EQ(grequestResult::ran, (new recordedRequest(r, "after"))->queue(true));
+    EXPECT_EQ(grequestResult::ran, (new burn)->queue(grequestWait::senderWaits));
+    EXPECT_EQ(grequestResult::ran, (new recordedRequest(r, "after"))->queue(grequestWait::senderWaits));
     EXPECT_GT(requestQueueCpuUsage(), 0.0);
     EXPECT_LT(requestQueueCpuUsage(), 50.0);
 }
@@ -454,13 +455,13 @@ TEST_F(requestQueue, PerformanceFiguresFollowTheWorker)
 TEST_F(requestQueue, StartAfterAStopThatWasNotFlushedRunsNothingOfTheClosedStation)
 {
     startAndOccupy();
-    (new recordedRequest(r, "old"))->queue(false);
+    (new recordedRequest(r, "old"))->queue(grequestWait::senderGoesOn);
     stopWhileOccupied();
 
     // Neither the stop marker nor the old station's request may run in the next one.
     ASSERT_TRUE(startRequestQueue());
     EXPECT_FALSE(isRequestQueueStopping());
-    EXPECT_EQ(grequestResult::ran, (new recordedRequest(r, "new"))->queue(true));
+    EXPECT_EQ(grequestResult::ran, (new recordedRequest(r, "new"))->queue(grequestWait::senderWaits));
     EXPECT_EQ((std::vector<std::string>{"cancel old", "delete old elsewhere", "run new", "delete new elsewhere"}), r.snapshot());
     EXPECT_EQ(0u, journal.size());
 }
@@ -480,16 +481,16 @@ TEST_F(requestQueue, JournalThatFailsInTurnDoesNotEndTheWorker)
         gjournalSink* previous;
     } sink;
     ASSERT_TRUE(startRequestQueue());
-    EXPECT_EQ(grequestResult::failed, (new throwingRequest)->queue(true));
+    EXPECT_EQ(grequestResult::failed, (new throwingRequest)->queue(grequestWait::senderWaits));
     EXPECT_EQ(1, sink.calls);
-    EXPECT_EQ(grequestResult::ran, (new recordedRequest(r, "after"))->queue(true));
+    EXPECT_EQ(grequestResult::ran, (new recordedRequest(r, "after"))->queue(grequestWait::senderWaits));
 }
 
 TEST(requestQueueJournal, FailedRequestReachesTheJournalFileAndTheLogWindow)
 {
     testJournal journal;
     ASSERT_TRUE(startRequestQueue());
-    EXPECT_EQ(grequestResult::failed, (new throwingRequest)->queue(true));
+    EXPECT_EQ(grequestResult::failed, (new throwingRequest)->queue(grequestWait::senderWaits));
     ASSERT_TRUE(stopRequestQueue());
     flushRequestQueue();
 

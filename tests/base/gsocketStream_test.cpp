@@ -51,7 +51,7 @@ TEST(socketStream, ValuesCrossInTheirStreamForms)
     pair.client.writeDouble(-0.25);
     pair.client.flush();
     gstr back;
-    EXPECT_TRUE(back.readFrom(*pair.served, true));
+    EXPECT_TRUE(back.readFrom(*pair.served, gbadData::throws));
     EXPECT_EQ(gstr("xyz"), back);
     EXPECT_EQ(-0.25, pair.served->readDouble());
 }
@@ -107,7 +107,7 @@ void writeRecord(gbyteStream& out, int32_t i)
 record readRecord(gbyteStream& in)
 {
     record r{in.readByte(), in.readInt32(), gstr(), 0};
-    r.text.readFrom(in, true);
+    r.text.readFrom(in, gbadData::throws);
     r.value = in.readDouble();
     return r;
 }
@@ -267,7 +267,7 @@ TEST(fileStream, HeaderIsTheStampThenTheVersionInMachineOrder)
     EXPECT_EQ(1, in.checkHeader(stamp));
     EXPECT_EQ(601, in.version);
     gstr back;
-    EXPECT_TRUE(back.readFrom(in, true));
+    EXPECT_TRUE(back.readFrom(in, gbadData::throws));
     EXPECT_EQ(gstr("abc"), back);
     try {
         in.readByte();

@@ -85,7 +85,7 @@ TEST(gstrArena, TextsReadIntoTheArenaReadAsTheirStreamForm)
         std::unique_ptr<gstrArenaInUse> use = inArena ? std::make_unique<gstrArenaInUse>(arena) : nullptr;
         for (const gstr& t : texts) {
             gstr read;
-            ASSERT_TRUE(readIntoArenaInUse(read, in, true));
+            ASSERT_TRUE(readIntoArenaInUse(read, in, gbadData::throws));
             EXPECT_EQ(t.isNull(), read.isNull());
             EXPECT_EQ(0, read.compare(t));
             gstr kept;
@@ -103,7 +103,7 @@ TEST(gstrArena, TextsReadIntoTheArenaReadAsTheirStreamForm)
     in.setBytes(bad.bytes(), bad.size());
     const gstrArenaInUse use(arena);
     gstr read("avant");
-    EXPECT_THROW(readIntoArenaInUse(read, in, true), fsocketError);
+    EXPECT_THROW(readIntoArenaInUse(read, in, gbadData::throws), fsocketError);
 }
 
 }

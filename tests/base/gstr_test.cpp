@@ -757,12 +757,12 @@ TEST(gstrStream, HeadersOfNullEmptyAndLongStrings)
               written(stream));
 
     gstr null("x"), empty, ab;
-    EXPECT_TRUE(null.readFrom(stream, true));
+    EXPECT_TRUE(null.readFrom(stream, gbadData::throws));
     EXPECT_TRUE(null.isNull());
-    EXPECT_TRUE(empty.readFrom(stream, true));
+    EXPECT_TRUE(empty.readFrom(stream, gbadData::throws));
     EXPECT_FALSE(empty.isNull());
     EXPECT_EQ(0, empty.length);
-    EXPECT_TRUE(ab.readFrom(stream, true));
+    EXPECT_TRUE(ab.readFrom(stream, gbadData::throws));
     EXPECT_EQ("AB", textOrNull(ab));
 }
 
@@ -780,7 +780,7 @@ TEST(gstrStream, LengthsUpToTheSigned16BitLimitTravelWhole)
         uint32_t header = (uint32_t(bytes[0]) << 24) | (uint32_t(bytes[1]) << 16) | (uint32_t(bytes[2]) << 8) | bytes[3];
         EXPECT_EQ(static_cast<uint32_t>(n) | ((static_cast<uint32_t>(n) ^ 0x5555u) << 16), header);
         gstr back;
-        EXPECT_TRUE(back.readFrom(stream, true)) << n;
+        EXPECT_TRUE(back.readFrom(stream, gbadData::throws)) << n;
         EXPECT_EQ(textOrNull(big), textOrNull(back));
         expectTerminated(back);
     }
@@ -813,13 +813,13 @@ TEST(gstrStream, StringsOf32768BytesAndMoreAreRefusedOnBothSides)
         incoming.writeBytes(big.data, n);
         incoming.flush();
         gstr quiet("previous");
-        EXPECT_FALSE(quiet.readFrom(incoming, false));
+        EXPECT_FALSE(quiet.readFrom(incoming, gbadData::returnsFalse));
         EXPECT_TRUE(quiet.isNull());
         gmemoryStream again;
         again.setBytes(incoming.bytes(), incoming.size());
         gstr loud;
         try {
-            loud.readFrom(again, true);
+            loud.readFrom(again, gbadData::throws);
             ADD_FAILURE() << "nothing thrown";
         } catch (fsocketError e) {
             EXPECT_EQ(fsocketError::badData, e);
@@ -836,7 +836,7 @@ TEST(gstrStream, DamagedHeaders)
         quiet.writeUInt32(0);
         quiet.flush();
         gstr s("previous");
-        EXPECT_FALSE(s.readFrom(quiet, false));
+        EXPECT_FALSE(s.readFrom(quiet, gbadData::returnsFalse));
         EXPECT_TRUE(s.isNull());
 
         gmemoryStream throwing;
@@ -844,7 +844,7 @@ TEST(gstrStream, DamagedHeaders)
         throwing.flush();
         gstr t("previous");
         try {
-            t.readFrom(throwing, true);
+            t.readFrom(throwing, gbadData::throws);
             ADD_FAILURE() << "nothing thrown";
         } catch (fsocketError e) {
             EXPECT_EQ(fsocketError::badData, e);
@@ -859,7 +859,7 @@ TEST(gstrStream, ShortReadsAreTheStreamsFault)
     stream.setBytes(truncated, sizeof truncated);
     gstr s("previous");
     try {
-        s.readFrom(stream, false);
+        s.readFrom(stream, gbadData::returnsFalse);
         ADD_FAILURE() << "nothing thrown";
     } catch (fsocketError e) {
         EXPECT_EQ(fsocketError::endOfFile, e);
@@ -868,7 +868,7 @@ TEST(gstrStream, ShortReadsAreTheStreamsFault)
 
     const unsigned char halfHeader[] = {0x55, 0x55};
     stream.setBytes(halfHeader, sizeof halfHeader);
-    EXPECT_THROW(s.readFrom(stream, true), fsocketError);
+    EXPECT_THROW(s.readFrom(stream, gbadData::throws), fsocketError);
 }
 
 // Appends reallocate a bounded number of times (they once copied the whole string each time);

@@ -135,7 +135,7 @@ TEST_F(exampleStationTest, PollsRaisesAcknowledgesAndClearsTheAlarmThenClosesWho
     EXPECT_EQ(1, lamp->isAlarmPending());
     EXPECT_EQ(&alarmListOf(*screen), screen->alarmLink.owner) << "the screen stands in the list of screens in alarm";
 
-    ASSERT_EQ(grequestResult::ran, (new acknowledgeRequest(*reg))->queue(true));
+    ASSERT_EQ(grequestResult::ran, (new acknowledgeRequest(*reg))->queue(grequestWait::senderWaits));
     ASSERT_TRUE(journaled("Alarme Défaut pompe acquittée"));
 
     pump.respond("S?\r", pumpReplies::state(false));

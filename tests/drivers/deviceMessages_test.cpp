@@ -283,16 +283,16 @@ TEST_F(devicePrograms, EnablingAndDisablingStartTheirPrograms)
     gtextDevice* pump = port->devices.findElement(gstr("PUMP"));
     user.answer(messageAnswer::ok);
     user.answer(messageAnswer::ok);
-    EXPECT_EQ(grequestResult::ran, (new gdeviceEnableRequest(*pump, 0, 0))->queue(true));
+    EXPECT_EQ(grequestResult::ran, (new gdeviceEnableRequest(*pump, 0, 0))->queue(grequestWait::senderWaits));
     EXPECT_EQ(std::vector<std::string>{"off P/PUMP"}, printed(1));
     // Unchanged: nothing runs.
-    EXPECT_EQ(grequestResult::ran, (new gdeviceEnableRequest(*pump, 0, 0))->queue(true));
-    EXPECT_EQ(grequestResult::ran, (new gdeviceEnableRequest(*pump, 1, 0))->queue(true));
+    EXPECT_EQ(grequestResult::ran, (new gdeviceEnableRequest(*pump, 0, 0))->queue(grequestWait::senderWaits));
+    EXPECT_EQ(grequestResult::ran, (new gdeviceEnableRequest(*pump, 1, 0))->queue(grequestWait::senderWaits));
     EXPECT_EQ((std::vector<std::string>{"off P/PUMP", "on P/PUMP"}), printed(2));
 
     // Once the tasks are being ended the switch still happens, without its program.
     sclThreadTask::endTasks();
-    EXPECT_EQ(grequestResult::ran, (new gdeviceEnableRequest(*pump, 0, 0))->queue(true));
+    EXPECT_EQ(grequestResult::ran, (new gdeviceEnableRequest(*pump, 0, 0))->queue(grequestWait::senderWaits));
     EXPECT_EQ(0, pump->enabled);
     EXPECT_EQ(2u, printed(2).size());
 }
@@ -302,9 +302,9 @@ TEST_F(devicePrograms, EnableProgramsHaveNoMessage)
     program("ON", "10 PRINT TRIGGERMSG$");
     start(true, {}, {{kwENABLE_CONTROL, ""}, {kwPROGRAM, "ON"}, {kwEND, ""}});
     gtextDevice* pump = port->devices.findElement(gstr("PUMP"));
-    EXPECT_EQ(grequestResult::ran, (new gdeviceEnableRequest(*pump, 0, 0))->queue(true));
+    EXPECT_EQ(grequestResult::ran, (new gdeviceEnableRequest(*pump, 0, 0))->queue(grequestWait::senderWaits));
     user.answer(messageAnswer::ok);
-    EXPECT_EQ(grequestResult::ran, (new gdeviceEnableRequest(*pump, 1, 0))->queue(true));
+    EXPECT_EQ(grequestResult::ran, (new gdeviceEnableRequest(*pump, 1, 0))->queue(grequestWait::senderWaits));
     // The refused function is the program's error, reported to the user.
     EXPECT_EQ(std::vector<std::string>{scriptErrorMessage(gstr("ON"), sclError::inappropriateFunction).c_str()}, printed(1));
 }

@@ -95,7 +95,7 @@ protected:
             }
         };
         std::pair<int32_t, int32_t> out{-1, -1};
-        (new reading(out))->queue(true);
+        (new reading(out))->queue(grequestWait::senderWaits);
         return out;
     }
     bool reaches(int32_t state, int32_t error)
@@ -130,10 +130,10 @@ TEST_F(driverValueFlow, ADisabledDevicesRegisterReadsAsUnknownNotMaskedUntilItAn
     ASSERT_EQ(stationResult::opened, openStationFile(gstr(path.c_str()))) << lastStationReadFault().line;
     ASSERT_TRUE(reaches(1, 0));
     g2device& device = *gportTable.findElement(gstr("LIGNE"))->structuredDevices.findElement(gstr("POMPE"));
-    ASSERT_EQ(grequestResult::ran, (new gdeviceEnableRequest(device, 0, 0))->queue(true));
+    ASSERT_EQ(grequestResult::ran, (new gdeviceEnableRequest(device, 0, 0))->queue(grequestWait::senderWaits));
     EXPECT_EQ(std::make_pair(1, 1), registerState());
     EXPECT_EQ(0, gregisterTable.findElement(gstr("EN_MARCHE"))->isMasked() ? 1 : 0) << "a mask would show nothing";
-    ASSERT_EQ(grequestResult::ran, (new gdeviceEnableRequest(device, 1, 0))->queue(true));
+    ASSERT_EQ(grequestResult::ran, (new gdeviceEnableRequest(device, 1, 0))->queue(grequestWait::senderWaits));
     EXPECT_TRUE(reaches(1, 0));
 }
 

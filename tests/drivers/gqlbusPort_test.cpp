@@ -403,7 +403,7 @@ TEST_F(busService, AnAcknowledgementNamesTheBussUserAndPort)
     struct raise : grequest {
         void execute() override { gregisterTable.findElement(gstr("DEFAUT"))->getBistateSupplement()->setState(1, 0, 1); }
     };
-    (new raise())->queue(true);
+    (new raise())->queue(grequestWait::senderWaits);
     ASSERT_EQ(exchange(request('B', "URPupitre"), ack("U", 'B')), ack("U", 'B'));
     EXPECT_EQ(exchange(request('B', "A"), ack("A", 'B')), ack("A", 'B'));
     const std::string expected = "Alarme Défaut ligne acquittée par Pupitre (à partir du port série " + master.devicePath() + ")";

@@ -247,7 +247,7 @@ TEST_F(pollEntries, AScriptThatLeavesBeforeItsReplyIsHandedOnLeavesTheReplyWhole
     // The request-queue thread is busy elsewhere when the reply is queued.
     gevent gate{true, false};
     std::atomic<bool> entered{false};
-    (new gateRequest(gate, entered))->queue(false);
+    (new gateRequest(gate, entered))->queue(grequestWait::senderGoesOn);
 
     device.expect("S?\r").answer("OK42\r");
     gevent stop{true, false};

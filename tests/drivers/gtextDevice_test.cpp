@@ -350,7 +350,7 @@ TEST_F(enableState, AComputerLoggingOnLaterHearsWhenTheDeviceWasDisabled)
     gdateTime time;
     time.readFrom(in);
     gstr text;
-    text.readFrom(in, true);
+    text.readFrom(in, gbadData::throws);
     EXPECT_EQ("Contrôle de PUMP sur NORTH désactivé", cp1252ToUtf8(text.c_str()));
     EXPECT_TRUE(disabled == time) << "not the log-on's hour later";
 }
@@ -424,9 +424,9 @@ TEST_F(textDevice, DisablingACommandOnAResponseThatCountsNoneIsJournaledAndTheQu
     gdriverCommand* status = pump->commands.findElement(gstr("STATUS"));
     status->response->enabledCommands = 0; // a count that went wrong elsewhere
     ASSERT_TRUE(startRequestQueue());
-    EXPECT_EQ(grequestResult::failed, (new disableCommandRequest(*status))->queue(true));
+    EXPECT_EQ(grequestResult::failed, (new disableCommandRequest(*status))->queue(grequestWait::senderWaits));
     EXPECT_EQ(1, status->enabled);
-    EXPECT_EQ(grequestResult::ran, (new gdeviceEnableRequest(*pump, 0, 0))->queue(true));
+    EXPECT_EQ(grequestResult::ran, (new gdeviceEnableRequest(*pump, 0, 0))->queue(grequestWait::senderWaits));
     EXPECT_EQ(0, pump->enabled);
     stopRequestQueue();
     bool journaled = false;

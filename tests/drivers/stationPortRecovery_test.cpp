@@ -79,7 +79,7 @@ protected:
             }
         };
         std::pair<int32_t, int32_t> out{-1, -1};
-        (new reading(name, out))->queue(true);
+        (new reading(name, out))->queue(grequestWait::senderWaits);
         return out;
     }
     bool reaches(const char* name, int32_t state, int32_t error)
@@ -184,12 +184,12 @@ TEST_F(stationPortRecovery, ADisabledPumpsValuesReadAsUnknownUntilItIsEnabledAnd
             }
         };
         look out;
-        (new reading(out))->queue(true);
+        (new reading(out))->queue(grequestWait::senderWaits);
         return out;
     };
     ASSERT_EQ(1, lookNow().alarms);
     gdevice& device = *gportTable.findElement(gstr("LIGNE"))->devices.findElement(gstr("POMPE"));
-    ASSERT_EQ(grequestResult::ran, (new gdeviceEnableRequest(device, 0, 0))->queue(true));
+    ASSERT_EQ(grequestResult::ran, (new gdeviceEnableRequest(device, 0, 0))->queue(grequestWait::senderWaits));
     const look disabled = lookNow();
     // Unknown (as when it does not answer), never masked, which would show nothing at all; its
     // alarm neither raised nor counted meanwhile; the other port's pump untouched.
@@ -202,7 +202,7 @@ TEST_F(stationPortRecovery, ADisabledPumpsValuesReadAsUnknownUntilItIsEnabledAnd
     EXPECT_TRUE(spare.waitForText("S?\rS?\r", 10000));
     EXPECT_TRUE(pump->received().empty()) << "a disabled device is not polled";
 
-    ASSERT_EQ(grequestResult::ran, (new gdeviceEnableRequest(device, 1, 0))->queue(true));
+    ASSERT_EQ(grequestResult::ran, (new gdeviceEnableRequest(device, 1, 0))->queue(grequestWait::senderWaits));
     for (const char* name : pumpRegisters)
         EXPECT_TRUE(reaches(name, name == std::string("DEFAUT_POMPE") ? 1 : 0, 0)) << name;
     EXPECT_EQ(1, lookNow().alarms);

@@ -52,5 +52,5 @@ inline void drainRequestQueue()
     struct nothing : grequest {
         void execute() override {}
     };
-    FUZZ_CHECK((new nothing)->queue(true) == grequestResult::ran);
+    FUZZ_CHECK((new nothing)->queue(grequestWait::senderWaits) == grequestResult::ran);
 }

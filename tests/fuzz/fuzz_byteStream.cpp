@@ -59,7 +59,7 @@ void readOne(gmemoryStream& stream, uint8_t op)
     case 4:
     case 5: {
         gstr s("before");
-        bool ok = s.readFrom(stream, op % 10 == 4);
+        bool ok = s.readFrom(stream, op % 10 == 4 ? gbadData::throws : gbadData::returnsFalse);
         if (!ok)
             break;
         FUZZ_CHECK(s.length >= 0 && s.length <= 65535);
@@ -67,7 +67,7 @@ void readOne(gmemoryStream& stream, uint8_t op)
         s.writeTo(copy);
         copy.flush();
         gstr back;
-        FUZZ_CHECK(back.readFrom(copy, true));
+        FUZZ_CHECK(back.readFrom(copy, gbadData::throws));
         FUZZ_CHECK(back == s && back.isNull() == s.isNull());
         break;
     }

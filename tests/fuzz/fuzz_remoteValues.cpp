@@ -86,7 +86,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         for (;;) {
             const int32_t code = stream.readByte();
             gstr name;
-            name.readFrom(stream, true);
+            name.readFrom(stream, gbadData::throws);
             receiveRemoteValueUpdate(connection, code, name, stream);
         }
     } catch (fsocketError e) {

@@ -69,7 +69,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     request.setBytes(peer.data(), peer.size());
     int32_t number = request.readInt32();
     gstr name;
-    name.readFrom(request, true);
+    name.readFrom(request, gbadData::throws);
     int kind = sclNameType(name);
     FUZZ_CHECK(kind != 0);
     sclValue written;
@@ -77,7 +77,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         switch (kind) {
         case 1: {
             gstr s;
-            s.readFrom(request, true);
+            s.readFrom(request, gbadData::throws);
             written.setString(s);
             break;
         }
@@ -96,7 +96,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         switch (kind) {
         case 1: {
             gstr s;
-            FUZZ_CHECK(s.readFrom(answer, false));
+            FUZZ_CHECK(s.readFrom(answer, gbadData::returnsFalse));
             break;
         }
         case 2: answer.readDouble(); break;

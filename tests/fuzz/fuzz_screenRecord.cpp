@@ -31,7 +31,7 @@ std::vector<unsigned char> recordOf(gscreen& screen, int32_t version)
     skip.setBytes(out.bytes(), out.size());
     skip.readByte();
     gstr name;
-    name.readFrom(skip, true);
+    name.readFrom(skip, gbadData::throws);
     return std::vector<unsigned char>(out.bytes() + skip.readPosition(), out.bytes() + out.size());
 }
 

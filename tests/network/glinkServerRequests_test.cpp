@@ -501,7 +501,7 @@ TEST_F(linkServerRequests, AWatcherGetsTheCurrentStatesNewestFirstThenTheChanges
     auto expectState = [&](const char* name, int32_t code, int32_t on = 0) {
         EXPECT_EQ(code, peer.readByte());
         gstr got;
-        got.readFrom(peer, true);
+        got.readFrom(peer, gbadData::throws);
         EXPECT_STREQ(name, got.c_str());
         if (code == linkCode::registerValue) {
             EXPECT_EQ(on, peer.readByte());

@@ -34,7 +34,8 @@ TEST(goperatorJournal, ChangeLineNamesWhoAndWhetherItWasKept)
     for (const rowCase& r : rows) {
         SCOPED_TRACE(r.name);
         testJournal journal;
-        journalChangeBy(gstr(r.who), gstr("COM1"), textPollingStopped, textPollingStoppedBy, {}, r.stored, r.scope);
+        journalChangeBy(gstr(r.who), gstr("COM1"), {.anonymous = textPollingStopped, .by = textPollingStoppedBy}, {}, r.stored,
+                        r.scope);
         ASSERT_EQ(1u, journal.messages().size());
         EXPECT_EQ(r.message, journal.messages().back());
         EXPECT_EQ(1u, journal.display.entries().size());

@@ -97,7 +97,7 @@ void onQueue(const std::function<void()>& body)
         const std::function<void()>& body;
         void execute() override { body(); }
     };
-    EXPECT_EQ(grequestResult::ran, (new running(body))->queue(true));
+    EXPECT_EQ(grequestResult::ran, (new running(body))->queue(grequestWait::senderWaits));
 }
 
 // "Pompe Compteur Niveau Texte" as their values read ("-" unset, "error" in error), the

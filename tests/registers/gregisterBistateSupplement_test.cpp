@@ -279,7 +279,7 @@ TEST_F(bistateDelay, TimerThreadReleasesAndStops)
         int32_t& out;
     };
     int32_t state = -1;
-    ASSERT_EQ(grequestResult::ran, (new readState(b.owner, state))->queue(true));
+    ASSERT_EQ(grequestResult::ran, (new readState(b.owner, state))->queue(grequestWait::senderWaits));
     EXPECT_EQ(1, state);
     stopRequestQueue();
     flushRequestQueue();

@@ -223,7 +223,7 @@ TEST_F(gregisterDigitalSupplement_, RemoteValueIsAppliedThroughARequest)
     const uint8_t answer[] = {0, 0, 1, 0};
     gmemoryStream in;
     in.setBytes(answer, sizeof answer);
-    d.readRemoteValue(in).release()->queue(false);
+    d.readRemoteValue(in).release()->queue(grequestWait::senderGoesOn);
     EXPECT_EQ(0u, d.value.load()) << "not on the connection's thread";
     runQueuedRequests();
     EXPECT_EQ(256u, d.value.load());

@@ -323,7 +323,7 @@ TEST_F(gregisterLink, AllRegistersAtLogOnWithTheirJournalTexts)
             uint8_t code = in.readByte();
             gstr text;
             if (code == linkCode::registerFullState) {
-                text.readFrom(in, true);
+                text.readFrom(in, gbadData::throws);
                 for (int i = 0; i < 3 + 4; ++i)
                     in.readByte();
                 sent.push_back(registerCalls::text(text));
@@ -334,7 +334,7 @@ TEST_F(gregisterLink, AllRegistersAtLogOnWithTheirJournalTexts)
             in.readByte();
             gdateTime time;
             time.readFrom(in);
-            text.readFrom(in, true);
+            text.readFrom(in, gbadData::throws);
             sent.push_back(std::to_string(kind) + " " + cp1252ToUtf8(registerCalls::text(text)));
         }
         std::sort(sent.begin(), sent.end());
@@ -373,7 +373,7 @@ TEST_F(gregisterLink, TheLinesAtLogOnCarryTheTimeOfWhatTheyTell)
     while (in.readPosition() < in.size()) {
         gstr text;
         if (in.readByte() == linkCode::registerFullState) {
-            text.readFrom(in, true);
+            text.readFrom(in, gbadData::throws);
             for (int i = 0; i < 3 + 4; ++i)
                 in.readByte();
             continue;
@@ -382,7 +382,7 @@ TEST_F(gregisterLink, TheLinesAtLogOnCarryTheTimeOfWhatTheyTell)
         in.readByte();
         gdateTime time;
         time.readFrom(in);
-        text.readFrom(in, true);
+        text.readFrom(in, gbadData::throws);
         times[cp1252ToUtf8(registerCalls::text(text))] = time;
     }
     // Not the log-on's hour later: the alarm's and the mask's own times.

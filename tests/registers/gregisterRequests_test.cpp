@@ -72,23 +72,24 @@ TEST_F(gregisterRequests, UpdateRequestsCallTheirTargetsOnTheRequestQueueThread)
     b.attachIndicator(&onB);
     a.attachIndicator(&onA);
 
-    EXPECT_EQ(grequestResult::ran, (new grequestBistateState(*b.getBistateSupplement(), 5))->queue(true));
+    EXPECT_EQ(grequestResult::ran, (new grequestBistateState(*b.getBistateSupplement(), 5))->queue(grequestWait::senderWaits));
     EXPECT_EQ(1, b.state.load()) << "any non-zero state is the set state";
-    EXPECT_EQ(grequestResult::ran, (new grequestInterruptMask(b, maskState::masked))->queue(true));
+    EXPECT_EQ(grequestResult::ran, (new grequestInterruptMask(b, maskState::masked))->queue(grequestWait::senderWaits));
     EXPECT_EQ(1, b.interruptMasked.load());
-    EXPECT_EQ(grequestResult::ran, (new grequestInterruptMask(b, maskState::unmasked))->queue(true));
-    EXPECT_EQ(grequestResult::ran, (new grequestSetRegisterError(b))->queue(true));
+    EXPECT_EQ(grequestResult::ran, (new grequestInterruptMask(b, maskState::unmasked))->queue(grequestWait::senderWaits));
+    EXPECT_EQ(grequestResult::ran, (new grequestSetRegisterError(b))->queue(grequestWait::senderWaits));
     EXPECT_EQ(1, b.error.load());
 
     gregisterAnalogSupplement& s = *a.getAnalogSupplement();
-    EXPECT_EQ(grequestResult::ran, (new grequestAnalogValues(s, {1, 2, 3}, {0, 0, 0}))->queue(true));
-    EXPECT_EQ(grequestResult::ran, (new grequestAnalogValue(s, grequestAnalogValue::noIndex, 5, -3))->queue(true));
+    EXPECT_EQ(grequestResult::ran, (new grequestAnalogValues(s, {1, 2, 3}, {0, 0, 0}))->queue(grequestWait::senderWaits));
+    EXPECT_EQ(grequestResult::ran,
+              (new grequestAnalogValue(s, grequestAnalogValue::noIndex, 5, -3))->queue(grequestWait::senderWaits));
     std::vector<double> values;
     std::vector<int8_t> marks;
     s.copyValues(values, marks);
     EXPECT_EQ((std::vector<double>{2, 3, 5}), values) << "appended as the newest";
     EXPECT_EQ((std::vector<int8_t>{0, 0, -1}), marks);
-    EXPECT_EQ(grequestResult::ran, (new grequestAnalogValue(s, 0, 7, 0))->queue(true));
+    EXPECT_EQ(grequestResult::ran, (new grequestAnalogValue(s, 0, 7, 0))->queue(grequestWait::senderWaits));
     s.copyValues(values, marks);
     EXPECT_EQ((std::vector<double>{7, 3, 5}), values) << "the element at the index replaced";
 
@@ -111,7 +112,7 @@ TEST_F(gregisterRequests, IndicatorRangeReachesEveryIndicatorAndPeersOf600AndLat
     gregisterAnalogSupplement& s = *a.getAnalogSupplement();
     calls.calls.clear();
 
-    EXPECT_EQ(grequestResult::ran, (new grequestIndicatorRange(s, 10, -10))->queue(true));
+    EXPECT_EQ(grequestResult::ran, (new grequestIndicatorRange(s, 10, -10))->queue(grequestWait::senderWaits));
     EXPECT_TRUE(s.hasRange);
     EXPECT_EQ(10, s.rangeLow);
     EXPECT_EQ(-10, s.rangeHigh) << "the ends are not put in order";
@@ -121,7 +122,7 @@ TEST_F(gregisterRequests, IndicatorRangeReachesEveryIndicatorAndPeersOf600AndLat
     EXPECT_TRUE(before600.out.flushes.empty());
     EXPECT_EQ(1u, at600.out.flushes.size());
 
-    EXPECT_EQ(grequestResult::ran, (new grequestRevertIndicatorRange(s))->queue(true));
+    EXPECT_EQ(grequestResult::ran, (new grequestRevertIndicatorRange(s))->queue(grequestWait::senderWaits));
     EXPECT_FALSE(s.hasRange);
     for (workerIndicator* i : {&first, &second}) {
         EXPECT_EQ("range reset", i->calls.back());
@@ -138,7 +139,7 @@ TEST_F(gregisterRequests, IndicatorRangeReachesEveryIndicatorAndPeersOf600AndLat
 TEST_F(gregisterRequests, BistateDelayIsKeptAsTheRegistersSetting)
 {
     gregister& b = make(bistateRegisterType, "B", "LEVEL ALARM\nDELAY 2\nEND\n");
-    EXPECT_EQ(grequestResult::ran, (new grequestBistateDelay(*b.getBistateSupplement(), 1500))->queue(true));
+    EXPECT_EQ(grequestResult::ran, (new grequestBistateDelay(*b.getBistateSupplement(), 1500))->queue(grequestWait::senderWaits));
     EXPECT_EQ(1500, b.getBistateSupplement()->getEffectiveDelay());
     EXPECT_TRUE(hasSetting("B", "ResponseTime"));
 }
@@ -147,14 +148,15 @@ TEST_F(gregisterRequests, BulkMaskAppliesItsSlotsInOrderAndSkipsEmptyOnes)
 {
     gregister& x = make(bistateRegisterType, "X", "LEVEL ALARM\nEND\n");
     gregister& y = make(bistateRegisterType, "Y", "LEVEL ALARM\nEND\n");
-    EXPECT_EQ(grequestResult::ran, (new grequestRegisterMask(y, maskState::masked, registerNews::quiet))->queue(true));
+    EXPECT_EQ(grequestResult::ran,
+              (new grequestRegisterMask(y, maskState::masked, registerNews::quiet))->queue(grequestWait::senderWaits));
     const size_t before = journalLines().size();
 
     auto* bulk = new grequestBulkMask(4, gstr("Jean"));
     bulk->set(0, &x, maskState::masked);
     bulk->set(2, &y, maskState::unmasked);
     // Slot 1 and 3 never set: skipped.
-    EXPECT_EQ(grequestResult::ran, bulk->queue(true));
+    EXPECT_EQ(grequestResult::ran, bulk->queue(grequestWait::senderWaits));
     EXPECT_EQ(1, x.operatorMasked.load());
     EXPECT_EQ(0, y.operatorMasked.load());
     strings lines = journalLines();

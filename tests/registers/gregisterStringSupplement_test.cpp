@@ -138,7 +138,7 @@ TEST_F(gregisterStringSupplement_, LinkAndRemoteForms)
 
     gmemoryStream remote;
     remote.setBytes(written.data() + 1, written.size() - 1);
-    mirror.readRemoteValue(remote).release()->queue(false);
+    mirror.readRemoteValue(remote).release()->queue(grequestWait::senderGoesOn);
     runQueuedRequests();
     EXPECT_EQ(0, mirror.owner.error) << "a remote value is applied through a request";
 }

@@ -95,7 +95,7 @@ TEST_F(networkRegisterLinks, AStationNotConfiguredMasksItsRegistersUntilItIsAdde
     EXPECT_EQ(std::vector<gregisterFollower*>{&link(r)}, followersOf(pompe));
     auto state = std::make_unique<grequestPropagateState>(pompe, 1);
     ASSERT_EQ(1, addListToRequest(*state, pompe));
-    state.release()->queue(false);
+    state.release()->queue(grequestWait::senderGoesOn);
     runQueuedRequests();
     EXPECT_EQ(0, r.error);
     EXPECT_EQ(1, r.state);
@@ -196,7 +196,7 @@ TEST_F(networkRegisterLinks, ARemoteRegistersStateReachesItsFollowerThroughItsRe
 
         auto state = std::make_unique<grequestPropagateState>(remote, row.changed);
         ASSERT_EQ(1, addListToRequest(*state, remote));
-        state.release()->queue(false);
+        state.release()->queue(grequestWait::senderGoesOn);
         runQueuedRequests();
         EXPECT_EQ(row.expectState, reg.state);
         EXPECT_EQ(row.expectAcknowledged, reg.acknowledged);

@@ -107,7 +107,7 @@ protected:
             }
         };
         followers out;
-        EXPECT_EQ(grequestResult::ran, (new reading(out))->queue(true));
+        EXPECT_EQ(grequestResult::ran, (new reading(out))->queue(grequestWait::senderWaits));
         return out;
     }
 

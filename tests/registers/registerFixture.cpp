@@ -110,7 +110,7 @@ void registerTest::runQueuedRequests()
 {
     ASSERT_TRUE(startRequestQueue());
     // Requests run in order: once this one has run, everything queued before it has too.
-    EXPECT_EQ(grequestResult::ran, (new doneRequest)->queue(true));
+    EXPECT_EQ(grequestResult::ran, (new doneRequest)->queue(grequestWait::senderWaits));
     stopRequestQueue();
     flushRequestQueue();
 }

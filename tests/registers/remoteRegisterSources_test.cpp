@@ -125,10 +125,10 @@ TEST_F(remoteRegisterSources, OneConnectionPerOrderedAddressList)
     back.setBytes(stream.bytes(), stream.size());
     EXPECT_EQ(0, back.readByte());
     gstr name;
-    ASSERT_TRUE(name.readFrom(back, true));
+    ASSERT_TRUE(name.readFrom(back, gbadData::throws));
     EXPECT_EQ("X", text(name));
     EXPECT_EQ(1, back.readByte());
-    ASSERT_TRUE(name.readFrom(back, true));
+    ASSERT_TRUE(name.readFrom(back, gbadData::throws));
     EXPECT_EQ("Y", text(name));
     EXPECT_EQ(4, back.readByte());
     EXPECT_EQ(back.size(), back.readPosition());

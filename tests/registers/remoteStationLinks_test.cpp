@@ -145,7 +145,7 @@ TEST_F(remoteStationLinks, TheLinkStateGivesTheWatchersTheCountsAndTheLinksTheir
     station.collectLinkState(requests);
     ASSERT_EQ(2u, requests.size()) << "the watchers', then Pompe's";
     for (auto& request : requests)
-        request.release()->queue(false);
+        request.release()->queue(grequestWait::senderGoesOn);
     runQueuedRequests();
     EXPECT_EQ(1, s->state) << "in alarm, changed";
     EXPECT_EQ(0, s->acknowledged) << "unacknowledged there";

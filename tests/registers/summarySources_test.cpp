@@ -177,12 +177,12 @@ TEST_F(summarySources, CountReportsOutOfRangeAreJournaledAndChangeNothing)
                 summary.removeUnmaskedRegister();
         }
     };
-    (new reporting(summary, true))->queue(false);
+    (new reporting(summary, true))->queue(grequestWait::senderGoesOn);
     runQueuedRequests();
     EXPECT_EQ(1, summary.unmaskedCount);
     summary.removeUnmaskedRegister();
     EXPECT_EQ(0, summary.unmaskedCount);
-    (new reporting(summary, false))->queue(false);
+    (new reporting(summary, false))->queue(grequestWait::senderGoesOn);
     runQueuedRequests();
     EXPECT_EQ(0, summary.unmaskedCount);
     const std::vector<std::string> lines = journal.lines();

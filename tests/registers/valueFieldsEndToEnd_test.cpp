@@ -189,7 +189,7 @@ readings read()
             }
         }
     };
-    (new reading(out))->queue(true);
+    (new reading(out))->queue(grequestWait::senderWaits);
     return out;
 }
 
@@ -235,7 +235,7 @@ protected:
                         out.push_back(c);
             }
         };
-        (new copying(peer, out))->queue(true);
+        (new copying(peer, out))->queue(grequestWait::senderWaits);
         return out;
     }
     size_t countOf(const std::string& message)

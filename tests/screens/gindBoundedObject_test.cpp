@@ -113,7 +113,7 @@ TEST_F(screenShapes, RecordsRoundTrip)
     in.setBytes(out.bytes(), out.size());
     ASSERT_EQ(0, in.readByte());
     gstr name;
-    name.readFrom(in, true);
+    name.readFrom(in, gbadData::throws);
     copy->receiveState(in);
     EXPECT_EQ(in.size(), in.readPosition());
     ASSERT_EQ(3u, copy->indicators.size());

@@ -172,9 +172,9 @@ TEST_F(labelTest, RecordsRoundTripForEveryPeerVersion)
             bounds.readFrom(peek);
             peek.readByte(); // the user-level kind
             gstr name, prefix, suffix;
-            name.readFrom(peek, true);
-            prefix.readFrom(peek, true);
-            suffix.readFrom(peek, true);
+            name.readFrom(peek, gbadData::throws);
+            prefix.readFrom(peek, gbadData::throws);
+            suffix.readFrom(peek, gbadData::throws);
             EXPECT_STREQ("P", name.c_str());
             EXPECT_STREQ(r.prefix, prefix.c_str());
             EXPECT_STREQ(r.suffix, suffix.c_str());

@@ -155,7 +155,7 @@ TEST_F(pictureTest, APictureStateDrawsTheStatesPictureAtThePosition)
     gmemoryStream in;
     in.setBytes(out.bytes(), out.size());
     gstr name;
-    name.readFrom(in, true);
+    name.readFrom(in, gbadData::throws);
     EXPECT_TRUE(name.isNull());
 }
 

@@ -87,7 +87,7 @@ TEST_F(lineTest, RecordsRoundTrip)
         in.setBytes(bytes.data(), bytes.size());
         EXPECT_EQ(0, in.readByte());
         gstr name;
-        name.readFrom(in, true);
+        name.readFrom(in, gbadData::throws);
         copy->receiveState(in);
         return *copy;
     };

@@ -68,7 +68,7 @@ TEST_F(textStates, OldPeersGetTheShownTextAndTheirTextsStayLiteral)
         titled.writeTo(out);
         out.flush();
         gstr sent;
-        sent.readFrom(out, true);
+        sent.readFrom(out, gbadData::throws);
         EXPECT_STREQ(version == 510 ? "Pompe 100 %" : "% 100 %%", sent.c_str()) << version;
 
         gmemoryStream in;

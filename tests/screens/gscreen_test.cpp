@@ -394,7 +394,7 @@ TEST_F(gscreenAlarms, ALinkedComputersAcknowledgeRunsOnTheRequestThreadForEveryI
     first.getBistateSupplement()->setState(1, 0, 1);
     second.getBistateSupplement()->setState(1, 0, 1);
 
-    (new gacknowledgeScreenRequest(s, gstr("Jean (poste-a)")))->queue(false);
+    (new gacknowledgeScreenRequest(s, gstr("Jean (poste-a)")))->queue(grequestWait::senderGoesOn);
     EXPECT_EQ(0, first.acknowledged) << "queued, not run here";
     runQueuedRequests();
     EXPECT_EQ(1, first.acknowledged);

@@ -72,7 +72,7 @@ private:
         if (whole) {
             EXPECT_EQ(0, in.readByte());
             gstr name;
-            name.readFrom(in, true);
+            name.readFrom(in, gbadData::throws);
         }
         s->receiveState(in);
         return *s;

@@ -145,7 +145,7 @@ public:
 void screenTest::runQueuedRequests()
 {
     ASSERT_TRUE(startRequestQueue());
-    EXPECT_EQ(grequestResult::ran, (new doneRequest)->queue(true));
+    EXPECT_EQ(grequestResult::ran, (new doneRequest)->queue(grequestWait::senderWaits));
     stopRequestQueue();
     flushRequestQueue();
 }

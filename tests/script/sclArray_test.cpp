@@ -303,7 +303,7 @@ TEST(sclArray, WholeArrayArguments)
     // The tokenizer makes V an array, without storage, on meeting "V[".
     testProgram made("V[");
     task.readArgumentsFrom(made.code.data);
-    ASSERT_NE(nullptr, dynamic_cast<sclArray*>(task.parseKeyword(true)));
+    ASSERT_NE(nullptr, dynamic_cast<sclArray*>(task.parseKeyword(sclNameToken::variable)));
     testProgram never("V");
     task.readArgumentsFrom(never.code.data);
     sclVariableReference reference;
@@ -331,7 +331,7 @@ TEST(sclArray, WholeArrayReference)
         task.readArgumentsFrom(reader.code.data);
         sclVariableReference reference;
         try {
-            task.parseKeyword(true)->parseReference(task, reference, true);
+            task.parseKeyword(sclNameToken::variable)->parseReference(task, reference, true);
             EXPECT_EQ(a, reference.variable) << text;
         } catch (const sclError& e) {
             EXPECT_EQ(sclError::arrayHasWrongNumberOfDimensions, e.number) << text;

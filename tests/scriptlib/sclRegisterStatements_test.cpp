@@ -295,7 +295,7 @@ TEST_F(registerStatements, StatementsWaitForTheirRequestAndTheCloseOrAForceEndsT
     // The worker is busy: a task told to end at once leaves the wait.
     gevent gate{true, false};
     std::atomic<bool> entered{false};
-    (new gateRequest(gate, entered))->queue(false);
+    (new gateRequest(gate, entered))->queue(grequestWait::senderGoesOn);
     ASSERT_TRUE(waitUntil([&] { return entered.load(); }));
     testProgram program("SETDIGVAL \"D\", 5\nR = 1");
     forcedTask task(program);
@@ -307,7 +307,7 @@ TEST_F(registerStatements, StatementsWaitForTheirRequestAndTheCloseOrAForceEndsT
     EXPECT_EQ(0, ran.load()) << "stopped";
     EXPECT_EQ("<none>", valueOf(task, "R"));
     gate.set();
-    EXPECT_EQ(grequestResult::ran, (new gateRequest(gate, entered))->queue(true));
+    EXPECT_EQ(grequestResult::ran, (new gateRequest(gate, entered))->queue(grequestWait::senderWaits));
     EXPECT_EQ(50u, reg("D").getDigitalSupplement()->value.load()) << "the abandoned request never ran";
 }
 

@@ -81,7 +81,7 @@ public:
             return setter::accepted;
         }
         case kwPARAMETER: parameterTable.crossReference(value, undefinedReferenceCount); return setter::accepted;
-        case kwDELAY: (new noteRequest(*notes, "read"))->queue(false); return setter::accepted;
+        case kwDELAY: (new noteRequest(*notes, "read"))->queue(grequestWait::senderGoesOn); return setter::accepted;
         case kwCODE: return 42;
         case kwTHRESHOLD: throw gtextException("threshold table damaged");
         default: return gdefinitionObject::setAttribute(token, value);
@@ -584,7 +584,7 @@ TEST_F(stationReader, AModelDestroyedUnstartedTakesTheRequestsItQueuedAlong)
 {
     std::vector<std::string> notes;
     probeObject::notes = &notes;
-    (new noteRequest(notes, "before"))->queue(false);
+    (new noteRequest(notes, "before"))->queue(grequestWait::senderGoesOn);
     EXPECT_EQ(stationResult::notABlockWord, read("PROBE P\nFACTOR 1\nDELAY\nEND\nFOO\n"));
     EXPECT_TRUE(destroyStationModel());
     EXPECT_EQ(std::vector<std::string>{"cancel read"}, notes);
@@ -594,7 +594,7 @@ TEST_F(stationReader, AModelDestroyedUnstartedTakesTheRequestsItQueuedAlong)
     struct nothing : grequest {
         void execute() override {}
     };
-    EXPECT_EQ(grequestResult::ran, (new nothing)->queue(true));
+    EXPECT_EQ(grequestResult::ran, (new nothing)->queue(grequestWait::senderWaits));
     stopRequestQueue();
     flushRequestQueue();
     EXPECT_EQ((std::vector<std::string>{"cancel read", "run before"}), notes);

@@ -219,7 +219,7 @@ TEST_F(stationSequence, OpenAndCloseKeepTheStationState)
 TEST_F(stationSequence, FailedReadStartsNothingAndLeavesQueuedRequestsForTheNextStation)
 {
     std::vector<std::string> notes;
-    (new noteRequest(notes, "waiting"))->queue(false);
+    (new noteRequest(notes, "waiting"))->queue(grequestWait::senderGoesOn);
     const int32_t counter = getStationChangeCounter();
     journal.folder().write("Nord.stn", "SCREEN Main\nTITLE Nord\nBOUNDS 0,0,640,480\nEND\nTITLE\n");
     ASSERT_EQ(stationResult::notABlockWord, open());
@@ -261,12 +261,12 @@ TEST_F(stationSequence, CloseRunsNoQueuedRequestAndTellsWaitingSendersAtOnce)
 {
     ASSERT_EQ(stationResult::opened, open());
     std::vector<std::string> notes;
-    (new gateRequest(gate, entered))->queue(false);
+    (new gateRequest(gate, entered))->queue(grequestWait::senderGoesOn);
     ASSERT_TRUE(waitUntil([&] { return entered.load(); }));
-    (new noteRequest(notes, "queued"))->queue(false);
+    (new noteRequest(notes, "queued"))->queue(grequestWait::senderGoesOn);
     auto* waited = new noteRequest(notes, "waited");
     std::atomic<grequestResult> result{grequestResult::queued};
-    std::thread sender([&] { result = waited->queue(true); });
+    std::thread sender([&] { result = waited->queue(grequestWait::senderWaits); });
     ASSERT_TRUE(waitUntil([&] { return !waited->completion.wait(gtimeout(0)); }));
 
     std::thread closer([] { closeStation(); });

@@ -12,7 +12,7 @@ inline void drainRequests()
     struct nothing : grequest {
         void execute() override {}
     };
-    ASSERT_EQ(grequestResult::ran, (new nothing)->queue(true));
+    ASSERT_EQ(grequestResult::ran, (new nothing)->queue(grequestWait::senderWaits));
 }
 
 // Runs f on the request-queue thread and waits for it: how a test reads what the worker keeps
@@ -24,5 +24,5 @@ inline void onRequestQueue(const std::function<void()>& f)
         void execute() override { f(); }
         const std::function<void()>& f;
     };
-    ASSERT_EQ(grequestResult::ran, (new calling(f))->queue(true));
+    ASSERT_EQ(grequestResult::ran, (new calling(f))->queue(grequestWait::senderWaits));
 }

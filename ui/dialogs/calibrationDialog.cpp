@@ -380,11 +380,11 @@ void CCalibrationDialog::applyTo(gregisterAnalogSupplement& supplement)
     const bool stored = supplement.setCalibration(copy);
     // Said before the values it changes, which the journal shows next.
     if (!before.samePoints(copy))
-        journalRegisterChange(supplement.owner, textCalibrationChanged, textCalibrationChangedBy,
+        journalRegisterChange(supplement.owner, {.anonymous = textCalibrationChanged, .by = textCalibrationChangedBy},
                               {curveText(copy), curveText(before)}, stored);
     // The values follow the new curve before the dialog goes on; a closing station ends the
     // wait with the request not run.
-    (new grequestRecalibrate(supplement))->queue(true);
+    (new grequestRecalibrate(supplement))->queue(grequestWait::senderWaits);
 }
 
 void CCalibrationDialog::apply()

@@ -317,7 +317,7 @@ void CDataConfigurationDialog::askAboutMask(gregister& reg)
         const maskState mask = named ? maskState::unmasked : maskState::masked;
         const gstr question = withTitle(named ? textAskUnmask : textAskMask, reg.getTitle());
         if (showMessage(question.c_str(), messageStyle::yesNo) == messageAnswer::yes && !stationClosed())
-            (new grequestRegisterMask(reg, mask, registerNews::told, signedOnName()))->queue(true);
+            (new grequestRegisterMask(reg, mask, registerNews::told, signedOnName()))->queue(grequestWait::senderWaits);
     }
 }
 

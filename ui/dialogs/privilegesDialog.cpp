@@ -102,7 +102,7 @@ void CPrivilegesDialog::OnOK()
     for (size_t i = 0; i < levelLists.size(); ++i) {
         const int32_t after = record.actionLevel(static_cast<int32_t>(i));
         if (after != before[i])
-            journalChangeBy(operatorName, actionWords(levelLists[i]), textLevelChanged, textLevelChangedBy,
+            journalChangeBy(operatorName, actionWords(levelLists[i]), {.anonymous = textLevelChanged, .by = textLevelChangedBy},
                             {userLevelName(after), userLevelName(before[i])}, stored, changeScope::console);
     }
     endDialog(1);

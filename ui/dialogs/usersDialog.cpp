@@ -360,7 +360,8 @@ void CUsersDialog::OnOK()
     // Out of the sign-on lock: a failure's box waits for the operator, and followers link meanwhile.
     const bool stored = saveUsers();
     for (const accountChange& c : changes)
-        journalChangeBy(operatorName, c.subject, c.anonymous, c.by, {c.first, c.second, c.third}, stored, changeScope::console);
+        journalChangeBy(operatorName, c.subject, {.anonymous = c.anonymous, .by = c.by}, {c.first, c.second, c.third}, stored,
+                        changeScope::console);
     originals.clear();
     self = nullptr;
     current = nullptr;

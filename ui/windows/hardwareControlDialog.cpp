@@ -122,7 +122,7 @@ void CHardwareControlDialog::apply()
         return;
     for (int i = devices->entryCount(); i-- > 0;) {
         auto* device = static_cast<gdevice*>(devices->entryData(i));
-        (new gdeviceEnableRequest(*device, devices->isChecked(i) ? 1 : 0, 1))->queue(false);
+        (new gdeviceEnableRequest(*device, devices->isChecked(i) ? 1 : 0, 1))->queue(grequestWait::senderGoesOn);
     }
 }
 

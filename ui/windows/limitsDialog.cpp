@@ -63,7 +63,7 @@ void journalLimits(gregisterAnalogSupplement& supplement, const limitPair& befor
 {
     if (before.high == after.high && before.low == after.low)
         return;
-    journalRegisterChange(supplement.owner, textLimitsChanged, textLimitsChangedBy,
+    journalRegisterChange(supplement.owner, {.anonymous = textLimitsChanged, .by = textLimitsChangedBy},
                           {limitText(after.low), limitText(after.high), limitText(before.low), limitText(before.high)}, stored);
 }
 }
@@ -202,10 +202,10 @@ bool CLimitsDialog::apply()
     gregisterAnalogSupplement& target = *current;
     const limitPair before = limitsInForce(target);
     bool highStored = false, lowStored = false;
-    (new grequestAnalogLimit(target, grequestAnalogLimit::highLimit, highLimit, &highStored))->queue(true);
+    (new grequestAnalogLimit(target, grequestAnalogLimit::highLimit, highLimit, &highStored))->queue(grequestWait::senderWaits);
     if (stationClosed())
         return false;
-    (new grequestAnalogLimit(target, grequestAnalogLimit::lowLimit, lowLimit, &lowStored))->queue(true);
+    (new grequestAnalogLimit(target, grequestAnalogLimit::lowLimit, lowLimit, &lowStored))->queue(grequestWait::senderWaits);
     if (stationClosed())
         return false;
     journalLimits(target, before, limitsInForce(target), highStored && lowStored);

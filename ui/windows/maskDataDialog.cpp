@@ -54,7 +54,7 @@ void CMaskDataDialog::OnOK()
         auto* request = new grequestBulkMask(n, signedOnName());
         for (int i = 0; i < n; ++i)
             request->set(i, static_cast<gregister*>(list->entryData(i)), maskStateOf(list->isChecked(i)));
-        request->queue(false);
+        request->queue(grequestWait::senderGoesOn);
     }
     endDialog(1);
 }

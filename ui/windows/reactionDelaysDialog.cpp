@@ -45,7 +45,7 @@ gstr delaySecondsText(int32_t milliseconds)
 void journalDelay(gregisterBistateSupplement& supplement, int32_t before, int32_t after, bool stored)
 {
     if (before != after)
-        journalRegisterChange(supplement.owner, textDelayChanged, textDelayChangedBy,
+        journalRegisterChange(supplement.owner, {.anonymous = textDelayChanged, .by = textDelayChangedBy},
                               {delaySecondsText(after), delaySecondsText(before)}, stored);
 }
 }
@@ -179,7 +179,7 @@ bool CReactionDelaysDialog::apply()
     gregisterBistateSupplement& target = *current;
     const int32_t before = target.getEffectiveDelay();
     bool stored = false;
-    (new grequestBistateDelay(target, milliseconds, &stored))->queue(true);
+    (new grequestBistateDelay(target, milliseconds, &stored))->queue(grequestWait::senderWaits);
     if (stationClosed())
         return false;
     journalDelay(target, before, target.getEffectiveDelay(), stored);

@@ -111,7 +111,7 @@ void bindRegisterCommands(gcommandTarget& target, std::function<gscreen*()> scre
                 if (!shown || slot >= shown->capabilities.size())
                     return;
                 (new grequestRegisterMask(*shown->capabilities[slot].first, mask, registerNews::told, signedOnName()))
-                    ->queue(false);
+                    ->queue(grequestWait::senderGoesOn);
             });
             target.onUpdate(id, [id](gcommandUi& ui) { updateRegisterCommand(id, ui); });
         }

@@ -221,10 +221,10 @@ int CTerminalThread::run()
             // says why, who opened it, and when polling goes on again.
             const gstr portName = port.displayName();
             const gstr openedBy = signedOnName();
-            journalChangeBy(openedBy, portName, textPollingStopped, textPollingStoppedBy, {}, true);
+            journalChangeBy(openedBy, portName, {.anonymous = textPollingStopped, .by = textPollingStoppedBy}, {}, true);
             s->deviceFree.wait();
             hold.release();
-            journalChangeBy(openedBy, portName, textPollingResumed, textPollingResumedBy, {}, true);
+            journalChangeBy(openedBy, portName, {.anonymous = textPollingResumed, .by = textPollingResumedBy}, {}, true);
             s->ended.wait();
             ui.call([dialog] { delete dialog; }, nullptr);
         }

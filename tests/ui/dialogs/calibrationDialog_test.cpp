@@ -94,7 +94,7 @@ struct calibrationDialog : ::testing::Test {
     // A new raw value, through the request queue as a device's reply would bring it.
     static void setRaw(const char* name, double raw)
     {
-        ASSERT_EQ(grequestResult::ran, (new grequestAnalogValue(analog(name), 0, raw, 0))->queue(true));
+        ASSERT_EQ(grequestResult::ran, (new grequestAnalogValue(analog(name), 0, raw, 0))->queue(grequestWait::senderWaits));
     }
     static double calibratedOf(const char* name)
     {

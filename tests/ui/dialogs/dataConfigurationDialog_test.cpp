@@ -483,7 +483,7 @@ TEST_F(dataConfigurationDialog, AskMaskQuestionsComeWhereTheNameAndTheMaskDisagr
     };
     for (const row& r : rows) {
         SCOPED_TRACE(r.what);
-        (new grequestRegisterMask(f, maskStateOf(r.masked), registerNews::quiet))->queue(true);
+        (new grequestRegisterMask(f, maskStateOf(r.masked), registerNews::quiet))->queue(grequestWait::senderWaits);
         ASSERT_EQ(r.masked, f.operatorMasked != 0);
         const size_t asked = answers.questions().size();
         if (r.question)

@@ -93,7 +93,7 @@ TEST(uiWaits, AWaitedRequestThatAsksTheUserCompletes)
     script.answer(messageAnswer::no);
     ASSERT_TRUE(startRequestQueue());
     messageAnswer answer = messageAnswer::none;
-    EXPECT_EQ(grequestResult::ran, (new askingRequest(answer))->queue(true));
+    EXPECT_EQ(grequestResult::ran, (new askingRequest(answer))->queue(grequestWait::senderWaits));
     EXPECT_EQ(messageAnswer::no, answer);
     ASSERT_EQ(1u, script.questions().size());
     EXPECT_EQ(std::this_thread::get_id(), script.questions()[0].thread) << "asked on the user-interface thread";

@@ -259,7 +259,7 @@ TEST_F(linkClientAlarm, F4WithTheRemoteStationsWindowInFrontAcknowledgesAFollowe
     sent.setBytes(link.bytes() + before, link.size() - before);
     EXPECT_EQ(linkCode::acknowledgeScreen, sent.readByte()) << "the screen acknowledged at the station";
     gstr screen;
-    screen.readFrom(sent, true);
+    screen.readFrom(sent, gbadData::throws);
     EXPECT_EQ("POMPES", std::string(screen.c_str()));
     toggleNetworkWindow();
 

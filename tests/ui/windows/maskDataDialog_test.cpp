@@ -29,7 +29,7 @@ std::vector<std::string> textsOf(const CWidthListBox& list)
 TEST_F(maskDataDialog, OneRequestInListOrderUnmasksAndMasks)
 {
     open(maskStation);
-    (new grequestRegisterMask(reg("VANNE"), maskState::masked, registerNews::quiet))->queue(true);
+    (new grequestRegisterMask(reg("VANNE"), maskState::masked, registerNews::quiet))->queue(grequestWait::senderWaits);
     CMaskDataDialog dialog;
     std::vector<std::string> shown;
     const int64_t result = runModal(dialog, [&](gdialog&) {
