@@ -5,6 +5,7 @@
 #include <string>
 
 #include "drivers/gportTable.h"
+#include "drivers/jserialPort.h"
 #include "stationobjects/gdriverResponse.h"
 
 inline gdriverResponse& response(const char* port, const char* device, const char* name)
