@@ -64,13 +64,15 @@ int32_t readWith(const gsetting& row, int32_t defaultValue)
     const gstr name(std::string(row.name).c_str());
     registryValue value;
     const int rc = registryQueryValue(key.getRoot(), bytesOf(key.getPath()), bytesOf(name), value);
+    uint32_t stored = 0;
+    if (row.kind == gsettingKind::preference)
+        return rc == 0 && value.asDword(stored) ? static_cast<int32_t>(stored) : defaultValue;
     if (rc == ENOENT)
         return defaultValue;
     int32_t used = row.fallback(defaultValue);
     const bool safe = row.safe != gsafeSide::none;
     const gstr setting = settingDisplayName(key, name);
     gstr given, line;
-    uint32_t stored = 0;
     if (rc != 0) {
         // A store that cannot be read is no proof that the setting is absent: a security
         // switch must not open because its folder became unreadable.
@@ -106,3 +108,8 @@ int32_t readWith(const gsetting& row, int32_t defaultValue)
 int32_t readSetting(const gsetting& row) { return readWith(row, row.defaultValue); }
 
 int32_t readSetting(const gsetting& row, int32_t computedDefault) { return readWith(row, computedDefault); }
+
+bool writeSetting(const gsetting& row, int32_t value)
+{
+    return keyOf(row.place).writeInt(gstr(std::string(row.name).c_str()), value);
+}

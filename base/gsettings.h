@@ -1,8 +1,9 @@
 #pragma once
 // The console's number settings, in one table: where each lives, its unit, default, bounds and
-// safe side, and the file that reads it. A reader names its row, checked as it compiles
-// (setting(gsettingPlace::settings, "LogFileSize")), and reads it with readSetting; the table of
-// docs/settings.md is this one, and tests/base/gsettings_test.cpp compares them.
+// safe side, and the file that reads it. A reader or a writer names its row, checked as it
+// compiles (setting(gsettingPlace::settings, "LogFileSize")), and reads it with readSetting,
+// writes it with writeSetting: a setting is written under the key and name it is read from. The
+// table of docs/settings.md is this one, and tests/base/gsettings_test.cpp compares them.
 //
 // How a value is read, by the row's kind:
 // - number: a number within the bounds is taken. A number outside them, a text, bytes or an
@@ -11,7 +12,10 @@
 //   them; a text, bytes or an empty value is refused as above.
 // - level: any number is taken as stored, above 4 closing the action to everyone; a text,
 //   bytes or an empty value is refused and the default holds, as earlier versions read them.
-// A refusal is journaled once for the process (the setting, the value given, the value used);
+// - preference: a window's or a dialog's choice kept in the profile, read where it is used: any
+//   number is taken as stored (a switch's reader takes 0 as off); anything else, and a store
+//   that cannot be read, gives the default without a word, as earlier versions read them.
+// A refusal of the other kinds is journaled once for the process (the setting, the value given, the value used);
 // a missing value is no refusal and takes the default.
 //
 // A setting whose safe side differs from its default fails closed when the store cannot be
@@ -25,7 +29,7 @@
 // "Settings" (per user).
 enum class gsettingPlace : uint8_t { settings, security, profile };
 
-enum class gsettingKind : uint8_t { number, onOff, level };
+enum class gsettingKind : uint8_t { number, onOff, level, preference };
 
 // Which end of its bounds a setting takes when its value cannot be used: none (the default),
 // the lowest (a switch off) or the highest (a switch on; a level closed to everyone).
@@ -90,6 +94,11 @@ constexpr gsetting level(std::string_view name, int32_t defaultValue, std::strin
 {
     return {security, name, gsettingKind::level, defaultValue, {INT32_MIN, INT32_MAX}, gsafeSide::highest, {}, readBy};
 }
+// A choice of the profile's "Settings" that the windows read as they need it (see above).
+constexpr gsetting preference(std::string_view name, int32_t defaultValue, std::string_view readBy)
+{
+    return {profile, name, gsettingKind::preference, defaultValue, {INT32_MIN, INT32_MAX}, gsafeSide::none, {}, readBy};
+}
 constexpr int32_t computed = gsetting::computedDefault;
 
 // One line a setting, in docs/settings.md's order.
@@ -130,6 +139,16 @@ inline constexpr gsetting table[] = {
     number(profile, "LogWindowSize", "lines", 100, {1, 400}, "ui/windows/logWindow.cpp"),
     number(profile, "BlinkInterval", "ms", 1000, {100, 10000}, "registers/gsoundEvents.cpp"),
     onOff(profile, "UseSpeaker", 0, noSafeSide, "registers/gsoundEvents.cpp"),
+    preference("ActivateOnAlarm", 0, "registers/gregisterState.cpp"),
+    preference("ResizeWindow", 1, "ui/windows/screenView.cpp"),
+    preference("ShowLocalOnly", 0, "network/gconsoleProbe.cpp"),
+    preference("RedundantConnect", 0, "ui/dialogs/remoteConnectBase.cpp"),
+    preference("Reconnect", 1, "ui/dialogs/remoteConnectBase.cpp"),
+    preference("UseCachedStation", 0, "ui/dialogs/remoteConnectBase.cpp"),
+    preference("UseLocalImages", 0, "ui/dialogs/remoteConnectBase.cpp"),
+    preference("LogOnlyAlarms", 0, "ui/dialogs/remoteConnectBase.cpp"),
+    preference("DisconnectLevel", 0, "ui/dialogs/remoteConnectBase.cpp"),
+    preference("UplinkAddressHex", 1, "ui/controls/uplinkAddressEdit.cpp"),
 };
 }
 inline constexpr const auto& settingTable = settingRow::table;
@@ -147,3 +166,5 @@ consteval const gsetting& setting(gsettingPlace place, std::string_view name)
 // with that default.
 int32_t readSetting(const gsetting& row);
 int32_t readSetting(const gsetting& row, int32_t computedDefault);
+// Stores the value as a 32-bit number under the row's key and name; whether the store took it.
+bool writeSetting(const gsetting& row, int32_t value);

@@ -6,7 +6,6 @@
 #include "base/fsocketError.h"
 #include "base/gbyteStream.h"
 #include "base/glockOrder.h"
-#include "base/gregistryKey.h"
 #include "base/gsettings.h"
 
 namespace {
@@ -157,9 +156,8 @@ void readSecurityLevels(gsignOnState& record)
 
 bool writeSecurityLevels(const gsignOnState& record)
 {
-    gregistryKey security(gstr("Security"));
     bool stored = true;
     for (int32_t i = 0; i < gsignOnState::actionCount; ++i)
-        stored = security.writeInt(gstr(gsignOnState::settingNames[i]), record.actionLevel(i)) && stored;
+        stored = writeSetting(*levelSettings[static_cast<size_t>(i)], record.actionLevel(i)) && stored;
     return stored;
 }

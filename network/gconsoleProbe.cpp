@@ -8,6 +8,7 @@
 
 #include "base/gjournalSink.h"
 #include "base/gregistryKey.h"
+#include "base/gsettings.h"
 #include "base/gsocketStream.h"
 #include "base/gthread.h"
 #include "platform/clock.h"
@@ -78,7 +79,7 @@ probeSettings probeSettings::read()
 {
     probeSettings settings;
     // The operator's choice, kept with the user's profile as the preferences sheet writes it.
-    settings.localOnly = gregistryKey::profileSection(gstr("Settings")).readInt(gstr("ShowLocalOnly"), 0) != 0;
+    settings.localOnly = readSetting(setting(gsettingPlace::profile, "ShowLocalOnly")) != 0;
     gstr text = settingsKey().readString(gstr("BroadcastAddress"), gstr(""));
     uint32_t address = 0;
     if (text.length > 0 && parseAddress(std::string(text.data, static_cast<size_t>(text.length)), address))

@@ -1,6 +1,5 @@
 #include "network/gnetworkSecurity.h"
 
-#include "base/gregistryKey.h"
 #include "base/gsettings.h"
 
 std::atomic<int32_t> AllowConnect{1};
@@ -32,11 +31,11 @@ gnetworkSecuritySwitches currentNetworkSecurity()
 
 bool saveNetworkSecuritySettings(const gnetworkSecuritySwitches& switches)
 {
-    gregistryKey security(gstr("Security"));
-    bool stored = security.writeInt(gstr("AllowConnect"), switches.allowConnect);
-    stored = security.writeInt(gstr("ConnectAuthentication"), switches.connectAuthentication) && stored;
-    stored = security.writeInt(gstr("AllowSignOn"), switches.allowSignOn) && stored;
-    stored = security.writeInt(gstr("AllowRtsRequests"), switches.allowRtsRequests) && stored;
+    using enum gsettingPlace;
+    bool stored = writeSetting(setting(security, "AllowConnect"), switches.allowConnect);
+    stored = writeSetting(setting(security, "ConnectAuthentication"), switches.connectAuthentication) && stored;
+    stored = writeSetting(setting(security, "AllowSignOn"), switches.allowSignOn) && stored;
+    stored = writeSetting(setting(security, "AllowRtsRequests"), switches.allowRtsRequests) && stored;
     AllowConnect = switches.allowConnect;
     ConnectAuthentication = switches.connectAuthentication;
     AllowSignOn = switches.allowSignOn;

@@ -21,6 +21,7 @@
 // most addressesKept + 1 budgets together: an eighth of the journal an hour.
 //
 // Not locked: its owner's lock is held around it (glinkSessionRegistry).
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 

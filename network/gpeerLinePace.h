@@ -13,6 +13,7 @@
 //   one of "the others", which are paced as one and told by a line of their own.
 // So whatever addresses a peer takes, the journal gets at most keysKept + 1 such lines in any
 // pace. Not locked: its owner's lock is held around it (glinkSessionRegistry).
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 

@@ -20,6 +20,7 @@
 #include "base/gsocketStream.h"
 #include "base/gstr.h"
 #include "base/gsyncObjects.h"
+#include "base/plogKind.h"
 #include "network/glinkBoxes.h"
 #include "network/glinkJournalBudget.h"
 #include "network/glinkLossPace.h"

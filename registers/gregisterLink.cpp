@@ -13,7 +13,7 @@
 
 #include "base/gbyteStream.h"
 #include "base/gdateTime.h"
-#include "base/gregistryKey.h"
+#include "base/gsettings.h"
 #include "base/gstrArena.h"
 #include "base/grequest.h"
 #include "base/plog.h"
@@ -409,7 +409,7 @@ void gregister::applyStateBytes(const stateBytes& b, int32_t oldActive, int32_t 
     refreshMirrorIndicators();
     if (level >= levelAlarm && !oldUnacknowledged && isUnacknowledgedAlarm()) {
         alarmSoundFlag = 1;
-        if (gregistryKey::profileSection("Settings").readInt("ActivateOnAlarm", 0) != 0)
+        if (readSetting(setting(gsettingPlace::profile, "ActivateOnAlarm")) != 0)
             if (gconsoleActivation* activation = gconsoleActivation::current())
                 activation->activateConsole();
     }

@@ -3,7 +3,7 @@
 // on the request-queue thread.
 #include "registers/gregister.h"
 
-#include "base/gregistryKey.h"
+#include "base/gsettings.h"
 #include "base/plog.h"
 #include "definition/gstationAlarms.h"
 #include "platform/clock.h"
@@ -52,7 +52,7 @@ private:
     gregister& reg;
 };
 
-bool activateOnAlarm() { return gregistryKey::profileSection("Settings").readInt("ActivateOnAlarm", 0) != 0; }
+bool activateOnAlarm() { return readSetting(setting(gsettingPlace::profile, "ActivateOnAlarm")) != 0; }
 }
 
 void gregister::writeJournal(const gstr& text, plogKind kind) const

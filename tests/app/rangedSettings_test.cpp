@@ -194,6 +194,9 @@ std::vector<storedValue> valuesFor(const gsetting& s)
 TEST_F(rangedSettings, EachRefusesWhatItCannotTakeWithOneLine)
 {
     for (const gsetting& s : settingTable) {
+        // A preference is read where it is used, and refused unsaid (tests/base/gsettings_test.cpp).
+        if (s.kind == gsettingKind::preference)
+            continue;
         const std::string name(s.name);
         const auto probe = probes().find(s.name);
         ASSERT_NE(probes().end(), probe) << name << ": what is in force of it";

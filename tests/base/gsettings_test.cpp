@@ -174,6 +174,54 @@ TEST_F(settingsRows, AStoreThatCannotBeReadGivesTheSafeSide)
     chmod(closed.c_str(), 0700);
 }
 
+// A preference reads as the windows always read it: any number as stored, anything else its
+// default, and never a word in the journal, even from a store that cannot be read.
+TEST_F(settingsRows, APreferenceTakesAnyNumberAndElseItsDefaultUnsaid)
+{
+    const gregistryKey profile = gregistryKey::profileSection(gstr("Settings"));
+    struct {
+        const char* name;
+        std::function<void(const gregistryKey&, const gstr&)> store;
+        int32_t read;
+    } rows[] = {
+        {"PreferenceMissing", [](auto&, auto&) {}, 1},
+        {"PreferenceZero", [](auto& k, auto& n) { k.writeInt(n, 0); }, 0},
+        {"PreferenceLevel", [](auto& k, auto& n) { k.writeInt(n, 4); }, 4},
+        {"PreferenceNegative", [](auto& k, auto& n) { k.writeInt(n, -7); }, -7},
+        {"PreferenceText", [](auto& k, auto& n) { k.writeString(n, "0"); }, 1},
+        {"PreferenceBytes", [](auto& k, auto& n) { k.writeBinary(n, "\x00", 1); }, 1},
+    };
+    testJournal journal;
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        row.store(profile, gstr(row.name));
+        EXPECT_EQ(row.read, readSetting(settingRow::preference(row.name, 1, "")));
+    }
+    const std::string notAFolder = env.dir().write("file", "not a folder");
+    environmentScope config("MORVIK_CONFIG_DIR", notAFolder);
+    registryClose();
+    EXPECT_EQ(1, readSetting(settingRow::preference("PreferenceUnreadable", 1, "")));
+    EXPECT_TRUE(journal.lines().empty());
+}
+
+// Each row of the table is written where it is read: its key, its name, a 32-bit number.
+TEST_F(settingsRows, EachRowWritesWhatItReads)
+{
+    for (const gsetting& row : settingTable) {
+        const std::string name(row.name);
+        SCOPED_TRACE(name);
+        const int32_t value = row.kind == gsettingKind::number ? row.bounds.highest : 1;
+        ASSERT_TRUE(writeSetting(row, value));
+        EXPECT_EQ(value, readSetting(row, 0));
+        const gregistryKey key = row.place == gsettingPlace::security  ? gregistryKey(gstr("Security"))
+                                 : row.place == gsettingPlace::profile ? gregistryKey::profileSection(gstr("Settings"))
+                                                                       : gregistryKey(gstr("Settings"));
+        int32_t stored = 0;
+        EXPECT_TRUE(key.queryInt(gstr(name.c_str()), stored));
+        EXPECT_EQ(value, stored);
+    }
+}
+
 TEST_F(settingsRows, RefusedBeforeTheJournalOpensReachItWhenItOpens)
 {
     gregistryKey(gstr("Settings")).writeInt(gstr("RangeEarly"), 0);
@@ -263,7 +311,7 @@ TEST(settingsTable, TheDocumentedTableIsTheCodesAndItsReadersReadIt)
         else
             EXPECT_TRUE(says(cells[1], std::to_string(row.defaultValue))) << cells[1];
         const std::string bounds = row.kind == gsettingKind::onOff ? std::string("0 or 1")
-                                   : row.kind == gsettingKind::level
+                                   : row.kind == gsettingKind::level || row.kind == gsettingKind::preference
                                        ? std::string("any number")
                                        : std::to_string(row.bounds.lowest) + " to " + std::to_string(row.bounds.highest);
         EXPECT_TRUE(says(cells[2], bounds)) << cells[2] << ", not " << bounds;

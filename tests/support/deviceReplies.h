@@ -6,6 +6,7 @@
 
 #include "drivers/gportTable.h"
 #include "drivers/gdriverResponse.h"
+#include "drivers/jserialPort.h"
 
 inline gdriverResponse& response(const char* port, const char* device, const char* name)
 {

@@ -3,14 +3,13 @@
 #include <cstdio>
 #include <limits>
 
-#include "base/gregistryKey.h"
+#include "base/gsettings.h"
 #include "platform/charclass.h"
 #include "ui/qt/dialog.h"
 #include "ui/qt/fieldcontrols.h"
 
 namespace {
-const char profileSection[] = "Settings";
-const char profileValue[] = "UplinkAddressHex";
+constexpr const gsetting& uplinkAddressHex = setting(gsettingPlace::profile, "UplinkAddressHex");
 
 int digitValue(unsigned char c, int hexMode)
 {
@@ -36,14 +35,9 @@ int readAddressText(const char* text, int hexMode, uint32_t& value)
     return *p == '\0' ? 1 : 0;
 }
 
-CUplinkAddressEdit::CUplinkAddressEdit()
-    : hexMode(gregistryKey::profileSection(gstr(profileSection)).readInt(gstr(profileValue), 1) != 0 ? 1 : 0)
-{}
+CUplinkAddressEdit::CUplinkAddressEdit() : hexMode(readSetting(uplinkAddressHex) != 0 ? 1 : 0) {}
 
-CUplinkAddressEdit::~CUplinkAddressEdit()
-{
-    gregistryKey::profileSection(gstr(profileSection)).writeInt(gstr(profileValue), hexMode);
-}
+CUplinkAddressEdit::~CUplinkAddressEdit() { writeSetting(uplinkAddressHex, hexMode); }
 
 bool CUplinkAddressEdit::subclassDlgItem(uint32_t id, gdialog& dialog)
 {

@@ -1,14 +1,14 @@
 #include "ui/dialogs/advancedPreferencesPage.h"
 
 #include "base/gdateTime.h"
-#include "base/gregistryKey.h"
+#include "base/gsettings.h"
 #include "definition/gsignOnState.h"
 #include "drivers/jserialPort.h"
 #include "resources/dialogs.h"
 
 namespace {
-gregistryKey programSettings() { return gregistryKey(gstr("Settings")); }
-gregistryKey profileSettings() { return gregistryKey::profileSection(gstr("Settings")); }
+constexpr const gsetting& redundantConnect = setting(gsettingPlace::profile, "RedundantConnect");
+constexpr const gsetting& showLocalOnly = setting(gsettingPlace::profile, "ShowLocalOnly");
 }
 
 CAdvancedPreferencesPage::CAdvancedPreferencesPage() : gpropertyPage(dialogTemplateOrEmpty(iddAdvancedPreferences)) {}
@@ -19,8 +19,8 @@ bool CAdvancedPreferencesPage::OnInitDialog()
 {
     checkItem(idSlowPolling, isSlowPolling());
     checkItem(idUseGMT, useGMT.load());
-    checkItem(idRedundantConnect, profileSettings().readInt(gstr("RedundantConnect"), 0) != 0);
-    checkItem(idShowLocalOnly, profileSettings().readInt(gstr("ShowLocalOnly"), 0) != 0);
+    checkItem(idRedundantConnect, readSetting(redundantConnect) != 0);
+    checkItem(idShowLocalOnly, readSetting(showLocalOnly) != 0);
     const gsignOnState& levels = localSecurityLevels();
     if (!levels.allows(actionDiagnostics))
         enableItem(idSlowPolling, false);
@@ -37,10 +37,10 @@ void CAdvancedPreferencesPage::OnApply()
     const bool localOnly = isChecked(idShowLocalOnly);
     setSlowPolling(slow);
     useGMT = universal;
-    programSettings().writeInt(gstr("SlowPolling"), slow ? 1 : 0);
-    programSettings().writeInt(gstr("UseGMT"), universal ? 1 : 0);
-    profileSettings().writeInt(gstr("RedundantConnect"), redundant ? 1 : 0);
-    profileSettings().writeInt(gstr("ShowLocalOnly"), localOnly ? 1 : 0);
+    writeSetting(setting(gsettingPlace::settings, "SlowPolling"), slow ? 1 : 0);
+    writeSetting(setting(gsettingPlace::settings, "UseGMT"), universal ? 1 : 0);
+    writeSetting(redundantConnect, redundant ? 1 : 0);
+    writeSetting(showLocalOnly, localOnly ? 1 : 0);
 }
 
 bool CAdvancedPreferencesPage::OnControlNotify(uint32_t controlId, uint32_t code)

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "base/gregistryKey.h"
+#include "base/gsettings.h"
 #include "ui/qt/slider.h"
 #include "registers/gsoundEvents.h"
 #include "resources/bitmaps.h"
@@ -17,9 +17,9 @@ constexpr gcolour sampleTransparent = rgbColour(0, 0, 255);
 
 constexpr uint32_t intervalStep = 100;
 
-gregistryKey profileSettings() { return gregistryKey::profileSection(gstr("Settings")); }
-
-bool profileFlag(const char* name, int32_t otherwise) { return profileSettings().readInt(gstr(name), otherwise) != 0; }
+constexpr const gsetting& activateOnAlarm = setting(gsettingPlace::profile, "ActivateOnAlarm");
+constexpr const gsetting& useSpeaker = setting(gsettingPlace::profile, "UseSpeaker");
+constexpr const gsetting& resizeWindow = setting(gsettingPlace::profile, "ResizeWindow");
 }
 
 CGeneralPreferencesPage::CGeneralPreferencesPage() : gpropertyPage(dialogTemplateOrEmpty(iddGeneralPreferences)) {}
@@ -56,9 +56,9 @@ bool CGeneralPreferencesPage::OnInitDialog()
     }
     ticks = 0;
     setTimer(sampleTimer, sampleTick);
-    checkItem(idActivateOnAlarm, profileFlag("ActivateOnAlarm", 0));
-    checkItem(idUseSpeaker, profileFlag("UseSpeaker", 0));
-    checkItem(idResizeWindow, profileFlag("ResizeWindow", 1));
+    checkItem(idActivateOnAlarm, readSetting(activateOnAlarm) != 0);
+    checkItem(idUseSpeaker, readSetting(useSpeaker) != 0);
+    checkItem(idResizeWindow, readSetting(resizeWindow) != 0);
     return true;
 }
 
@@ -83,11 +83,10 @@ void CGeneralPreferencesPage::OnApply()
     const bool speaker = isChecked(idUseSpeaker);
     const uint32_t interval = slider ? intervalOfPosition(slider->pos()) : getBlinkInterval();
     setEventSoundSettings(speaker ? 1 : 0, interval);
-    const gregistryKey settings = profileSettings();
-    settings.writeInt(gstr("UseSpeaker"), speaker ? 1 : 0);
-    settings.writeInt(gstr("BlinkInterval"), static_cast<int32_t>(interval));
-    settings.writeInt(gstr("ActivateOnAlarm"), isChecked(idActivateOnAlarm) ? 1 : 0);
-    settings.writeInt(gstr("ResizeWindow"), isChecked(idResizeWindow) ? 1 : 0);
+    writeSetting(useSpeaker, speaker ? 1 : 0);
+    writeSetting(setting(gsettingPlace::profile, "BlinkInterval"), static_cast<int32_t>(interval));
+    writeSetting(activateOnAlarm, isChecked(idActivateOnAlarm) ? 1 : 0);
+    writeSetting(resizeWindow, isChecked(idResizeWindow) ? 1 : 0);
 }
 
 bool CGeneralPreferencesPage::OnControlNotify(uint32_t controlId, uint32_t code)

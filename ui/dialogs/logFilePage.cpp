@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "base/gfileName.h"
-#include "base/gregistryKey.h"
+#include "base/gsettings.h"
 #include "base/plog.h"
 #include "definition/gsignOnState.h"
 #include "ui/qt/fieldcontrols.h"
@@ -108,9 +108,8 @@ void CLogFilePage::OnApply()
     const bool warn = isChecked(idSizeWarning);
     plog::setSizeLimit(kilobytes * bytesPerKilobyte);
     plog::setSizeWarning(warn);
-    const gregistryKey settings(gstr("Settings"));
-    settings.writeInt(gstr("LogFileSize"), static_cast<int32_t>(kilobytes));
-    settings.writeInt(gstr("LogSizeWarning"), warn ? 1 : 0);
+    writeSetting(setting(gsettingPlace::settings, "LogFileSize"), static_cast<int32_t>(kilobytes));
+    writeSetting(setting(gsettingPlace::settings, "LogSizeWarning"), warn ? 1 : 0);
     window.setCapacity(static_cast<int32_t>(lineCount));
 }
 

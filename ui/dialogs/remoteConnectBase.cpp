@@ -1,6 +1,6 @@
 #include "ui/dialogs/remoteConnectBase.h"
 
-#include "base/gregistryKey.h"
+#include "base/gsettings.h"
 #include "definition/gsignOnState.h"
 #include "network/gremoteRegisterLink.h"
 #include "network/gremoteStation.h"
@@ -16,7 +16,11 @@
 #include "ui/windows/networkWindow.h"
 
 namespace {
-gregistryKey profileSettings() { return gregistryKey::profileSection(gstr("Settings")); }
+constexpr const gsetting& reconnectSetting = setting(gsettingPlace::profile, "Reconnect");
+constexpr const gsetting& useCachedStation = setting(gsettingPlace::profile, "UseCachedStation");
+constexpr const gsetting& useLocalImages = setting(gsettingPlace::profile, "UseLocalImages");
+constexpr const gsetting& logOnlyAlarms = setting(gsettingPlace::profile, "LogOnlyAlarms");
+constexpr const gsetting& disconnectLevel = setting(gsettingPlace::profile, "DisconnectLevel");
 
 void tell(int textId, uint32_t style) { showMessage(gstr::loaded(textId).c_str(), style); }
 }
@@ -25,7 +29,7 @@ bool remoteConnectAsAdministrator() { return localSecurityLevels().userLevel.loa
 
 int64_t runRemoteConnectDialog(gwindow* parent)
 {
-    if (profileSettings().readInt(gstr("RedundantConnect"), 0) != 0) {
+    if (readSetting(setting(gsettingPlace::profile, "RedundantConnect")) != 0) {
         CRemoteConnectExtendedDialog dialog(parent);
         return dialog.doModal();
     }
@@ -65,14 +69,13 @@ bool gremoteConnectBase::OnInitDialog()
     }
     tree->insertItem(nullptr, gstr::loaded(msgNetworkText), gtreeView::picture::network, false);
 
-    const gregistryKey settings = profileSettings();
-    checkItem(idReconnect, settings.readInt(gstr("Reconnect"), 1) != 0);
-    checkItem(idUseCachedStation, settings.readInt(gstr("UseCachedStation"), 0) != 0);
-    checkItem(idUseLocalImages, settings.readInt(gstr("UseLocalImages"), 0) != 0);
-    checkItem(idLogOnlyAlarms, settings.readInt(gstr("LogOnlyAlarms"), 0) != 0);
+    checkItem(idReconnect, readSetting(reconnectSetting) != 0);
+    checkItem(idUseCachedStation, readSetting(useCachedStation) != 0);
+    checkItem(idUseLocalImages, readSetting(useLocalImages) != 0);
+    checkItem(idLogOnlyAlarms, readSetting(logOnlyAlarms) != 0);
     applyCacheRule();
     if (administrator)
-        checkItem(idAdministratorToClose, settings.readInt(gstr("DisconnectLevel"), 0) == userLevelAdministrator);
+        checkItem(idAdministratorToClose, readSetting(disconnectLevel) == userLevelAdministrator);
 
     initChoice();
 
@@ -233,8 +236,7 @@ void gremoteConnectBase::OnOK()
             return false;
 
         const bool reconnect = isChecked(idReconnect);
-        gregistryKey settings = profileSettings();
-        settings.writeInt(gstr("Reconnect"), reconnect ? 1 : 0);
+        writeSetting(reconnectSetting, reconnect ? 1 : 0);
         if (reconnect) {
             station.saveSettings(values);
         } else {
@@ -242,10 +244,10 @@ void gremoteConnectBase::OnOK()
             station.setRemembered(false);
         }
         if (administrator)
-            settings.writeInt(gstr("DisconnectLevel"), values.disconnectLevel);
-        settings.writeInt(gstr("UseCachedStation"), values.useCachedStation);
-        settings.writeInt(gstr("UseLocalImages"), values.useLocalImages);
-        settings.writeInt(gstr("LogOnlyAlarms"), values.logOnlyAlarms);
+            writeSetting(disconnectLevel, values.disconnectLevel);
+        writeSetting(useCachedStation, values.useCachedStation);
+        writeSetting(useLocalImages, values.useLocalImages);
+        writeSetting(logOnlyAlarms, values.logOnlyAlarms);
 
         station.saveRemoteHosts();
         moveMatchingEntriesToStation(station);

@@ -4,7 +4,6 @@
 #include <array>
 
 #include "base/gdateTime.h"
-#include "base/gregistryKey.h"
 #include "base/gsettings.h"
 #include "base/gwindowMessages.h"
 #include "base/plog.h"
@@ -266,7 +265,7 @@ void CLogWindow::setCapacity(int32_t n)
     n = std::clamp(n, int32_t{1}, mostLogWindowLines);
     if (n == capacity || capacity <= 0)
         return;
-    gregistryKey::profileSection(gstr("Settings")).writeInt(gstr("LogWindowSize"), n);
+    writeSetting(logWindowSize, n);
     int32_t keep = std::min(count, n);
     std::vector<std::unique_ptr<glogWindowLine>> fresh(static_cast<size_t>(n));
     for (int32_t k = 0; k < keep; ++k)

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cstdlib>
 
-#include "base/gregistryKey.h"
+#include "base/gsettings.h"
 #include "ui/qt/clipboard.h"
 #include "ui/qt/mdi.h"
 #include "ui/qt/painter.h"
@@ -77,7 +77,7 @@ void CScreenView::OnUpdate()
 {
     takeScreen();
     CChildFrame* frame = doc.frame();
-    if (frame && !frame->isMaximized() && gregistryKey::profileSection(gstr("Settings")).readInt(gstr("ResizeWindow"), 1) != 0)
+    if (frame && !frame->isMaximized() && readSetting(setting(gsettingPlace::profile, "ResizeWindow")) != 0)
         resizeParentToFit();
     invalidate();
 }
