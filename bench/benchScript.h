@@ -20,7 +20,7 @@ public:
 class benchTask : public sclTask {
 public:
     using sclTask::sclTask;
-    int allows(int32_t) override { return 1; }
+    int allows(sclCategory) override { return 1; }
     int32_t defaultInstructionLimit() override { return -1; }
     int isStopRequested(gtimeout) override { return 0; }
     void reportError(const sclError& error, sclSource&) override { failed = error.number; }

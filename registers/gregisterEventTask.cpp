@@ -11,9 +11,11 @@ gregisterEventTask::gregisterEventTask(const gargumentList& call, gregister& own
     setHolder(threadHolder::eventProgram);
 }
 
-int gregisterEventTask::allows(int32_t category)
+int gregisterEventTask::allows(sclCategory category)
 {
-    return category != 1 && category != 10 && !(category >= 12 && category <= 16);
+    using enum sclCategory;
+    return category != parentVariableCategory && category != bufferCategory &&
+           !(category >= triggerDriverCategory && category <= qlbusReplyCategory);
 }
 
 gstr gregisterEventTask::getTriggerName() { return owner.name; }

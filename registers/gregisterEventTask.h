@@ -11,7 +11,7 @@ class gregisterEventTask : public sclInteractiveTask {
 public:
     gregisterEventTask(const gargumentList& call, gregister& owner);
 
-    int allows(int32_t category) override;
+    int allows(sclCategory category) override;
     gstr getTriggerName() override;
 
     gregister& owner;

@@ -70,14 +70,14 @@ sclKeyword* sclTask::readExpression(sclValue& value)
     return end;
 }
 
-const sclCompiledExpression* sclTask::expressionFormAt(const char* start, sclKeyword* end, bool truthValue)
+const sclCompiledExpression* sclTask::expressionFormAt(const char* start, sclKeyword* end, bool truthValue, sclInterpreterKey)
 {
     const sclTokenMemo::entry* known = tokenMemo.find(start);
     const sclCompiledExpression* form = known ? known->form : nullptr;
     return form && form->end == end && form->truthValue == truthValue ? form : nullptr;
 }
 
-sclTokenMemo::entry* sclTask::offerStatementForm(const char* statement)
+sclTokenMemo::entry* sclTask::offerStatementForm(const char* statement, sclInterpreterKey)
 {
     sclTokenMemo::entry* e = tokenMemo.find(statement);
     if (!e || e->statementTried || !compileLines)
@@ -147,8 +147,8 @@ namespace {
 // without the copy that evaluating it would make.
 class printListText {
 public:
-    printListText(sclTask& task, gstr& text, bool printLine, bool printableOnly)
-        : task(task), text(text), printLine(printLine), printableOnly(printableOnly)
+    printListText(sclTask& task, gstr& text, bool printLine, bool printableOnly, sclInterpreterKey key)
+        : task(task), text(text), printLine(printLine), printableOnly(printableOnly), key(key)
     {}
     void append(const char* bytes, int32_t count, const char* start)
     {
@@ -199,13 +199,13 @@ public:
         auto* variable = printLine ? dynamic_cast<sclStringVariable*>(token) : nullptr;
         if (!variable)
             return nullptr;
-        const char* position = sclRunStateOf(task).readPosition;
-        const char* start = sclRunStateOf(task).tokenStart;
+        const char* position = sclRunStateOf(task, key).readPosition;
+        const char* start = sclRunStateOf(task, key).tokenStart;
         next = task.parseKeyword(sclNameToken::unknown);
         if (next->isStatementEnd() || next == &sclTokens().comma || next == &sclTokens().semicolon)
             return &variable->value;
-        sclRunStateOf(task).readPosition = position;
-        sclRunStateOf(task).tokenStart = start;
+        sclRunStateOf(task, key).readPosition = position;
+        sclRunStateOf(task, key).tokenStart = start;
         return nullptr;
     }
 
@@ -221,6 +221,7 @@ private:
     gstr& text;
     const bool printLine;
     const bool printableOnly;
+    [[no_unique_address]] const sclInterpreterKey key;
 };
 
 }
@@ -229,7 +230,7 @@ sclKeyword* sclTask::parsePrintList(gstr& text, bool usePrintLine, bool newlineM
 {
     sclTokenSet& tokens = sclTokens();
     const char separator = printableOnly ? ' ' : '\t';
-    printListText list(*this, text, usePrintLine, printableOnly);
+    printListText list(*this, text, usePrintLine, printableOnly, {});
     if (usePrintLine) {
         text = static_cast<gstr&&>(printed.text);
         printed.text.clear();

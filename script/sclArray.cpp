@@ -28,10 +28,10 @@ sclKeyword* sclArray::readIndecesAndCreate(std::vector<int32_t>& indices, sclTas
 sclKeyword* sclArray::readSubscripts(sclTask& task, std::vector<int32_t>& indices, bool creating)
 {
     sclTokenSet& tokens = sclTokens();
-    const char* bracket = sclRunStateOf(task).tokenStart;
+    const char* bracket = sclRunStateOf(task, interpreterKey()).tokenStart;
     indices.clear();
     for (;;) {
-        const char* start = sclRunStateOf(task).readPosition;
+        const char* start = sclRunStateOf(task, interpreterKey()).readPosition;
         sclValue subscript;
         sclKeyword* token = task.readExpression(subscript);
         if (token->isStatementEnd())
@@ -289,7 +289,7 @@ void sclArray::growToCover(const std::vector<int32_t>& indices, const char* name
 sclKeyword* sclArray::parseValue(sclTask& task, sclValue& value, bool signAllowed)
 {
     (void)signAllowed;
-    const char* name = sclRunStateOf(task).tokenStart;
+    const char* name = sclRunStateOf(task, interpreterKey()).tokenStart;
     sclKeyword* token = task.parseKeyword(sclNameToken::unknown);
     if (token == &sclTokens().openParenthesis)
         sclTask::raiseAt(name, sclError::identifierIsNotAFunction);
@@ -303,7 +303,7 @@ sclKeyword* sclArray::parseValue(sclTask& task, sclValue& value, bool signAllowe
 
 sclKeyword* sclArray::parseReference(sclTask& task, sclVariableReference& reference, bool wholeArray)
 {
-    const char* name = sclRunStateOf(task).tokenStart;
+    const char* name = sclRunStateOf(task, interpreterKey()).tokenStart;
     reference.variable = this;
     reference.indices.clear();
     if (wholeArray) {

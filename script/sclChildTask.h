@@ -10,7 +10,7 @@ public:
     sclChildTask(sclSource& program, const gptrArray<gargument>* arguments, sclTask& parent, g2device* driver);
 
     // The caller's variables always, every other as the caller answers.
-    int allows(int32_t category) override;
+    int allows(sclCategory category) override;
     gstr getProgramName() override { return parent.getProgramName(); }
     int wait(gtimeout timeout) override { return parent.wait(timeout); }
     int32_t defaultInstructionLimit() override { return parent.defaultInstructionLimit(); }

@@ -16,7 +16,7 @@ using operation = sclCompiledExpression::operation;
 // false for what the form does not express.
 class expressionCompiler {
 public:
-    expressionCompiler(sclTask& task, sclCompiledExpression& form) : task(task), form(form) {}
+    expressionCompiler(sclTask& task, sclCompiledExpression& form, sclInterpreterKey key) : task(task), form(form), key(key) {}
 
     // parseExpression at a level.
     bool expression(sclKeyword* first, int32_t level, sclKeyword*& next, bool& truth)
@@ -101,14 +101,14 @@ private:
         if (task.parseKeyword(sclNameToken::unknown) != &tokens.openBracket)
             return false;
         for (int32_t i = 0; i < count; ++i) {
-            const sclTokenMemo::entry* known = sclRunStateOf(task).tokenMemo.find(sclRunStateOf(task).readPosition);
+            const sclTokenMemo::entry* known = sclRunStateOf(task, key).tokenMemo.find(sclRunStateOf(task, key).readPosition);
             const sclCompiledExpression* subscript = known ? known->form : nullptr;
             if (!subscript || subscript->truthValue || subscript->end != (i + 1 < count ? &tokens.comma : &tokens.closeBracket))
                 return false;
             if (!include(*subscript))
                 return false;
-            sclRunStateOf(task).readPosition = subscript->after;
-            sclRunStateOf(task).tokenStart = subscript->endStart;
+            sclRunStateOf(task, key).readPosition = subscript->after;
+            sclRunStateOf(task, key).tokenStart = subscript->endStart;
         }
         next = task.parseKeyword(sclNameToken::unknown);
         auto operands = std::make_unique<const void*[]>(static_cast<size_t>(count));
@@ -228,6 +228,7 @@ private:
 
     sclTask& task;
     sclCompiledExpression& form;
+    [[no_unique_address]] sclInterpreterKey key;
     sclTokenSet& tokens = sclTokens();
     int32_t depth = 0;
     int32_t height = 0; // operands on the stack
@@ -238,7 +239,7 @@ private:
 std::unique_ptr<sclCompiledExpression> sclCompiledExpression::compile(sclTask& task)
 {
     auto form = std::make_unique<sclCompiledExpression>();
-    expressionCompiler compiler(task, *form);
+    expressionCompiler compiler(task, *form, {});
     sclKeyword* end = nullptr;
     bool truth = false;
     try {
@@ -248,8 +249,8 @@ std::unique_ptr<sclCompiledExpression> sclCompiledExpression::compile(sclTask& t
         return nullptr;
     }
     form->end = end;
-    form->endStart = sclRunStateOf(task).tokenStart;
-    form->after = sclRunStateOf(task).readPosition;
+    form->endStart = sclRunStateOf(task, {}).tokenStart;
+    form->after = sclRunStateOf(task, {}).readPosition;
     form->truthValue = truth;
     return form;
 }
@@ -387,7 +388,7 @@ inline bool runStep(const sclCompiledExpression::step& s, bool truthValue, opera
 
 bool sclCompiledExpression::evaluate(const sclTask& task, double& result, int32_t& truthResult) const
 {
-    if (sclRunStateOf(task).nesting > sclTask::maximumNesting - nesting)
+    if (sclRunStateOf(task, {}).nesting > sclTask::maximumNesting - nesting)
         return false;
     return run(result, truthResult);
 }

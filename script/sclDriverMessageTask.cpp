@@ -7,6 +7,8 @@
 #include "stationobjects/g2device.h"
 #include "stationobjects/gargumentList.h"
 
+using enum sclCategory;
+
 sclDriverMessageTask::sclDriverMessageTask(const gargumentList& call, gdevice& device, const gstr& text, const gobject* message)
     : sclInteractiveTask(*call.program, &call.arguments, 0), device(device), text(text), message(message)
 {
@@ -16,7 +18,7 @@ sclDriverMessageTask::sclDriverMessageTask(const gargumentList& call, gdevice& d
         setDriver(dynamic_cast<g2device*>(&device));
 }
 
-int sclDriverMessageTask::allows(int32_t category)
+int sclDriverMessageTask::allows(sclCategory category)
 {
     switch (category) {
     case triggerNameCategory:

@@ -16,7 +16,7 @@ public:
 
     // TRIGGER$ and TRIGGERDRV$ always, TRIGGERMSG$ while there is a message text; never the
     // buffer, the trigger parameters or the answers of remote and serial-bus requests.
-    int allows(int32_t category) override;
+    int allows(sclCategory category) override;
     const gstr& getBuffer() override { return text; }
     gstr getTriggerName() override;
     gstr getTriggerDriverName() override;

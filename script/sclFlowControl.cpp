@@ -15,24 +15,26 @@
 #include "script/sclTokens.h"
 #include "script/sclArray.h"
 
+using enum sclCategory;
+
 namespace {
 
 // Skips the rest of a statement that starts with a token already read; answers the state
 // after it.
-int32_t skipRestOfStatement(sclTask& task, sclKeyword* first)
+int32_t skipRestOfStatement(sclTask& task, sclKeyword* first, sclInterpreterKey key)
 {
     sclSkipState state = sclSkipState::statementStart;
     sclBlockEnd found = first->matchBlock(task, sclSkipKind::statement, state);
     if (found == sclBlockEnd::none)
-        found = task.skipToBlockEnd(sclSkipKind::statement);
+        found = task.skipToBlockEnd(sclSkipKind::statement, key);
     return found == sclBlockEnd::separator ? sclTask::afterSeparator : sclTask::lineStart;
 }
 
 // The single statement after THEN or DO: a new name there makes its variable only now that
 // the statement runs. The form of the IF that runs it, when given, learns the statement's own.
-int32_t runSingleStatement(sclTask& task, sclKeyword* first, const sclStatementForm* ifForm = nullptr)
+int32_t runSingleStatement(sclTask& task, sclKeyword* first, sclInterpreterKey key, const sclStatementForm* ifForm = nullptr)
 {
-    sclRunState& run = sclRunStateOf(task);
+    sclRunState& run = sclRunStateOf(task, key);
     // IF .. THEN IF .. THEN .. on one line runs each statement inside the one before it.
     sclNestingGuard nested(task);
     if (first == &sclTokens().unknown) {
@@ -43,7 +45,7 @@ int32_t runSingleStatement(sclTask& task, sclKeyword* first, const sclStatementF
         const char* after = run.readPosition;
         if (ifForm)
             ifForm->inner = known->statement;
-        if (int32_t state = task.runStatementForm(*known->statement))
+        if (int32_t state = task.runStatementForm(*known->statement, key))
             return state;
         run.readPosition = after;
     }
@@ -62,22 +64,22 @@ bool sameElement(const sclVariableReference& a, const sclVariableReference& b)
 }
 
 // A condition: a truth value followed by the token that ends it.
-sclKeyword* readCondition(sclTask& task, sclValue& condition, const char*& start)
+sclKeyword* readCondition(sclTask& task, sclValue& condition, const char*& start, sclInterpreterKey key)
 {
-    start = sclRunStateOf(task).readPosition;
+    start = sclRunStateOf(task, key).readPosition;
     return task.readExpression(condition);
 }
 
 // Keeps the compiled form of an IF or a WHILE whose condition has one: the read position and
 // last token are those after the token that follows THEN or DO.
 void rememberCondition(sclTask& task, sclStatementForm::kind_t kind, const char* keyword, const char* condition, sclKeyword* word,
-                       sclKeyword* next)
+                       sclKeyword* next, sclInterpreterKey key)
 {
-    sclRunState& run = sclRunStateOf(task);
-    sclTokenMemo::entry* e = task.offerStatementForm(keyword);
+    sclRunState& run = sclRunStateOf(task, key);
+    sclTokenMemo::entry* e = task.offerStatementForm(keyword, key);
     if (!e)
         return;
-    if (const sclCompiledExpression* form = task.expressionFormAt(condition, word, true))
+    if (const sclCompiledExpression* form = task.expressionFormAt(condition, word, true, key))
         e->statement = run.tokenMemo.keep({kind, nullptr, form, run.tokenStart, run.readPosition, next->isStatementEnd(), next});
 }
 
@@ -96,9 +98,9 @@ namespace {
 
 // ENDDO and RETURN: the statement ends, then the block it closes gives back where to go on. The
 // error names the statement itself, not what follows it.
-const char* endAndPop(sclTask& task, std::vector<sclRunState::sclControlPoint>& stack, int32_t empty)
+const char* endAndPop(sclTask& task, std::vector<sclRunState::sclControlPoint>& stack, int32_t empty, sclInterpreterKey key)
 {
-    const char* keyword = sclRunStateOf(task).tokenStart;
+    const char* keyword = sclRunStateOf(task, key).tokenStart;
     task.endStatement();
     if (stack.empty())
         sclTask::raiseAt(keyword, empty);
@@ -109,26 +111,26 @@ const char* endAndPop(sclTask& task, std::vector<sclRunState::sclControlPoint>& 
 
 // The rest of an IF whose condition is false and ended its line: the part that does not run
 // is passed over to the next ELSEIF (0: its condition is read next), ELSE or ENDIF.
-int32_t skipFalseIfPart(sclTask& task)
+int32_t skipFalseIfPart(sclTask& task, sclInterpreterKey key)
 {
-    sclBlockEnd found = task.skipToBlockEnd(sclSkipKind::ifPart);
+    sclBlockEnd found = task.skipToBlockEnd(sclSkipKind::ifPart, key);
     if (found == sclBlockEnd::none)
         task.raise(sclError::missingEndif);
     if (found == sclBlockEnd::elseIf)
         return 0;
     int32_t state = task.endStatement();
     if (found == sclBlockEnd::elseBlock)
-        ++sclRunStateOf(task).ifDepth;
+        ++sclRunStateOf(task, key).ifDepth;
     return state;
 }
 
 // IF from the reading of a condition: the IF's own (first) or an ELSEIF's.
-[[gnu::noinline]] int32_t runIf(sclTask& task, const char* keyword, bool first)
+[[gnu::noinline]] int32_t runIf(sclTask& task, const char* keyword, bool first, sclInterpreterKey key)
 {
     for (;;) {
         sclValue condition;
         const char* start = nullptr;
-        sclKeyword* word = readCondition(task, condition, start);
+        sclKeyword* word = readCondition(task, condition, start, key);
         if (word->isStatementEnd())
             task.raise(sclError::missingThen);
         sclKeywordKind kind = word->getKeywordKind();
@@ -141,40 +143,40 @@ int32_t skipFalseIfPart(sclTask& task)
         if (!next->isStatementEnd()) {
             if (!first)
                 task.raise(sclError::singleStatementAfterElseif);
-            rememberCondition(task, sclStatementForm::kind_t::singleIf, keyword, start, word, next);
+            rememberCondition(task, sclStatementForm::kind_t::singleIf, keyword, start, word, next, key);
             if (!condition.truth)
-                return skipRestOfStatement(task, next);
-            return runSingleStatement(task, next);
+                return skipRestOfStatement(task, next, key);
+            return runSingleStatement(task, next, key);
         }
         if (first)
-            rememberCondition(task, sclStatementForm::kind_t::blockIf, keyword, start, word, next);
+            rememberCondition(task, sclStatementForm::kind_t::blockIf, keyword, start, word, next, key);
         if (condition.truth) {
-            ++sclRunStateOf(task).ifDepth;
+            ++sclRunStateOf(task, key).ifDepth;
             return next->isStatementEnd();
         }
-        if (int32_t state = skipFalseIfPart(task))
+        if (int32_t state = skipFalseIfPart(task, key))
             return state;
         first = false;
     }
 }
 
 // The rest of a block WHILE once its condition is known.
-int32_t enterWhile(sclTask& task, const char* keyword, bool truth, int32_t state)
+int32_t enterWhile(sclTask& task, const char* keyword, bool truth, int32_t state, sclInterpreterKey key)
 {
     if (truth) {
-        sclRunStateOf(task).doStack.push_back({keyword});
+        sclRunStateOf(task, key).doStack.push_back({keyword});
         return state;
     }
-    if (task.skipToBlockEnd(sclSkipKind::doLoop) == sclBlockEnd::none)
+    if (task.skipToBlockEnd(sclSkipKind::doLoop, key) == sclBlockEnd::none)
         task.raise(sclError::missingEnddo);
     return task.endStatement();
 }
 
 // FOR from its compiled form; 0 when it gave up. Apart from the loop statements that run
 // each turn, so that their frame stays small.
-[[gnu::noinline]] int32_t runForForm(sclTask& task, const sclStatementForm& form)
+[[gnu::noinline]] int32_t runForForm(sclTask& task, const sclStatementForm& form, sclInterpreterKey key)
 {
-    sclRunState& run = sclRunStateOf(task);
+    sclRunState& run = sclRunStateOf(task, key);
     double start = 0, limit = 0, step = 0;
     int32_t truth = 0;
     if (!form.value->evaluate(task, start, truth))
@@ -199,7 +201,7 @@ int32_t enterWhile(sclTask& task, const char* keyword, bool truth, int32_t state
 
 }
 
-int32_t sclTask::runStatementForm(const sclStatementForm& form)
+int32_t sclTask::runStatementForm(const sclStatementForm& form, sclInterpreterKey key)
 {
     using kind_t = sclStatementForm::kind_t;
     double number = 0;
@@ -266,53 +268,59 @@ int32_t sclTask::runStatementForm(const sclStatementForm& form)
         tokenStart = form.endStart;
         readPosition = form.after;
         if (form.kind == kind_t::blockWhile)
-            return enterWhile(*this, keyword, truth != 0, form.state);
+            return enterWhile(*this, keyword, truth != 0, form.state, key);
         if (form.kind == kind_t::singleIf) {
             if (!truth)
-                return skipRestOfStatement(*this, form.next);
+                return skipRestOfStatement(*this, form.next, key);
             if (form.inner) {
                 sclNestingGuard nested(*this);
-                if (int32_t state = runStatementForm(*form.inner))
+                if (int32_t state = runStatementForm(*form.inner, key))
                     return state;
             }
-            return runSingleStatement(*this, form.next, &form);
+            return runSingleStatement(*this, form.next, key, &form);
         }
         if (truth) {
             ++ifDepth;
             return form.state;
         }
-        if (int32_t state = skipFalseIfPart(*this))
+        if (int32_t state = skipFalseIfPart(*this, key))
             return state;
-        return runIf(*this, keyword, false);
-    case kind_t::forLoop: return runForForm(*this, form);
+        return runIf(*this, keyword, false, key);
+    case kind_t::forLoop: return runForForm(*this, form, key);
     case kind_t::assignment:
     case kind_t::elementAssignment: break;
     }
     return 0;
 }
 
-int32_t statementIf(sclTask& task) { return runIf(task, sclRunStateOf(task).tokenStart, true); }
+int32_t statementIf(sclTask& task)
+{
+    const sclInterpreterKey key{};
+    return runIf(task, sclRunStateOf(task, key).tokenStart, true, key);
+}
 
 int32_t statementElseIf(sclTask& task)
 {
-    if (sclRunStateOf(task).ifDepth == 0)
+    const sclInterpreterKey key{};
+    if (sclRunStateOf(task, key).ifDepth == 0)
         task.raise(sclError::elseWithoutIf);
-    --sclRunStateOf(task).ifDepth;
-    task.skipToBlockEnd(sclSkipKind::statement);
-    if (task.skipToBlockEnd(sclSkipKind::ifEnd) == sclBlockEnd::none)
+    --sclRunStateOf(task, key).ifDepth;
+    task.skipToBlockEnd(sclSkipKind::statement, key);
+    if (task.skipToBlockEnd(sclSkipKind::ifEnd, key) == sclBlockEnd::none)
         task.raise(sclError::missingEndif);
     return task.endStatement();
 }
 
 int32_t statementElse(sclTask& task)
 {
-    sclRunState& run = sclRunStateOf(task);
+    const sclInterpreterKey key{};
+    sclRunState& run = sclRunStateOf(task, key);
     const char* keyword = run.tokenStart;
     task.endStatement();
     if (run.ifDepth == 0)
         sclTask::raiseAt(keyword, sclError::elseWithoutIf);
     --run.ifDepth;
-    sclBlockEnd found = task.skipToBlockEnd(sclSkipKind::ifPart);
+    sclBlockEnd found = task.skipToBlockEnd(sclSkipKind::ifPart, key);
     if (found == sclBlockEnd::none)
         task.raise(sclError::missingEndif);
     if (found == sclBlockEnd::elseBlock || found == sclBlockEnd::elseIf)
@@ -322,7 +330,8 @@ int32_t statementElse(sclTask& task)
 
 int32_t statementEndIf(sclTask& task)
 {
-    sclRunState& run = sclRunStateOf(task);
+    const sclInterpreterKey key{};
+    sclRunState& run = sclRunStateOf(task, key);
     const char* keyword = run.tokenStart;
     int32_t state = task.endStatement();
     if (run.ifDepth == 0)
@@ -333,10 +342,11 @@ int32_t statementEndIf(sclTask& task)
 
 int32_t statementWhile(sclTask& task)
 {
-    const char* keyword = sclRunStateOf(task).tokenStart;
+    const sclInterpreterKey key{};
+    const char* keyword = sclRunStateOf(task, key).tokenStart;
     sclValue condition;
     const char* start = nullptr;
-    sclKeyword* word = readCondition(task, condition, start);
+    sclKeyword* word = readCondition(task, condition, start, key);
     if (word->isStatementEnd())
         sclTask::raiseAt(keyword, sclError::missingDo);
     if (word->getKeywordKind() != sclKeywordKind::doWord)
@@ -345,40 +355,43 @@ int32_t statementWhile(sclTask& task)
         sclTask::raiseAt(start, sclError::booleanExpected);
     sclKeyword* next = task.parseKeyword(sclNameToken::unknown);
     if (next->isStatementEnd()) {
-        rememberCondition(task, sclStatementForm::kind_t::blockWhile, keyword, start, word, next);
-        return enterWhile(task, keyword, condition.truth != 0, next->isStatementEnd());
+        rememberCondition(task, sclStatementForm::kind_t::blockWhile, keyword, start, word, next, key);
+        return enterWhile(task, keyword, condition.truth != 0, next->isStatementEnd(), key);
     }
     if (!condition.truth)
-        return skipRestOfStatement(task, next);
-    int32_t state = runSingleStatement(task, next);
+        return skipRestOfStatement(task, next, key);
+    int32_t state = runSingleStatement(task, next, key);
     if (state == sclTask::programEnded || state == sclTask::stopped)
         return state;
     // The loop repeats; a jump that the statement made gives way to this one.
-    sclRunStateOf(task).readPosition = keyword;
+    sclRunStateOf(task, key).readPosition = keyword;
     return sclTask::afterJump;
 }
 
 int32_t statementEndDo(sclTask& task)
 {
-    sclRunState& run = sclRunStateOf(task);
-    run.readPosition = endAndPop(task, run.doStack, sclError::enddoWithoutDo);
+    const sclInterpreterKey key{};
+    sclRunState& run = sclRunStateOf(task, key);
+    run.readPosition = endAndPop(task, run.doStack, sclError::enddoWithoutDo, key);
     return sclTask::afterJump;
 }
 
 int32_t statementRepeat(sclTask& task)
 {
+    const sclInterpreterKey key{};
     int32_t state = task.endStatement();
-    sclRunStateOf(task).repeatStack.push_back({sclRunStateOf(task).readPosition});
+    sclRunStateOf(task, key).repeatStack.push_back({sclRunStateOf(task, key).readPosition});
     return state;
 }
 
 int32_t statementUntil(sclTask& task)
 {
-    sclRunState& run = sclRunStateOf(task);
+    const sclInterpreterKey key{};
+    sclRunState& run = sclRunStateOf(task, key);
     const char* keyword = run.tokenStart;
     sclValue condition;
     const char* start = nullptr;
-    sclKeyword* end = readCondition(task, condition, start);
+    sclKeyword* end = readCondition(task, condition, start, key);
     int32_t state = end->isStatementEnd();
     if (!state)
         end->generateExpressionTermError(task);
@@ -396,7 +409,8 @@ int32_t statementUntil(sclTask& task)
 
 int32_t statementFor(sclTask& task)
 {
-    sclRunState& run = sclRunStateOf(task);
+    const sclInterpreterKey key{};
+    sclRunState& run = sclRunStateOf(task, key);
     sclTokenSet& tokens = sclTokens();
     const char* keyword = run.tokenStart;
     const char* variableStart = run.readPosition;
@@ -446,10 +460,10 @@ int32_t statementFor(sclTask& task)
     sclVariable* counter = reference.variable;
     sclNumericalVariable* plain =
         reference.indices.empty() && !counter->isArray() ? static_cast<sclNumericalVariable*>(counter) : nullptr;
-    if (sclTokenMemo::entry* e = task.offerStatementForm(keyword); e && plain) {
-        const sclCompiledExpression* startForm = task.expressionFormAt(startStart, to, false);
-        const sclCompiledExpression* limitForm = task.expressionFormAt(limitStart, limitEnd, false);
-        const sclCompiledExpression* stepForm = stepStart ? task.expressionFormAt(stepStart, token, false) : nullptr;
+    if (sclTokenMemo::entry* e = task.offerStatementForm(keyword, key); e && plain) {
+        const sclCompiledExpression* startForm = task.expressionFormAt(startStart, to, false, key);
+        const sclCompiledExpression* limitForm = task.expressionFormAt(limitStart, limitEnd, false, key);
+        const sclCompiledExpression* stepForm = stepStart ? task.expressionFormAt(stepStart, token, false, key) : nullptr;
         if (startForm && limitForm && (!stepStart || stepForm))
             e->statement = run.tokenMemo.keep({sclStatementForm::kind_t::forLoop, plain, startForm, run.tokenStart,
                                                run.readPosition, token->isStatementEnd(), nullptr, limitForm, stepForm});
@@ -460,7 +474,8 @@ int32_t statementFor(sclTask& task)
 
 int32_t statementNext(sclTask& task)
 {
-    sclRunState& run = sclRunStateOf(task);
+    const sclInterpreterKey key{};
+    sclRunState& run = sclRunStateOf(task, key);
     const char* keyword = run.tokenStart;
     sclKeyword* token = task.parseKeyword(sclNameToken::variable);
     sclVariableReference named;
@@ -472,7 +487,7 @@ int32_t statementNext(sclTask& task)
             token->generateReferenceTermError(task, false, false);
     }
     // The statement reads the same each time: what it names, where it ends.
-    if (sclTokenMemo::entry* e = task.offerStatementForm(keyword)) {
+    if (sclTokenMemo::entry* e = task.offerStatementForm(keyword, key)) {
         if (!named.variable || !named.variable->isArray())
             e->statement = run.tokenMemo.keep({sclStatementForm::kind_t::next, named.variable, nullptr, run.tokenStart,
                                                run.readPosition, token->isStatementEnd(), nullptr});
@@ -511,15 +526,17 @@ bool sclRunState::sclForNextVector::next()
 
 int32_t statementGoto(sclTask& task)
 {
+    const sclInterpreterKey key{};
     const char* target = nullptr;
     task.parseLineNumber(target, false);
-    sclRunStateOf(task).readPosition = target;
+    sclRunStateOf(task, key).readPosition = target;
     return sclTask::afterJump;
 }
 
 int32_t statementGosub(sclTask& task)
 {
-    sclRunState& run = sclRunStateOf(task);
+    const sclInterpreterKey key{};
+    sclRunState& run = sclRunStateOf(task, key);
     const char* keyword = run.tokenStart;
     const char* target = nullptr;
     task.parseLineNumber(target, false);
@@ -532,8 +549,9 @@ int32_t statementGosub(sclTask& task)
 
 int32_t statementReturn(sclTask& task)
 {
-    sclRunState& run = sclRunStateOf(task);
-    const char* back = endAndPop(task, run.gosubStack, sclError::returnWithoutGosub);
+    const sclInterpreterKey key{};
+    sclRunState& run = sclRunStateOf(task, key);
+    const char* back = endAndPop(task, run.gosubStack, sclError::returnWithoutGosub, key);
     if (!back)
         return sclTask::subroutineReturned;
     run.readPosition = back;
@@ -542,7 +560,8 @@ int32_t statementReturn(sclTask& task)
 
 int32_t statementOn(sclTask& task)
 {
-    sclRunState& run = sclRunStateOf(task);
+    const sclInterpreterKey key{};
+    sclRunState& run = sclRunStateOf(task, key);
     const char* keyword = run.tokenStart;
     const char* start = run.readPosition;
     sclValue selector;

@@ -26,7 +26,7 @@ int32_t sclCommand::runCallback(sclTask& task)
 int32_t sclCommand::execute(sclTask& task, int32_t state)
 {
     (void)state;
-    if (!task.isAllowedInDriverProgram(category))
+    if (!task.isAllowedInDriverProgram(category, interpreterKey()))
         task.raise(sclError::illegalCommandInDriverProgram);
     if (!task.allows(category))
         task.raise(sclError::inappropriateCommand);
@@ -96,7 +96,7 @@ sclBlockEnd sclBlockCommand::matchBlock(sclTask& task, sclSkipKind skipKind, scl
             return sclBlockEnd::elseIf;
         if (skipKind == sclSkipKind::ifEnd) {
             // Its condition and THEN are read over here: that THEN opens no block of its own.
-            task.skipToBlockEnd(sclSkipKind::statement);
+            task.skipToBlockEnd(sclSkipKind::statement, interpreterKey());
             state = sclSkipState::statementStart;
         }
         return sclBlockEnd::none;
@@ -126,10 +126,10 @@ int32_t errorOfReferenceKind(int32_t kind)
 
 sclKeyword* sclFunction::parseValue(sclTask& task, sclValue& value, bool signAllowed)
 {
-    sclRunState& run = sclRunStateOf(task);
+    sclRunState& run = sclRunStateOf(task, interpreterKey());
     (void)signAllowed;
     const char* position = run.tokenStart;
-    if (!task.isAllowedInDriverProgram(description.category))
+    if (!task.isAllowedInDriverProgram(description.category, interpreterKey()))
         sclTask::raiseAt(position, sclError::illegalFunctionInDriverProgram);
     if (!task.allows(description.category))
         sclTask::raiseAt(position, sclError::inappropriateFunction);
@@ -218,9 +218,9 @@ sclBlockEnd sclPairKeyword::matchBlock(sclTask& task, sclSkipKind skipKind, sclS
     }
     sclKeyword* next = task.parseKeyword(sclNameToken::unknown);
     if (next->isStatementEnd())
-        task.skipToBlockEnd(kind == sclKeywordKind::doWord ? sclSkipKind::doLoop : sclSkipKind::ifEnd);
+        task.skipToBlockEnd(kind == sclKeywordKind::doWord ? sclSkipKind::doLoop : sclSkipKind::ifEnd, interpreterKey());
     else
-        task.skipToBlockEnd(sclSkipKind::statement);
+        task.skipToBlockEnd(sclSkipKind::statement, interpreterKey());
     state = sclSkipState::statementStart;
     return sclBlockEnd::none;
 }
@@ -232,12 +232,12 @@ void sclPairKeyword::generateStatementTermError(sclTask& task) { task.raise(expr
 namespace {
 
 // Moves to the end of the line (before its line feed) and reads that end.
-sclKeyword* skipLine(sclTask& task)
+sclKeyword* skipLine(sclTask& task, sclInterpreterKey key)
 {
-    const char* p = sclRunStateOf(task).readPosition;
+    const char* p = sclRunStateOf(task, key).readPosition;
     while (*p && *p != '\n')
         ++p;
-    sclRunStateOf(task).readPosition = p;
+    sclRunStateOf(task, key).readPosition = p;
     return task.parseKeyword(sclNameToken::unknown);
 }
 
@@ -247,7 +247,7 @@ int32_t sclRemark::execute(sclTask& task, int32_t state)
 {
     if (state == sclTask::singleStatement)
         task.raise(sclError::misplacedRemark);
-    return skipLine(task)->isStatementEnd();
+    return skipLine(task, interpreterKey())->isStatementEnd();
 }
 
 sclKeyword* sclRemark::parseValue(sclTask& task, sclValue& value, bool signAllowed)
@@ -274,10 +274,10 @@ sclBlockEnd sclRemark::matchBlock(sclTask& task, sclSkipKind skipKind, sclSkipSt
 {
     (void)skipKind;
     // Only to the line's end: the skip reads the end of the line next.
-    const char* p = sclRunStateOf(task).readPosition;
+    const char* p = sclRunStateOf(task, interpreterKey()).readPosition;
     while (*p && *p != '\n')
         ++p;
-    sclRunStateOf(task).readPosition = p;
+    sclRunStateOf(task, interpreterKey()).readPosition = p;
     state = sclSkipState::insideStatement;
     return sclBlockEnd::none;
 }

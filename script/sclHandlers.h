@@ -12,7 +12,7 @@
 // A statement keyword: checks its category against the task, then runs its callback.
 class sclCommand : public sclKeyword {
 public:
-    sclCommand(const char* word, sclStatementCallback callback, int32_t category)
+    sclCommand(const char* word, sclStatementCallback callback, sclCategory category)
         : word(word), callback(callback), category(category)
     {}
 
@@ -26,7 +26,7 @@ public:
 
     const char* const word;
     const sclStatementCallback callback;
-    const int32_t category;
+    const sclCategory category;
 
 protected:
     int32_t runCallback(sclTask& task);
@@ -36,7 +36,7 @@ protected:
 class sclFlowControlCommand : public sclCommand {
 public:
     sclFlowControlCommand(const char* word, sclStatementCallback callback, sclKeywordKind kind)
-        : sclCommand(word, callback, 0), kind(kind)
+        : sclCommand(word, callback, sclCategory::commonCategory), kind(kind)
     {}
     bool continuesExpression(int32_t level) const override;
     sclKeyword* evaluateBinaryOperator(sclTask& task, sclValue& value) override;
@@ -45,12 +45,12 @@ public:
     const sclKeywordKind kind;
 };
 
-// ELSE, ELSEIF, ENDDO, ENDIF, UNTIL: category 0, misplaced as the single statement after THEN
+// ELSE, ELSEIF, ENDDO, ENDIF, UNTIL: commonCategory, misplaced as the single statement after THEN
 // or DO; they end the skipping of blocks.
 class sclBlockCommand : public sclCommand {
 public:
     sclBlockCommand(const char* word, sclStatementCallback callback, sclBlockEnd blockKind, int32_t misplacedError)
-        : sclCommand(word, callback, 0), blockKind(blockKind), misplacedError(misplacedError)
+        : sclCommand(word, callback, sclCategory::commonCategory), blockKind(blockKind), misplacedError(misplacedError)
     {}
     int32_t execute(sclTask& task, int32_t state) override;
     sclBlockEnd matchBlock(sclTask& task, sclSkipKind skipKind, sclSkipState& state) override;

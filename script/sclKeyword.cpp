@@ -73,7 +73,7 @@ void sclOperand::generateStatementTermError(sclTask& task) { task.raise(sclError
 sclKeyword* sclWord::parseValue(sclTask& task, sclValue& value, bool signAllowed)
 {
     (void)signAllowed;
-    const char* start = sclRunStateOf(task).tokenStart;
+    const char* start = sclRunStateOf(task, interpreterKey()).tokenStart;
     getValueDirect(value);
     sclKeyword* next = task.parseKeyword(sclNameToken::unknown);
     if (next == &sclTokens().openBracket)

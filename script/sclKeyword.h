@@ -8,6 +8,8 @@
 // an operation names another place.
 #include <cstdint>
 
+#include "script/sclInterpreterKey.h"
+
 // The words that statements look for after an expression.
 enum class sclKeywordKind : int32_t { none, toWord, stepWord, doWord, thenWord, gotoWord, gosubWord };
 
@@ -98,6 +100,10 @@ public:
     // Reads the exponent of a power that starts with this token. Base: an expression at the
     // power's level, a sign allowed at its start.
     virtual sclKeyword* parseExponent(sclTask& task, sclValue& value);
+
+protected:
+    // The tokens are the interpreter's: each reaches the task's run state with this key.
+    static sclInterpreterKey interpreterKey() { return {}; }
 };
 
 // A token that can stand as an operand.

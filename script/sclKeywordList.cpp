@@ -2,6 +2,8 @@
 
 #include "script/sclError.h"
 
+using enum sclCategory;
+
 // The script language's keywords as data: word, family, handler kind, category, argument count,
 // further arguments of any type, argument types, and for block statements their block kind and
 // the error raised where they are misplaced. Every field is a name, so that a row copied for a

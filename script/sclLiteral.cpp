@@ -6,7 +6,7 @@
 
 sclKeyword* sclStringLiteral::parseValue(sclTask& task, sclValue& value, bool signAllowed)
 {
-    sclRunState& run = sclRunStateOf(task);
+    sclRunState& run = sclRunStateOf(task, interpreterKey());
     (void)signAllowed;
     const char* quote = run.tokenStart;
     sclTokenMemo::entry* known = run.tokenMemo.find(quote);
@@ -30,10 +30,10 @@ sclKeyword* sclStringLiteral::parseValue(sclTask& task, sclValue& value, bool si
 sclBlockEnd sclStringLiteral::matchBlock(sclTask& task, sclSkipKind skipKind, sclSkipState& state)
 {
     (void)skipKind;
-    const char* p = sclRunStateOf(task).readPosition;
+    const char* p = sclRunStateOf(task, interpreterKey()).readPosition;
     while (*p != '"' && *p != '\n' && *p != 0)
         ++p;
-    sclRunStateOf(task).readPosition = *p == '"' ? p + 1 : p;
+    sclRunStateOf(task, interpreterKey()).readPosition = *p == '"' ? p + 1 : p;
     task.skipBlanks();
     state = sclSkipState::insideStatement;
     return sclBlockEnd::none;
@@ -64,11 +64,11 @@ namespace {
 
 // Keeps a number literal's value and the read position after it (its blanks passed), once
 // both were read without error.
-void remember(sclTask& task, const char* start, double x)
+void remember(sclTask& task, const char* start, double x, sclInterpreterKey key)
 {
-    if (sclTokenMemo::entry* known = sclRunStateOf(task).tokenMemo.find(start)) {
+    if (sclTokenMemo::entry* known = sclRunStateOf(task, key).tokenMemo.find(start)) {
         known->number = x;
-        known->literalEnd = sclRunStateOf(task).readPosition;
+        known->literalEnd = sclRunStateOf(task, key).readPosition;
     }
 }
 
@@ -76,7 +76,7 @@ void remember(sclTask& task, const char* start, double x)
 
 sclKeyword* sclNumberLiteral::parseValue(sclTask& task, sclValue& value, bool signAllowed)
 {
-    sclRunState& run = sclRunStateOf(task);
+    sclRunState& run = sclRunStateOf(task, interpreterKey());
     (void)signAllowed;
     const char* start = run.tokenStart;
     if (sclTokenMemo::entry* known = run.tokenMemo.find(start); known && known->literalEnd) {
@@ -97,7 +97,7 @@ sclKeyword* sclNumberLiteral::parseValue(sclTask& task, sclValue& value, bool si
             value.setNumber(static_cast<double>(n));
             run.readPosition = p;
             task.skipBlanks();
-            remember(task, start, value.number);
+            remember(task, start, value.number, interpreterKey());
             return task.parseKeyword(sclNameToken::unknown);
         }
     }
@@ -107,13 +107,13 @@ sclKeyword* sclNumberLiteral::parseValue(sclTask& task, sclValue& value, bool si
     value.setNumber(x);
     run.readPosition = end;
     task.skipBlanks();
-    remember(task, start, x);
+    remember(task, start, x, interpreterKey());
     return task.parseKeyword(sclNameToken::unknown);
 }
 
 sclBlockEnd sclNumberLiteral::matchBlock(sclTask& task, sclSkipKind skipKind, sclSkipState& state)
 {
-    sclRunState& run = sclRunStateOf(task);
+    sclRunState& run = sclRunStateOf(task, interpreterKey());
     (void)skipKind;
     const char* end = run.readPosition;
     int status = format.parse(run.readPosition, end, false);

@@ -26,7 +26,7 @@ bool sclBinaryOperator::continuesExpression(int32_t level) const
 
 sclKeyword* sclBinaryOperator::evaluateBinaryOperator(sclTask& task, sclValue& value)
 {
-    const char* position = sclRunStateOf(task).tokenStart;
+    const char* position = sclRunStateOf(task, interpreterKey()).tokenStart;
     sclValue right;
     sclKeyword* next = task.parseKeyword(sclNameToken::variable)->parseExpression(task, right, priority);
     if (value.kindOf() != right.kindOf())
@@ -207,7 +207,7 @@ sclKeyword* sclSignOperator::parseExponent(sclTask& task, sclValue& value) { ret
 
 sclKeyword* sclSignOperator::readSigned(sclTask& task, sclValue& value, int32_t operandLevel)
 {
-    const char* position = sclRunStateOf(task).tokenStart;
+    const char* position = sclRunStateOf(task, interpreterKey()).tokenStart;
     sclKeyword* next = task.parseKeyword(sclNameToken::variable)->parseOperand(task, value, operandLevel, false);
     if (value.kindOf() != sclValue::numberKind)
         sclTask::raiseAt(position, sclError::typeMismatch);
@@ -221,7 +221,7 @@ void sclSignOperator::generateStatementTermError(sclTask& task) { task.raise(scl
 sclKeyword* sclPrefixOperator::parseValue(sclTask& task, sclValue& value, bool signAllowed)
 {
     (void)signAllowed;
-    const char* position = sclRunStateOf(task).tokenStart;
+    const char* position = sclRunStateOf(task, interpreterKey()).tokenStart;
     sclKeyword* next = task.parseKeyword(sclNameToken::variable)->parseExpression(task, value, level);
     if (code == sclBinaryOperator::notOperator) {
         int32_t truth = 0;

@@ -11,6 +11,8 @@
 #include "script/sclArray.h"
 #include "stationobjects/g2driverParameterValueHashtable.h"
 
+using enum sclCategory;
+
 sclProcessorTask::sclProcessorTask(sclSource& program, const gstr& triggerName, const gstr& buffer,
                                    const gparameterDeclarationList* parameters,
                                    const g2driverParameterValueHashtable* parameterValues, const gptrArray<gargument>* arguments,
@@ -21,7 +23,7 @@ sclProcessorTask::sclProcessorTask(sclSource& program, const gstr& triggerName, 
     setDriver(driver);
 }
 
-int sclProcessorTask::allows(int32_t category)
+int sclProcessorTask::allows(sclCategory category)
 {
     switch (category) {
     case registerValueCategory:

@@ -24,7 +24,7 @@ public:
                      const g2driverParameterValueHashtable* parameterValues = nullptr,
                      const gptrArray<gargument>* arguments = nullptr, g2device* driver = nullptr);
 
-    int allows(int32_t category) override;
+    int allows(sclCategory category) override;
     int32_t defaultInstructionLimit() override { return 500; }
     // The program was disabled, or the request queue stops.
     int isStopRequested(gtimeout timeout) override;

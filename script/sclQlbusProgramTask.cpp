@@ -10,6 +10,8 @@
 #include "script/sclSource.h"
 #include "stationobjects/gargumentList.h"
 
+using enum sclCategory;
+
 sclQlbusProgramTask::sclQlbusProgramTask(const gargumentList& call, sclQlbusReplyChannel& port, const gqlbusRequest& command,
                                          gevent& completion)
     : sclThreadTask(*call.program, &call.arguments, 0), port(port), command(command), completion(completion)
@@ -20,7 +22,7 @@ sclQlbusProgramTask::sclQlbusProgramTask(const gargumentList& call, sclQlbusRepl
 
 sclQlbusProgramTask::~sclQlbusProgramTask() { completion.set(); }
 
-int sclQlbusProgramTask::allows(int32_t category)
+int sclQlbusProgramTask::allows(sclCategory category)
 {
     return category == triggerNameCategory || category == qlbusReplyCategory ||
            !(category == parentVariableCategory || category == userDialogueCategory || sclIsCallContextCategory(category));

@@ -16,7 +16,7 @@ public:
     ~sclQlbusProgramTask() override;
 
     // TRIGGER$ and the bus answers; no user.
-    int allows(int32_t category) override;
+    int allows(sclCategory category) override;
     // Sends the answer with the request's code byte and sets the completion event.
     int writeQlbusData(int32_t kind, const gstr& data) override;
     // Reported to the user without waiting; the master gets "PRG", the error's line in four

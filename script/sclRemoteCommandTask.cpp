@@ -7,6 +7,8 @@
 #include "script/sclLinkSession.h"
 #include "script/sclSource.h"
 
+using enum sclCategory;
+
 namespace {
 constexpr int remoteErrorText = 59037;
 }
@@ -46,7 +48,7 @@ sclRemoteCommandTask::~sclRemoteCommandTask()
     session.taskEnded();
 }
 
-int sclRemoteCommandTask::allows(int32_t category)
+int sclRemoteCommandTask::allows(sclCategory category)
 {
     if (category == remoteRequestCategory)
         return 1;

@@ -41,7 +41,7 @@ public:
     ~sclRemoteCommandTask() override;
 
     // Only the remote-request answers and parameters beyond the common categories.
-    int allows(int32_t category) override;
+    int allows(sclCategory category) override;
     sclLinkSession* getLinkSession() override { return &session; }
     // The local report without waiting, and the error's text to the asking computer.
     void reportError(const sclError& error, sclSource& erring) override;

@@ -10,6 +10,8 @@
 #include "script/sclLinkSession.h"
 #include "script/sclSource.h"
 
+using enum sclCategory;
+
 namespace {
 
 // Peers from this version on show a script dialog for a remote program.
@@ -124,7 +126,7 @@ void sclRemoteProgramTask::tell(linkCode::value code, writer more)
     });
 }
 
-int sclRemoteProgramTask::allows(int32_t category)
+int sclRemoteProgramTask::allows(sclCategory category)
 {
     switch (category) {
     case parentVariableCategory: return callerName.isNull() ? 0 : 1;

@@ -19,7 +19,7 @@ public:
     // Tells the caller that the program ended, then lets the session go.
     ~sclRemoteProgramTask() override;
 
-    int allows(int32_t category) override;
+    int allows(sclCategory category) override;
     // The calling program's name when the call gave one.
     gstr getProgramName() override;
     sclLinkSession* getLinkSession() override { return &session; }

@@ -2,15 +2,17 @@
 // What the interpreter keeps of a task's run for itself: the read cursor, the tokens read, how
 // deep its recursion goes, and the flow-control records. A task holds it privately; the parts
 // of the interpreter (the tokenizer, the expression and argument readers, the operators, the
-// variables, the flow-control statements, all in script/) reach it through sclRunStateOf. The
-// statements of the script library (scriptlib/) never name it (tools/check-layers): they read
-// their own arguments through sclTask's readers and cannot move the cursor or the records.
+// variables, the flow-control statements, all in script/) reach it through sclRunStateOf, with
+// the key that they alone can make (sclInterpreterKey). The statements of the script library
+// (scriptlib/) hold no key: they read their own arguments through sclTask's readers and cannot
+// move the cursor or the records.
 // Being the task's base, it goes after the task's variables and memory account: nothing in it
 // reaches them as it goes (forms and records hold plain pointers to variables).
 #include <cstddef>
 #include <cstdint>
 #include <vector>
 
+#include "script/sclInterpreterKey.h"
 #include "script/sclTokenMemo.h"
 #include "script/sclVariable.h"
 
@@ -53,5 +55,5 @@ struct sclRunState {
 };
 
 // The interpreter's door to a task's run state (defined with sclTask).
-sclRunState& sclRunStateOf(sclTask& task);
-const sclRunState& sclRunStateOf(const sclTask& task);
+sclRunState& sclRunStateOf(sclTask& task, sclInterpreterKey);
+const sclRunState& sclRunStateOf(const sclTask& task, sclInterpreterKey);

@@ -20,6 +20,8 @@
 #include "script/sclKeywordTable.h"
 #include "script/sclSource.h"
 
+using enum sclCategory;
+
 sclTask::sclTask(sclSource& program, const gptrArray<gargument>* arguments, sclMemoryAccount* sharedMemory)
     : programSource(program), memoryAccount(sharedMemory ? *sharedMemory : ownMemory)
 {
@@ -151,7 +153,7 @@ gstr sclTask::getRtsParameter(int32_t index)
     throw gtextException("sclTask::getRtsParameter() was called");
 }
 
-int sclTask::isAllowedInDriverProgram(int32_t category) const
+int sclTask::isAllowedInDriverProgram(sclCategory category, sclInterpreterKey) const
 {
     return ownerDriver && (category == registerValueCategory || category == registerStatementCategory) ? 0 : 1;
 }
@@ -293,7 +295,7 @@ int32_t sclTask::execute(int32_t state)
         int32_t ran = 0;
         if (form) {
             tokenStart = at;
-            ran = runStatementForm(*form);
+            ran = runStatementForm(*form, {});
         }
         if (ran) {
             state = ran;

@@ -29,6 +29,7 @@
 #include "base/gstr.h"
 #include "base/gsyncObjects.h"
 #include "base/gtimeout.h"
+#include "script/sclCategory.h"
 #include "script/sclError.h"
 #include "script/sclMemoryAccount.h"
 #include "script/sclOpenFiles.h"
@@ -87,27 +88,26 @@ public:
     // Runs the program from its start: 1 when it ended (END, end of text), 0 when it was
     // stopped or failed.
     int run();
-    // The interpreter loop, entered in the state given; answers the final state.
-    int32_t execute(int32_t state);
-    // Runs the compiled form of the statement whose first token was just read (tokenStart at
-    // it); answers the next state, or 0 when the form gave up: nothing changed then, and the
-    // statement is to be read from its text.
-    int32_t runStatementForm(const sclStatementForm& form);
     // Runs from a text position as a subroutine that ends with RETURN (state 7); the read
     // position is restored unless an error ended it (state 2).
     int32_t runSubroutine(const char* position);
 
     // What the task kinds decide.
-    virtual int allows(int32_t category) = 0;
+    virtual int allows(sclCategory category) = 0;
     virtual gstr getProgramName();
     virtual int32_t defaultInstructionLimit() = 0;
     virtual int isStopRequested(gtimeout timeout) = 0;
     // How the kind tells of a script error raised in program (this task's, or one it CALLed);
     // reportScriptError calls it, after the journal.
     virtual void reportError(const sclError& error, sclSource& program) = 0;
-    // Whether the kind's report waits for the user: such a task gives its variables back before
-    // it reports, as nothing reads them once the run is over.
+
+protected:
+    // (The kinds' own operations stay in their place among the others: their order is the
+    // table of virtual functions.) Whether the kind's report waits for the user: such a task
+    // gives its variables back before it reports, as nothing reads them once the run is over.
     virtual bool reportWaitsForTheUser() const { return false; }
+
+public:
     // The task whose run this one is part of: itself, or for a CALLed program its caller's.
     virtual sclTask& rootTask() { return *this; }
     // The user: kind 0 information, 1 plain, 2 error; a Yes/No question (kind 1) or OK/Cancel
@@ -123,8 +123,11 @@ public:
     // Shows the dialog that DIALOG runs and waits for its result: a button's number, 0
     // cancelled, -1 the program ends, -2 an error was reported.
     virtual int32_t doDialog(sclDialog& dialog);
+
+protected:
     virtual void accountCpuTime() {}
 
+public:
     // What a kind provides for the statements of the categories it allows. The base has none
     // of them: each throws its "() was called" text, which the run journals as an internal
     // fault (the category table keeps scripts from reaching them).
@@ -155,9 +158,6 @@ public:
     // then handed to the kind's reportError. The journal comes first because a report may wait
     // for a person who is not there, or go where this computer keeps nothing of it.
     void reportScriptError(const sclError& error, sclSource& erring);
-    // A fault line for a run that a statement had to end without a script error, journaled on
-    // the same terms: once per spell of the root task's program. True when it was journaled.
-    bool journalFaultOncePerSpell(const gstr& line);
     // Whether the error reportScriptError hands to reportError began a spell of errors of the
     // root task's program (and was journaled): a kind may tell only those.
     bool reportedErrorBeganASpell() const { return errorBeganASpell; }
@@ -181,9 +181,6 @@ public:
     // remote program ended well, 0 when the connection ended otherwise, -1 when the task was
     // told to stop.
     int32_t receiveRemoteEvents() { return mailbox.receive(*this); }
-
-    // 0 when the task runs a driver program and the category is one of the registers'.
-    int isAllowedInDriverProgram(int32_t category) const;
 
     // Ports and drivers by name, or null. A driver program reaches only its own driver and
     // port, named by the empty name; the others reach every port of the station, the G2DEVICE
@@ -209,9 +206,6 @@ public:
     }
     // Blanks and tabs, and a line continuation ("\" and a line feed).
     void skipBlanks();
-    // Reads tokens without creation, offering each to its matchBlock, until one answers a
-    // block end (the answer) or the text ends (none).
-    sclBlockEnd skipToBlockEnd(sclSkipKind skipKind);
 
     // Variables by name (letter case ignored). getVariable makes a plain variable of the
     // name's kind when there is none. The setters do nothing for a keyword name and make a
@@ -221,7 +215,6 @@ public:
     void setNumericalVariable(const gstr& name, double value);
     void setBooleanVariable(const gstr& name, int32_t value);
     void setStringVariable(const gstr& name, const gstr& value);
-    void adoptStringVariable(const gstr& name, gstr& value);
 
     // Argument readers. The argument's place says how it must end: before more (with ","),
     // as the last (with the statement's end), or either. A kind mask is a set of sclValue
@@ -231,12 +224,6 @@ public:
     // token's parseExpression at level 0 give); answers the token after it. An expression read
     // again runs its compiled form, when it has one.
     sclKeyword* readExpression(sclValue& value);
-    // The compiled form of the expression read from start, when it ended at the token given
-    // and gives a value of the kind wanted; null otherwise.
-    const sclCompiledExpression* expressionFormAt(const char* start, sclKeyword* end, bool truthValue);
-    // The memo entry of the statement that starts at the place, the first time its form is
-    // offered while tasks compile; null after that.
-    sclTokenMemo::entry* offerStatementForm(const char* statement);
     // Whether tasks compile what they read (expressions, assignments, IF, WHILE, FOR, NEXT);
     // off, every line is read from its text each time. For comparing the two in tests; set it
     // before any task runs.
@@ -256,8 +243,12 @@ public:
     // built-ins in scriptlib/sclProgramCalls.cpp call these).
     virtual int32_t setParentVariable();
     virtual void getParentVariableValue(int32_t kind, sclValue& result, sclArgumentList& arguments, const char* position);
+
+protected:
+    // The caller's variable of that name, for SETPVAR and PVAR.
     virtual sclVariable* getParentVariable(const gstr& name);
 
+public:
     // The outcome of the task's last exchange with a device (SENDSTR, SENDBIN, SENDCMD,
     // SENDREPLY), which the driver status functions read.
     virtual gcustomPollInfo& getCustomPollInfo() { return pollInfo; }
@@ -304,6 +295,23 @@ public:
     [[noreturn]] void raise(int32_t number) const { throw sclError(tokenStart, number); }
     [[noreturn]] static void raiseAt(const char* position, int32_t number) { throw sclError(position, number); }
 
+    // The interpreter's own face: its parts alone hold the key (script/sclRunState.h).
+    // Runs the compiled form of the statement whose first token was just read (tokenStart at
+    // it); answers the next state, or 0 when the form gave up: nothing changed then, and the
+    // statement is to be read from its text.
+    int32_t runStatementForm(const sclStatementForm& form, sclInterpreterKey key);
+    // Reads tokens without creation, offering each to its matchBlock, until one answers a
+    // block end (the answer) or the text ends (none).
+    sclBlockEnd skipToBlockEnd(sclSkipKind skipKind, sclInterpreterKey key);
+    // The compiled form of the expression read from start, when it ended at the token given
+    // and gives a value of the kind wanted; null otherwise.
+    const sclCompiledExpression* expressionFormAt(const char* start, sclKeyword* end, bool truthValue, sclInterpreterKey key);
+    // The memo entry of the statement that starts at the place, the first time its form is
+    // offered while tasks compile; null after that.
+    sclTokenMemo::entry* offerStatementForm(const char* statement, sclInterpreterKey key);
+    // 0 when the task runs a driver program and the category is one of the registers'.
+    int isAllowedInDriverProgram(sclCategory category, sclInterpreterKey key) const;
+
     // What the task kinds, the library and the link share of the run. The program: its name
     // (PRGNAME$) and its own decoders and encoders (DECODE).
     sclSource& program() const { return programSource; }
@@ -342,6 +350,10 @@ public:
     }
 
 protected:
+    // A fault line for a run that a statement had to end without a script error, journaled on
+    // the same terms as reportScriptError: once per spell of the root task's program. True when
+    // it was journaled.
+    bool journalFaultOncePerSpell(const gstr& line);
     // The task kinds of a driver's program set its driver before it runs.
     void setDriver(g2device* device) { ownerDriver = device; }
     // SETPVAR's two arguments, read and the name checked (illegal value at it): every task
@@ -358,8 +370,11 @@ protected:
     int32_t replied = 0;
 
 private:
-    friend sclRunState& sclRunStateOf(sclTask& task);
-    friend const sclRunState& sclRunStateOf(const sclTask& task);
+    friend sclRunState& sclRunStateOf(sclTask& task, sclInterpreterKey);
+    friend const sclRunState& sclRunStateOf(const sclTask& task, sclInterpreterKey);
+    // The interpreter loop, entered in the state given; answers the final state.
+    int32_t execute(int32_t state);
+    void adoptStringVariable(const gstr& name, gstr& value);
     sclSource& programSource;
     g2device* ownerDriver = nullptr;
     // Declared before the variables, which give their bytes back as they go.
@@ -395,14 +410,15 @@ private:
     void journalMissingKeyword(const char* word);
 };
 
-inline sclRunState& sclRunStateOf(sclTask& task) { return task; }
-inline const sclRunState& sclRunStateOf(const sclTask& task) { return task; }
+inline sclRunState& sclRunStateOf(sclTask& task, sclInterpreterKey) { return task; }
+inline const sclRunState& sclRunStateOf(const sclTask& task, sclInterpreterKey) { return task; }
 
 // One level of the interpreter's recursion for as long as it lives: raises 147 at the task's
 // last token when the level would pass sclTask::maximumNesting.
 class sclNestingGuard {
 public:
-    explicit sclNestingGuard(sclTask& task, int32_t levels = 1) : task(task), nesting(sclRunStateOf(task).nesting), levels(levels)
+    explicit sclNestingGuard(sclTask& task, int32_t levels = 1)
+        : task(task), nesting(sclRunStateOf(task, {}).nesting), levels(levels)
     {
         if (nesting > sclTask::maximumNesting - levels)
             task.raise(sclError::nestingTooDeep);

@@ -52,7 +52,7 @@ int32_t sclEndOfLine::execute(sclTask& task, int32_t state)
 {
     if (state == sclTask::afterSeparator) {
         // A ":" ended the line: report it, the last one before this end.
-        const char* p = sclRunStateOf(task).tokenStart;
+        const char* p = sclRunStateOf(task, interpreterKey()).tokenStart;
         while (p > task.program().code.data && *p != ':')
             --p;
         sclTask::raiseAt(p, sclError::misplacedCommandSeparator);

@@ -16,6 +16,8 @@
 #include "script/sclRemoteCommands.h"
 #include "script/sclSource.h"
 
+using enum sclCategory;
+
 namespace {
 
 constexpr int threadRefusedText = 59291;
@@ -351,7 +353,10 @@ sclThreadTask::sclThreadTask(sclSource& program, const gptrArray<gargument>* arg
 
 sclThreadTask::~sclThreadTask() = default;
 
-int sclThreadTask::allows(int32_t category) { return category != parentVariableCategory && !sclIsCallContextCategory(category); }
+int sclThreadTask::allows(sclCategory category)
+{
+    return category != parentVariableCategory && !sclIsCallContextCategory(category);
+}
 
 namespace {
 

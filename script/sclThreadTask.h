@@ -35,7 +35,7 @@ public:
     // own may too.
     using sclTask::run;
 
-    int allows(int32_t category) override;
+    int allows(sclCategory category) override;
     int32_t defaultInstructionLimit() override { return -1; }
     // 1 once the tasks are told to end or forced to (within the time given).
     int isStopRequested(gtimeout timeout) override;

@@ -141,7 +141,7 @@ sclKeyword* sclTask::readToken(bool create, bool& name)
     return variable;
 }
 
-sclBlockEnd sclTask::skipToBlockEnd(sclSkipKind skipKind)
+sclBlockEnd sclTask::skipToBlockEnd(sclSkipKind skipKind, sclInterpreterKey)
 {
     // A skip reads the text only: from the same place for the same kind it ends the same way,
     // unless the nesting it takes would now pass the bound.

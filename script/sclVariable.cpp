@@ -21,7 +21,7 @@ void sclVariable::chargeTo(sclMemoryAccount* to)
 
 int32_t sclVariable::execute(sclTask& task, int32_t state)
 {
-    sclRunState& run = sclRunStateOf(task);
+    sclRunState& run = sclRunStateOf(task, interpreterKey());
     (void)state;
     const char* statement = run.tokenStart;
     sclVariableReference target;
@@ -43,14 +43,14 @@ int32_t sclVariable::execute(sclTask& task, int32_t state)
 
 void sclVariable::rememberAssignment(sclTask& task, const char* statement, const char* valueStart, sclKeyword* end, int32_t next)
 {
-    sclRunState& run = sclRunStateOf(task);
-    sclTokenMemo::entry* e = task.offerStatementForm(statement);
+    sclRunState& run = sclRunStateOf(task, interpreterKey());
+    sclTokenMemo::entry* e = task.offerStatementForm(statement, interpreterKey());
     if (!e)
         return;
     const int32_t type = getType();
     if (type != sclValue::numberKind && type != sclValue::booleanKind)
         return;
-    const sclCompiledExpression* form = task.expressionFormAt(valueStart, end, type == sclValue::booleanKind);
+    const sclCompiledExpression* form = task.expressionFormAt(valueStart, end, type == sclValue::booleanKind, interpreterKey());
     if (!form)
         return;
     sclStatementForm kept{sclStatementForm::kind_t::assignment, this, form, run.tokenStart, run.readPosition, next, nullptr};

@@ -65,7 +65,8 @@ int32_t runRemoteProgram(sclTask& task, bool waiting)
     task.remoteMailbox().forgetResult();
     sclRemoteCommands* service = sclRemoteCommands::installed();
     sclRemoteCommands::startAnswer answer =
-        service ? service->startRemoteProgram(address, name, arguments.arguments, task.allows(6) != 0, waiting ? &task : nullptr)
+        service ? service->startRemoteProgram(address, name, arguments.arguments,
+                                              task.allows(sclCategory::userDialogueCategory) != 0, waiting ? &task : nullptr)
                 : sclRemoteCommands::failed;
     if (answer == sclRemoteCommands::unknownProgram)
         sclTask::raiseAt(nameStart, sclError::unknownSclProgram);

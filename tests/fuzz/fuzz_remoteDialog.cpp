@@ -54,7 +54,7 @@ const char dialogProgram[] = "S$ = \"a\" : V = 1 : M = 0 : C% = TRUE% : R = 1 : 
 class answeringTask : public sclTask {
 public:
     answeringTask(sclSource& program, std::function<void(sclDialog&)> answer) : sclTask(program), answer(std::move(answer)) {}
-    int allows(int32_t) override { return 1; }
+    int allows(sclCategory) override { return 1; }
     int32_t defaultInstructionLimit() override { return 2000; }
     int isStopRequested(gtimeout) override { return 0; }
     void reportError(const sclError&, sclSource&) override {}

@@ -27,7 +27,7 @@ public:
 class fuzzTask : public sclTask {
 public:
     using sclTask::sclTask;
-    int allows(int32_t) override { return 1; }
+    int allows(sclCategory) override { return 1; }
     int32_t defaultInstructionLimit() override { return 100; }
     int isStopRequested(gtimeout) override { return 0; }
     void reportError(const sclError&, sclSource&) override { abort(); }

@@ -18,6 +18,7 @@
 #include "fuzzInput.h"
 #include "script/sclSource.h"
 #include "script/sclTask.h"
+#include "support/interpreterKey.h"
 
 namespace {
 
@@ -46,7 +47,10 @@ public:
 class fuzzTask : public sclTask {
 public:
     using sclTask::sclTask;
-    int allows(int32_t category) override { return category == 0 || category == 6 ? 1 : 0; }
+    int allows(sclCategory category) override
+    {
+        return category == sclCategory::commonCategory || category == sclCategory::userDialogueCategory ? 1 : 0;
+    }
     int32_t defaultInstructionLimit() override { return 2000; }
     // Every statement of the run, called programs included (they ask their caller): each
     // program has a budget of its own, and CALL in a loop would multiply them.
@@ -120,7 +124,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     sclTask::compileLines = true;
     fuzzTask task(program);
     int ended = task.run();
-    FUZZ_CHECK(sclRunStateOf(task).nesting == 0);
+    FUZZ_CHECK(sclRunStateOf(task, testInterpreterKey()).nesting == 0);
     FUZZ_CHECK(ended == 0 || task.errors == 0);
     FUZZ_CHECK(task.errors <= 1);
 

@@ -73,7 +73,7 @@ TEST_F(registerEventTasks, OnControlRunsAsATaskOfTheRegister)
         int allowed;
     } rows[] = {{0, 1}, {1, 0}, {2, 1}, {6, 1}, {9, 1}, {10, 0}, {11, 1}, {12, 0}, {16, 0}, {17, 1}};
     for (const row& r : rows)
-        EXPECT_EQ(r.allowed, task.allows(r.category)) << r.category;
+        EXPECT_EQ(r.allowed, task.allows(static_cast<sclCategory>(r.category))) << r.category;
 }
 
 TEST_F(registerEventTasks, RegisterProgramsKnowTheirRegisterAndHaveNoParent)

@@ -6,6 +6,7 @@
 #include <cstring>
 #include <string>
 
+#include "support/interpreterKey.h"
 #include "testTask.h"
 
 namespace {
@@ -343,7 +344,8 @@ TEST(sclCompiledForms, ArrayStatementsAreKeptInCompiledForm)
     testTask task(program);
     ASSERT_EQ(1, task.run());
     for (const auto& r : rows) {
-        const sclTokenMemo::entry* e = sclRunStateOf(task).tokenMemo.find(std::strstr(program.code.data, r.statement));
+        const sclTokenMemo::entry* e =
+            sclRunStateOf(task, testInterpreterKey()).tokenMemo.find(std::strstr(program.code.data, r.statement));
         ASSERT_NE(nullptr, e) << r.statement;
         EXPECT_EQ(r.compiled, e->statement != nullptr) << r.statement;
     }

@@ -6,6 +6,7 @@
 #include "script/scriptErrors.h"
 #include "script/testTask.h"
 #include "script/sclVariable.h"
+#include "support/interpreterKey.h"
 
 namespace {
 
@@ -165,7 +166,7 @@ TEST(sclFlowControl, RecordsOutliveJumpsAndEnd)
     testTask task(program);
     EXPECT_EQ(1, task.run());
     EXPECT_EQ(-1, task.error());
-    const sclRunState& run = sclRunStateOf(task);
+    const sclRunState& run = sclRunStateOf(task, testInterpreterKey());
     EXPECT_EQ(1u, run.gosubStack.size());
     EXPECT_EQ(1u, run.forStack.size());
     EXPECT_EQ(1u, run.doStack.size());
@@ -177,7 +178,7 @@ TEST(sclFlowControl, RuntimeSubroutineReturns)
 {
     testProgram program("10 A = 1\n20 B = 2 : RETURN\n30 C = 3");
     testTask task(program);
-    sclRunState& run = sclRunStateOf(task);
+    sclRunState& run = sclRunStateOf(task, testInterpreterKey());
     const char* caller = program.code.data + 3;
     run.readPosition = caller;
     const char* subroutine = std::strstr(program.code.data, "B = 2");

@@ -17,6 +17,8 @@
 #include "support/tempdir.h"
 #include "testTask.h"
 
+using enum sclCategory;
+
 namespace {
 
 // What the categories guard, as a body reaches it through the task or leaves it behind.
@@ -124,7 +126,8 @@ struct runOutcome {
     int32_t error = -1;
 };
 
-runOutcome runReaching(watchedFolder& folder, const testJournal& journal, const std::string& text, int32_t refused = -1)
+runOutcome runReaching(watchedFolder& folder, const testJournal& journal, const std::string& text,
+                       std::optional<sclCategory> refused = {})
 {
     const size_t linesBefore = journal.lines().size();
     testProgram program(text.c_str());

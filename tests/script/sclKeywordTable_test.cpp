@@ -13,6 +13,8 @@
 #include "scriptErrors.h"
 #include "testTask.h"
 
+using enum sclCategory;
+
 namespace {
 
 const sclKeywordTable& table() { return sclKeywordTable::instance(); }

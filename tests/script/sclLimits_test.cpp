@@ -24,6 +24,7 @@
 #include "script/sclVariable.h"
 #include "script/sclArray.h"
 #include "support/heapInUse.h"
+#include "support/interpreterKey.h"
 #include "support/tempdir.h"
 #include "support/testJournal.h"
 #include "testTask.h"
@@ -60,7 +61,7 @@ runOutcome runOnThread(testProgram& program, const char* numberName = "R", const
         o.reports = task.reports.size();
         o.error = task.error();
         o.offset = task.errorOffset();
-        o.nestingAfter = sclRunStateOf(task).nesting;
+        o.nestingAfter = sclRunStateOf(task, testInterpreterKey()).nesting;
         if (sclVariable* v = task.findVariable(numberName, static_cast<int32_t>(std::strlen(numberName))))
             v->getNumber(o.number);
         gstr text;
@@ -261,7 +262,7 @@ TEST(sclLimits, WhatARunKeepsOfALongProgramStaysWithinItsBound)
         testTask task(program);
         o.result = task.run();
         grown = heapBytesInUse() - before;
-        places = sclRunStateOf(task).tokenMemo.placeCount();
+        places = sclRunStateOf(task, testInterpreterKey()).tokenMemo.placeCount();
         if (sclVariable* v = task.findVariable("R", 1))
             v->getNumber(o.number);
     }).join();
@@ -279,9 +280,9 @@ TEST(sclLimits, PlacesPastTheMemosBoundRunAsTheFirstOnes)
     double unbounded = 0;
     std::thread([&] {
         testTask task(program);
-        sclRunStateOf(task).tokenMemo.boundPlaces(50);
+        sclRunStateOf(task, testInterpreterKey()).tokenMemo.boundPlaces(50);
         task.run();
-        EXPECT_EQ(50u, sclRunStateOf(task).tokenMemo.placeCount());
+        EXPECT_EQ(50u, sclRunStateOf(task, testInterpreterKey()).tokenMemo.placeCount());
         if (sclVariable* v = task.findVariable("R", 1))
             v->getNumber(bounded);
         testTask whole(program);

@@ -12,6 +12,8 @@
 #include "support/waitUntil.h"
 #include "testTask.h"
 
+using enum sclCategory;
+
 namespace {
 
 constexpr int32_t callNumber = 77;
@@ -271,8 +273,9 @@ TEST(sclRemoteTasks, EachRemoteKindRefusesWhatItsCallerCannotServe)
     sclRemoteProgramTask bare(p, nullptr, session, callNumber, gstr(), 0);
     sclRemoteProgramTask full(p, nullptr, session, callNumber, gstr("APPELANT"), 1);
     sclRemoteCommandTask request(p, session, callNumber, {});
-    for (int32_t category = commonCategory; category <= qlbusReplyCategory; ++category) {
-        SCOPED_TRACE(category);
+    for (int32_t number = 0; number <= static_cast<int32_t>(qlbusReplyCategory); ++number) {
+        SCOPED_TRACE(number);
+        const auto category = static_cast<sclCategory>(number);
         const bool callContext = category >= bufferCategory;
         const bool perCall = category == parentVariableCategory || category == userDialogueCategory;
         EXPECT_EQ(!callContext && !perCall, bare.allows(category) != 0);

@@ -39,7 +39,7 @@ std::string allowed(sclTask& task)
 {
     std::string row;
     for (int32_t c = 0; c <= 17; ++c)
-        row += task.allows(c) ? 'Y' : 'N';
+        row += task.allows(static_cast<sclCategory>(c)) ? 'Y' : 'N';
     return row;
 }
 

@@ -9,12 +9,15 @@
 #include "base/garray.h"
 #include "drivers/jserialPort.h"
 #include "stationobjects/g2device.h"
+#include "support/interpreterKey.h"
 #include "support/numericLocale.h"
 #include "script/gargument.h"
 #include "script/sclKeywordTable.h"
 #include "script/sclVariable.h"
 #include "support/recordingJournal.h"
 #include "testTask.h"
+
+using enum sclCategory;
 
 namespace {
 
@@ -329,7 +332,7 @@ TEST(sclTask, SubroutineRunsToTheEndAndRestoresThePosition)
     program.indexLineNumbers();
     task.readArgumentsFrom(program.code.data + 3);
     EXPECT_EQ(1, task.runSubroutine(program.code.data + 6));
-    EXPECT_EQ(program.code.data + 3, sclRunStateOf(task).readPosition);
+    EXPECT_EQ(program.code.data + 3, sclRunStateOf(task, testInterpreterKey()).readPosition);
     EXPECT_EQ(2, numberOf(task, "B"));
     EXPECT_EQ(nullptr, task.findVariable("A", 1));
     EXPECT_EQ(sclTask::stopped, task.runSubroutine(program.code.data + 4));
@@ -364,17 +367,17 @@ TEST(sclTask, DriverProgramReachesOnlyItsOwnDriverAndPort)
     device.port = &port;
     testProgram program("");
     testTask task(program);
-    EXPECT_EQ(1, task.isAllowedInDriverProgram(registerValueCategory));
+    EXPECT_EQ(1, task.isAllowedInDriverProgram(registerValueCategory, testInterpreterKey()));
     task.setDriver(&device);
     EXPECT_EQ(&port, task.findPort(gstr("")));
     EXPECT_EQ(nullptr, task.findPort(gstr("/dev/ttyS0")));
     EXPECT_EQ(&device, task.findDriver(&port, gstr("")));
     EXPECT_EQ(nullptr, task.findDriver(&port, gstr("OTHER")));
     EXPECT_EQ(nullptr, task.findPortDriver(&port, gstr("")));
-    EXPECT_EQ(1, task.isAllowedInDriverProgram(commonCategory));
-    EXPECT_EQ(0, task.isAllowedInDriverProgram(registerValueCategory));
-    EXPECT_EQ(0, task.isAllowedInDriverProgram(registerStatementCategory));
-    EXPECT_EQ(1, task.isAllowedInDriverProgram(driverObjectValueCategory));
+    EXPECT_EQ(1, task.isAllowedInDriverProgram(commonCategory, testInterpreterKey()));
+    EXPECT_EQ(0, task.isAllowedInDriverProgram(registerValueCategory, testInterpreterKey()));
+    EXPECT_EQ(0, task.isAllowedInDriverProgram(registerStatementCategory, testInterpreterKey()));
+    EXPECT_EQ(1, task.isAllowedInDriverProgram(driverObjectValueCategory, testInterpreterKey()));
 }
 
 TEST(sclTask, TasksOnSeveralThreadsShareTheTokensAndKeywords)

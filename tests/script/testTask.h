@@ -4,6 +4,7 @@
 // INPUT, answering questions from a list.
 #include <cstring>
 #include <deque>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -11,6 +12,7 @@
 #include "script/sclSource.h"
 #include "script/sclTask.h"
 #include "script/sclVariable.h"
+#include "support/interpreterKey.h"
 
 class testProgram : public sclSource {
 public:
@@ -38,7 +40,7 @@ public:
 
     // Test seam: the argument readers go on from text, as if a statement's keyword ended there
     // (the cursor is the interpreter's own, script/sclRunState.h).
-    void readArgumentsFrom(const char* text) { sclRunStateOf(*this).readPosition = text; }
+    void readArgumentsFrom(const char* text) { sclRunStateOf(*this, testInterpreterKey()).readPosition = text; }
 
     struct report {
         int32_t number;
@@ -46,7 +48,7 @@ public:
         std::string message;
     };
 
-    int allows(int32_t category) override { return refused != category; }
+    int allows(sclCategory category) override { return refused != category; }
     int32_t defaultInstructionLimit() override { return limit; }
     int isStopRequested(gtimeout timeout) override
     {
@@ -107,7 +109,7 @@ public:
     long errorOffset() const { return reports.empty() ? -1 : reports.back().offset; }
 
     int32_t limit = -1;
-    int32_t refused = -1;
+    std::optional<sclCategory> refused; // the one category refused, if any
     int32_t stopAfter = -1;
     int32_t statements = 0;
     // The waits of DELAY: with a variable (answered waitAnswer), and without one.

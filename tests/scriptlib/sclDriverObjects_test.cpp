@@ -272,7 +272,7 @@ TEST_F(driverObjects, DriverParametersAndTriggerParameters)
     EXPECT_EQ(15, task.errorOffset());
     // A task that no device message started has no trigger parameters.
     testTask plain(unknown);
-    plain.refused = 14;
+    plain.refused = sclCategory::triggerParameterCategory;
     plain.run();
     EXPECT_EQ(sclError::inappropriateFunction, plain.error());
 }

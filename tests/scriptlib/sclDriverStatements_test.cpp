@@ -31,6 +31,8 @@
 #include "support/testJournal.h"
 #include "support/waitUntil.h"
 
+using enum sclCategory;
+
 namespace {
 
 struct program {

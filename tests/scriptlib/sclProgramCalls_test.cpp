@@ -5,6 +5,8 @@
 #include "script/sclKeywordTable.h"
 #include "script/testTask.h"
 
+using enum sclCategory;
+
 namespace {
 
 double numberOf(sclTask& task, const char* name)

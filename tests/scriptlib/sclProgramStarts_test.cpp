@@ -136,7 +136,7 @@ TEST_F(programStarts, AProgramStartedByRunMayNotSetItsStartersVariables)
 {
     testProgram program("X = 1");
     sclInteractiveTask task(program, nullptr, 0);
-    EXPECT_EQ(0, task.allows(1)) << "SETPVAR's category";
+    EXPECT_EQ(0, task.allows(sclCategory::parentVariableCategory)) << "SETPVAR's category";
 }
 
 TEST(LAUNCH, StartsTheApplicationDetachedOrRaisesUnknownApplication)
