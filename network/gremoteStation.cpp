@@ -109,12 +109,6 @@ gregister* gremoteStation::findRegister(const gstr& name) const
     return linkedRegisters->findElement(name);
 }
 
-void gremoteStation::serveRemoteValue(gregisterReference& reference)
-{
-    if (std::find(servedValues.begin(), servedValues.end(), &reference) == servedValues.end())
-        servedValues.push_back(&reference);
-}
-
 void gremoteStation::setComputerCount(int32_t n)
 {
     if (n < 0)

@@ -25,6 +25,7 @@
 #include "network/gremoteCall.h"
 #include "network/gremoteLink.h"
 #include "network/gremoteSignOn.h"
+#include "network/gremoteValueList.h"
 #include "network/gremoteStationView.h"
 #include "network/gstationImageReader.h"
 #include "screens/gbitmapHashtable.h"
@@ -126,15 +127,9 @@ public:
     gremoteSignOn& signOn() { return signOnPart; }
     const gremoteSignOn& signOn() const { return signOnPart; }
 
-    // A remote-value connection (network/gremoteValueConnections.h): it joins and leaves the
-    // list of connections (under the list's mutex), and serves references (not owned; the
-    // station's model outlives them in the list), filled and emptied under that mutex too.
-    void joinValueConnections(gqueue& list) { valueConnectionLink.queue(list); }
-    void leaveValueConnections() { valueConnectionLink.remove(); }
-    const std::vector<gregisterReference*>& remoteValues() const { return servedValues; }
-    // The reference is served (once, however often it subscribes); all are forgotten.
-    void serveRemoteValue(gregisterReference& reference);
-    void forgetRemoteValues() { servedValues.clear(); }
+    // What it serves as a remote-value connection (network/gremoteValueConnections.h).
+    gremoteValueList& values() { return valuesPart; }
+    const gremoteValueList& values() const { return valuesPart; }
 
     // The station's threads leave once it has ended; a remote-command connection that is used
     // again runs anew.
@@ -410,11 +405,10 @@ private:
     // Only binds the link, which is made after it.
     gremoteSignOn signOnPart{stationLink};
     int32_t forwardReferenceCount = 0;
-    gqueueObject valueConnectionLink{this};
+    gremoteValueList valuesPart{*this};
     std::vector<uint32_t> addresses;
     std::atomic<bool> ended{false};
     std::atomic<bool> consoleEnds{false};
-    std::vector<gregisterReference*> servedValues;
     std::vector<gstr> computerNames;
     gremoteStationSettings stationSettings;
     std::atomic<bool> remembered{false};
