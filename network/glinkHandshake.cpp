@@ -122,9 +122,9 @@ void readSignedOnUser(gremoteStation& station, gbyteStream& link)
         throw fsocketError::badData;
     gsignOnState received;
     received.readNameOnly(link);
-    gmutexLock hold(station.levels().signOnLock);
-    station.levels().setFromSession(received.userName, received.place, 0, gdateTime::invalid, true);
-    station.levels().userLevel = received.userLevel.load();
+    gmutexLock hold(station.signOn().levels().signOnLock);
+    station.signOn().levels().setFromSession(received.userName, received.place, 0, gdateTime::invalid, true);
+    station.signOn().levels().userLevel = received.userLevel.load();
 }
 
 // The stamped offer, after its '8'. The cache is trusted only by the digest of the image that
@@ -218,7 +218,7 @@ void openServiceLink(gremoteStation& connection, gbyteStream& link, linkKind kin
         gremoteStation* station = ref.station;
         const bool sameComputer = station->hasAddress(address);
         gstr name, password;
-        if (sameComputer && station->rememberedUser(name, password)) {
+        if (sameComputer && station->signOn().rememberedUser(name, password)) {
             if (trySignOn(connection.link(), link, name, password))
                 return;
             break;
@@ -254,7 +254,7 @@ void signOnAtComputer(gremoteStation& station, gbyteStream& link)
 {
     constexpr int waitingText = 60453;
     gstr name, password;
-    if (station.rememberedUser(name, password) && trySignOn(station.link(), link, name, password))
+    if (station.signOn().rememberedUser(name, password) && trySignOn(station.link(), link, name, password))
         return;
     // The server waits for the person here as long as it lets one type; it owes nothing
     // meanwhile, and its opening is owed again in full once the person is signed on. The
@@ -289,7 +289,7 @@ void signOnAtComputer(gremoteStation& station, gbyteStream& link)
             throw;
         }
         if (accepted) {
-            station.rememberUser(userName, userPassword);
+            station.signOn().rememberUser(userName, userPassword);
             exchange.answerOffer(guserVerificationExchange::answer::accepted);
             station.link().owes(gremoteLink::serverOwes::opening);
             return;

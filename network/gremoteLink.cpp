@@ -580,8 +580,8 @@ void gremoteLink::handleLinkFailure(fsocketError failure)
             station.resetAlarmCounts();
             advanceLinkChangeCounts();
             {
-                gmutexLock signOn(station.levels().signOnLock);
-                station.levels().clear();
+                gmutexLock signOn(station.signOn().levels().signOnLock);
+                station.signOn().levels().clear();
             }
             // Once the record is cleared: the views look at their controls again.
             if (keptShown && was != -1)

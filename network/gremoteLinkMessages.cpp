@@ -241,7 +241,7 @@ void gremoteLink::receiveMessages(receiveMode mode)
         const messageRow& row = rowOf(code);
         if (row.kind == messageKind::none)
             throw fsocketError::badData;
-        if (station.ownEndUntold.load() && code != linkCode::signOnExpired)
+        if (station.signOn().ownEndUntold.load() && code != linkCode::signOnExpired)
             journalOwnSignOn(ownSignOnNews::otherMessage);
         if (remoteCommandMode && row.refusedOnCommandLink)
             throw fsocketError::badData;
@@ -298,7 +298,7 @@ void gremoteLink::receiveMessages(receiveMode mode)
             break;
         }
         case messageKind::signOnAccepted:
-            if (station.signOnAcceptedCame())
+            if (station.signOn().signOnAcceptedCame())
                 postToMainWindow(msgSignOnAnswer, 1);
             break;
         case messageKind::signOnChallenge: answerSignOnChallenge(in); break;
@@ -434,9 +434,9 @@ void gremoteLink::journalRefusal()
 {
     gstr who;
     {
-        gmutexLock hold(station.levels().signOnLock);
-        if (station.levels().signedOnLevel > 0)
-            who = station.levels().userName;
+        gmutexLock hold(station.signOn().levels().signOnLock);
+        if (station.signOn().levels().signedOnLevel > 0)
+            who = station.signOn().levels().userName;
     }
     gstr message("");
     if (who.isEmpty())
@@ -462,7 +462,7 @@ gstr quotedUser(const gstr& name, bool first = false)
 void gremoteLink::journalOutranked()
 {
     gstr holder, refused;
-    if (!station.signOnOutranked(holder, refused))
+    if (!station.signOn().signOnOutranked(holder, refused))
         return;
     gstr line("");
     line.appendFormat(gstr::loaded(outrankedText), station.name, quotedUser(refused),
@@ -473,7 +473,7 @@ void gremoteLink::journalOutranked()
 void gremoteLink::journalSignOnRefused(int why)
 {
     // A refusal of nothing asked from here is a computer's own doing, and no one's action.
-    const gstr refused = station.lastSignOnName();
+    const gstr refused = station.signOn().lastSignOnName();
     if (refused.isNull())
         return;
     gstr line("");
@@ -485,9 +485,9 @@ void gremoteLink::journalForcedOut(bool byLocalSignOn)
 {
     gstr who;
     {
-        gmutexLock hold(station.levels().signOnLock);
-        if (station.levels().signedOnLevel > 0)
-            who = station.levels().userName;
+        gmutexLock hold(station.signOn().levels().signOnLock);
+        if (station.signOn().levels().signedOnLevel > 0)
+            who = station.signOn().levels().userName;
     }
     gstr line("");
     line.appendFormat(gstr::loaded(byLocalSignOn ? forcedOutLocallyText : forcedOutText), station.name, quotedUser(who, true));
@@ -502,8 +502,8 @@ void gremoteLink::journalOwnSignOn(ownSignOnNews news)
     };
     std::vector<told> lines;
     {
-        gsignOnState& record = station.levels();
-        gremoteStation::ownSignOn& own = station.fromHere;
+        gsignOnState& record = station.signOn().levels();
+        gremoteSignOn::ownSignOn& own = station.signOn().fromHere;
         gmutexLock hold(record.signOnLock);
         // An end whose cause came (or will never come) is told with it.
         auto tellEnd = [&](int text) {
@@ -511,7 +511,7 @@ void gremoteLink::journalOwnSignOn(ownSignOnNews news)
             if (!name.isNull() && text != 0)
                 lines.push_back({text, name});
             own = {};
-            station.ownEndUntold = false;
+            station.signOn().ownEndUntold = false;
         };
         switch (news) {
         case ownSignOnNews::record: {
@@ -527,7 +527,7 @@ void gremoteLink::journalOwnSignOn(ownSignOnNews news)
                 } else {
                     own.endUntold = own.name;
                     own.name = gstr();
-                    station.ownEndUntold = true;
+                    station.signOn().ownEndUntold = true;
                 }
             }
             if (here) {
@@ -641,23 +641,23 @@ void gremoteLink::receiveSignedOnUser(gbyteStream& stream, signedOnUser who)
 {
     gstr signedOnHereAs;
     {
-        gmutexLock hold(station.levels().signOnLock);
+        gmutexLock hold(station.signOn().levels().signOnLock);
         if (who == signedOnElsewhere) {
             // Someone else at the computer: nothing of its rights applies to this console.
-            station.levels().readNameOnly(stream);
+            station.signOn().levels().readNameOnly(stream);
         } else if (who == signedOnHere) {
-            station.levels().readFrom(stream);
-            signedOnHereAs = station.levels().userName;
+            station.signOn().levels().readFrom(stream);
+            signedOnHereAs = station.signOn().levels().userName;
         } else {
-            station.levels().clear();
+            station.signOn().levels().clear();
         }
         // A refusal for the level holds only while the user who caused it stays.
-        if (who != signedOnElsewhere || !(station.outrankedBy == station.levels().userName))
-            station.outrankedBy = gstr();
+        if (who != signedOnElsewhere || !(station.signOn().outrankedBy == station.signOn().levels().userName))
+            station.signOn().outrankedBy = gstr();
     }
     journalOwnSignOn(ownSignOnNews::record);
     // The acceptance that came first is told now that the record holds the level.
-    if (who == signedOnHere && station.signOnRecordCame(signedOnHereAs))
+    if (who == signedOnHere && station.signOn().signOnRecordCame(signedOnHereAs))
         postToMainWindow(msgSignOnAnswer, 1);
     // The views check on their own thread; this thread alone changes the screen table.
     jhashIterator it(station.screens());
@@ -673,7 +673,7 @@ void gremoteLink::answerSignOnChallenge(gbyteStream& stream)
     const uint32_t word = stream.readUInt32();
     uint8_t digest[gsignOnConflict::digestSize];
     gstr key;
-    if (!station.takeSessionKey(key))
+    if (!station.signOn().takeSessionKey(key))
         return;
     digestWithWords(salt, word, key.data ? key.data : "", key.length, digest);
     post([&](gbyteStream& out) {

@@ -109,12 +109,6 @@ gregister* gremoteStation::findRegister(const gstr& name) const
     return linkedRegisters->findElement(name);
 }
 
-void gremoteStation::serveRemoteValue(gregisterReference& reference)
-{
-    if (std::find(servedValues.begin(), servedValues.end(), &reference) == servedValues.end())
-        servedValues.push_back(&reference);
-}
-
 void gremoteStation::setComputerCount(int32_t n)
 {
     if (n < 0)
@@ -336,126 +330,6 @@ void gremoteStation::deleteSettings()
 {
     settingsKey().deleteKey();
     remembered = false;
-}
-
-gremoteStation::signOnSent gremoteStation::sendSignOnRequest(const gstr& userName, const gstr& password)
-{
-    {
-        gmutexLock hold(actionLevels.signOnLock);
-        lastSignOnRequest = {userName, false, false};
-    }
-    const int32_t peerVersion = stationLink.version;
-    if (peerVersion >= 511) {
-        {
-            gmutexLock hold(sessionKeyLock);
-            sessionKey = password;
-        }
-        const bool posted = stationLink.post([&](gbyteStream& out) {
-            out.writeByte(linkCode::signOnChallenge);
-            userName.writeTo(out);
-        });
-        return posted ? signOnSent::written : signOnSent::notConnected;
-    }
-    // An older peer takes the password in clear: only where this computer allows it.
-    if (!clearTextSignOnAllowed())
-        return signOnSent::refusedHere;
-    const bool posted = stationLink.post([&](gbyteStream& out) {
-        out.writeByte(linkCode::signOn);
-        userName.writeTo(out);
-        password.writeTo(out);
-    });
-    return posted ? signOnSent::written : signOnSent::notConnected;
-}
-
-bool gremoteStation::signOnAcceptedCame()
-{
-    gmutexLock hold(actionLevels.signOnLock);
-    lastSignOnRequest.accepted = true;
-    return lastSignOnRequest.recorded;
-}
-
-bool gremoteStation::signOnRecordCame(const gstr& userName)
-{
-    gmutexLock hold(actionLevels.signOnLock);
-    // A record of another user is the sign-on this one replaces, not its answer.
-    if (lastSignOnRequest.userName.isNull() || lastSignOnRequest.userName.compareNoCase(userName) != 0 ||
-        lastSignOnRequest.recorded)
-        return false;
-    lastSignOnRequest.recorded = true;
-    return lastSignOnRequest.accepted;
-}
-
-bool gremoteStation::signOnOutranked(gstr& holder, gstr& refused)
-{
-    gmutexLock hold(actionLevels.signOnLock);
-    holder = actionLevels.signedOnLevel > 0 ? gstr() : actionLevels.userName;
-    refused = lastSignOnRequest.userName;
-    if (refused.isNull())
-        return false;
-    outrankedBy = holder;
-    outrankedName = refused;
-    return true;
-}
-
-gstr gremoteStation::lastSignOnName()
-{
-    gmutexLock hold(actionLevels.signOnLock);
-    return lastSignOnRequest.userName;
-}
-
-bool gremoteStation::signOnHeldAgainstHere(gstr& holder, gstr& refused)
-{
-    gmutexLock hold(actionLevels.signOnLock);
-    // Only someone else's sign-on there holds it against this console.
-    if (actionLevels.userName.isEmpty() || actionLevels.userLevel.load() > 0)
-        return false;
-    holder = actionLevels.userName;
-    refused = gstr();
-    if (holder == gstr(builtInUserName))
-        return true;
-    if (outrankedBy.isNull() || !(outrankedBy == holder))
-        return false;
-    refused = outrankedName;
-    return true;
-}
-
-void gremoteStation::noteSignOffAsked()
-{
-    gmutexLock hold(actionLevels.signOnLock);
-    fromHere.signOffAsked = !fromHere.name.isNull();
-}
-
-bool gremoteStation::takeSessionKey(gstr& key)
-{
-    gmutexLock hold(sessionKeyLock);
-    if (sessionKey.isNull())
-        return false;
-    key = sessionKey;
-    sessionKey = gstr();
-    return true;
-}
-
-gstr gremoteStation::pendingSessionKey() const
-{
-    gmutexLock hold(sessionKeyLock);
-    return sessionKey;
-}
-
-void gremoteStation::rememberUser(const gstr& userName, const gstr& password)
-{
-    gmutexLock hold(rememberedUserLock);
-    rememberedName = userName;
-    rememberedPassword = password;
-}
-
-bool gremoteStation::rememberedUser(gstr& userName, gstr& password) const
-{
-    gmutexLock hold(rememberedUserLock);
-    if (rememberedName.length == 0)
-        return false;
-    userName = rememberedName;
-    password = rememberedPassword;
-    return true;
 }
 
 std::vector<std::unique_ptr<gremoteStation>> loadRememberedStations()

@@ -24,6 +24,8 @@
 #include "definition/gsignOnState.h"
 #include "network/gremoteCall.h"
 #include "network/gremoteLink.h"
+#include "network/gremoteSignOn.h"
+#include "network/gremoteValueList.h"
 #include "network/gremoteStationView.h"
 #include "network/gstationImageReader.h"
 #include "screens/gbitmapHashtable.h"
@@ -121,19 +123,13 @@ public:
     // station has none. What it points to lasts while the link stays up.
     gscreen* findScreen(const gstr& name) const;
     gregister* findRegister(const gstr& name) const;
-    // The computer's action levels and signed-on user, for the checks of its screens.
-    gsignOnState& levels() { return actionLevels; }
-    const gsignOnState& levels() const { return actionLevels; }
+    // The computer's action levels, the user signed on there and the sign-on from here.
+    gremoteSignOn& signOn() { return signOnPart; }
+    const gremoteSignOn& signOn() const { return signOnPart; }
 
-    // A remote-value connection (network/gremoteValueConnections.h): it joins and leaves the
-    // list of connections (under the list's mutex), and serves references (not owned; the
-    // station's model outlives them in the list), filled and emptied under that mutex too.
-    void joinValueConnections(gqueue& list) { valueConnectionLink.queue(list); }
-    void leaveValueConnections() { valueConnectionLink.remove(); }
-    const std::vector<gregisterReference*>& remoteValues() const { return servedValues; }
-    // The reference is served (once, however often it subscribes); all are forgotten.
-    void serveRemoteValue(gregisterReference& reference);
-    void forgetRemoteValues() { servedValues.clear(); }
+    // What it serves as a remote-value connection (network/gremoteValueConnections.h).
+    gremoteValueList& values() { return valuesPart; }
+    const gremoteValueList& values() const { return valuesPart; }
 
     // The station's threads leave once it has ended; a remote-command connection that is used
     // again runs anew.
@@ -233,35 +229,6 @@ public:
     static gstr computerEntry(uint32_t address, const gstr& computerName);
     static bool parseComputerEntry(const gstr& entry, uint32_t& address, gstr& computerName);
 
-    // ---- sign-on at the computer ----
-    // To a peer of 511 and above: the password becomes the session key, then 55 and the name.
-    // To an older one, which takes the password in clear: 19, the name and the password, only
-    // when "Security\AllowClearTextSignOn" is 1. Posted on the link; notConnected while it is
-    // down.
-    signOnSent sendSignOnRequest(const gstr& userName, const gstr& password);
-    // The key still waiting; null when none.
-    gstr pendingSessionKey() const;
-    // The computer tells two things of an accepted request: that it accepted it, and then the
-    // record that names the user signed on from here. What waited for the sign-on (a command
-    // the operator ran) is told (msgSignOnAnswer) only once both came, in whichever order, so
-    // that it finds the user's level in the record. Link thread, each true when the other had
-    // come since the request: then tell.
-    bool signOnAcceptedCame();
-    bool signOnRecordCame(const gstr& userName);
-    // The computer refused the last sign-on from here because the user signed on there holds
-    // a level equal or above (code 29): who held it then, and the name refused, are kept
-    // until someone else holds it. Link thread; false when no request named a user.
-    bool signOnOutranked(gstr& holder, gstr& refused);
-    // The name of the last sign-on asked from here; null when none was.
-    gstr lastSignOnName();
-    // Whether a sign-on from here cannot pass now, and who holds the computer against it: its
-    // built-in administrator (no level is above it; refused empty), or the user whose sign-on
-    // refused the last one from here (refused: that name). Any thread.
-    bool signOnHeldAgainstHere(gstr& holder, gstr& refused);
-    // The operator asked from here to sign off there: the end of the sign-on from here that
-    // the computer tells next is journaled as theirs. Any thread.
-    void noteSignOffAsked();
-
     // ---- the station image and its cache (gremoteStation.cpp, gstationCache.cpp) ----
     // The computer's pictures, as its station image or this computer's library file gave them.
     gbitmapHashtable& images() { return pictures; }
@@ -291,13 +258,6 @@ public:
     // which the tables now hold; false (the tables empty) when the station must come over the
     // link. Never throws an fsocketError.
     bool loadCacheFile(const uint8_t* stamp);
-
-    // ---- the handshake's sign-on ----
-    // The name and password last accepted when this computer asked for them; tried first at
-    // its next demand, and by the other connections to its address, for the rest of the run.
-    void rememberUser(const gstr& userName, const gstr& password);
-    // False while none was accepted.
-    bool rememberedUser(gstr& userName, gstr& password) const;
 
     // On a remote-command link: the task that waits for the command, and the relay to the
     // computer that task runs for (idle on other links).
@@ -414,10 +374,6 @@ private:
     void advanceObjectGeneration() { ++generation; }
     // The mark itself, for a wait that an end must cut short.
     const std::atomic<bool>& endedMark() const { return ended; }
-    // The key of the sign-on request that waits for the computer's challenge, taken by the one
-    // answer it gets: false when none waits (null), so that a challenge nobody asked for is not
-    // answered with a password given for another sign-on.
-    bool takeSessionKey(gstr& key);
     // The link went: nothing is in alarm any more. Link thread, under the station lock.
     void resetAlarmCounts()
     {
@@ -446,20 +402,18 @@ private:
     // with the station, never null.
     std::unique_ptr<jhashTypedTable<gscreen>> linkedScreens;
     std::unique_ptr<jhashTypedTable<gregister>> linkedRegisters;
-    gsignOnState actionLevels{0, glockRank::stationSignOn};
+    // Only binds the link, which is made after it.
+    gremoteSignOn signOnPart{stationLink};
     int32_t forwardReferenceCount = 0;
-    gqueueObject valueConnectionLink{this};
+    gremoteValueList valuesPart{*this};
     std::vector<uint32_t> addresses;
     std::atomic<bool> ended{false};
     std::atomic<bool> consoleEnds{false};
-    std::vector<gregisterReference*> servedValues;
     std::vector<gstr> computerNames;
     gremoteStationSettings stationSettings;
     std::atomic<bool> remembered{false};
     gremoteLink stationLink{*this};
     std::atomic<bool> userInterfaceAllowed{false};
-    mutable gmutex sessionKeyLock{glockRank::sessionKey};
-    gstr sessionKey;
     gbitmapHashtable pictures;
     gremoteCall remoteCall;
     std::vector<gremoteRegisterLink*> registerFollowers;
@@ -474,34 +428,10 @@ private:
     // while it is set. Under remoteLinksMutex.
     bool registersLoaded = false;
     std::atomic<int32_t> alarmCounts[2]{0, 0};
-    mutable gmutex rememberedUserLock{glockRank::rememberedUser};
-    gstr rememberedName;
-    gstr rememberedPassword;
     // After the tables and the pictures, which it fills.
     gstationImageReader imageReader{*this};
     mutable gmutex runtimeDialogLock{glockRank::runtimeDialogs};
     std::vector<const gruntimeDialog*> runtimeDialogs;
-    // The last sign-on request and which of its two answers came (under the levels' sign-on
-    // lock).
-    struct signOnRequest {
-        gstr userName;
-        bool accepted = false;
-        bool recorded = false;
-    } lastSignOnRequest;
-    // Who held the computer when it last refused a sign-on from here for the level, and the
-    // name refused; null once someone else holds it (under the levels' sign-on lock).
-    gstr outrankedBy;
-    gstr outrankedName;
-    // This console's own sign-on there as the journal told it (under the levels' sign-on
-    // lock): the user signed on from here (null: none), whether the operator asked here to
-    // sign off, and an end the record told whose cause may still come (with its flag, read
-    // without the lock at every message).
-    struct ownSignOn {
-        gstr name;
-        bool signOffAsked = false;
-        gstr endUntold;
-    } fromHere;
-    std::atomic<bool> ownEndUntold{false};
 };
 
 // The stations remembered in the user's settings, one per key of "Remote Stations", as the

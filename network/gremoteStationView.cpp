@@ -34,7 +34,7 @@ int32_t gremoteStationView::alarmCount() const { return station->alarmCount(); }
 
 int32_t gremoteStationView::unacknowledgedCount() const { return station->unacknowledgedCount(); }
 
-int32_t gremoteStationView::userLevel() const { return station->levels().userLevel.load(); }
+int32_t gremoteStationView::userLevel() const { return station->signOn().levels().userLevel.load(); }
 
 int gremoteStationView::valuesInError() const
 {
@@ -58,12 +58,12 @@ void removeAndForgetStation(gremoteStation& station)
 
 gremoteStationView::signOnSent sendStationSignOn(gremoteStation& station, const gstr& userName, const gstr& password)
 {
-    return station.sendSignOnRequest(userName, password);
+    return station.signOn().sendSignOnRequest(userName, password);
 }
 
 bool sendStationSignOff(gremoteStation& station)
 {
     // Noted first: the computer's answer may come before the post returns.
-    station.noteSignOffAsked();
+    station.signOn().noteSignOffAsked();
     return station.post([](gbyteStream& out) { out.writeByte(linkCode::signOff); });
 }

@@ -43,7 +43,7 @@ public:
 
 void gremoteValueLinkLostRequest::execute()
 {
-    for (gregisterReference* reference : connection.remoteValues())
+    for (gregisterReference* reference : connection.values().served())
         reference->linkLost();
 }
 
@@ -60,9 +60,9 @@ gremoteStation& findRemoteValueConnection(const std::vector<uint32_t>& addresses
     if (!found) {
         found = new gremoteStation;
         found->setAddresses(addresses);
-        found->joinValueConnections(list);
+        found->values().joinConnections(list);
     }
-    found->serveRemoteValue(subscriber);
+    found->values().serve(subscriber);
     return *found;
 }
 
@@ -78,7 +78,7 @@ std::vector<gremoteStation*> listRemoteValueConnections()
 
 void writeRemoteValueSubscriptions(gremoteStation& connection, gbyteStream& stream)
 {
-    for (gregisterReference* reference : connection.remoteValues())
+    for (gregisterReference* reference : connection.values().served())
         reference->writeSubscription(stream);
     stream.writeByte(watchListEnd);
 }
@@ -88,7 +88,7 @@ void receiveRemoteValueUpdate(gremoteStation& connection, int32_t code, const gs
     if (code != linkCode::registerValue && code != linkCode::registerError && code != linkCode::operatorMask)
         throw fsocketError::badData;
     std::vector<gregisterReference*> readers;
-    for (gregisterReference* reference : connection.remoteValues()) {
+    for (gregisterReference* reference : connection.values().served()) {
         if (reference->registerName.compareNoCase(name) != 0)
             continue;
         if (!readers.empty() && reference->referenceKind() != readers.front()->referenceKind())
@@ -127,7 +127,7 @@ void journalRemoteValues(gremoteStation& connection, const gstr& computer, remot
     constexpr int othersText = 60462;
     // A line stays readable: the registers past these are counted.
     constexpr size_t namedAtMost = 8;
-    const std::vector<gregisterReference*>& references = connection.remoteValues();
+    const std::vector<gregisterReference*>& references = connection.values().served();
     gstr names("");
     for (size_t i = 0; i < references.size() && i < namedAtMost; ++i) {
         const gregisterReference& reference = *references[i];
@@ -174,8 +174,8 @@ void stopRemoteValueConnections()
     }
     gmutexLock lock(list.mutex);
     for (gremoteStation* connection : ending) {
-        connection->forgetRemoteValues();
-        connection->leaveValueConnections();
+        connection->values().forget();
+        connection->values().leaveConnections();
         delete connection;
     }
 }

@@ -520,7 +520,7 @@ bool gscreen::bindOnceRead(gindBlinkableObject& indicator, const gstr& registerN
 void gscreen::setStation(gremoteStation* remote)
 {
     station = remote;
-    levels = remote && remote != localStation ? &remote->levels() : &localSecurityLevels();
+    levels = remote && remote != localStation ? &remote->signOn().levels() : &localSecurityLevels();
 }
 
 int32_t gscreen::countTransmittedItems()

@@ -273,9 +273,9 @@ TEST_F(linkHandshake, TheViewerClientAgainstEachServerVersion)
         EXPECT_EQ(cat({opening, row.client}), server.heard()) << row.name;
         EXPECT_EQ(row.version, station.link().version) << row.name;
         EXPECT_EQ(row.totalItems, station.link().imageTotal()) << row.name;
-        EXPECT_EQ(row.place, std::string(station.levels().place.c_str())) << row.name;
+        EXPECT_EQ(row.place, std::string(station.signOn().levels().place.c_str())) << row.name;
         if (row.server.back() != 26) {
-            EXPECT_EQ("Pupitre", std::string(station.levels().userName.c_str())) << row.name;
+            EXPECT_EQ("Pupitre", std::string(station.signOn().levels().userName.c_str())) << row.name;
         }
     }
 }
@@ -364,7 +364,7 @@ TEST_F(linkHandshake, TheClientSignsOnThroughTheDialogAndRemembersTheUser)
     ASSERT_EQ(1u, boxes.questions().size());
     EXPECT_EQ("Le nom d'usager et le mot de passe pour Nord ne sont pas valides.", cp1252ToUtf8(boxes.questions()[0].text));
     gstr name, password;
-    ASSERT_TRUE(station.rememberedUser(name, password));
+    ASSERT_TRUE(station.signOn().rememberedUser(name, password));
     EXPECT_EQ("Admin", std::string(name.c_str()));
     EXPECT_EQ("secret", std::string(password.c_str()));
 }
@@ -383,7 +383,7 @@ TEST_F(linkHandshake, ARememberedUserIsTriedFirst)
         scriptedVerification dialog;
         dialog.answers = {{"Admin", "secret"}};
         gremoteStation station;
-        station.rememberUser(gstr("Admin"), gstr(row.dialogs ? "ancien" : "secret"));
+        station.signOn().rememberUser(gstr("Admin"), gstr(row.dialogs ? "ancien" : "secret"));
         scriptedServer server(station);
         server.say(cat({row.server, stampedOffer(601), int32(0), emptyImageWithLibrary, nobody}));
         EXPECT_EQ(std::nullopt, runClient(station, openViewerLink)) << row.name;
@@ -623,7 +623,7 @@ TEST_F(linkHandshake, EveryKindSignsOnWithTheUserRememberedForItsAddress)
     ASSERT_EQ(1, remoteStationTable().enter(viewed));
     for (bool remembered : {false, true}) {
         if (remembered)
-            station->rememberUser(gstr("Admin"), gstr("secret"));
+            station->signOn().rememberUser(gstr("Admin"), gstr("secret"));
         for (auto open : {&openRemoteCommandLink, &openRemoteValueLink}) {
             gremoteStation connection;
             linkedPair r = runBothSides(connection, open);

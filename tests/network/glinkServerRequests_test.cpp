@@ -602,7 +602,7 @@ protected:
     {
         {
             gmutexLock hold(stationLockOf(a));
-            a.sendSignOnRequest(gstr(name), gstr(password));
+            a.signOn().sendSignOnRequest(gstr(name), gstr(password));
             a.link().stream()->flush();
         }
         int64_t answer = -1;
@@ -651,14 +651,14 @@ TEST_F(consoleAFollowsB, AsSignOnAndF4AtBAndOnlyTheChangedIndicatorRedrawn)
     EXPECT_EQ(0, signOnAtB("Chef", "faux"));
     EXPECT_EQ(0, signOnAtB("Personne", "secret"));
     EXPECT_EQ(1, signOnAtB("Opérateur", "secret"));
-    ASSERT_TRUE(waitUntil([&] { return a.levels().userLevel.load() == userLevelOperator; }));
+    ASSERT_TRUE(waitUntil([&] { return a.signOn().levels().userLevel.load() == userLevelOperator; }));
 
     // Below B's AcknowledgeLevel, F4 on A leaves B's alarm as it is.
     gregister& pompe = reg("POMPE");
     onRequestQueue([&] { pompe.getBistateSupplement()->setState(1, 0, 1); });
     vue->acknowledgeAlarms();
     EXPECT_EQ(1, signOnAtB("Chef", "secret"));
-    ASSERT_TRUE(waitUntil([&] { return a.levels().userLevel.load() == userLevelSupervisor; }));
+    ASSERT_TRUE(waitUntil([&] { return a.signOn().levels().userLevel.load() == userLevelSupervisor; }));
     drainRequests();
     EXPECT_EQ(0, pompe.acknowledged.load());
     vue->acknowledgeAlarms();

@@ -450,15 +450,15 @@ TEST_F(remoteStationMessages, TheSignedOnUserFillsTheRecordAndTheScreensCheckThe
         return m.done();
     }();
     receiveAll(said);
-    EXPECT_STREQ("Autre", station.levels().userName.c_str());
-    EXPECT_STREQ("COM1", station.levels().place.c_str());
-    EXPECT_EQ(0, station.levels().userLevel.load()) << "someone else's rights are not this console's";
+    EXPECT_STREQ("Autre", station.signOn().levels().userName.c_str());
+    EXPECT_STREQ("COM1", station.signOn().levels().place.c_str());
+    EXPECT_EQ(0, station.signOn().levels().userLevel.load()) << "someone else's rights are not this console's";
     EXPECT_EQ((std::vector<gwindowHandle>{vueView, suiteView}), checked())
         << "every shown screen of the station checks its controls";
 
     scriptedLink here;
     gmemoryStream record;
-    here.station.levels().userName = gstr("Moi");
+    here.station.signOn().levels().userName = gstr("Moi");
     {
         gsignOnState mine;
         mine.userName = gstr("Moi");
@@ -474,9 +474,9 @@ TEST_F(remoteStationMessages, TheSignedOnUserFillsTheRecordAndTheScreensCheckThe
     signedOn.push_back(25);
     signedOn.insert(signedOn.end(), record.bytes(), record.bytes() + record.size());
     here.receiveAll(signedOn);
-    EXPECT_STREQ("Moi", here.station.levels().userName.c_str());
-    EXPECT_EQ(userLevelSupervisor, here.station.levels().userLevel.load());
-    EXPECT_TRUE(here.station.levels().allows(actionControl));
+    EXPECT_STREQ("Moi", here.station.signOn().levels().userName.c_str());
+    EXPECT_EQ(userLevelSupervisor, here.station.signOn().levels().userLevel.load());
+    EXPECT_TRUE(here.station.signOn().levels().allows(actionControl));
     EXPECT_EQ(6u, here.checked().size()) << "each view checks after each message";
 }
 
@@ -550,7 +550,7 @@ TEST_F(remoteStationMessages, ASignOnFromHereIsJournaledWithItsEndAndWhy)
 TEST_F(remoteStationMessages, AChallengeIsAnsweredOncePerSignOnRequest)
 {
     station.link().version = gbyteStream::ownVersion;
-    ASSERT_EQ(gremoteStation::signOnSent::written, station.sendSignOnRequest(gstr("Moi"), gstr("secret")));
+    ASSERT_EQ(gremoteStation::signOnSent::written, station.signOn().sendSignOnRequest(gstr("Moi"), gstr("secret")));
     station.link().flush();
     const bytes said = message().code(55).int32(0x11223344).int32(0x55667788).code(55).int32(0x11223344).int32(0x55667788).done();
     receiveAll(said);
@@ -564,7 +564,7 @@ TEST_F(remoteStationMessages, AChallengeIsAnsweredOncePerSignOnRequest)
     expected.push_back(19);
     expected.insert(expected.end(), digest, digest + 20);
     EXPECT_EQ(expected, answered()) << "the request, then 19 and the digest once: 21 bytes";
-    EXPECT_TRUE(station.pendingSessionKey().isNull()) << "the password is not kept";
+    EXPECT_TRUE(station.signOn().pendingSessionKey().isNull()) << "the password is not kept";
 }
 
 TEST_F(remoteStationMessages, RemoteProgramErrorsShowOneErrorBox)

@@ -288,12 +288,12 @@ TEST_F(remoteStationSettings, SignOnRequestsByPeerVersion)
         linkedPeer peer(station);
         ASSERT_TRUE(peer.served);
         station.link().version = row.version;
-        EXPECT_EQ(row.result, station.sendSignOnRequest(gstr("bob"), gstr("mdp"))) << row.name;
+        EXPECT_EQ(row.result, station.signOn().sendSignOnRequest(gstr("bob"), gstr("mdp"))) << row.name;
         station.link().writeByte(0xEE); // a marker: what came before it is the request
         station.link().flush();
         bytes expected = row.sent;
         expected.push_back(0xEE);
         EXPECT_EQ(expected, peer.take(static_cast<int32_t>(expected.size()))) << row.name;
-        EXPECT_EQ(row.sessionKey, bytesOf(station.pendingSessionKey())) << row.name;
+        EXPECT_EQ(row.sessionKey, bytesOf(station.signOn().pendingSessionKey())) << row.name;
     }
 }

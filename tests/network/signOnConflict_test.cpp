@@ -92,7 +92,7 @@ public:
     {
         if (message.message == msgSignOnAnswer) {
             std::lock_guard<std::mutex> hold(lock);
-            answers.emplace_back(message.wParam, station.levels().userLevel.load());
+            answers.emplace_back(message.wParam, station.signOn().levels().userLevel.load());
         }
         return recordingPoster::post(window, std::move(message));
     }
@@ -330,13 +330,13 @@ TEST_F(signOnConflict, AnAcceptedSignOnIsToldOnceItsRecordHoldsTheLevelWhateverT
         start(testLinkAddress(136));
         auto peer = linkUp(server, version);
         ASSERT_TRUE(peer);
-        ASSERT_EQ(gremoteStation::signOnSent::written, station.sendSignOnRequest(gstr("Marie"), gstr("secret")));
+        ASSERT_EQ(gremoteStation::signOnSent::written, station.signOn().sendSignOnRequest(gstr("Marie"), gstr("secret")));
         ASSERT_EQ(cat({{linkCode::signOnChallenge}, wire("Marie")}), peer->read(1 + wire("Marie").size()));
         for (const bytes& message : row.sent)
             peer->send(message);
         ASSERT_TRUE(waitUntil([&] { return !mainWindow.seen().empty(); }));
         // The record is the last news of some rows: what follows it would have come by now.
-        ASSERT_TRUE(waitUntil([&] { return station.levels().userLevel.load() == userLevelSupervisor; }));
+        ASSERT_TRUE(waitUntil([&] { return station.signOn().levels().userLevel.load() == userLevelSupervisor; }));
         // Read after everything before it.
         const std::string marker = std::string("fin de ") + row.name;
         peer->send(journalEntry(marker.c_str(), version));
@@ -360,29 +360,29 @@ TEST_F(signOnConflict, RefusalsForTheLevelAndForcedExitsAreJournaledHere)
     gstr holder, refused;
     const std::string admin = "Administrateur du syst\xe8me";
     peer->send(cat({{linkCode::otherSignedOn}, wire(admin)}));
-    ASSERT_TRUE(waitUntil([&] { return station.signOnHeldAgainstHere(holder, refused); }))
+    ASSERT_TRUE(waitUntil([&] { return station.signOn().signOnHeldAgainstHere(holder, refused); }))
         << "nobody outranks the computer's own administrator";
     EXPECT_EQ(admin, std::string(holder.c_str()));
     EXPECT_TRUE(refused.isNull());
 
     peer->send(cat({{linkCode::otherSignedOn}, wire("luc")}));
-    ASSERT_TRUE(waitUntil([&] { return !station.signOnHeldAgainstHere(holder, refused); })) << "luc may be outranked";
-    ASSERT_EQ(gremoteStation::signOnSent::written, station.sendSignOnRequest(gstr("marie"), gstr("secret")));
+    ASSERT_TRUE(waitUntil([&] { return !station.signOn().signOnHeldAgainstHere(holder, refused); })) << "luc may be outranked";
+    ASSERT_EQ(gremoteStation::signOnSent::written, station.signOn().sendSignOnRequest(gstr("marie"), gstr("secret")));
     peer->send({linkCode::signOnOutranked});
     EXPECT_TRUE(journal.waitForLine(
         "Usine : Entr\u00e9e de \u00ab\u00a0marie\u00a0\u00bb refus\u00e9e\u00a0: \u00ab\u00a0luc\u00a0\u00bb y "
         "est entr\u00e9 avec une autorisation \u00e9gale ou sup\u00e9rieure"));
-    ASSERT_TRUE(station.signOnHeldAgainstHere(holder, refused)) << "while luc stays";
+    ASSERT_TRUE(station.signOn().signOnHeldAgainstHere(holder, refused)) << "while luc stays";
     EXPECT_EQ("luc", std::string(holder.c_str()));
     EXPECT_EQ("marie", std::string(refused.c_str()));
     peer->send({linkCode::nobodySignedOn});
-    EXPECT_TRUE(waitUntil([&] { return !station.signOnHeldAgainstHere(holder, refused); })) << "luc left";
+    EXPECT_TRUE(waitUntil([&] { return !station.signOn().signOnHeldAgainstHere(holder, refused); })) << "luc left";
 
     // Refused for a wrong password, or because the station takes no sign-on from away.
     for (const auto& [code, why] :
          {std::pair<uint8_t, std::string>{linkCode::signOnRefused, "le nom d'usager ou le mot de passe n'y est pas valide"},
           {linkCode::signOnNotAllowed, "la station n'accepte pas d'entr\u00e9es \u00e0 distance"}}) {
-        ASSERT_EQ(gremoteStation::signOnSent::written, station.sendSignOnRequest(gstr("paul"), gstr("faux")));
+        ASSERT_EQ(gremoteStation::signOnSent::written, station.signOn().sendSignOnRequest(gstr("paul"), gstr("faux")));
         peer->send({code});
         EXPECT_TRUE(journal.waitForLine("Usine : Entr\u00e9e de \u00ab\u00a0paul\u00a0\u00bb refus\u00e9e\u00a0: " + why));
     }
@@ -391,14 +391,14 @@ TEST_F(signOnConflict, RefusalsForTheLevelAndForcedExitsAreJournaledHere)
          {std::pair<uint8_t, std::string>{linkCode::signOnTakenOver, "y est entr\u00e9 \u00e0 partir d'un autre ordinateur"},
           {linkCode::localSignOnTookOver, "y est entr\u00e9 sur l'ordinateur m\u00eame de Usine"}}) {
         peer->send(yourSignOn("marie", userLevelOperator, version));
-        ASSERT_TRUE(waitUntil([&] { return station.levels().userLevel.load() == userLevelOperator; }));
+        ASSERT_TRUE(waitUntil([&] { return station.signOn().levels().userLevel.load() == userLevelOperator; }));
         peer->send({code});
         EXPECT_TRUE(journal.waitForLine(
             "Usine : \u00ab\u00a0marie\u00a0\u00bb a \u00e9t\u00e9 forc\u00e9 de sortir\u00a0: " +
             std::string(code == linkCode::signOnTakenOver ? "quelqu'un avec une autorisation sup\u00e9rieure " : "quelqu'un ") +
             words));
         peer->send({linkCode::nobodySignedOn});
-        ASSERT_TRUE(waitUntil([&] { return station.levels().userLevel.load() == 0; }));
+        ASSERT_TRUE(waitUntil([&] { return station.signOn().levels().userLevel.load() == 0; }));
     }
 }
 

@@ -54,7 +54,7 @@ protected:
     static gremoteStation& connectionOf(gregisterReference& r)
     {
         for (gremoteStation* c : listRemoteValueConnections())
-            for (gregisterReference* served : c->remoteValues())
+            for (gregisterReference* served : c->values().served())
                 if (served == &r)
                     return *c;
         throw std::runtime_error("not served");
@@ -108,7 +108,7 @@ TEST_F(remoteRegisterSources, OneConnectionPerOrderedAddressList)
     EXPECT_EQ(&connectionOf(reference(a)), &connectionOf(reference(b))) << "the same addresses in the same order";
     EXPECT_NE(&connectionOf(reference(a)), &connectionOf(reference(c))) << "the other order is another computer list";
     ASSERT_EQ(2u, listRemoteValueConnections().size());
-    EXPECT_EQ(2u, connectionOf(reference(a)).remoteValues().size());
+    EXPECT_EQ(2u, connectionOf(reference(a)).values().served().size());
 
     // An ended connection serves no new reference.
     connectionOf(reference(a)).markEnded();
@@ -395,7 +395,7 @@ END
     ASSERT_EQ(stationResult::opened, openStationFile(gstr(path.c_str())))
         << "line " << lastStationReadFault().line << ", " << lastStationReadFault().text.c_str();
     ASSERT_EQ(1u, listRemoteValueConnections().size());
-    EXPECT_EQ(2u, listRemoteValueConnections().front()->remoteValues().size());
+    EXPECT_EQ(2u, listRemoteValueConnections().front()->values().served().size());
     EXPECT_EQ(1u, listNetworkRegisterLinks().size());
     EXPECT_TRUE(isTimerServiceRunning()) << "the PING source's timer";
     closeStation();

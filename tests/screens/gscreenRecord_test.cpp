@@ -85,7 +85,7 @@ TEST_F(screenRecord, ReadingBuildsTheScreenAndKeepsTheControlsInRecordOrder)
     auto* program = dynamic_cast<gremoteProgramControl*>(s.controls[1].get());
     ASSERT_NE(nullptr, program);
     EXPECT_EQ(42, program->programNumber);
-    EXPECT_TRUE(program->isAllowed(remote.levels())) << "its program lets everybody use it";
+    EXPECT_TRUE(program->isAllowed(remote.signOn().levels())) << "its program lets everybody use it";
 }
 
 TEST_F(screenRecord, MalformedRecordsAreRefused)
@@ -252,8 +252,8 @@ TEST_F(screenRecord, LocalProgramControlsTravelWithTheirEntryNumberAndTheirProgr
         EXPECT_EQ(0, first->openToAll);
         EXPECT_EQ(0, second->programNumber);
         EXPECT_EQ(1, second->openToAll);
-        EXPECT_TRUE(second->isAllowed(remote.levels()));
-        EXPECT_FALSE(first->isAllowed(remote.levels()));
+        EXPECT_TRUE(second->isAllowed(remote.signOn().levels()));
+        EXPECT_FALSE(first->isAllowed(remote.signOn().levels()));
         bytes again = written(copy, version);
         EXPECT_EQ(bytes(out.begin() + afterName, out.end()), bytes(again.begin() + 1 + 4 + 4, again.end()))
             << "a received screen passes its controls on unchanged";

@@ -351,14 +351,14 @@ TEST_F(gscreenAlarms, F4AcknowledgesOnTheRequestThreadAboveTheAcknowledgeLevel)
     gremoteStation remote;
     gmemoryStream link;
     s.setStation(&remote);
-    remote.levels().userLevel = 4;
+    remote.signOn().levels().userLevel = 4;
     s.acknowledgeAlarms();
     EXPECT_EQ(0u, link.size()) << "the link is down";
     stationLinkDoor door(remote, link);
-    remote.levels().userLevel = 0;
+    remote.signOn().levels().userLevel = 0;
     s.acknowledgeAlarms();
     EXPECT_EQ(0u, link.size()) << "below the remote ACKNOWLEDGE level";
-    remote.levels().userLevel = 4;
+    remote.signOn().levels().userLevel = 4;
     s.acknowledgeAlarms();
     runQueuedRequests();
     EXPECT_EQ(0, reg.acknowledged);
@@ -446,7 +446,7 @@ TEST_F(gscreenDrawing, UserLevelsDecideWhatIsDrawn)
     gremoteStation remote;
     s.setStation(&remote);
     EXPECT_EQ((strings{"libre"}), drawn());
-    remote.levels().userLevel = 2;
+    remote.signOn().levels().userLevel = 2;
     EXPECT_EQ((strings{"libre", "aucun", "controle"}), drawn());
     s.setStation(localStation);
 }
@@ -575,7 +575,7 @@ TEST_F(screenPrograms, AcknowledgingStartsTheAcknowledgeProgram)
     EXPECT_EQ(0u, user.questions()[0].text.find("acquittement"));
 
     gremoteStation remote;
-    remote.levels().userLevel = 4;
+    remote.signOn().levels().userLevel = 4;
     s.setStation(&remote);
     s.acknowledgeAlarms();
     ASSERT_TRUE(settled());

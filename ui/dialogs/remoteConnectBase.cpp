@@ -2,9 +2,9 @@
 
 #include "base/gsettings.h"
 #include "definition/gsignOnState.h"
-#include "network/gremoteRegisterLink.h"
 #include "network/gremoteStation.h"
 #include "network/gremoteStationRef.h"
+#include "network/gremoteStationStart.h"
 #include "network/gremoteStationTable.h"
 #include "platform/clock.h"
 #include "platform/messagebox.h"
@@ -223,40 +223,28 @@ void gremoteConnectBase::OnOK()
 
     auto made = std::make_unique<gremoteStation>(values);
     gremoteStation& station = *made;
-    // The reference keeps the station while it is filled, whatever its link does meanwhile.
+    // The reference keeps the station while it is filled and started, whatever its link does
+    // meanwhile.
     gremoteStationRef held(&station);
-    // Filled, entered and started under the station lock, as one step for the other threads; a
-    // name taken meanwhile is told once the lock is released.
-    const bool entered = station.withTables([&](gremoteStation::tables&) {
-        station.name = name;
-        station.setComputerCount(static_cast<int32_t>(computers.size()));
-        for (size_t i = 0; i < computers.size(); ++i)
-            station.setComputer(static_cast<int32_t>(i), computers[i]->getAddress(), computers[i]->getFullName());
-        if (!remoteStationTable().enter(made))
-            return false;
-
+    std::vector<gaddedComputer> tried;
+    for (const gcomputerEntry* computer : computers)
+        tried.push_back({computer->getAddress(), computer->getFullName()});
+    // Entered under the station lock; what follows, and a name taken meanwhile, once it is
+    // released.
+    if (enterAddedStation(made, name, tried)) {
         const bool reconnect = isChecked(idReconnect);
         writeSetting(reconnectSetting, reconnect ? 1 : 0);
-        if (reconnect) {
-            station.saveSettings(values);
-        } else {
-            station.deleteSettings();
-            station.setRemembered(false);
-        }
         if (administrator)
             writeSetting(disconnectLevel, values.disconnectLevel);
         writeSetting(useCachedStation, values.useCachedStation);
         writeSetting(useLocalImages, values.useLocalImages);
         writeSetting(logOnlyAlarms, values.logOnlyAlarms);
 
-        station.saveRemoteHosts();
-        moveMatchingEntriesToStation(station);
-        startLinkThreads(station);
+        startAddedStation(station, reconnect, values);
         refreshNetworkWindow();
         stationStarted(name);
         endDialog(1);
-        return true;
-    });
-    if (!entered)
+    } else {
         tell(msgStationNameUsed, messageStyle::ok);
+    }
 }

@@ -41,7 +41,7 @@ gremoteStationRef stationOfLevels(const gsignOnState& levels)
     if (&levels == &localSecurityLevels())
         return {};
     for (const gremoteStationRef& ref : remoteStationTable().stations())
-        if (&ref.station->levels() == &levels)
+        if (&ref.station->signOn().levels() == &levels)
             return ref;
     return {};
 }
@@ -128,7 +128,7 @@ void tellStationRefusal(gwindow& from, uint32_t commandId, const gstr& why, grem
     text.append("\n\n");
     // Whoever holds the station there with a level nobody from here passes: no sign-on to offer.
     gstr holder, refused;
-    if (station->signOnHeldAgainstHere(holder, refused)) {
+    if (station->signOn().signOnHeldAgainstHere(holder, refused)) {
         if (refused.isNull())
             text.appendFormat(gstr::loaded(textStationHeldAtTop), holder, stationName);
         else

@@ -374,7 +374,7 @@ void updateAcknowledgeWithoutScreen(gcommandUi& ui)
     });
     for (const gremoteStationRef& ref : remoteStationTable().stations())
         if (alarmsWaitAt(*ref.station))
-            waiting.push_back(&ref.station->levels());
+            waiting.push_back(&ref.station->signOn().levels());
     for (gsignOnState* levels : waiting)
         if (levels->allows(actionAcknowledge)) {
             ui.enable(true);
@@ -397,7 +397,7 @@ void acknowledgeWithoutScreen()
     });
     for (const gremoteStationRef& ref : remoteStationTable().stations()) {
         gremoteStation& station = *ref.station;
-        if (!alarmsWaitAt(station) || !station.levels().allows(actionAcknowledge))
+        if (!alarmsWaitAt(station) || !station.signOn().levels().allows(actionAcknowledge))
             continue;
         // Under its lock, which its link thread takes to empty its tables: each screen's
         // acknowledgement is a request posted on the link.

@@ -222,7 +222,7 @@ TEST_F(newWindowFixture, TheStationChooserPutsThisComputerFirstAndSkipsEndedStat
 
 TEST_F(newWindowFixture, TheStationChooserOfSignOffsListsOnlyWhereThisConsoleIsSignedOn)
 {
-    linked("Nord", true).levels().userLevel = userLevelOperator;
+    linked("Nord", true).signOn().levels().userLevel = userLevelOperator;
     linked("Sud", true);
     loadUsers(gmachineBinding());
     CStationComboBox combo;

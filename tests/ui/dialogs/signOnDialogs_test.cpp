@@ -415,7 +415,7 @@ TEST_F(signOnDialogs, From511TheDialogWaitsForTheAnswerOfTheMainFrame)
         bytes name = wire("Admin");
         request.insert(request.end(), name.begin(), name.end());
         EXPECT_EQ(request, peer.heard()) << "the name goes out, the password stays the session key";
-        EXPECT_EQ(cp("sécrèt").c_str(), std::string(peer.station->pendingSessionKey().c_str()));
+        EXPECT_EQ(cp("sécrèt").c_str(), std::string(peer.station->signOn().pendingSessionKey().c_str()));
     }
 }
 
@@ -465,7 +465,7 @@ TEST_F(signOnDialogs, SignOffListsOnlyWhereThisConsoleIsSignedOn)
         });
     }
     ASSERT_EQ(localSignOnResult::signedOn, signOnLocal(gstr("Admin"), gstr("secret")));
-    sud.station->levels().userLevel = 3;
+    sud.station->signOn().levels().userLevel = 3;
     CSignOffDialog dialog;
     EXPECT_EQ(1, runModal(dialog, [&](gdialog& d) {
                   EXPECT_EQ((std::vector<std::string>{"(Locale)", "Sud"}), listed(d));
@@ -480,15 +480,15 @@ TEST_F(signOnDialogs, SignOffListsOnlyWhereThisConsoleIsSignedOn)
 TEST_F(signOnDialogs, SigningOffALinkedStationWritesTheOneByteAndANotConnectedOneStays)
 {
     scriptedPeer sud("Sud", 601);
-    sud.station->levels().userLevel = 3;
+    sud.station->signOn().levels().userLevel = 3;
     CSignOffDialog dialog;
     EXPECT_EQ(1, runModal(dialog, [&](gdialog& d) { press(d, 1); }));
     EXPECT_EQ(bytes{linkCode::signOff}, sud.heard());
 
     scriptedPeer est("Est", 601);
-    est.station->levels().userLevel = 3;
+    est.station->signOn().levels().userLevel = 3;
     est.dropLink();
-    sud.station->levels().userLevel = 0;
+    sud.station->signOn().levels().userLevel = 0;
     answers.answer(messageAnswer::ok);
     CSignOffDialog stays;
     EXPECT_EQ(2, runModal(stays, [&](gdialog& d) {
@@ -613,7 +613,7 @@ TEST_F(signOnDialogs, AtAFollowerSignOnAndAStationsCommandLeadToThatStation)
 
     // F4 on one of B's screens, as its document gates it.
     constexpr uint32_t idAcknowledge = 32771;
-    gsignOnState& atB = peer.station->levels();
+    gsignOnState& atB = peer.station->signOn().levels();
     int ran = 0;
     frame->onCommand(idAcknowledge, [&] { ++ran; });
     frame->onUpdate(idAcknowledge, [&](gcommandUi& ui) { enableForAction(ui, true, atB, actionAcknowledge); });

@@ -248,7 +248,7 @@ TEST_F(linkClientAlarm, F4WithTheRemoteStationsWindowInFrontAcknowledgesAFollowe
               "que ce poste n'apprend qu'en y entrant\u00a0; personne n'y est entr\u00e9 \u00e0 partir de ce poste.",
               cp1252ToUtf8(refused.refusal.c_str()));
 
-    followed.levels().userLevel = userLevelOperator;
+    followed.signOn().levels().userLevel = userLevelOperator;
     const gcommandUi allowed = frame->queryCommand(idAcknowledgeAlarms);
     EXPECT_TRUE(allowed.enabled);
     EXPECT_TRUE(allowed.refusal.isNull());

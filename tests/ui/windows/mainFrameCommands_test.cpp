@@ -170,7 +170,7 @@ struct frameCommands : ::testing::Test {
         showStationLinked(*made, kind != remote::down);
         if (kind == remote::ended)
             made->markEnded();
-        made->levels().userLevel = kind == remote::linkedSignedOn ? userLevelOperator : 0;
+        made->signOn().levels().userLevel = kind == remote::linkedSignedOn ? userLevelOperator : 0;
         remoteStation = made.get();
         ASSERT_EQ(1, remoteStationTable().enter(made));
     }

@@ -885,7 +885,7 @@ TEST_F(screenViewFixture, ALinkedComputersScreenInFrontShowsItsUserInTheStatusBa
     open(twoScreens);
     gremoteStation remote;
     remote.name = gstr("Usine Nord");
-    remote.levels().userName = gstr("Luc");
+    remote.signOn().levels().userName = gstr("Luc");
     gscreen screen;
     screen.name = gstr("POMPES");
     screen.bounds = {0, 0, 99, 99};
