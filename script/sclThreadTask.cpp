@@ -596,7 +596,10 @@ void sclThreadTask::run(void* argument)
     task->accountCpuTime();
     delete task;
     // Counted until the thread is wholly gone, its message queue freed: a close that waited
-    // for the count leaves no thread behind. Its place goes to the task that waits next.
+    // for the count leaves no thread behind. Its place goes to the task that waits next; the
+    // count drops only once that task is launched, since the next one may end before this
+    // thread is done with the books, and a close that saw the count reach zero may then free
+    // them.
     auto ended = [&b, holder] {
         sclThreadTask* next = nullptr;
         journalLines lines;
@@ -606,11 +609,12 @@ void sclThreadTask::run(void* argument)
             --b.withThread;
             next = nextToRun(b);
             noteSpellEnds(b, lines);
-            --b.runningTaskCount;
         }
         writeLines(lines);
         if (next)
             launch(next);
+        gmutexLock lock(b.runningTaskCount.mutex);
+        --b.runningTaskCount;
     };
     if (!runAtThreadExit(ended))
         ended();
