@@ -109,31 +109,6 @@ gregister* gremoteStation::findRegister(const gstr& name) const
     return linkedRegisters->findElement(name);
 }
 
-void gremoteStation::setComputerCount(int32_t n)
-{
-    if (n < 0)
-        n = 0;
-    addresses.resize(static_cast<size_t>(n));
-    computerNames.resize(static_cast<size_t>(n));
-}
-
-bool gremoteStation::hasAddress(uint32_t address) const
-{
-    return std::find(addresses.begin(), addresses.end(), address) != addresses.end();
-}
-
-void gremoteStation::setAddresses(std::vector<uint32_t> list)
-{
-    addresses = std::move(list);
-    computerNames.resize(addresses.size());
-}
-
-void gremoteStation::setComputer(int32_t index, uint32_t address, const gstr& name)
-{
-    setAddress(index, address);
-    setComputerName(index, name);
-}
-
 glinkProgress gremoteStation::getLinkProgress() const
 {
     glinkProgress p;
@@ -286,9 +261,10 @@ void gremoteStation::saveSettings(const gremoteStationSettings& values)
 {
     gregistryKey key = settingsKey();
     key.createKey();
-    key.writeInt(gstr("n"), computerCount());
-    for (int32_t i = 0; i < computerCount(); ++i)
-        key.writeString(indexName(i), computerEntry(addresses[static_cast<size_t>(i)], computerNames[static_cast<size_t>(i)]));
+    key.writeInt(gstr("n"), computerList.computerCount());
+    for (int32_t i = 0; i < computerList.computerCount(); ++i)
+        key.writeString(indexName(i),
+                        computerEntry(computerList.address(i), computerList.computerNameList()[static_cast<size_t>(i)]));
     key.writeInt(gstr("DisconnectLevel"), values.disconnectLevel);
     key.writeInt(gstr("UseCachedStation"), values.useCachedStation);
     key.writeInt(gstr("UseLocalImages"), values.useLocalImages);
@@ -314,8 +290,7 @@ gremoteStation::settingsLoad gremoteStation::loadSettings(gremoteStationSettings
         readAddresses.push_back(address);
         readNames.push_back(std::move(computerName));
     }
-    addresses = std::move(readAddresses);
-    computerNames = std::move(readNames);
+    computerList.replace(std::move(readAddresses), std::move(readNames));
     values.disconnectLevel = key.readInt(gstr("DisconnectLevel"), 0);
     values.useCachedStation = key.readInt(gstr("UseCachedStation"), 0);
     values.useLocalImages = key.readInt(gstr("UseLocalImages"), 0);
