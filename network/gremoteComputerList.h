@@ -30,6 +30,10 @@ public:
     void setComputer(int32_t index, uint32_t address, const gstr& name);
     // The entries become these, read whole from the settings: one name for each address.
     void replace(std::vector<uint32_t>&& readAddresses, std::vector<gstr>&& readNames);
+    // A computer entry as the settings keep it: "%08X: %s" of the address (as held in memory)
+    // and the name.
+    static gstr computerEntry(uint32_t address, const gstr& computerName);
+    static bool parseComputerEntry(const gstr& entry, uint32_t& address, gstr& computerName);
 
 private:
     std::vector<uint32_t> addresses;

@@ -26,17 +26,6 @@ std::atomic<int32_t> localOpening{0};
 const char remoteStationsKey[] = "Remote Stations";
 constexpr int textRememberedStationsUnread = 60680;
 
-int hexDigit(unsigned char c)
-{
-    if (c >= '0' && c <= '9')
-        return c - '0';
-    if (c >= 'A' && c <= 'F')
-        return c - 'A' + 10;
-    if (c >= 'a' && c <= 'f')
-        return c - 'a' + 10;
-    return -1;
-}
-
 gstr indexName(int32_t i)
 {
     char text[16];
@@ -230,41 +219,14 @@ gregistryKey gremoteStation::settingsKey() const
     return gregistryKey(path, registryHive::user);
 }
 
-gstr gremoteStation::computerEntry(uint32_t address, const gstr& computerName)
-{
-    char text[16];
-    cFormat(text, sizeof text, "%08X: ", address);
-    gstr entry(text);
-    entry.append(computerName);
-    return entry;
-}
-
-bool gremoteStation::parseComputerEntry(const gstr& entry, uint32_t& address, gstr& computerName)
-{
-    if (entry.length < 10)
-        return false;
-    uint32_t value = 0;
-    for (int i = 0; i < 8; ++i) {
-        int d = hexDigit(entry.at(i));
-        if (d < 0)
-            return false;
-        value = value << 4 | static_cast<uint32_t>(d);
-    }
-    if (entry.at(8) != ':' || entry.at(9) != ' ')
-        return false;
-    address = value;
-    computerName = gstr(entry.data + 10, entry.length - 10);
-    return true;
-}
-
 void gremoteStation::saveSettings(const gremoteStationSettings& values)
 {
     gregistryKey key = settingsKey();
     key.createKey();
     key.writeInt(gstr("n"), computerList.computerCount());
     for (int32_t i = 0; i < computerList.computerCount(); ++i)
-        key.writeString(indexName(i),
-                        computerEntry(computerList.address(i), computerList.computerNameList()[static_cast<size_t>(i)]));
+        key.writeString(indexName(i), gremoteComputerList::computerEntry(
+                                          computerList.address(i), computerList.computerNameList()[static_cast<size_t>(i)]));
     key.writeInt(gstr("DisconnectLevel"), values.disconnectLevel);
     key.writeInt(gstr("UseCachedStation"), values.useCachedStation);
     key.writeInt(gstr("UseLocalImages"), values.useLocalImages);
@@ -285,7 +247,7 @@ gremoteStation::settingsLoad gremoteStation::loadSettings(gremoteStationSettings
     for (int32_t i = 0; i < n; ++i) {
         uint32_t address = 0;
         gstr computerName;
-        if (!parseComputerEntry(key.readString(indexName(i), gstr("")), address, computerName))
+        if (!gremoteComputerList::parseComputerEntry(key.readString(indexName(i), gstr("")), address, computerName))
             return settingsLoad::badComputer;
         readAddresses.push_back(address);
         readNames.push_back(std::move(computerName));

@@ -213,9 +213,6 @@ public:
     // The station's addresses go first in the addresses the probe is sent to, the first of them
     // first, and that list is saved.
     void saveRemoteHosts() const;
-    // A computer entry: "%08X: %s" of the address (as held in memory) and the name.
-    static gstr computerEntry(uint32_t address, const gstr& computerName);
-    static bool parseComputerEntry(const gstr& entry, uint32_t& address, gstr& computerName);
 
     // ---- the station image and its cache (gremoteStation.cpp, gstationCache.cpp) ----
     // The computer's pictures, as its station image or this computer's library file gave them.

@@ -30,8 +30,8 @@ TEST(remoteStationEntries, AComputerEntryIsTheAddressInHexThenTheName)
 {
     uint32_t address = 0;
     ASSERT_EQ(1, inet_pton(AF_INET, "192.168.1.2", &address));
-    EXPECT_EQ("0201A8C0: Nord", bytesOf(gremoteStation::computerEntry(address, gstr("Nord"))));
-    EXPECT_EQ("0201A8C0: ", bytesOf(gremoteStation::computerEntry(address, gstr(""))));
+    EXPECT_EQ("0201A8C0: Nord", bytesOf(gremoteComputerList::computerEntry(address, gstr("Nord"))));
+    EXPECT_EQ("0201A8C0: ", bytesOf(gremoteComputerList::computerEntry(address, gstr(""))));
 }
 
 TEST(remoteStationEntries, EntriesThatReadAndEntriesThatDoNot)
@@ -56,7 +56,7 @@ TEST(remoteStationEntries, EntriesThatReadAndEntriesThatDoNot)
     for (const auto& row : rows) {
         uint32_t address = 0;
         gstr name;
-        EXPECT_EQ(row.usable, gremoteStation::parseComputerEntry(gstr(row.entry), address, name)) << row.entry;
+        EXPECT_EQ(row.usable, gremoteComputerList::parseComputerEntry(gstr(row.entry), address, name)) << row.entry;
         if (row.usable) {
             EXPECT_EQ(row.address, address) << row.entry;
             EXPECT_EQ(row.name, bytesOf(name)) << row.entry;
