@@ -39,8 +39,8 @@ const uint8_t stamp[gfile::stampSize] = {9, 8, 7};
 
 void prepare(gremoteStation& station, uint32_t address)
 {
-    station.setComputerCount(1);
-    station.setAddress(0, address);
+    station.computers().setComputerCount(1);
+    station.computers().setAddress(0, address);
     station.link().setTryEntry(0);
     station.setSettings({.useCachedStation = 1});
 }

@@ -108,8 +108,8 @@ void stationLost(benchmark::State& state)
     for (auto _ : state) {
         const heldMemory before = heldMemory::now();
         auto remote = std::make_unique<gremoteStation>();
-        remote->setComputerCount(1);
-        remote->setAddress(0, serverAddress);
+        remote->computers().setComputerCount(1);
+        remote->computers().setAddress(0, serverAddress);
         remote->link().setTryEntry(0);
         remote->setSettings({.useCachedStation = cached ? 1 : 0});
         heldMemory loaded, lost, released;

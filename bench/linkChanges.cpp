@@ -136,7 +136,7 @@ public:
             gmemoryStream in;
             in.setBytes(image.bytes(), image.size());
             gremoteStation& s = one->station;
-            s.setComputerCount(1);
+            s.computers().setComputerCount(1);
             s.link().setTryEntry(0);
             s.receiveStationData(in, false, in.readByte());
             s.markLinkUp(0, &one->link);

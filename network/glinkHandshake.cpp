@@ -36,9 +36,9 @@ bool addressInUse(const gremoteStation& station, uint32_t& address)
     int32_t index = station.link().tryEntry();
     if (index < 0)
         index = station.link().connectedEntry();
-    if (index < 0 || index >= station.computerCount())
+    if (index < 0 || index >= station.computers().computerCount())
         return false;
-    address = station.address(index);
+    address = station.computers().address(index);
     return true;
 }
 
@@ -46,7 +46,7 @@ bool addressInUse(const gremoteStation& station, uint32_t& address)
 std::string computerShown(const gremoteStation& station)
 {
     int32_t index = station.link().tryEntry();
-    const std::vector<gstr>& names = station.computerNameList();
+    const std::vector<gstr>& names = station.computers().computerNameList();
     if (index >= 0 && index < static_cast<int32_t>(names.size()) && names[static_cast<size_t>(index)].length > 0)
         return names[static_cast<size_t>(index)].c_str();
     uint32_t address = 0;
@@ -216,7 +216,7 @@ void openServiceLink(gremoteStation& connection, gbyteStream& link, linkKind kin
         giveUp(connection);
     for (const gremoteStationRef& ref : remoteStationTable().stations()) {
         gremoteStation* station = ref.station;
-        const bool sameComputer = station->hasAddress(address);
+        const bool sameComputer = station->computers().hasAddress(address);
         gstr name, password;
         if (sameComputer && station->signOn().rememberedUser(name, password)) {
             if (trySignOn(connection.link(), link, name, password))

@@ -288,7 +288,8 @@ int gremoteCall::relay(gremoteStation& station, gbyteStream& stream, int32_t cod
         const int32_t number = stream.readInt32();
         const int32_t line = stream.readInt32();
         const gstr program = readText(stream);
-        const uint32_t address = code == linkCode::relayedProgramFailure ? stream.readUInt32() : station.firstAddress();
+        const uint32_t address =
+            code == linkCode::relayedProgramFailure ? stream.readUInt32() : station.computers().firstAddress();
         const uint8_t errorCode = stream.readByte();
         relayError(number, line, program, address, errorCode);
         if (code == linkCode::relayedProgramFailure)

@@ -36,8 +36,8 @@ sclRemoteCommands::startAnswer runRemoteCommand(uint32_t address, const gstr& co
 {
     gremoteCommandConnections& all = remoteCommandConnections();
     auto connection = std::make_unique<gremoteStation>();
-    connection->setComputerCount(1);
-    connection->setAddress(0, address);
+    connection->computers().setComputerCount(1);
+    connection->computers().setAddress(0, address);
     fsocketStream& link = connection->link();
     try {
         link.socket.bind(0, true);

@@ -260,7 +260,7 @@ void gremoteLink::readRaw(void* buffer, int32_t n)
 
 int32_t gremoteLink::firstOpenEntry(int32_t from) const
 {
-    for (int32_t i = std::max(from, 0); i < station.computerCount(); ++i)
+    for (int32_t i = std::max(from, 0); i < station.computers().computerCount(); ++i)
         if (!isSetAside(i))
             return i;
     return -1;
@@ -282,19 +282,19 @@ bool gremoteLink::moveToNextEntry(bool requested)
 
 gremoteLink::entryState* gremoteLink::entryAt(int32_t entry)
 {
-    if (entry < 0 || entry >= station.computerCount())
+    if (entry < 0 || entry >= station.computers().computerCount())
         return nullptr;
-    if (entries.size() < static_cast<size_t>(station.computerCount()))
-        entries.resize(static_cast<size_t>(station.computerCount()));
+    if (entries.size() < static_cast<size_t>(station.computers().computerCount()))
+        entries.resize(static_cast<size_t>(station.computers().computerCount()));
     return &entries[static_cast<size_t>(entry)];
 }
 
 bool gremoteLink::firstNews(int32_t entry, entryNews news)
 {
-    if (entry < 0 || entry >= station.computerCount())
+    if (entry < 0 || entry >= station.computers().computerCount())
         return false;
-    if (toldOfEntries.size() < static_cast<size_t>(station.computerCount()))
-        toldOfEntries.resize(static_cast<size_t>(station.computerCount()));
+    if (toldOfEntries.size() < static_cast<size_t>(station.computers().computerCount()))
+        toldOfEntries.resize(static_cast<size_t>(station.computers().computerCount()));
     uint8_t& told = toldOfEntries[static_cast<size_t>(entry)];
     const auto bit = static_cast<uint8_t>(news);
     if ((told & bit) != 0)
@@ -306,9 +306,9 @@ bool gremoteLink::firstNews(int32_t entry, entryNews news)
 gpeerLinePace::verdict gremoteLink::paceImageRefusal(peerLine why)
 {
     const int32_t entry = tryEntry();
-    if (entry < 0 || entry >= station.computerCount())
+    if (entry < 0 || entry >= station.computers().computerCount())
         return {gpeerLinePace::outcome::line, 0, 0};
-    return imageRefusals.offer(station.address(entry), why);
+    return imageRefusals.offer(station.computers().address(entry), why);
 }
 
 bool gremoteLink::cutForNotReading()
@@ -319,11 +319,11 @@ bool gremoteLink::cutForNotReading()
 
 bool gremoteLink::isLastResort(int32_t entry) const
 {
-    if (entry < 0 || entry >= station.computerCount())
+    if (entry < 0 || entry >= station.computers().computerCount())
         return true;
     if (static_cast<size_t>(entry) < entries.size() && entries[static_cast<size_t>(entry)].triedAgain)
         return true;
-    for (int32_t i = 0; i < station.computerCount(); ++i)
+    for (int32_t i = 0; i < station.computers().computerCount(); ++i)
         if (i != entry && !isSetAside(i))
             return false;
     return true;
@@ -427,13 +427,13 @@ void gremoteLink::run()
     for (;;) {
         if (station.hasEnded())
             return;
-        if (staysDisconnected() || station.computerCount() == 0)
+        if (staysDisconnected() || station.computers().computerCount() == 0)
             setTryEntry(-1);
         if (tryEntry() == -1) {
             if (!waitForRequest(station.endedMark()))
                 return;
             takeRequest();
-            if (staysDisconnected() || station.computerCount() == 0)
+            if (staysDisconnected() || station.computers().computerCount() == 0)
                 continue;
             setTryEntry(0);
             startAfresh();
@@ -449,7 +449,7 @@ void gremoteLink::run()
 void gremoteLink::connectAndServe()
 {
     const int32_t index = tryEntry();
-    if (index < 0 || index >= station.computerCount())
+    if (index < 0 || index >= station.computers().computerCount())
         throw fsocketError::cannotConnect;
     station.connectToEntry(index);
     forgetHeartbeats();
@@ -683,7 +683,7 @@ void gremoteLink::refuseEntry(int32_t entry, refusal why)
     // loaded always was. Posted: the operator reads it while the thread goes idle.
     auto refusedStation = [this](int32_t i) { return entries[static_cast<size_t>(i)].aside == refusal::badStation; };
     int32_t refusedCount = 0;
-    for (int32_t i = 0; i < station.computerCount(); ++i)
+    for (int32_t i = 0; i < station.computers().computerCount(); ++i)
         refusedCount += refusedStation(i) ? 1 : 0;
     if (refusedCount == 0)
         return;

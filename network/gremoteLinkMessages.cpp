@@ -206,7 +206,8 @@ uint8_t gremoteLink::readMessageCode(gbyteStream& in)
             // Silent between two messages for the bound: a server that sends heartbeats hangs;
             // one that never did may only be quiet, and is lost only once it does not answer.
             const int32_t entry = connectedEntry();
-            if (failure != fsocketError::timedOut || heartbeatsSeen || entry < 0 || !serverAnswers(station.address(entry)))
+            if (failure != fsocketError::timedOut || heartbeatsSeen || entry < 0 ||
+                !serverAnswers(station.computers().address(entry)))
                 throw;
             serverHeard();
         }
@@ -309,7 +310,7 @@ void gremoteLink::receiveMessages(receiveMode mode)
         case messageKind::programEnded: {
             const int32_t number = in.readInt32();
             if (remoteCommandMode && code == linkCode::programEnded)
-                remoteCommandEndedWell(station.firstAddress(), station.call().command());
+                remoteCommandEndedWell(station.computers().firstAddress(), station.call().command());
             if (remoteCommandMode) {
                 // Whatever number it carries: this link runs one command.
                 station.call().complete(1);
@@ -330,7 +331,7 @@ void gremoteLink::receiveMessages(receiveMode mode)
             const gstr program = readText(in);
             const uint8_t errorCode = in.readByte();
             const bool named = !station.name.isNull();
-            const gstr where = named ? station.name : dottedAddress(station.firstAddress());
+            const gstr where = named ? station.name : dottedAddress(station.computers().firstAddress());
             postBox(code, programErrorMessage(line, program, where, !named, errorCode), messageStyle::iconStop);
             journalProgramFailure(line, program, where, !named, errorCode, mode);
             if (remoteCommandMode)
@@ -420,7 +421,8 @@ void gremoteLink::journalProgramFailure(int32_t line, const gstr& program, const
 {
     // A command that a program here runs may fail at every call: once per spell. A program
     // run by a press on a screen is journaled at each failure, as the operator asked.
-    if (mode == receiveMode::remoteCommand && !remoteCommandFailureIsNews(station.firstAddress(), station.call().command()))
+    if (mode == receiveMode::remoteCommand &&
+        !remoteCommandFailureIsNews(station.computers().firstAddress(), station.call().command()))
         return;
     gstr number("");
     number.appendInteger(line);

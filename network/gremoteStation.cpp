@@ -26,17 +26,6 @@ std::atomic<int32_t> localOpening{0};
 const char remoteStationsKey[] = "Remote Stations";
 constexpr int textRememberedStationsUnread = 60680;
 
-int hexDigit(unsigned char c)
-{
-    if (c >= '0' && c <= '9')
-        return c - '0';
-    if (c >= 'A' && c <= 'F')
-        return c - 'A' + 10;
-    if (c >= 'a' && c <= 'f')
-        return c - 'a' + 10;
-    return -1;
-}
-
 gstr indexName(int32_t i)
 {
     char text[16];
@@ -107,31 +96,6 @@ gregister* gremoteStation::findRegister(const gstr& name) const
 {
     gmutexLock hold(stationLock);
     return linkedRegisters->findElement(name);
-}
-
-void gremoteStation::setComputerCount(int32_t n)
-{
-    if (n < 0)
-        n = 0;
-    addresses.resize(static_cast<size_t>(n));
-    computerNames.resize(static_cast<size_t>(n));
-}
-
-bool gremoteStation::hasAddress(uint32_t address) const
-{
-    return std::find(addresses.begin(), addresses.end(), address) != addresses.end();
-}
-
-void gremoteStation::setAddresses(std::vector<uint32_t> list)
-{
-    addresses = std::move(list);
-    computerNames.resize(addresses.size());
-}
-
-void gremoteStation::setComputer(int32_t index, uint32_t address, const gstr& name)
-{
-    setAddress(index, address);
-    setComputerName(index, name);
 }
 
 glinkProgress gremoteStation::getLinkProgress() const
@@ -255,40 +219,14 @@ gregistryKey gremoteStation::settingsKey() const
     return gregistryKey(path, registryHive::user);
 }
 
-gstr gremoteStation::computerEntry(uint32_t address, const gstr& computerName)
-{
-    char text[16];
-    cFormat(text, sizeof text, "%08X: ", address);
-    gstr entry(text);
-    entry.append(computerName);
-    return entry;
-}
-
-bool gremoteStation::parseComputerEntry(const gstr& entry, uint32_t& address, gstr& computerName)
-{
-    if (entry.length < 10)
-        return false;
-    uint32_t value = 0;
-    for (int i = 0; i < 8; ++i) {
-        int d = hexDigit(entry.at(i));
-        if (d < 0)
-            return false;
-        value = value << 4 | static_cast<uint32_t>(d);
-    }
-    if (entry.at(8) != ':' || entry.at(9) != ' ')
-        return false;
-    address = value;
-    computerName = gstr(entry.data + 10, entry.length - 10);
-    return true;
-}
-
 void gremoteStation::saveSettings(const gremoteStationSettings& values)
 {
     gregistryKey key = settingsKey();
     key.createKey();
-    key.writeInt(gstr("n"), computerCount());
-    for (int32_t i = 0; i < computerCount(); ++i)
-        key.writeString(indexName(i), computerEntry(addresses[static_cast<size_t>(i)], computerNames[static_cast<size_t>(i)]));
+    key.writeInt(gstr("n"), computerList.computerCount());
+    for (int32_t i = 0; i < computerList.computerCount(); ++i)
+        key.writeString(indexName(i), gremoteComputerList::computerEntry(
+                                          computerList.address(i), computerList.computerNameList()[static_cast<size_t>(i)]));
     key.writeInt(gstr("DisconnectLevel"), values.disconnectLevel);
     key.writeInt(gstr("UseCachedStation"), values.useCachedStation);
     key.writeInt(gstr("UseLocalImages"), values.useLocalImages);
@@ -309,13 +247,12 @@ gremoteStation::settingsLoad gremoteStation::loadSettings(gremoteStationSettings
     for (int32_t i = 0; i < n; ++i) {
         uint32_t address = 0;
         gstr computerName;
-        if (!parseComputerEntry(key.readString(indexName(i), gstr("")), address, computerName))
+        if (!gremoteComputerList::parseComputerEntry(key.readString(indexName(i), gstr("")), address, computerName))
             return settingsLoad::badComputer;
         readAddresses.push_back(address);
         readNames.push_back(std::move(computerName));
     }
-    addresses = std::move(readAddresses);
-    computerNames = std::move(readNames);
+    computerList.replace(std::move(readAddresses), std::move(readNames));
     values.disconnectLevel = key.readInt(gstr("DisconnectLevel"), 0);
     values.useCachedStation = key.readInt(gstr("UseCachedStation"), 0);
     values.useLocalImages = key.readInt(gstr("UseLocalImages"), 0);

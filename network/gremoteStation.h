@@ -23,6 +23,7 @@
 #include "base/gthread.h"
 #include "definition/gsignOnState.h"
 #include "network/gremoteCall.h"
+#include "network/gremoteComputerList.h"
 #include "network/gremoteLink.h"
 #include "network/gremoteSignOn.h"
 #include "network/gremoteValueList.h"
@@ -144,22 +145,9 @@ public:
     }
 
     // ---- addresses, settings and the link's progress ----
-    // The computers' entries in the order they are tried: an address and the name shown for it
-    // (empty: the dotted address is shown), one each. Indexes run from 0 to computerCount() - 1.
-    void setComputerCount(int32_t n);
-    int32_t computerCount() const { return static_cast<int32_t>(addresses.size()); }
-    uint32_t address(int32_t index) const { return addresses[static_cast<size_t>(index)]; }
-    // The first entry's address; 0 when there is none.
-    uint32_t firstAddress() const { return addresses.empty() ? 0 : addresses.front(); }
-    bool hasAddress(uint32_t address) const;
-    const std::vector<uint32_t>& addressList() const { return addresses; }
-    void setAddress(int32_t index, uint32_t address) { addresses[static_cast<size_t>(index)] = address; }
-    // The entries become these addresses; the names of the entries that stay are kept.
-    void setAddresses(std::vector<uint32_t> list);
-    const std::vector<gstr>& computerNameList() const { return computerNames; }
-    void setComputerName(int32_t index, const gstr& name) { computerNames[static_cast<size_t>(index)] = name; }
-    // The entry's address and name together.
-    void setComputer(int32_t index, uint32_t address, const gstr& name);
+    // The computers' entries the link tries, each an address and the name shown for it.
+    gremoteComputerList& computers() { return computerList; }
+    const gremoteComputerList& computers() const { return computerList; }
     const gremoteStationSettings& settings() const { return stationSettings; }
     void setSettings(const gremoteStationSettings& values) { stationSettings = values; }
     // The settings are kept in the user's settings (loaded or saved there).
@@ -225,9 +213,6 @@ public:
     // The station's addresses go first in the addresses the probe is sent to, the first of them
     // first, and that list is saved.
     void saveRemoteHosts() const;
-    // A computer entry: "%08X: %s" of the address (as held in memory) and the name.
-    static gstr computerEntry(uint32_t address, const gstr& computerName);
-    static bool parseComputerEntry(const gstr& entry, uint32_t& address, gstr& computerName);
 
     // ---- the station image and its cache (gremoteStation.cpp, gstationCache.cpp) ----
     // The computer's pictures, as its station image or this computer's library file gave them.
@@ -406,10 +391,9 @@ private:
     gremoteSignOn signOnPart{stationLink};
     int32_t forwardReferenceCount = 0;
     gremoteValueList valuesPart{*this};
-    std::vector<uint32_t> addresses;
+    gremoteComputerList computerList;
     std::atomic<bool> ended{false};
     std::atomic<bool> consoleEnds{false};
-    std::vector<gstr> computerNames;
     gremoteStationSettings stationSettings;
     std::atomic<bool> remembered{false};
     gremoteLink stationLink{*this};

@@ -3,7 +3,7 @@
 
 void gremoteStation::saveRemoteHosts() const
 {
-    for (auto address = addresses.rbegin(); address != addresses.rend(); ++address)
+    for (auto address = computerList.addressList().rbegin(); address != computerList.addressList().rend(); ++address)
         if (*address != 0)
             rememberHostAddress(*address);
     saveRemoteHostAddresses();

@@ -62,7 +62,7 @@ gthreadSynchCounter& remoteValueThreadCount()
 gstr gremoteStation::entryNames(const char* conjunction, const std::function<bool(int32_t)>& passes) const
 {
     std::vector<gstr> names;
-    for (int32_t i = 0; i < computerCount(); ++i)
+    for (int32_t i = 0; i < computerList.computerCount(); ++i)
         if (passes(i))
             names.push_back(entryName(i));
     gstr list("");
@@ -92,19 +92,19 @@ void gremoteStation::connectToEntry(int32_t entry)
 {
     if (auto observer = attemptObserver.load())
         observer(*this, entry);
-    stationLink.connectTo(addresses[static_cast<size_t>(entry)]);
+    stationLink.connectTo(computerList.address(entry));
     if (!startLinkOutbox(notReadingLine::withTheLoss))
         throw fsocketError::connectionLost;
 }
 
 gstr gremoteStation::entryName(int32_t index) const
 {
-    if (index < 0 || index >= computerCount())
+    if (index < 0 || index >= computerList.computerCount())
         return gstr("");
-    const gstr& given = computerNames[static_cast<size_t>(index)];
+    const gstr& given = computerList.computerNameList()[static_cast<size_t>(index)];
     if (given.length > 0)
         return given;
-    return gstr(addressText(addresses[static_cast<size_t>(index)]).c_str());
+    return gstr(addressText(computerList.address(index)).c_str());
 }
 
 bool gremoteStation::startLinkOutbox(notReadingLine told)
@@ -142,9 +142,9 @@ void gremoteStation::runRemoteValueConnection()
         }
         try {
             const int32_t tried = stationLink.tryEntry();
-            const int32_t index = tried < 0 || tried >= computerCount() ? 0 : tried;
+            const int32_t index = tried < 0 || tried >= computerList.computerCount() ? 0 : tried;
             stationLink.setTryEntry(index);
-            if (index >= computerCount())
+            if (index >= computerList.computerCount())
                 throw fsocketError::cannotConnect;
             connectToEntry(index);
             openRemoteValueLink(*this, stationLink);
@@ -193,8 +193,7 @@ void gremoteStation::receiveRemoteValues(gbyteStream& stream, const std::functio
         } catch (fsocketError failure) {
             // Its values change when they change: a quiet server is asked whether it is alive.
             const int32_t entry = stationLink.connectedEntry();
-            if (failure == fsocketError::timedOut && entry >= 0 &&
-                stationLink.serverAnswers(addresses[static_cast<size_t>(entry)])) {
+            if (failure == fsocketError::timedOut && entry >= 0 && stationLink.serverAnswers(computerList.address(entry))) {
                 if (heard)
                     heard();
                 continue;

@@ -9,9 +9,9 @@ bool enterAddedStation(std::unique_ptr<gremoteStation>& made, const gstr& name, 
     gremoteStation& station = *made;
     return station.withTables([&](gremoteStation::tables&) {
         station.name = name;
-        station.setComputerCount(static_cast<int32_t>(computers.size()));
+        station.computers().setComputerCount(static_cast<int32_t>(computers.size()));
         for (size_t i = 0; i < computers.size(); ++i)
-            station.setComputer(static_cast<int32_t>(i), computers[i].address, computers[i].name);
+            station.computers().setComputer(static_cast<int32_t>(i), computers[i].address, computers[i].name);
         return remoteStationTable().enter(made) != 0;
     });
 }

@@ -20,12 +20,12 @@ int32_t gremoteStationView::linkEstablishments() const { return station->linkEst
 
 int32_t gremoteStationView::peerVersion() const { return station->link().version; }
 
-int32_t gremoteStationView::computerCount() const { return station->computerCount(); }
+int32_t gremoteStationView::computerCount() const { return station->computers().computerCount(); }
 
 std::vector<gstr> gremoteStationView::computerNames() const
 {
     gmutexLock hold(station->lock());
-    return station->computerNameList();
+    return station->computers().computerNameList();
 }
 
 int32_t gremoteStationView::disconnectLevel() const { return station->settings().disconnectLevel; }

@@ -54,12 +54,12 @@ gremoteStation& findRemoteValueConnection(const std::vector<uint32_t>& addresses
     gremoteStation* found = nullptr;
     for (gqueueObject* at = list.oldest; at && !found; at = at->newer) {
         gremoteStation* connection = at->get<gremoteStation>();
-        if (!connection->hasEnded() && connection->addressList() == addresses)
+        if (!connection->hasEnded() && connection->computers().addressList() == addresses)
             found = connection;
     }
     if (!found) {
         found = new gremoteStation;
-        found->setAddresses(addresses);
+        found->computers().setAddresses(addresses);
         found->values().joinConnections(list);
     }
     found->values().serve(subscriber);

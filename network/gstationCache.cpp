@@ -19,9 +19,9 @@ const char cacheExtension[] = ".morvik-cacheFile";
 bool addressInUse(const gremoteStation& station, uint32_t& address)
 {
     const int32_t index = station.link().tryEntry();
-    if (index < 0 || index >= station.computerCount())
+    if (index < 0 || index >= station.computers().computerCount())
         return false;
-    address = station.address(index);
+    address = station.computers().address(index);
     return true;
 }
 

@@ -146,8 +146,8 @@ void gstationImageReader::refuseImage(const std::string& bound, peerLine why)
     if (fromCache) {
         uint32_t address = 0;
         const int32_t index = station.stationLink.tryEntry();
-        if (index >= 0 && index < station.computerCount())
-            address = station.addresses[static_cast<size_t>(index)];
+        if (index >= 0 && index < station.computers().computerCount())
+            address = station.computerList.address(index);
         line.appendFormat(french("^1 : Le fichier cache ^2 dépasse ^3\u00a0; la station est demandée à l'ordinateur."),
                           station.name, cacheFileName(address).path, gstr(bound.c_str()));
     } else {

@@ -435,8 +435,8 @@ TEST_F(consoleApp, TheRememberedStationsAreFollowedFromStartUpToExitWithoutALink
         gremoteStationRef usine = directory->find(gstr("USINE"));
         ASSERT_NE(nullptr, usine.station);
         EXPECT_TRUE(usine.station->isRemembered());
-        ASSERT_EQ(1, usine.station->computerCount());
-        EXPECT_EQ("poste-usine", std::string(usine.station->computerNameList()[0].c_str()));
+        ASSERT_EQ(1, usine.station->computers().computerCount());
+        EXPECT_EQ("poste-usine", std::string(usine.station->computers().computerNameList()[0].c_str()));
         // Its link thread tries an address nothing answers: the station stays down.
         EXPECT_EQ(gremoteStation::linkDown, directory->linkState(*usine.station));
         EXPECT_FALSE(usine.station->link().isConnected());

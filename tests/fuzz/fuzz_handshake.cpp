@@ -98,8 +98,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
             settings.useLocalImages = (choice >> 1) & 1;
             settings.logOnlyAlarms = (choice >> 2) & 1;
             gremoteStation station(settings);
-            station.setComputerCount(1);
-            station.setAddress(0, 0x0900007F); // 127.0.0.9 as held for a socket address
+            station.computers().setComputerCount(1);
+            station.computers().setAddress(0, 0x0900007F); // 127.0.0.9 as held for a socket address
             station.link().setTryEntry(0);
             switch ((choice >> 3) & 3) {
             case 0: openRemoteCommandLink(station, peer); break;

@@ -103,8 +103,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     }
     gremoteStation remote;
     remote.name = gstr("Distante");
-    remote.setComputerCount(1);
-    remote.setAddress(0, 0x0900007F);
+    remote.computers().setComputerCount(1);
+    remote.computers().setAddress(0, 0x0900007F);
     remote.link().setTryEntry(0);
     remote.allowUserInterface(true);
     gmemoryStream stationImage;

@@ -45,8 +45,8 @@ std::string cacheHome()
 
 void prepare(gremoteStation& station)
 {
-    station.setComputerCount(1);
-    station.setAddress(0, peerAddress);
+    station.computers().setComputerCount(1);
+    station.computers().setAddress(0, peerAddress);
     station.link().setTryEntry(0);
     station.setSettings({.useCachedStation = 1});
 }

@@ -167,8 +167,8 @@ struct followerLoss : ::testing::Test {
         registryClose();
         previousClock = gclock::install(&clock);
         station.name = gstr("Usine");
-        station.setComputerCount(1);
-        station.setComputerName(0, gstr("Poste0"));
+        station.computers().setComputerCount(1);
+        station.computers().setComputerName(0, gstr("Poste0"));
     }
     void TearDown() override
     {
@@ -187,7 +187,7 @@ struct followerLoss : ::testing::Test {
     {
         server.emplace(testLinkAddress(n));
         ASSERT_TRUE(server->bound);
-        station.setAddresses({testLinkAddress(n)});
+        station.computers().setAddresses({testLinkAddress(n)});
         station.link().setTryEntry(0);
         link = std::thread([this] { station.link().run(); });
     }

@@ -71,8 +71,8 @@ std::unique_ptr<fsocketStream> connectOnLoopback(fsocket& listener, fsocket& cli
 // The same for the station's link, the server's address being the station's only one.
 std::unique_ptr<fsocketStream> connectStation(fsocket& listener, gremoteStation& station)
 {
-    station.setComputerCount(1);
-    station.setAddress(0, htonl(serverAddress));
+    station.computers().setComputerCount(1);
+    station.computers().setAddress(0, htonl(serverAddress));
     station.link().setTryEntry(0);
     return connectOnLoopback(listener, station.link().socket);
 }
@@ -618,8 +618,8 @@ TEST_F(linkHandshake, EveryKindSignsOnWithTheUserRememberedForItsAddress)
     auto viewed = std::make_unique<gremoteStation>();
     gremoteStation* station = viewed.get();
     station->name = gstr("Nord");
-    station->setComputerCount(1);
-    station->setAddress(0, htonl(serverAddress));
+    station->computers().setComputerCount(1);
+    station->computers().setAddress(0, htonl(serverAddress));
     ASSERT_EQ(1, remoteStationTable().enter(viewed));
     for (bool remembered : {false, true}) {
         if (remembered)

@@ -632,7 +632,7 @@ TEST_F(remoteStationMessages, ACommandThatFailsAtEveryCallIsJournaledOncePerSpel
         {"an end that went well", 31, 1},
         {"a failure again", 32, 2},
     };
-    remoteCommandEndedWell(station.firstAddress(), gstr("ARROSAGE")); // as after an earlier run of the test
+    remoteCommandEndedWell(station.computers().firstAddress(), gstr("ARROSAGE")); // as after an earlier run of the test
     size_t boxes = 0;
     std::vector<std::string> lines;
     for (const row& r : rows) {

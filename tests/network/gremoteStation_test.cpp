@@ -30,8 +30,8 @@ TEST(remoteStationEntries, AComputerEntryIsTheAddressInHexThenTheName)
 {
     uint32_t address = 0;
     ASSERT_EQ(1, inet_pton(AF_INET, "192.168.1.2", &address));
-    EXPECT_EQ("0201A8C0: Nord", bytesOf(gremoteStation::computerEntry(address, gstr("Nord"))));
-    EXPECT_EQ("0201A8C0: ", bytesOf(gremoteStation::computerEntry(address, gstr(""))));
+    EXPECT_EQ("0201A8C0: Nord", bytesOf(gremoteComputerList::computerEntry(address, gstr("Nord"))));
+    EXPECT_EQ("0201A8C0: ", bytesOf(gremoteComputerList::computerEntry(address, gstr(""))));
 }
 
 TEST(remoteStationEntries, EntriesThatReadAndEntriesThatDoNot)
@@ -56,7 +56,7 @@ TEST(remoteStationEntries, EntriesThatReadAndEntriesThatDoNot)
     for (const auto& row : rows) {
         uint32_t address = 0;
         gstr name;
-        EXPECT_EQ(row.usable, gremoteStation::parseComputerEntry(gstr(row.entry), address, name)) << row.entry;
+        EXPECT_EQ(row.usable, gremoteComputerList::parseComputerEntry(gstr(row.entry), address, name)) << row.entry;
         if (row.usable) {
             EXPECT_EQ(row.address, address) << row.entry;
             EXPECT_EQ(row.name, bytesOf(name)) << row.entry;
@@ -68,9 +68,9 @@ TEST_F(remoteStationSettings, SettingsRoundTripAndConnectNowStandsAlone)
 {
     gremoteStation station;
     station.name = gstr("Usine");
-    station.setComputerCount(2);
-    station.setAddresses({htonl(0x7F000002), htonl(0x7F000003)});
-    station.setComputerName(0, gstr("A"));
+    station.computers().setComputerCount(2);
+    station.computers().setAddresses({htonl(0x7F000002), htonl(0x7F000003)});
+    station.computers().setComputerName(0, gstr("A"));
     station.saveSettings({3, 1, 0, 1});
     EXPECT_TRUE(station.isRemembered());
     EXPECT_EQ("0200007F: A", bytesOf(key("Usine").readString(gstr("0"), gstr(""))));
@@ -81,9 +81,9 @@ TEST_F(remoteStationSettings, SettingsRoundTripAndConnectNowStandsAlone)
     gremoteStationSettings values;
     bool connectNow = false;
     ASSERT_EQ(gremoteStation::settingsLoad::loaded, back.loadSettings(values, connectNow));
-    EXPECT_EQ(station.addressList(), back.addressList());
-    EXPECT_EQ("A", bytesOf(back.computerNameList()[0]));
-    EXPECT_EQ("", bytesOf(back.computerNameList()[1]));
+    EXPECT_EQ(station.computers().addressList(), back.computers().addressList());
+    EXPECT_EQ("A", bytesOf(back.computers().computerNameList()[0]));
+    EXPECT_EQ("", bytesOf(back.computers().computerNameList()[1]));
     EXPECT_EQ(3, values.disconnectLevel);
     EXPECT_EQ(1, values.useCachedStation);
     EXPECT_EQ(0, values.useLocalImages);
@@ -135,7 +135,7 @@ TEST_F(remoteStationSettings, StationsWhoseSettingsDoNotLoadAreNotMadeAtStartUp)
         gremoteStationSettings values;
         bool connectNow = false;
         EXPECT_EQ(row.load, station.loadSettings(values, connectNow)) << row.station;
-        EXPECT_EQ(row.load == loaded, station.computerCount() > 0) << "a failed load leaves the station as it was";
+        EXPECT_EQ(row.load == loaded, station.computers().computerCount() > 0) << "a failed load leaves the station as it was";
     }
 
     std::vector<std::string> made;
@@ -153,7 +153,7 @@ TEST_F(remoteStationSettings, DisconnectKeepsTheChoiceOfARememberedStationAndWak
 {
     gremoteStation station;
     station.name = gstr("Usine");
-    station.setAddresses({htonl(0x7F000002)});
+    station.computers().setAddresses({htonl(0x7F000002)});
     station.saveSettings({});
 
     station.disconnect(false);

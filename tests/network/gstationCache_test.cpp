@@ -47,8 +47,8 @@ struct stamp {
 void followOpenStation(gremoteStation& viewer, gremoteStation& later)
 {
     for (gremoteStation* s : {&viewer, &later}) {
-        s->setComputerCount(1);
-        s->setAddress(0, peerAddress);
+        s->computers().setComputerCount(1);
+        s->computers().setAddress(0, peerAddress);
         s->link().setTryEntry(0);
         s->setSettings({.useCachedStation = 1});
     }

@@ -204,10 +204,10 @@ protected:
     void start(std::vector<uint32_t> entries, int32_t firstTry = 0)
     {
         station.name = gstr("Usine");
-        station.setComputerCount(static_cast<int32_t>(entries.size()));
-        station.setAddresses(entries);
+        station.computers().setComputerCount(static_cast<int32_t>(entries.size()));
+        station.computers().setAddresses(entries);
         for (size_t i = 0; i < entries.size(); ++i)
-            station.setComputerName(i, gstr(("Poste" + std::to_string(i)).c_str()));
+            station.computers().setComputerName(i, gstr(("Poste" + std::to_string(i)).c_str()));
         station.link().setTryEntry(firstTry);
         if (firstTry == -1)
             station.link().setStayDisconnected(true);

@@ -132,8 +132,8 @@ protected:
         poster.addWindow(mainWindowHandle);
         registerMainWindow(mainWindowHandle);
         station.name = gstr("Usine");
-        station.setComputerCount(1);
-        station.setComputerName(0, gstr("Poste0"));
+        station.computers().setComputerCount(1);
+        station.computers().setComputerName(0, gstr("Poste0"));
     }
     void TearDown() override
     {
@@ -154,7 +154,7 @@ protected:
     // The station's link thread started towards the server's address.
     void start(uint32_t address)
     {
-        station.setAddresses({address});
+        station.computers().setAddresses({address});
         station.link().setTryEntry(0);
         thread = std::thread([this] { station.link().run(); });
     }
@@ -470,7 +470,7 @@ TEST(linkAnswers, LeaveInOrderOnTheirOwnLinkOnly)
         uint8_t b;
     };
     gremoteStation station;
-    station.setComputerCount(1);
+    station.computers().setComputerCount(1);
     gmemoryStream link;
     stationLinkDoor door(station, link);
     const gremoteStationRef asked(&station);

@@ -200,8 +200,8 @@ TEST_F(remoteStationLinks, TheLinkThreadAttachesAtEachConnectMarksALossAndReleas
     scriptedServer server(testLinkAddress(51));
     ASSERT_TRUE(server.bound);
     station.name = gstr("Nord");
-    station.setComputerCount(1);
-    station.setAddresses({testLinkAddress(51)});
+    station.computers().setComputerCount(1);
+    station.computers().setAddresses({testLinkAddress(51)});
     const int32_t links = glinkChangeCount;
     const int32_t stations = gnetworkChangeCount;
     std::thread thread([this] { station.link().run(); });

@@ -82,7 +82,7 @@ protected:
     // this file may run side by side), the server listening on n, and the connection started.
     std::unique_ptr<scriptedServer> serveAt(int n)
     {
-        connection->setAddresses({testLinkAddress(n), testLinkAddress(n + 1)});
+        connection->computers().setAddresses({testLinkAddress(n), testLinkAddress(n + 1)});
         auto server = std::make_unique<scriptedServer>(testLinkAddress(n));
         EXPECT_TRUE(server->bound);
         EXPECT_EQ(1, startRemoteValueConnections());
@@ -263,7 +263,7 @@ TEST_F(remoteValueConnection, AServerThatGoesSilentIsJournaledOnceAsItGoesAndOnc
 // said once a whole pass over its addresses failed, and not again at each pass.
 TEST_F(remoteValueConnection, AServerNeverReachedIsJournaledOnceAWholePassFailed)
 {
-    connection->setAddresses({testLinkAddress(49), testLinkAddress(50)});
+    connection->computers().setAddresses({testLinkAddress(49), testLinkAddress(50)});
     EXPECT_EQ(1, startRemoteValueConnections());
     std::unique_ptr<scriptedServer> server;
     for (int pass = 0; pass < 3; ++pass) {

@@ -18,9 +18,9 @@ struct remoteStationEntries {
     {
         auto made = std::make_unique<gremoteStation>();
         made->name = gstr(name);
-        made->setComputerCount(static_cast<int32_t>(computers.size()));
+        made->computers().setComputerCount(static_cast<int32_t>(computers.size()));
         for (size_t i = 0; i < computers.size(); ++i)
-            made->setComputerName(i, gstr(computers[i]));
+            made->computers().setComputerName(i, gstr(computers[i]));
         if (s == linked || s == linkedWithAlarms)
             showStationLinked(*made, true);
         if (s == linkedWithAlarms)

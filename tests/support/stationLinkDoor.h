@@ -55,9 +55,9 @@ public:
         if (served) {
             EXPECT_TRUE(station.startLinkOutbox()) << "the link's outbox did not start";
         }
-        if (station.computerCount() <= entry)
-            station.setComputerCount(entry + 1);
-        station.setAddress(entry, htonl(serverAddress));
+        if (station.computers().computerCount() <= entry)
+            station.computers().setComputerCount(entry + 1);
+        station.computers().setAddress(entry, htonl(serverAddress));
         up(entry, nullptr);
     }
     stationLinkDoor(gremoteStation& station, gbyteStream& through, int32_t entry = 0) : station(station) { up(entry, &through); }

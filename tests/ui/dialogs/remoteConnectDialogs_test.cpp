@@ -307,9 +307,9 @@ TEST_F(remoteConnectDialogs, OkMakesTheStationInTheListsOrderAndRemembersIt)
               }));
     gremoteStation* usine = remoteStationTable().find(gstr("Usine"));
     ASSERT_NE(nullptr, usine);
-    EXPECT_EQ((std::vector<uint32_t>{searchAddress(2), searchAddress(1)}), usine->addressList());
-    EXPECT_EQ("beta", std::string(usine->computerNameList()[0].c_str()));
-    EXPECT_EQ("alpha.east", std::string(usine->computerNameList()[1].c_str()));
+    EXPECT_EQ((std::vector<uint32_t>{searchAddress(2), searchAddress(1)}), usine->computers().addressList());
+    EXPECT_EQ("beta", std::string(usine->computers().computerNameList()[0].c_str()));
+    EXPECT_EQ("alpha.east", std::string(usine->computers().computerNameList()[1].c_str()));
     EXPECT_EQ(userLevelAdministrator, usine->settings().disconnectLevel);
     EXPECT_EQ(1, usine->settings().logOnlyAlarms);
     EXPECT_TRUE(usine->isRemembered());
@@ -346,7 +346,7 @@ TEST_F(remoteConnectDialogs, WithoutReconnectTheStationsSettingsAreDeletedAndThe
     {
         gremoteStation earlier;
         earlier.name = gstr("Nord");
-        earlier.setComputerCount(1);
+        earlier.computers().setComputerCount(1);
         earlier.saveSettings(earlier.settings());
         ASSERT_EQ(1, earlier.settingsKey().readInt(gstr("n"), 0));
     }
@@ -361,7 +361,7 @@ TEST_F(remoteConnectDialogs, WithoutReconnectTheStationsSettingsAreDeletedAndThe
               }));
     gremoteStation* nord = remoteStationTable().find(gstr("Nord"));
     ASSERT_NE(nullptr, nord);
-    EXPECT_EQ((std::vector<uint32_t>{searchAddress(2)}), nord->addressList());
+    EXPECT_EQ((std::vector<uint32_t>{searchAddress(2)}), nord->computers().addressList());
     EXPECT_EQ(0, nord->settings().disconnectLevel);
     EXPECT_FALSE(nord->isRemembered());
     EXPECT_EQ(-1, nord->settingsKey().readInt(gstr("n"), -1)) << "deleted";

@@ -66,7 +66,7 @@ struct remoteStationDetails : ::testing::Test {
     {
         gremoteStation* station = stations.add("Nord", remoteStationEntries::down, {"premier.est", "second.est", ""});
         // Names are held in the system's code page.
-        station->setComputerName(2, gstr(utf8ToCp1252("troisième.est").c_str()));
+        station->computers().setComputerName(2, gstr(utf8ToCp1252("troisième.est").c_str()));
         return station;
     }
     remoteStationEntries stations;

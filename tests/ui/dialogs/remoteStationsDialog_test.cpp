@@ -42,7 +42,7 @@ struct remoteStationsDialog : ::testing::Test {
     gremoteStation* remembered(const char* name, remoteStationEntries::state s, int32_t disconnectLevel = 0)
     {
         gremoteStation* station = stations.add(name, s);
-        station->setAddress(0, 0x0100007F);
+        station->computers().setAddress(0, 0x0100007F);
         station->setSettings({.disconnectLevel = disconnectLevel});
         station->saveSettings(station->settings());
         station->setRemembered(true);

@@ -110,7 +110,7 @@ struct linkClientWindows : ::testing::Test {
         gmemoryStream in;
         in.setBytes(image.bytes(), image.size());
         remote.receiveStationData(in, false, in.readByte());
-        remote.setComputerCount(1);
+        remote.computers().setComputerCount(1);
         door = std::make_unique<stationLinkDoor>(remote, replies);
     }
     void TearDown() override
@@ -227,7 +227,7 @@ TEST_F(linkClientAlarm, F4WithTheRemoteStationsWindowInFrontAcknowledgesAFollowe
         in.setBytes(imageBytes.data(), imageBytes.size());
         followed.receiveStationData(in, false, in.readByte());
     }
-    followed.setComputerCount(1);
+    followed.computers().setComputerCount(1);
     gmemoryStream link;
     auto door = std::make_unique<stationLinkDoor>(followed, link);
     ASSERT_EQ(1, remoteStationTable().enter(made));
@@ -409,8 +409,8 @@ struct followerRelink : ::testing::Test {
         auto made = std::make_unique<gremoteStation>();
         station = made.get();
         station->name = gstr("B");
-        station->setComputerCount(1);
-        station->setAddresses({testLinkAddress(61)});
+        station->computers().setComputerCount(1);
+        station->computers().setAddresses({testLinkAddress(61)});
         ASSERT_EQ(1, remoteStationTable().enter(made));
         link = std::thread([this] {
             station->link().run();

@@ -57,8 +57,8 @@ TEST(signOnConflictQuestion, ShowsOnTheFrameAndOkSendsTheForcedSignOn)
     ASSERT_TRUE(server.bound);
     gremoteStation station;
     station.name = gstr("Usine");
-    station.setComputerCount(1);
-    station.setAddresses({testLinkAddress(135)});
+    station.computers().setComputerCount(1);
+    station.computers().setAddresses({testLinkAddress(135)});
     std::thread link([&] { station.link().run(); });
     auto peer = server.acceptViewer(); // a peer of 510: the password comes back as a text
     ASSERT_TRUE(peer);
