@@ -58,10 +58,12 @@ gstr quoted(const registryValue& value)
     return given;
 }
 
+gstr valueNameOf(const gsetting& row) { return gstr(std::string(row.name).c_str()); }
+
 int32_t readWith(const gsetting& row, int32_t defaultValue)
 {
     const gregistryKey key = keyOf(row.place);
-    const gstr name(std::string(row.name).c_str());
+    const gstr name = valueNameOf(row);
     registryValue value;
     const int rc = registryQueryValue(key.getRoot(), bytesOf(key.getPath()), bytesOf(name), value);
     uint32_t stored = 0;
@@ -109,7 +111,4 @@ int32_t readSetting(const gsetting& row) { return readWith(row, row.defaultValue
 
 int32_t readSetting(const gsetting& row, int32_t computedDefault) { return readWith(row, computedDefault); }
 
-bool writeSetting(const gsetting& row, int32_t value)
-{
-    return keyOf(row.place).writeInt(gstr(std::string(row.name).c_str()), value);
-}
+bool writeSetting(const gsetting& row, int32_t value) { return keyOf(row.place).writeInt(valueNameOf(row), value); }

@@ -15,8 +15,8 @@
 // - preference: a window's or a dialog's choice kept in the profile, read where it is used: any
 //   number is taken as stored (a switch's reader takes 0 as off); anything else, and a store
 //   that cannot be read, gives the default without a word, as earlier versions read them.
-// A refusal of the other kinds is journaled once for the process (the setting, the value given, the value used);
-// a missing value is no refusal and takes the default.
+// A refusal of the other kinds is journaled once for the process (the setting, the value
+// given, the value used); a missing value is no refusal and takes the default.
 //
 // A setting whose safe side differs from its default fails closed when the store cannot be
 // read: a security switch gives what keeps the console shut (no connection, a sign-on
